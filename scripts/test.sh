@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs every test through CTest; tests labelled "gl" run under an X server (xvfb-run).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$here/build/test"
+jobs=$(nproc)
+
+"$here/scripts/install-deps.sh"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DQZ_SANITIZE=ON -DQZ_WERROR=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+mkdir -p "$here/build/artifacts"
+
+status=0
+(cd "$build" && ctest -LE gl -j "$jobs" --output-on-failure --timeout 300) || status=1
+(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest -L gl -j "$jobs" --output-on-failure --timeout 300) || status=1
+exit $status
