@@ -14,6 +14,8 @@ public:
     // files are returned. Entries that are neither files nor folders (pipes, sockets,
     // devices) are never returned: opening one could block. False at the end.
     bool GetNextFile(str* name, bool* isFolder);
+    // False when the folder could not be opened or the listing has ended.
+    bool IsOpen() const { return mListing != nullptr; }
 
 private:
     void Finish();

@@ -64,6 +64,10 @@ bool TFlatArchiveWriter::AddFolder(str folder) { return AddFolderBelow(folder, "
 
 bool TFlatArchiveWriter::AddFolderBelow(str folder, str namePrefix) {
     TDirectorySearch search(folder.c_str());
+    if (!search.IsOpen()) {
+        WriteDbg("Archive: cannot list the folder %s", folder.c_str());
+        return false;
+    }
     str name;
     bool isFolder;
     bool ok = true;

@@ -72,15 +72,24 @@ TEST_F(File, UserNamesResolveLowerCaseAndAreRemembered) {
 }
 
 TEST_F(File, UserFileMustBeWritableToResolveForReading) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root passes every access test";
-    }
     UseUserFolders();
     Write("home/user/locked.txt", "l");
+    Write("home/user/open.txt", "o");
     ASSERT_EQ(chmod(Path("home/user/locked.txt").c_str(), 0444), 0);
-    EXPECT_FALSE(TFile::Exists("user:locked.txt"));
-    EXPECT_EQ(TFile::TranslateResource("user:locked.txt", false).c_str(),
-              Path("home/user/locked.txt"));
+    ASSERT_EQ(chmod(Path("home/user/open.txt").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(mRoot.Path().c_str(), 0755), 0);
+    // Root passes every access test: the check runs in a child without privileges.
+    auto check = [] {
+        if (geteuid() == 0 && setuid(65534) != 0) {
+            _exit(9);
+        }
+        int faults = 0;
+        faults |= TFile::Exists("user:locked.txt") ? 1 : 0;
+        faults |= TFile::Exists("user:open.txt") ? 0 : 2;
+        faults |= TFile::TranslateResource("user:locked.txt", false).length() != 0 ? 0 : 4;
+        _exit(faults);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(File, NamesFromOutsideStayInTheirFolder) {

@@ -190,6 +190,8 @@ TEST_F(Archive, WriterRefusesWhatTheFormatCannotHold) {
     EXPECT_FALSE(writer.Write(Path("no/such/folder/a.qzp").c_str()));
     EXPECT_FALSE(std::filesystem::exists(Path("no")));
 
+    EXPECT_FALSE(TFlatArchiveWriter().AddFolder(Path("no").c_str()));
+
     // A folder packed whole, read back through the scan.
     Write("src/Top.txt", "top");
     Write("src/deep/er/leaf.bin", std::string("\0\1\2", 3));
