@@ -32,11 +32,12 @@ void ReadMaskFile() {
     if (size < 0 || size > kMaxMaskFileSize) {
         return;
     }
-    std::vector<char> text(static_cast<size_t>(size) + 1);
-    if (file.Read(text.data(), static_cast<unsigned long>(size)) != static_cast<unsigned long>(size)) {
+    unsigned long count = static_cast<unsigned long>(size);
+    std::vector<char> text(count + 1);
+    if (file.Read(text.data(), count) != count) {
         return;
     }
-    text[static_cast<size_t>(size)] = 0;
+    text[count] = 0;
     TFile::InternalAddFileMask(text.data(), true);
 }
 
