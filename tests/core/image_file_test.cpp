@@ -344,20 +344,63 @@ TEST_F(ImageFileTest, DamagedOrHugeFilesFailCleanly) {
     }
 
     // A truncated JPEG decodes with a warning from what was read.
-    ASSERT_TRUE(Convert("-size 64x64 xc:'rgb(10,200,10)' -quality 90 " + mDir.Join("full.jpg")));
+    ASSERT_TRUE(Convert("-size 256x256 pattern:checkerboard -quality 90 " + mDir.Join("full.jpg")));
     std::string full = mDir.ReadFile("full.jpg");
-    mDir.WriteFile("cut.jpg", full.substr(0, full.size() * 2 / 3));
+    ASSERT_GT(full.size(), 4000u);  // the cut below must fall into the scan data
+    mDir.WriteFile("cut.jpg", full.substr(0, full.size() * 3 / 4));
     unsigned char* cut = nullptr;
     int w = 0, h = 0, side = 0;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(EzJpegLoadImage("user:cut.jpg", &cut, &w, &h, &side));
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(w, 64);
+    EXPECT_EQ(w, 256);
     EzJpegFreeImage(cut);
     EzJpegFreeImage(nullptr);
 
     unsigned char const onePixel[4] = {1, 2, 3, 4};
     EXPECT_FALSE(EzPngSaveImage(nullptr, 1, 1, 1, 4, onePixel));
+}
+
+}  // namespace
+
+#include "core/file_fixture.h"
+
+namespace {
+
+class ImageSourcesTest : public FileLayerTest {};
+
+TEST_F(ImageSourcesTest, LoadsFromArchivesAndMemory) {
+    UseUserFolders();
+    unsigned char const pixels[2 * 2 * 4] = {10, 20, 30, 255, 40, 50, 60, 128,
+                                             70, 80, 90, 0,   100, 110, 120, 255};
+    ASSERT_TRUE(EzPngSaveImage("user:src.png", 1, 2, 2, 8, pixels));
+    ASSERT_TRUE(EzJpegSaveImage("user:src.jpg", 0.9f, 2, 2, 8, pixels));
+    std::string png = mRoot.ReadFile("home/user/src.png");
+    std::string jpeg = mRoot.ReadFile("home/user/src.jpg");
+    ASSERT_FALSE(png.empty());
+    ASSERT_FALSE(jpeg.empty());
+
+    Pack("assets/pics.qzp", {{"pics/arch.png", png}, {"pics/arch.jpg", jpeg}});
+    TFile::ScanForResources();
+    TFile::AddMemoryFile("mem.png", png.data(), static_cast<unsigned int>(png.size()));
+    TFile::AddMemoryFile("mem.jpg", jpeg.data(), static_cast<unsigned int>(jpeg.size()));
+
+    for (char const* name : {"pics/arch.png", "mem.png"}) {
+        unsigned char* out = nullptr;
+        int w = 0, h = 0, side = 0, alpha = 0;
+        ASSERT_TRUE(EzPngLoadImage(name, &out, &w, &h, &side, nullptr, &alpha)) << name;
+        ASSERT_EQ(side, 2);
+        EXPECT_EQ(0, memcmp(out, pixels, sizeof pixels)) << name;  // rows are side * 4 apart
+        EzPngFreeImage(out);
+    }
+    for (char const* name : {"pics/arch.jpg", "mem.jpg"}) {
+        unsigned char* out = nullptr;
+        int w = 0, h = 0, side = 0;
+        ASSERT_TRUE(EzJpegLoadImage(name, &out, &w, &h, &side)) << name;
+        EXPECT_EQ(w, 2);
+        EXPECT_EQ(out[3], 255) << name;
+        EzJpegFreeImage(out);
+    }
 }
 
 }  // namespace
