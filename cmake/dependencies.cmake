@@ -9,3 +9,15 @@ pkg_check_modules(QZ_JPEG REQUIRED IMPORTED_TARGET libjpeg)
 target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_PNG PkgConfig::QZ_JPEG)
 pkg_check_modules(QZ_ZLIB REQUIRED IMPORTED_TARGET zlib)
 target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_ZLIB)
+
+# Header-only: shared_ptr, weak_ptr and enable_shared_from_this of the asset layer.
+find_package(Boost REQUIRED)
+target_link_libraries(qz_engine_deps INTERFACE Boost::headers)
+
+# SDL2: window, OpenGL context, events, audio output and cursor of the platform layer.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::SDL2)
+
+# OpenGL 1.x with the fixed-function pipeline, and GLU for mipmaps.
+pkg_check_modules(QZ_GL REQUIRED IMPORTED_TARGET gl glu)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_GL)
