@@ -276,10 +276,13 @@ int DirectCallMemberDispatcher(lua_State* L) {
     }
     C* object = record->object;
     M member = record->member;
-    return qzlua::TInvokeFor<M>::Run(
+    qzLuaEnterNative();
+    int results = qzlua::TInvokeFor<M>::Run(
         L, [object, member](auto&&... args) -> decltype(auto) {
             return (object->*member)(std::forward<decltype(args)>(args)...);
         });
+    qzLuaLeaveNative();
+    return results;
 }
 
 // Dispatcher of a member that takes the state and does its own stack work.
@@ -290,12 +293,15 @@ int lua_StateMemberDispatcher(lua_State* L) {
     if (!qzlua::CheckAlive(&record->head)) {
         return 0;
     }
+    int results = 0;
+    qzLuaEnterNative();
     try {
-        return (record->object->*record->member)(L);
+        results = (record->object->*record->member)(L);
     } catch (...) {
         qzlua::ReportException();
-        return 0;
     }
+    qzLuaLeaveNative();
+    return results;
 }
 
 // Dispatcher of a free function.
@@ -303,18 +309,21 @@ template <class F>
 int DirectCallFunctionDispatcher(lua_State* L) {
     auto* record = static_cast<qzlua::TFunctionRecord<F>*>(lua_touserdata(L, lua_upvalueindex(1)));
     F* function = record->function;
+    int results = 0;
+    qzLuaEnterNative();
     if constexpr (qzlua::IsRaw<F*>()) {
         try {
-            return function(L);
+            results = function(L);
         } catch (...) {
             qzlua::ReportException();
-            return 0;
         }
     } else {
-        return qzlua::TInvokeFor<F*>::Run(L, [function](auto&&... args) -> decltype(auto) {
+        results = qzlua::TInvokeFor<F*>::Run(L, [function](auto&&... args) -> decltype(auto) {
             return function(std::forward<decltype(args)>(args)...);
         });
     }
+    qzLuaLeaveNative();
+    return results;
 }
 
 // Pushes a closure over (object, member). The nupvalues values on top of the stack become

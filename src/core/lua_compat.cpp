@@ -1,14 +1,19 @@
 #include "core/lua_compat.h"
 
 #include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#include "core/file.h"
 
 namespace {
 
 // Registry keys: addresses of these statics.
 char sMainThreadKey;
 char sCoroutinesKey;
+
+int sNativeDepth = 0;
 
 // Engine protected calls in progress, per thread. Lua work runs on one OS thread, and few
 // calls nest at a time, so a short list beats a map.
@@ -110,6 +115,121 @@ int TableGetN(lua_State* L) {
     return 1;
 }
 
+// Source handed to lua_load from a file-layer handle.
+struct TFileSource {
+    TFile* file;
+    bool feedNewline;  // a skipped '#' line still counts as a line
+    char buffer[LUAL_BUFFERSIZE];
+};
+
+char const* ReadSource(lua_State*, void* data, size_t* size) {
+    auto* source = static_cast<TFileSource*>(data);
+    if (source->feedNewline) {
+        source->feedNewline = false;
+        *size = 1;
+        return "\n";
+    }
+    *size = qz_read(source->file, source->buffer, sizeof source->buffer);
+    return *size > 0 ? source->buffer : nullptr;
+}
+
+int EngineLoadFile(lua_State* L) {
+    char const* name = luaL_checkstring(L, 1);
+    if (qzLuaLoadFile(L, name) == 0) {
+        return 1;
+    }
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int EngineDoFile(lua_State* L) {
+    char const* name = luaL_checkstring(L, 1);
+    int top = lua_gettop(L);
+    if (qzLuaLoadFile(L, name) != 0) {
+        return lua_error(L);
+    }
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - top;
+}
+
+char const kDefaultLuaPath[] = "?;?.lua";
+
+// The next entry of a ';'-separated path list, with '?' replaced by the name, pushed; returns
+// the rest of the list, or null when the list is used up.
+char const* PushNextCandidate(lua_State* L, char const* path, char const* name) {
+    if (*path == '\0') {
+        return nullptr;
+    }
+    char const* end = std::strchr(path, ';');
+    size_t length = end ? static_cast<size_t>(end - path) : std::strlen(path);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    for (size_t i = 0; i < length; ++i) {
+        if (path[i] == '?') {
+            luaL_addstring(&b, name);
+        } else {
+            luaL_addchar(&b, path[i]);
+        }
+    }
+    luaL_pushresult(&b);
+    return end ? end + 1 : path + length;
+}
+
+// require as 5.0 had it: the global LUA_PATH read at each call, '?' replaced by the name as
+// given, the first file that opens is run, and its result is recorded in `_LOADED`.
+int EngineRequire(lua_State* L) {
+    char const* name = luaL_checkstring(L, 1);
+    lua_settop(L, 1);
+    lua_getglobal(L, "_LOADED");
+    if (!lua_istable(L, 2)) {
+        return luaL_error(L, "'_LOADED' is not a table");
+    }
+    lua_pushvalue(L, 1);
+    lua_rawget(L, 2);
+    if (lua_toboolean(L, -1)) {
+        return 1;
+    }
+    lua_pop(L, 1);
+
+    lua_getglobal(L, "LUA_PATH");  // index 3, keeps the list alive while it is walked
+    char const* path = lua_isstring(L, 3) ? lua_tostring(L, 3) : kDefaultLuaPath;
+    int status = LUA_ERRFILE;
+    while (status == LUA_ERRFILE) {
+        lua_settop(L, 3);
+        path = PushNextCandidate(L, path, name);
+        if (!path) {
+            break;
+        }
+        status = qzLuaLoadFile(L, lua_tostring(L, -1));
+    }
+    if (status == LUA_ERRFILE) {
+        lua_getglobal(L, "LUA_PATH");
+        return luaL_error(L, "could not load package '%s' from path '%s'", name,
+                          lua_isstring(L, -1) ? lua_tostring(L, -1) : kDefaultLuaPath);
+    }
+    if (status != 0) {
+        return luaL_error(L, "error loading package '%s' (%s)", name, lua_tostring(L, -1));
+    }
+
+    // Stack: name, _LOADED, LUA_PATH, candidate, chunk.
+    lua_getglobal(L, "_REQUIREDNAME");
+    lua_insert(L, -2);
+    lua_pushvalue(L, 1);
+    lua_setglobal(L, "_REQUIREDNAME");
+    lua_call(L, 0, 1);
+    lua_insert(L, -2);
+    lua_setglobal(L, "_REQUIREDNAME");
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushboolean(L, 1);
+    }
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, 2);
+    return 1;
+}
+
 void OpenLibrary(lua_State* L, lua_CFunction open) {
     lua_pushcfunction(L, open);
     lua_call(L, 0, 0);
@@ -154,14 +274,73 @@ void qzLuaOpenLibs(lua_State* L) {
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
+
+    // The base library's own loadfile and dofile read the disk directly.
+    lua_register(L, "loadfile", EngineLoadFile);
+    lua_register(L, "dofile", EngineDoFile);
+    lua_register(L, "require", EngineRequire);
+    lua_getglobal(L, "_LOADED");
+    bool haveLoaded = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!haveLoaded) {
+        lua_newtable(L);
+        lua_setglobal(L, "_LOADED");
+    }
+}
+
+int qzLuaLoadFile(lua_State* L, char const* name) {
+    lua_checkstack(L, 2);
+    TFileSource source;
+    source.file = qz_open(name, kFileReadText);
+    source.feedNewline = false;
+    if (!source.file) {
+        lua_pushfstring(L, "cannot open %s", name);
+        return LUA_ERRFILE;
+    }
+    int first = qz_getc(source.file);
+    if (first == '#') {
+        int c;
+        do {
+            c = qz_getc(source.file);
+        } while (c != -1 && c != '\n');
+        source.feedNewline = true;
+        first = qz_getc(source.file);
+    }
+    if (first == LUA_SIGNATURE[0]) {
+        qz_close(source.file);
+        lua_pushfstring(L, "%s: precompiled chunks are not loaded", name);
+        return LUA_ERRSYNTAX;
+    }
+    if (first != -1) {
+        qz_ungetc(source.file);
+    }
+    lua_pushfstring(L, "@%s", name);
+    int status = lua_load(L, ReadSource, &source, lua_tostring(L, -1));
+    lua_remove(L, -2);
+    bool readFailed = qz_error(source.file) != 0;
+    qz_close(source.file);
+    if (status == 0 && readFailed) {
+        lua_pop(L, 1);
+        lua_pushfstring(L, "cannot read %s", name);
+        return LUA_ERRFILE;
+    }
+    return status;
 }
 
 int qzLuaPCall(lua_State* L, int nargs, int nresults, int errfunc) {
+    int native = sNativeDepth;
     ++ProtectedDepth(L);
     int status = lua_pcall(L, nargs, nresults, errfunc);
     LeaveProtected(L);
+    sNativeDepth = native;
     return status;
 }
+
+void qzLuaEnterNative() { ++sNativeDepth; }
+
+void qzLuaLeaveNative() { --sNativeDepth; }
+
+int qzLuaNativeDepth() { return sNativeDepth; }
 
 int qzLuaResume(lua_State* L, int nargs) {
     if (nargs < 0 || lua_gettop(L) < nargs) {
@@ -175,7 +354,9 @@ int qzLuaResume(lua_State* L, int nargs) {
         lua_xmove(L, co, nargs);
     } else if (lua_status(L) == LUA_YIELD) {
         // A coroutine that a script made and yielded: resume it where it is.
+        int native = sNativeDepth;
         int status = lua_resume(L, nargs);
+        sNativeDepth = native;
         return status == LUA_YIELD ? 0 : status;
     } else {
         if (co && IsRunning(co)) {
@@ -194,7 +375,9 @@ int qzLuaResume(lua_State* L, int nargs) {
         lua_xmove(L, co, nargs + 1);
     }
 
+    int native = sNativeDepth;
     int status = lua_resume(co, nargs);
+    sNativeDepth = native;
     if (status == LUA_YIELD) {
         return 0;
     }

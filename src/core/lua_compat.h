@@ -4,7 +4,8 @@
 // - resuming: a yield counts as success, and a coroutine that fails can be started again;
 // - yielding: wait functions ask qzLuaCanYield, since 5.1 cannot yield across a C call;
 // - table size: an `n` field is honoured, as 5.0's getn did;
-// - libraries: base, string and table only, with 5.0's `table.getn`.
+// - libraries: base, string and table only, with 5.0's `table.getn`; files load through the
+//   engine's file layer, and `require` is 5.0's (it reads the global LUA_PATH).
 // 5.1 is a C library: its errors longjmp over C++ frames, so code that may raise a Lua error
 // reads its arguments first and keeps no C++ object with a destructor alive across it.
 #pragma once
@@ -19,8 +20,16 @@ extern "C" {
 }
 
 // Opens the libraries the engine's states have: base, string, table, and `table.getn`
-// redefined to honour `n`. Registers L's main thread (see qzLuaMainThread).
+// redefined to honour `n`; `loadfile`, `dofile` and a 5.0-style `require` that load through
+// the file layer. Registers L's main thread (see qzLuaMainThread).
 void qzLuaOpenLibs(lua_State* L);
+
+// Loads a Lua source file through the file layer (archives, memory files and logical names
+// work) and pushes the chunk, or the error message. A first line starting with '#' is
+// skipped. Precompiled chunks are refused: 5.1 has no bytecode verifier, and a damaged or
+// hostile chunk could break memory. Returns 0, LUA_ERRFILE (cannot open or read),
+// LUA_ERRSYNTAX (does not compile, or precompiled) or LUA_ERRMEM.
+int qzLuaLoadFile(lua_State* L, char const* name);
 
 // The main thread of L's state. Known once the main thread has been seen by qzLuaOpenLibs,
 // qzLuaRegisterMainThread or this function; until then a coroutine answers itself.
@@ -29,6 +38,14 @@ void qzLuaRegisterMainThread(lua_State* L);
 
 // Protected call that the engine counts, so that wait functions know they cannot yield.
 int qzLuaPCall(lua_State* L, int nargs, int nresults, int errfunc);
+
+// Native functions called from Lua that have not returned yet (the binding's dispatchers
+// count themselves). Objects handed to such a call, like table arguments, must not be
+// deleted while it runs. A Lua error that unwinds a dispatcher is accounted for when the
+// protected call or resume that catches it returns.
+void qzLuaEnterNative();
+void qzLuaLeaveNative();
+int qzLuaNativeDepth();
 
 // Resumes the coroutine of L, or starts one: when L's coroutine is suspended it receives the
 // nargs values on top of L; otherwise the function below those values becomes its body. The

@@ -26,13 +26,14 @@ void PushChunk(lua_State* L, char const* text) {
 }
 
 TEST_F(LuaCompat, OpensOnlyTheEngineLibraries) {
-    for (char const* absent : {"io", "os", "debug", "package", "require", "loadlib", "math"}) {
+    for (char const* absent : {"io", "os", "debug", "package", "loadlib", "math"}) {
         lua_getglobal(L, absent);
         EXPECT_TRUE(lua_isnil(L, -1)) << absent;
         lua_pop(L, 1);
     }
     Run("ok = type(string.format) == 'function' and type(table.insert) == 'function' "
-        "and type(coroutine.create) == 'function'");
+        "and type(coroutine.create) == 'function' and type(require) == 'function' "
+        "and type(_LOADED) == 'table'");
     lua_getglobal(L, "ok");
     EXPECT_TRUE(lua_toboolean(L, -1));
     lua_pop(L, 1);
