@@ -2,3 +2,7 @@
 find_package(PkgConfig REQUIRED)
 
 add_library(qz_engine_deps INTERFACE)
+
+# Header-only: shared_ptr, weak_ptr and enable_shared_from_this of the asset layer.
+find_package(Boost REQUIRED)
+target_link_libraries(qz_engine_deps INTERFACE Boost::headers)
