@@ -1,5 +1,6 @@
 #include "core/config.h"
 
+#include "core/encrypt.h"
 #include "core/platform.h"
 #include "core/text_graphic.h"
 
@@ -26,6 +27,22 @@ namespace {
 char const* const kCheatCode = "cheatcode";
 char const* const kLegacyLineWrap = "legacylinewrap";
 
+// The developer cheat mode is on when the stored cheat code deciphers, under the encryption
+// key, to this machine's id. The code stays stored in its enciphered form.
+void EvaluateCheatMode() {
+    std::map<str, str>& config = TConfig::mConfigMap;
+    str code = config[kCheatCode];
+    str key = config[TPlatform::kEncryptionKey];
+    if (code.length() == 0 || key.length() == 0) {
+        return;
+    }
+    str plain = TEncrypt(key).DecryptStr(code);
+    str id = config[TPlatform::kComputerId];
+    // A code that does not decipher gives an empty text, which must not match an empty id.
+    bool match = plain.length() > 0 && plain == id;
+    config[TPlatform::kCheatMode] = match ? "1" : "0";
+}
+
 }  // namespace
 
 str TPlatform::GetConfig(str key, str defaultValue) {
@@ -35,6 +52,9 @@ str TPlatform::GetConfig(str key, str defaultValue) {
 
 void TPlatform::SetConfig(str key, str value) {
     TConfig::mConfigMap[key] = value;
+    if (key == kEncryptionKey || key == kCheatCode) {
+        EvaluateCheatMode();
+    }
     if (key == kLegacyLineWrap) {
         // Whatever the value: nothing turns it off again.
         TTextGraphic::mLegacyLineWrap = true;

@@ -52,7 +52,7 @@ public:
     // Milliseconds since the platform data was constructed, wrapping modulo 2^32.
     unsigned Timer();
     // The next 32-bit number of the platform's generator.
-    unsigned long Rand();
+    unsigned int Rand();
     void GenerateGUID(long* out);
 
     // The platform task list runs with context 0 on each idle pass of the event pump and

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "core/random.h"
 #include "core/str.h"
 #include "core/task.h"
 
@@ -44,6 +45,7 @@ public:
     str GetVersion() const;
     bool IsForeground() const { return mForeground; }
 
+    TRandom mRandom;
     TTimer* mTimer;
     TTimer* mOwnTimer;
     TTimer* mPreviousTimer;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/encrypt.h"
 #include "core/text_graphic.h"
 
 namespace {
@@ -49,6 +50,55 @@ TEST_F(ConfigTest, LegacyLineWrapTurnsOnWhateverTheValue) {
     EXPECT_TRUE(TTextGraphic::mLegacyLineWrap);
     EXPECT_EQ(TPlatform::GetConfig("legacylinewrap", "x"), str("0"));
     TTextGraphic::mLegacyLineWrap = false;
+}
+
+TEST_F(ConfigTest, StoringTheKeyWithoutACheatCodeLeavesCheatModeAbsent) {
+    TPlatform::SetConfig("encryptionkey", "QWERTYUIOPas");
+    EXPECT_EQ(TConfig::mConfigMap.count("cheatcode"), 1u);
+    EXPECT_EQ(TPlatform::GetConfig("cheatcode", "x"), str(""));
+    EXPECT_EQ(TConfig::mConfigMap.count("cheatmode"), 0u);
+    EXPECT_EQ(TConfig::mConfigMap.count("computerid"), 0u);
+}
+
+TEST_F(ConfigTest, CheatModeIsOnOnlyForACodeThatDeciphersToThisMachine) {
+    str const key = "QWERTYUIOPas";
+    str const id = "ABCDEFGHIJKLMNOP";
+    str const good = TEncrypt(key).EncryptStr(id);
+    str const other = TEncrypt(key).EncryptStr("PONMLKJIHGFEDCBA");
+    struct Case {
+        char const* name;
+        str computerId;
+        str code;
+        char const* cheatMode;
+    };
+    Case const cases[] = {
+        {"matching code", id, good, "1"},
+        {"another machine's code", id, other, "0"},
+        {"code that does not decipher", id, "garbage!", "0"},
+        {"undecipherable code, no id yet", "", "garbage!", "0"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TConfig::mConfigMap.clear();
+        if (c.computerId.length() > 0) {
+            TPlatform::SetConfig("computerid", c.computerId);
+        }
+        // The order of arrival does not matter: the second store decides.
+        TPlatform::SetConfig("cheatcode", c.code);
+        EXPECT_EQ(TConfig::mConfigMap.count("cheatmode"), 0u);
+        TPlatform::SetConfig("encryptionkey", key);
+        EXPECT_EQ(TPlatform::GetConfig("cheatmode", "x"), str(c.cheatMode));
+        EXPECT_EQ(TPlatform::GetConfig("cheatcode", ""), c.code);  // kept enciphered
+        EXPECT_EQ(TConfig::mConfigMap.count("computerid"), 1u);
+    }
+
+    // An empty code later leaves the mode as it was.
+    TConfig::mConfigMap.clear();
+    TPlatform::SetConfig("computerid", id);
+    TPlatform::SetConfig("encryptionkey", key);
+    TPlatform::SetConfig("cheatcode", good);
+    TPlatform::SetConfig("cheatcode", "");
+    EXPECT_EQ(TPlatform::GetConfig("cheatmode", "x"), str("1"));
 }
 
 }  // namespace
