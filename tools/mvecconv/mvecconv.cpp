@@ -4,12 +4,14 @@
 //
 // Outlines are read unhinted in the source's own units and scaled so that one em measures E
 // font units (128 unless given); every value is stored in 1/128 units with y pointing down.
-// Quadratic outlines map onto the format's curve command as they are; cubic ones are split
-// into quadratics. Code points the source lacks are listed on standard error and left out.
+// TrueType's quadratic outlines map onto the format's curve command as they are; fonts with
+// cubic outlines (CFF, Type 1) are refused. Code points the source lacks are listed on
+// standard error and left out.
 // --cpp also writes the same image as a C++ byte array (kDefaultFontImage) for embedding.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BBOX_H
+#include FT_FONT_FORMATS_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
@@ -38,9 +40,6 @@ const double kDefaultEm = 128;
 const int kUnitsPerFontUnit = 128;
 const int kHeaderSize = 12;
 const int kRecordSize = 18;
-// A cubic is split until the quadratic's farthest deviation is below this, in 1/128 units.
-const double kCubicTolerance = 0.5;
-const int kMaxCubicDepth = 8;
 
 enum {
     kOpGroup = 1,
@@ -79,30 +78,9 @@ struct TGlyph {
 struct TDecomposer {
     std::vector<TContour> contours;
     TPointD pen;
-    double scale;  // 1/128 units per source unit, for the cubic tolerance
 };
 
 TPointD Pt(FT_Vector const* v) { return {double(v->x), double(v->y)}; }
-
-TPointD Mid(TPointD a, TPointD b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-
-// Splits p0..p3 in halves until one quadratic, with its control point where both end
-// tangents meet on average, stays within the tolerance.
-void AddCubic(std::vector<TSegment>& out, TPointD p0, TPointD c1, TPointD c2, TPointD p3,
-              double scale, int depth) {
-    double ex = p3.x - 3 * c2.x + 3 * c1.x - p0.x;
-    double ey = p3.y - 3 * c2.y + 3 * c1.y - p0.y;
-    double error = std::sqrt(ex * ex + ey * ey) * std::sqrt(3.0) / 36 * scale;
-    if (error <= kCubicTolerance || depth >= kMaxCubicDepth) {
-        TPointD q = {(3 * (c1.x + c2.x) - p0.x - p3.x) / 4, (3 * (c1.y + c2.y) - p0.y - p3.y) / 4};
-        out.push_back({true, q, p3});
-        return;
-    }
-    TPointD a = Mid(p0, c1), b = Mid(c1, c2), c = Mid(c2, p3);
-    TPointD ab = Mid(a, b), bc = Mid(b, c), m = Mid(ab, bc);
-    AddCubic(out, p0, a, ab, m, scale, depth + 1);
-    AddCubic(out, m, bc, c, p3, scale, depth + 1);
-}
 
 int MoveTo(FT_Vector const* to, void* user) {
     auto* d = static_cast<TDecomposer*>(user);
@@ -125,12 +103,8 @@ int ConicTo(FT_Vector const* control, FT_Vector const* to, void* user) {
     return 0;
 }
 
-int CubicTo(FT_Vector const* c1, FT_Vector const* c2, FT_Vector const* to, void* user) {
-    auto* d = static_cast<TDecomposer*>(user);
-    AddCubic(d->contours.back().segments, d->pen, Pt(c1), Pt(c2), Pt(to), d->scale, 0);
-    d->pen = Pt(to);
-    return 0;
-}
+// The format has no cubic curves; only TrueType sources get this far.
+int CubicTo(FT_Vector const*, FT_Vector const*, FT_Vector const*, void*) { return 1; }
 
 class TWriter {
 public:
@@ -140,8 +114,8 @@ public:
 
     // Source units to 1/128 units, y turned to point down.
     void Convert(TPointD p, double scale, int& x, int& y) {
-        x = Clamp(std::lround(p.x * scale));
-        y = Clamp(std::lround(-p.y * scale));
+        x = Fit(std::lround(p.x * scale));
+        y = Fit(std::lround(-p.y * scale));
     }
 
     void Byte(std::vector<uint8_t>& s, int v) { s.push_back(uint8_t(v)); }
@@ -150,7 +124,7 @@ public:
         s.push_back(uint8_t((v >> 8) & 0xFF));
     }
 
-    int Clamp(long v) {
+    int Fit(long v) {
         if (v < INT16_MIN || v > INT16_MAX) {
             if (mFits)
                 std::fprintf(stderr, "mvecconv: U+%04X does not fit 16-bit coordinates\n", mCode);
@@ -308,10 +282,9 @@ bool BuildGlyph(FT_Library library, FT_Face face, uint32_t code, double scale, T
     FT_GlyphSlot slot = face->glyph;
     TWriter w(code);
     glyph.code = code;
-    glyph.advance = w.Clamp(std::lround(slot->metrics.horiAdvance * scale));
+    glyph.advance = w.Fit(std::lround(slot->metrics.horiAdvance * scale));
 
     TDecomposer d;
-    d.scale = scale;
     uint32_t secondGroup = 0;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_Outline_Funcs funcs = {MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
@@ -402,10 +375,10 @@ bool BuildGlyph(FT_Library library, FT_Face face, uint32_t code, double scale, T
     if (box.Empty()) {
         glyph.minX = glyph.maxX = glyph.minY = glyph.maxY = 0;
     } else {
-        glyph.minX = w.Clamp(long(std::floor(box.minX)));
-        glyph.maxX = w.Clamp(long(std::ceil(box.maxX)));
-        glyph.minY = w.Clamp(long(std::floor(box.minY)));
-        glyph.maxY = w.Clamp(long(std::ceil(box.maxY)));
+        glyph.minX = w.Fit(long(std::floor(box.minX)));
+        glyph.maxX = w.Fit(long(std::ceil(box.maxX)));
+        glyph.minY = w.Fit(long(std::floor(box.minY)));
+        glyph.maxY = w.Fit(long(std::ceil(box.maxY)));
     }
     return w.Fits();
 }
@@ -516,8 +489,10 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
-    if (face->units_per_EM == 0 || !FT_IS_SCALABLE(face)) {
-        std::fprintf(stderr, "mvecconv: %s has no outlines\n", files[0].c_str());
+    char const* format = FT_Get_Font_Format(face);
+    if (!format || std::strcmp(format, "TrueType") != 0 || face->units_per_EM == 0) {
+        std::fprintf(stderr, "mvecconv: %s has no TrueType outlines (%s)\n", files[0].c_str(),
+                     format ? format : "unknown format");
         status = 1;
     } else {
         double scale = em / face->units_per_EM * kUnitsPerFontUnit;
