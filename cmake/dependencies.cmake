@@ -2,3 +2,10 @@
 find_package(PkgConfig REQUIRED)
 
 add_library(qz_engine_deps INTERFACE)
+
+# Image files: PNG and JPEG codecs.
+pkg_check_modules(QZ_PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(QZ_JPEG REQUIRED IMPORTED_TARGET libjpeg)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_PNG PkgConfig::QZ_JPEG)
+pkg_check_modules(QZ_ZLIB REQUIRED IMPORTED_TARGET zlib)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_ZLIB)
