@@ -150,7 +150,7 @@ struct TBox {
     bool Empty() const { return minX > maxX; }
 };
 
-// Adds the extreme of one coordinate of a quadratic between its ends, where there is one.
+// The extreme of one coordinate of a quadratic strictly between its ends, where it has one.
 double QuadExtreme(double a, double c, double b, bool& has) {
     double den = a - 2 * c + b;
     has = false;
