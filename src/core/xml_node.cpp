@@ -54,7 +54,10 @@ void UnreadChar(TGetChar* source, TChar const& c) {
     }
 }
 
-bool IsSpace(TChar const& c) { return c.count == 1 && isspace(static_cast<unsigned char>(c.bytes[0])); }
+// isspace of the C locale, which the program never leaves.
+bool IsSpaceByte(char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
+bool IsSpace(TChar const& c) { return c.count == 1 && IsSpaceByte(c.bytes[0]); }
 
 bool IsDelimiter(TChar const& c) {
     return c.count == 1 && (c.bytes[0] == '<' || c.bytes[0] == '>' || c.bytes[0] == '=');
@@ -234,7 +237,9 @@ int TGetCharString::UngetChar(int c) {
 str qzGetToken(TGetChar* source, bool* quoted, bool* escapedFirst, int* length) {
     *quoted = false;
     *escapedFirst = false;
-    std::string token;
+    // One buffer serves every token: a fresh one per token would cost an allocation each.
+    static thread_local std::string token;
+    token.clear();
     token.reserve(kTokenReserve);
 
     TChar c;
