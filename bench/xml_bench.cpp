@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/file.h"
 #include "core/str.h"
 #include "core/xml_node.h"
 
@@ -38,6 +39,22 @@ void BM_XmlParseString(benchmark::State& state) {
                             static_cast<int64_t>(doc.size()));
 }
 BENCHMARK(BM_XmlParseString)->Unit(benchmark::kMillisecond);
+
+// The same document as a memory file of the file layer: one call into the layer per byte.
+void BM_XmlParseFile(benchmark::State& state) {
+    std::string const& doc = Document();
+    TFile::AddMemoryFile("bench/document.xml", const_cast<char*>(doc.data()),
+                         static_cast<unsigned int>(doc.size()));
+    for (auto _ : state) {
+        TXmlNode root;
+        root.ParseFile("bench/document.xml");
+        benchmark::DoNotOptimize(root.HasChildren());
+    }
+    TFile::AddMemoryFile("bench/document.xml", nullptr, 0);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_XmlParseFile)->Unit(benchmark::kMillisecond);
 
 void BM_XmlWrite(benchmark::State& state) {
     TXmlNode root;
