@@ -69,8 +69,8 @@ unsigned int ReferenceValue(char const* p, char const* end) {
     unsigned int value = 0;
     if (p < end && *p == 'x') {
         for (++p; p < end && isxdigit(static_cast<unsigned char>(*p)); ++p) {
-            int d = isdigit(static_cast<unsigned char>(*p)) ? *p - '0'
-                                                            : tolower(static_cast<unsigned char>(*p)) - 'a' + 10;
+            int c = tolower(static_cast<unsigned char>(*p));
+            int d = isdigit(c) ? c - '0' : c - 'a' + 10;
             value = value * 16 + static_cast<unsigned int>(d);
         }
         return value & 0xFF;
@@ -165,7 +165,7 @@ void Put(str* out, unsigned int* pos, char const* bytes, unsigned int n) {
 }
 
 void PutSpaces(str* out, unsigned int* pos, int n) {
-    static char const kSpaces[] = "                                                                ";
+    static char const kSpaces[] = "                                                ";
     constexpr int kChunk = sizeof kSpaces - 1;
     while (n > 0) {
         int take = n < kChunk ? n : kChunk;
@@ -342,7 +342,8 @@ void TXmlNode::OnContent(str const& text, int length) {
     if (at != 0) {
         at = mContent.overlay(static_cast<int>(at), " ", 1, true);
     }
-    mContentLength = static_cast<int>(mContent.overlay(static_cast<int>(at), text.c_str(), n, true));
+    at = mContent.overlay(static_cast<int>(at), text.c_str(), n, true);
+    mContentLength = static_cast<int>(at);
 }
 
 void TXmlNode::OnAttribute(str const& name, str const& value, bool quoted) {

@@ -326,7 +326,8 @@ TEST(XmlParse, HandWrittenSample) {
     EXPECT_STREQ(restaurant->GetAttribute("id", &quoted).c_str(), "1");
     EXPECT_FALSE(quoted);
     EXPECT_STREQ(restaurant->GetAttribute("name").c_str(), "Corner Diner");
-    EXPECT_STREQ(restaurant->GetChild("chef")->GetContent().c_str(), "\xC3\x89mile Br\xC3\xBBl\xC3\xA9");
+    EXPECT_STREQ(restaurant->GetChild("chef")->GetContent().c_str(),
+                 "\xC3\x89mile Br\xC3\xBBl\xC3\xA9");
     EXPECT_STREQ(restaurant->GetChild("title")->GetContent().c_str(), "Caf\xC3\xA9 & Bistro");
 
     TXmlNode* level = restaurant->GetChild("level");
