@@ -11,5 +11,6 @@ target_link_libraries(qz_engine_deps INTERFACE Boost::headers)
 pkg_check_modules(QZ_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(QZ_JPEG REQUIRED IMPORTED_TARGET libjpeg)
 target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_PNG PkgConfig::QZ_JPEG)
+# zlib: compressed XML documents and string sheets ("ZXML").
 pkg_check_modules(QZ_ZLIB REQUIRED IMPORTED_TARGET zlib)
 target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_ZLIB)
