@@ -9,7 +9,8 @@ TTimer* sPlatformTimer = nullptr;
 }  // namespace
 
 unsigned TSteadyTimer::GetTime() {
-    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(TSystemClock::now() - mStart);
+    using std::chrono::milliseconds;
+    auto elapsed = std::chrono::duration_cast<milliseconds>(TSystemClock::now() - mStart);
     // Keep the low 32 bits: the engine's times wrap modulo 2^32.
     return static_cast<unsigned>(static_cast<uint64_t>(elapsed.count()));
 }
