@@ -3,10 +3,15 @@ find_package(PkgConfig REQUIRED)
 
 add_library(qz_engine_deps INTERFACE)
 
+# Header-only: shared_ptr, weak_ptr and enable_shared_from_this of the asset layer.
+find_package(Boost REQUIRED)
+target_link_libraries(qz_engine_deps INTERFACE Boost::headers)
+
 # Image files: PNG and JPEG codecs.
 pkg_check_modules(QZ_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(QZ_JPEG REQUIRED IMPORTED_TARGET libjpeg)
 target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_PNG PkgConfig::QZ_JPEG)
+# zlib: compressed XML documents and string sheets ("ZXML").
 pkg_check_modules(QZ_ZLIB REQUIRED IMPORTED_TARGET zlib)
 target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_ZLIB)
 
