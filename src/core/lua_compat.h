@@ -5,7 +5,9 @@
 // - yielding: wait functions ask qzLuaCanYield, since 5.1 cannot yield across a C call;
 // - table size: an `n` field is honoured, as 5.0's getn did;
 // - libraries: base, string and table only, with 5.0's `table.getn`; files load through the
-//   engine's file layer, and `require` is 5.0's (it reads the global LUA_PATH).
+//   engine's file layer, and `require` is 5.0's (it reads the global LUA_PATH);
+// - numbers printed into Lua text: the program never sets LC_NUMERIC, so printf formats them
+//   in the C locale, as Lua reads them.
 // 5.1 is a C library: its errors longjmp over C++ frames, so code that may raise a Lua error
 // reads its arguments first and keeps no C++ object with a destructor alive across it.
 #pragma once

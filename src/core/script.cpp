@@ -276,7 +276,7 @@ bool TScript::RunScript(str file) {
     bool ran = false;
     str error;
     boost::shared_ptr<TScriptCode> code = TScriptCode::Get(file, mLuaPath, &error);
-    int loaded = code ? luaL_loadbuffer(L, code->GetBytes(), code->GetSize(), file.c_str()) : -1;
+    int loaded = code ? luaL_loadbuffer(L, code->GetChunk().c_str(), code->GetSize(), file.c_str()) : -1;
     if (loaded == 0) {
         int status = RunFunction(0, 1);
         ran = status == 0;

@@ -21,13 +21,14 @@ public:
         return classId == ClassId() || TAsset::IsKindOf(classId);
     }
 
-    // Lua 5.1 bytecode as this program's Lua wrote it (debug information kept).
-    char const* GetBytes() const { return mBytes.c_str(); }
+    // Lua 5.1 bytecode as this program's Lua wrote it (debug information kept). The text
+    // holds NUL bytes: always use it with GetSize, never with its own length.
+    str const& GetChunk() const { return mBytes; }
     unsigned GetSize() const { return mSize; }
 
 private:
     TScriptCode(char const* bytes, unsigned size) : mBytes(bytes, size), mSize(size) {}
 
-    str mBytes;  // interior NUL bytes kept: always read with mSize
+    str mBytes;
     unsigned mSize;
 };
