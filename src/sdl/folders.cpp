@@ -132,7 +132,9 @@ TUserFolders FindUserFolders(char const* name) {
     }
     std::string home = HomeFolder();
     std::string dataHome = BaseFolder("XDG_DATA_HOME", home, "/.local/share");
-    if (!dataHome.empty() && MakeFolderPath(dataHome, kBaseFolderMode)) {
+    if (dataHome.empty()) {
+        WriteDbg("No data folder for the user folders: HOME and XDG_DATA_HOME are unset");
+    } else if (MakeFolderPath(dataHome, kBaseFolderMode)) {
         std::string user = dataHome + "/" + name;
         if (MakeFolder(user, kProgramFolderMode)) {
             folders.user = user;
@@ -142,8 +144,6 @@ TUserFolders FindUserFolders(char const* name) {
         if (MakeFolder(vendor, kProgramFolderMode) && MakeFolder(common, kProgramFolderMode)) {
             folders.common = common;
         }
-    } else {
-        WriteDbg("No data folder for the user folders (HOME and XDG_DATA_HOME unset)");
     }
 
     std::string configHome = BaseFolder("XDG_CONFIG_HOME", home, "/.config");
