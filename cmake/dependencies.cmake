@@ -3,6 +3,13 @@ find_package(PkgConfig REQUIRED)
 
 add_library(qz_engine_deps INTERFACE)
 
+# Image files: PNG and JPEG codecs.
+pkg_check_modules(QZ_PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(QZ_JPEG REQUIRED IMPORTED_TARGET libjpeg)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_PNG PkgConfig::QZ_JPEG)
+# zlib: compressed XML documents and string sheets ("ZXML").
+pkg_check_modules(QZ_ZLIB REQUIRED IMPORTED_TARGET zlib)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_ZLIB)
 # SDL2: window, OpenGL context, events, audio output and cursor of the platform layer.
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-target_link_libraries(qz_engine_deps INTERFACE PkgConfig::SDL2)
+pkg_check_modules(QZ_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_SDL2)

@@ -2,6 +2,9 @@
 // user's folders.
 #pragma once
 
+#include <map>
+#include <set>
+
 #include "core/str.h"
 
 enum eFileMode {
@@ -19,7 +22,62 @@ enum eFileSeek {
     kSeekEnd = 2,
 };
 
-class TFile;
+class TFileData;
+
+// A handle on one file, opened by logical name. Physical locations are a disk path, an
+// archive slice ("@index:offset,size") or a memory block ("&address,size").
+class TFile {
+public:
+    TFile();
+    ~TFile();
+    TFile(TFile const&) = delete;
+    TFile& operator=(TFile const&) = delete;
+
+    bool Open(str name, eFileMode mode);
+    void Close();
+    bool IsValid() const { return mData != nullptr; }
+
+    unsigned long Read(void* buffer, unsigned long count);
+    unsigned long Write(void const* buffer, unsigned long count);
+    void Seek(long offset, eFileSeek origin);
+    void Unget();
+    long Tell();
+    long Size();
+    // True on a closed handle.
+    bool AtEOF();
+
+    // Names to physical locations; empty when the name does not resolve.
+    static str TranslateResource(str name, bool forReading);
+    static bool Exists(str name);
+    static bool DeleteFile(str name);
+    // Walks the logical names below a folder; start with an empty *name.
+    static bool GetNextFile(str folder, str* name, bool recurse);
+    // The memory stays the caller's and must outlive every reader; null data forgets the name.
+    static void AddMemoryFile(str name, void* data, unsigned int size);
+
+    // The resource scan.
+    static void ScanForResources();
+    static void ScanFolderForResources(str folder, str prefix);
+    static void AddFileMask(char const* text, bool add);
+    static bool InternalAddFileMask(char const* text, bool add);
+    static void ShutDownFileSystem();
+
+    // Lower-case logical name to physical location.
+    static std::map<str, str> mResourceMap;
+    // Masked lower-case logical names: skipped by the scan, refused for reading.
+    static std::set<str> mIgnoredFiles;
+    // Folders behind "user:", "common:" and "desktop:", without a trailing "/".
+    static str mUserDir;
+    static str mCommonDir;
+    static str mDesktopDir;
+    // Chooses "firstpeek.txt" over "final.txt" as the mask file.
+    static bool mFirstPeek;
+
+private:
+    static str Resolve(str name, bool forReading, str* enteredKey);
+
+    TFileData* mData;
+};
 
 // Plain-function interface over TFile, used by the loaders.
 TFile* qz_open(char const* name, int mode);
