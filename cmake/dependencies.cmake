@@ -3,6 +3,10 @@ find_package(PkgConfig REQUIRED)
 
 add_library(qz_engine_deps INTERFACE)
 
+# Header-only: shared_ptr, weak_ptr and enable_shared_from_this of the asset layer.
+find_package(Boost REQUIRED)
+target_link_libraries(qz_engine_deps INTERFACE Boost::headers)
+
 # Image files: PNG and JPEG codecs.
 pkg_check_modules(QZ_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(QZ_JPEG REQUIRED IMPORTED_TARGET libjpeg)

@@ -1,0 +1,24 @@
+// Stand-in for the window manager: keeps the script that start-up attaches and passes the
+// string-table switch on to it; it has no windows and draws nothing.
+#pragma once
+
+class TWindowScript;
+
+class TWindowManager {
+public:
+    TWindowManager() : mScript(nullptr) {}
+    virtual ~TWindowManager() {}
+    TWindowManager(TWindowManager const&) = delete;
+    TWindowManager& operator=(TWindowManager const&) = delete;
+
+    // The manager the platform owns; null while no platform exists.
+    static TWindowManager* GetInstance();
+
+    TWindowScript* GetScript() { return mScript; }
+    bool EnableStringTable(bool enable);
+    // Keeps the script and hands it to the platform task list, which then owns it.
+    void AttachWindowScript(TWindowScript* script);
+
+private:
+    TWindowScript* mScript;
+};
