@@ -2,6 +2,19 @@
 
 #include <SDL.h>
 
+#include "core/debug.h"
+
+bool qzStartSdlEvents() {
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        WriteDbg("SDL events could not start: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void qzStopSdlEvents() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
 void TEventPump::GetEvent(TEvent* event) {
     int modifiers = TEventTranslator::CurrentModifiers();
     if (mExitRequested && !mQuitDelivered) {

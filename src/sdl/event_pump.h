@@ -36,6 +36,12 @@ private:
     unsigned mDelay = 0;
 };
 
+// Starts SDL's event subsystem with the settings the pump relies on: closing the last window
+// is only a close request (no second one from SDL_QUIT). False, with a debug line, when SDL
+// cannot start; each successful start needs one qzStopSdlEvents.
+bool qzStartSdlEvents();
+void qzStopSdlEvents();
+
 class TEventPump {
 public:
     static constexpr uint32_t kWaitMs = 1;

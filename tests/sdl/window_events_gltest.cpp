@@ -37,9 +37,10 @@ protected:
 
     void SetUp() override {
         ASSERT_FALSE(sServer->Display().empty()) << "Xvfb did not start";
+        // SDL started as the platform starts it.
+        ASSERT_TRUE(qzStartSdlEvents());
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         mWindow = SDL_CreateWindow("window events", 0, 0, 200, 100, 0);
         ASSERT_NE(mWindow, nullptr) << SDL_GetError();
         mPump.GetTranslator().SetWindowId(SDL_GetWindowID(mWindow));
@@ -59,6 +60,8 @@ protected:
         if (mWindow) {
             SDL_DestroyWindow(mWindow);
         }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        qzStopSdlEvents();
         SDL_Quit();
     }
 
