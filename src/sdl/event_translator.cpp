@@ -29,24 +29,29 @@ struct TKeyCharacter {
 
 // Keys whose character is not their SDL key code.
 constexpr TKeyCharacter kKeyCharacters[] = {
-    {SDLK_RETURN2, 13},      {SDLK_KP_ENTER, 3},    {SDLK_LEFT, 28},        {SDLK_RIGHT, 29},
-    {SDLK_UP, 30},           {SDLK_DOWN, 31},       {SDLK_PAGEUP, 11},      {SDLK_PAGEDOWN, 12},
-    {SDLK_HOME, 1},          {SDLK_END, 4},         {SDLK_INSERT, 5},       {SDLK_HELP, 5},
-    {SDLK_KP_TAB, 9},        {SDLK_KP_BACKSPACE, 8}, {SDLK_KP_0, '0'},      {SDLK_KP_1, '1'},
-    {SDLK_KP_2, '2'},        {SDLK_KP_3, '3'},      {SDLK_KP_4, '4'},       {SDLK_KP_5, '5'},
-    {SDLK_KP_6, '6'},        {SDLK_KP_7, '7'},      {SDLK_KP_8, '8'},       {SDLK_KP_9, '9'},
-    {SDLK_KP_PERIOD, '.'},   {SDLK_KP_COMMA, ','},  {SDLK_KP_DIVIDE, '/'},  {SDLK_KP_MULTIPLY, '*'},
-    {SDLK_KP_MINUS, '-'},    {SDLK_KP_PLUS, '+'},   {SDLK_KP_EQUALS, '='},
+    {SDLK_RETURN2, 13},    {SDLK_KP_ENTER, 3},     {SDLK_LEFT, 28},       {SDLK_RIGHT, 29},
+    {SDLK_UP, 30},         {SDLK_DOWN, 31},        {SDLK_PAGEUP, 11},     {SDLK_PAGEDOWN, 12},
+    {SDLK_HOME, 1},        {SDLK_END, 4},          {SDLK_INSERT, 5},      {SDLK_HELP, 5},
+    {SDLK_KP_TAB, 9},      {SDLK_KP_BACKSPACE, 8}, {SDLK_KP_0, '0'},      {SDLK_KP_1, '1'},
+    {SDLK_KP_2, '2'},      {SDLK_KP_3, '3'},       {SDLK_KP_4, '4'},      {SDLK_KP_5, '5'},
+    {SDLK_KP_6, '6'},      {SDLK_KP_7, '7'},       {SDLK_KP_8, '8'},      {SDLK_KP_9, '9'},
+    {SDLK_KP_PERIOD, '.'}, {SDLK_KP_COMMA, ','},   {SDLK_KP_DIVIDE, '/'}, {SDLK_KP_MULTIPLY, '*'},
+    {SDLK_KP_MINUS, '-'},  {SDLK_KP_PLUS, '+'},    {SDLK_KP_EQUALS, '='},
 };
 
 // Function keys F1-F4 in kKeyDown; the others arrive as 0.
 int FunctionKeyCode(SDL_Keycode key) {
     switch (key) {
-    case SDLK_F1: return 0x70;
-    case SDLK_F2: return 0x71;
-    case SDLK_F3: return 0x72;
-    case SDLK_F4: return 0x73;
-    default: return 0;
+    case SDLK_F1:
+        return 0x70;
+    case SDLK_F2:
+        return 0x71;
+    case SDLK_F3:
+        return 0x72;
+    case SDLK_F4:
+        return 0x73;
+    default:
+        return 0;
     }
 }
 
@@ -128,7 +133,9 @@ int TEventTranslator::Modifiers(uint16_t sdlModifiers) {
     return bits;
 }
 
-int TEventTranslator::CurrentModifiers() { return Modifiers(static_cast<uint16_t>(SDL_GetModState())); }
+int TEventTranslator::CurrentModifiers() {
+    return Modifiers(static_cast<uint16_t>(SDL_GetModState()));
+}
 
 int TEventTranslator::KeyCharacter(SDL_Keycode key) {
     for (TKeyCharacter const& entry : kKeyCharacters) {
@@ -263,13 +270,14 @@ void TEventTranslator::UnicodeInput(uint32_t codePoint, int modifiers, TEventQue
     if (!gbQZUnicode) {
         int unit = codePoint <= kLastLatin1 ? static_cast<int>(codePoint) : kUnrepresentable;
         queue->Push(TEvent(TEvent::kChar, unit, TPoint(), modifiers));
-        queue->Push(TEvent(TEvent::kKeyDown, AsciiUpper(SignedCharacter(unit)), TPoint(), modifiers));
+        queue->Push(
+            TEvent(TEvent::kKeyDown, AsciiUpper(SignedCharacter(unit)), TPoint(), modifiers));
         return;
     }
     queue->Push(TEvent(TEvent::kUnicodeChar, static_cast<int>(codePoint), TPoint(), modifiers));
     if (codePoint <= kLastAscii) {
-        queue->Push(TEvent(TEvent::kKeyDown, AsciiUpper(static_cast<int>(codePoint)), TPoint(),
-                           modifiers));
+        queue->Push(
+            TEvent(TEvent::kKeyDown, AsciiUpper(static_cast<int>(codePoint)), TPoint(), modifiers));
     }
 }
 
@@ -279,10 +287,18 @@ void TEventTranslator::MouseButton(SDL_MouseButtonEvent const& button, bool down
     TPoint mouse(button.x, button.y);
     int mac;
     switch (button.button) {
-    case SDL_BUTTON_LEFT: mac = kPrimaryButton; break;
-    case SDL_BUTTON_RIGHT: mac = kSecondaryButton; break;
-    case SDL_BUTTON_MIDDLE: mac = kMiddleButton; break;
-    default: mac = button.button + 1; break;  // X1 4, X2 5
+    case SDL_BUTTON_LEFT:
+        mac = kPrimaryButton;
+        break;
+    case SDL_BUTTON_RIGHT:
+        mac = kSecondaryButton;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        mac = kMiddleButton;
+        break;
+    default:
+        mac = button.button + 1;
+        break;  // X1 4, X2 5
     }
     // One-button mice: Control-click is the secondary button, Alt-click the middle one.
     if (modifiers & TEvent::kControl) {
@@ -297,8 +313,8 @@ void TEventTranslator::MouseButton(SDL_MouseButtonEvent const& button, bool down
     if (mac == kPrimaryButton) {
         result = TEvent(down ? TEvent::kMouseDown : TEvent::kMouseUp, 0, mouse, modifiers);
     } else if (mac == kSecondaryButton) {
-        result = TEvent(TEvent::kExtendedMouse, down ? TEvent::kSecondaryDown : TEvent::kSecondaryUp,
-                        mouse, modifiers);
+        result = TEvent(TEvent::kExtendedMouse,
+                        down ? TEvent::kSecondaryDown : TEvent::kSecondaryUp, mouse, modifiers);
     } else if (mac == kMiddleButton) {
         result = TEvent(TEvent::kExtendedMouse, down ? TEvent::kMiddleDown : TEvent::kMiddleUp,
                         mouse, modifiers);

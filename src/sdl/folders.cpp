@@ -147,7 +147,8 @@ TUserFolders FindUserFolders(char const* name) {
     }
 
     std::string configHome = BaseFolder("XDG_CONFIG_HOME", home, "/.config");
-    std::string desktop = configHome.empty() ? std::string() : DesktopFromUserDirs(configHome, home);
+    std::string desktop =
+        configHome.empty() ? std::string() : DesktopFromUserDirs(configHome, home);
     if (desktop.empty() && !home.empty()) {
         desktop = home + "/Desktop";
     }

@@ -22,7 +22,8 @@ constexpr int kAllSoundTypes = -1;
 }  // namespace
 
 void TPlatformData::CreateApplicationWindow() {
-    mEvents.GetQueue().Push(TEvent(TEvent::kIdle, 0, TPoint(), TEventTranslator::CurrentModifiers()));
+    mEvents.GetQueue().Push(
+        TEvent(TEvent::kIdle, 0, TPoint(), TEventTranslator::CurrentModifiers()));
 }
 
 // Stand-ins for the display's side, which comes with the window.

@@ -103,11 +103,13 @@ TEST_F(EventPumpTest, KeysGiveTheirCharacterCodesAndKeyDownBeforeChar) {
 }
 
 TEST_F(EventPumpTest, KeyUpCarriesTheUpperCasedCharacter) {
-    EXPECT_EQ(Deliver({KeyEvent(SDL_KEYUP, SDLK_a, KMOD_LSHIFT)}), vector<TEvent>{Ev(12, 'A', kMouse, 1)});
+    EXPECT_EQ(Deliver({KeyEvent(SDL_KEYUP, SDLK_a, KMOD_LSHIFT)}),
+              vector<TEvent>{Ev(12, 'A', kMouse, 1)});
     // The function-key mapping belongs to the key-down path only.
     EXPECT_EQ(Deliver({KeyEvent(SDL_KEYUP, SDLK_F1)}), vector<TEvent>{Ev(12, 0x10, kMouse)});
     EXPECT_EQ(Deliver({KeyEvent(SDL_KEYUP, SDLK_RETURN)}), vector<TEvent>{Ev(12, 13, kMouse)});
-    EXPECT_EQ(Deliver({KeyEvent(SDL_KEYUP, SDLK_LCTRL, KMOD_LCTRL)}), vector<TEvent>{Ev(1, 0, kNone, 2)});
+    EXPECT_EQ(Deliver({KeyEvent(SDL_KEYUP, SDLK_LCTRL, KMOD_LCTRL)}),
+              vector<TEvent>{Ev(1, 0, kNone, 2)});
 }
 
 TEST_F(EventPumpTest, TypedTextGivesEightBitCharactersAtTheMouse) {
@@ -119,7 +121,8 @@ TEST_F(EventPumpTest, TypedTextGivesEightBitCharactersAtTheMouse) {
     // Latin-1 as signed 8-bit; beyond Latin-1 a question mark; several in typing order.
     EXPECT_EQ(Deliver({TextEvent("\xC3\xA9")}), vector<TEvent>{Ev(13, -23, kMouse)});
     EXPECT_EQ(Deliver({TextEvent("\xE2\x82\xAC")}), vector<TEvent>{Ev(13, '?', kMouse)});
-    EXPECT_EQ(Deliver({TextEvent("ab")}), (vector<TEvent>{Ev(13, 'a', kMouse), Ev(13, 'b', kMouse)}));
+    EXPECT_EQ(Deliver({TextEvent("ab")}),
+              (vector<TEvent>{Ev(13, 'a', kMouse), Ev(13, 'b', kMouse)}));
     // Malformed UTF-8 is passed over; an event with nothing left is idle.
     EXPECT_EQ(Deliver({TextEvent("\xC3")}), vector<TEvent>{Ev(1, 0, kNone)});
     EXPECT_EQ(Deliver({TextEvent("\xED\xA0\x80x")}), vector<TEvent>{Ev(13, 'x', kMouse)});
@@ -146,7 +149,8 @@ TEST_F(EventPumpTest, AltReturnTogglesFullScreenWithoutKeyEvents) {
     gbQZUnicode = true;
     mHost.mCalls.clear();
     mHost.mMoviePlaying = true;
-    EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT)}), vector<TEvent>{Ev(1, 0, kNone, 4)});
+    EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT)}),
+              vector<TEvent>{Ev(1, 0, kNone, 4)});
     EXPECT_TRUE(mHost.mCalls.empty());
     mHost.mMoviePlaying = false;
     EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT)}),
@@ -154,10 +158,12 @@ TEST_F(EventPumpTest, AltReturnTogglesFullScreenWithoutKeyEvents) {
 }
 
 TEST_F(EventPumpTest, AltF1TogglesTheHudWithoutKeyEvents) {
-    EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_F1, KMOD_LALT)}), vector<TEvent>{Ev(1, 0, kNone, 4)});
+    EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_F1, KMOD_LALT)}),
+              vector<TEvent>{Ev(1, 0, kNone, 4)});
     EXPECT_EQ(mHost.mCalls, vector<std::string>{"ToggleHUD"});
     // Alt with another function key is an ordinary key.
-    EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_F2, KMOD_LALT)}), vector<TEvent>{Ev(11, 0x71, kMouse, 4)});
+    EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_F2, KMOD_LALT)}),
+              vector<TEvent>{Ev(11, 0x71, kMouse, 4)});
 }
 
 TEST_F(EventPumpTest, CodePointModeDeliversUnicodeCharsFromTheTextPath) {
@@ -168,7 +174,7 @@ TEST_F(EventPumpTest, CodePointModeDeliversUnicodeCharsFromTheTextPath) {
     EXPECT_EQ(Deliver({TextEvent("\xC3\xA9")}), vector<TEvent>{Ev(14, 0xE9, kNone)});
     EXPECT_EQ(Deliver({TextEvent("\xF0\x9F\x98\x80")}), vector<TEvent>{Ev(14, 0x1F600, kNone)});
     EXPECT_EQ(Deliver({TextEvent("ab")}), (vector<TEvent>{Ev(11, 'A', kNone), Ev(14, 'a', kNone),
-                                                         Ev(11, 'B', kNone), Ev(14, 'b', kNone)}));
+                                                          Ev(11, 'B', kNone), Ev(14, 'b', kNone)}));
     // Keys without text input take the text path themselves, after their idle event.
     EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_RETURN)}),
               (vector<TEvent>{Ev(1, 0, kNone), Ev(11, 13, kNone), Ev(14, 13, kNone)}));
@@ -183,8 +189,10 @@ TEST_F(EventPumpTest, EightBitUnicodeModeReducesCharactersToLatin1) {
     EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_a), TextEvent("a")}),
               (vector<TEvent>{Ev(1, 0, kNone), Ev(11, 'A', kNone), Ev(13, 'a', kNone)}));
     // The character is unsigned, the key-down's is signed.
-    EXPECT_EQ(Deliver({TextEvent("\xC3\xA9")}), (vector<TEvent>{Ev(11, -23, kNone), Ev(13, 0xE9, kNone)}));
-    EXPECT_EQ(Deliver({TextEvent("\xE2\x82\xAC")}), (vector<TEvent>{Ev(11, '?', kNone), Ev(13, '?', kNone)}));
+    EXPECT_EQ(Deliver({TextEvent("\xC3\xA9")}),
+              (vector<TEvent>{Ev(11, -23, kNone), Ev(13, 0xE9, kNone)}));
+    EXPECT_EQ(Deliver({TextEvent("\xE2\x82\xAC")}),
+              (vector<TEvent>{Ev(11, '?', kNone), Ev(13, '?', kNone)}));
     EXPECT_EQ(Deliver({TextEvent("\xF0\x9F\x98\x80")}),
               (vector<TEvent>{Ev(11, '?', kNone), Ev(13, '?', kNone)}));
     EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE)}),
@@ -242,12 +250,8 @@ TEST_F(EventPumpTest, AWheelNotchScrollsOnce) {
     };
     TPoint const at(12, 34);
     Case const cases[] = {
-        {0, 1, {Ev(6, 6, at)}},
-        {0, -1, {Ev(6, 7, at)}},
-        {0, 3, {Ev(6, 6, at)}},
-        {1, 0, {Ev(6, 4, at)}},
-        {-2, 0, {Ev(6, 5, at)}},
-        {1, -1, {Ev(6, 7, at), Ev(6, 4, at)}},
+        {0, 1, {Ev(6, 6, at)}},    {0, -1, {Ev(6, 7, at)}}, {0, 3, {Ev(6, 6, at)}},
+        {1, 0, {Ev(6, 4, at)}},    {-2, 0, {Ev(6, 5, at)}}, {1, -1, {Ev(6, 7, at), Ev(6, 4, at)}},
         {0, 0, {Ev(1, 0, kNone)}},
     };
     for (Case const& c : cases) {
@@ -266,10 +270,17 @@ TEST_F(EventPumpTest, WindowEventsActivateAndRequestClose) {
     Case const cases[] = {
         {SDL_WINDOWEVENT_FOCUS_LOST, false, {Ev(18, 0, kNone)}, {"AppActivate 0"}},
         {SDL_WINDOWEVENT_FOCUS_GAINED, false, {Ev(18, 1, kNone)}, {"AppActivate 1"}},
-        {SDL_WINDOWEVENT_FOCUS_LOST, true, {Ev(18, 0, kNone)}, {"AppActivate 0", "HideApplication"}},
-        {SDL_WINDOWEVENT_FOCUS_GAINED, true, {Ev(18, 1, kNone)},
+        {SDL_WINDOWEVENT_FOCUS_LOST,
+         true,
+         {Ev(18, 0, kNone)},
+         {"AppActivate 0", "HideApplication"}},
+        {SDL_WINDOWEVENT_FOCUS_GAINED,
+         true,
+         {Ev(18, 1, kNone)},
          {"AppActivate 1", "HideSystemCursorInContent"}},
-        {SDL_WINDOWEVENT_MINIMIZED, false, {Ev(18, 0, kNone)},
+        {SDL_WINDOWEVENT_MINIMIZED,
+         false,
+         {Ev(18, 0, kNone)},
          {"AppActivate 0", "ShowSystemCursorOutsideContent"}},
         {SDL_WINDOWEVENT_RESTORED, false, {Ev(18, 1, kNone)}, {"AppActivate 1"}},
         {SDL_WINDOWEVENT_HIDDEN, false, {Ev(1, 0, kNone)}, {}},
@@ -279,15 +290,17 @@ TEST_F(EventPumpTest, WindowEventsActivateAndRequestClose) {
         // Shown again without having been hidden in full screen: nothing.
         {SDL_WINDOWEVENT_SHOWN, true, {Ev(1, 0, kNone)}, {}},
         {SDL_WINDOWEVENT_ENTER, false, {Ev(1, 0, kNone)}, {"HideSystemCursorInContent"}},
-        {SDL_WINDOWEVENT_LEAVE, false, {Ev(9, 0, kMouse)},
+        {SDL_WINDOWEVENT_LEAVE,
+         false,
+         {Ev(9, 0, kMouse)},
          {"SetArrowCursor", "ShowSystemCursorOutsideContent"}},
         {SDL_WINDOWEVENT_MOVED, false, {Ev(1, 0, kNone)}, {}},
         {SDL_WINDOWEVENT_SIZE_CHANGED, false, {Ev(1, 0, kNone)}, {}},
         {SDL_WINDOWEVENT_CLOSE, false, {Ev(1, 0, kNone), Ev(3, 0, kNone)}, {"CloseRequested"}},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(testing::Message() << "window event " << int(c.kind) << " full screen "
-                                        << c.fullscreen);
+        SCOPED_TRACE(testing::Message()
+                     << "window event " << int(c.kind) << " full screen " << c.fullscreen);
         mHost.mFullscreen = c.fullscreen;
         mHost.mCalls.clear();
         EXPECT_EQ(Deliver({WindowEvent(mWindowId, c.kind)}), c.expected);
@@ -297,8 +310,8 @@ TEST_F(EventPumpTest, WindowEventsActivateAndRequestClose) {
 
 TEST_F(EventPumpTest, EventsOfAnotherWindowChangeNothing) {
     mHost.mFullscreen = true;
-    for (uint8_t kind : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_CLOSE,
-                         SDL_WINDOWEVENT_HIDDEN}) {
+    for (uint8_t kind : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED,
+                         SDL_WINDOWEVENT_CLOSE, SDL_WINDOWEVENT_HIDDEN}) {
         EXPECT_EQ(Deliver({WindowEvent(mWindowId + 1, kind)}), vector<TEvent>{Ev(1, 0, kNone)});
     }
     EXPECT_TRUE(mHost.mCalls.empty());
@@ -353,7 +366,8 @@ TEST_F(EventPumpTest, IdlePassesRunTheTasksAndSleepOnlyInTheBackground) {
     EXPECT_EQ(mHost.mRaises, 1);
     EXPECT_TRUE(mHost.mSleeps.empty());
 
-    EXPECT_EQ(Deliver({WindowEvent(mWindowId, SDL_WINDOWEVENT_FOCUS_LOST)}), vector<TEvent>{Ev(18, 0, kNone)});
+    EXPECT_EQ(Deliver({WindowEvent(mWindowId, SDL_WINDOWEVENT_FOCUS_LOST)}),
+              vector<TEvent>{Ev(18, 0, kNone)});
     mPump.GetEvent(&event);
     mPump.GetEvent(&event);
     // An event received in between resets nothing.
@@ -361,7 +375,8 @@ TEST_F(EventPumpTest, IdlePassesRunTheTasksAndSleepOnlyInTheBackground) {
     EXPECT_EQ(mHost.mSleeps, (vector<unsigned>{10, 20, 30, 40}));
     EXPECT_EQ(mHost.mRaises, 1);  // never raised in the background
 
-    EXPECT_EQ(Deliver({WindowEvent(mWindowId, SDL_WINDOWEVENT_FOCUS_GAINED)}), vector<TEvent>{Ev(18, 1, kNone)});
+    EXPECT_EQ(Deliver({WindowEvent(mWindowId, SDL_WINDOWEVENT_FOCUS_GAINED)}),
+              vector<TEvent>{Ev(18, 1, kNone)});
     EXPECT_EQ(mPump.GetBackgroundDelay().Current(), 0u);
     EXPECT_EQ(mHost.mSleeps.size(), 4u);
     EXPECT_EQ(mHost.mRaises, 2);

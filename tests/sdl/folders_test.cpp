@@ -136,7 +136,8 @@ TEST_F(FoldersTest, ResourceFolderHoldsTheAssets) {
     std::string installed = tree.Join("installed");
 
     // A build tree: two levels above the executable.
-    EXPECT_EQ(FindResourceFolder(tree.Join("repo/build/release/game"), installed), tree.Join("repo"));
+    EXPECT_EQ(FindResourceFolder(tree.Join("repo/build/release/game"), installed),
+              tree.Join("repo"));
     // Beside the executable first.
     tree.WriteFile("repo/build/release/assets/strings.xml", "");
     EXPECT_EQ(FindResourceFolder(tree.Join("repo/build/release/game"), installed),

@@ -147,14 +147,12 @@ TEST_F(ShellTest, TextInputModesFollowTheConfiguration) {
         bool expectQz;
     };
     Case const cases[] = {
-        {nullptr, nullptr, false, false},
-        {nullptr, "1", false, true},
-        {nullptr, "0", false, false},
-        {"yes", nullptr, true, false},
-        {"yes", "1", true, true},
+        {nullptr, nullptr, false, false}, {nullptr, "1", false, true}, {nullptr, "0", false, false},
+        {"yes", nullptr, true, false},    {"yes", "1", true, true},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.harlomb ? c.harlomb : "-") << " " << (c.utf8 ? c.utf8 : "-"));
+        SCOPED_TRACE(testing::Message()
+                     << (c.harlomb ? c.harlomb : "-") << " " << (c.utf8 ? c.utf8 : "-"));
         // As the game's configuration hook would, before start-up.
         if (c.harlomb) {
             TPlatform::SetConfig("HarlombUnicode", c.harlomb);

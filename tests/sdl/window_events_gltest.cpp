@@ -131,7 +131,8 @@ TEST_F(WindowEventsTest, MinimiseAndRestore) {
     SetNetWmState(true);
     EXPECT_EQ(Until([&] { return HasEvent(TEvent::kActivate, 0); }),
               vector<TEvent>{TEvent(TEvent::kActivate, 0, kNone, 0)});
-    EXPECT_EQ(mHost.mCalls, (vector<std::string>{"AppActivate 0", "ShowSystemCursorOutsideContent"}));
+    EXPECT_EQ(mHost.mCalls,
+              (vector<std::string>{"AppActivate 0", "ShowSystemCursorOutsideContent"}));
     EXPECT_FALSE(mPump.IsForeground());
 
     SetNetWmState(false);
