@@ -301,21 +301,24 @@ bool TPrefs::ReadChunk(TFile& file, TBytes& payload, char* tag) {
     if (left < static_cast<long>(length)) {
         return false;
     }
-    payload.resize(length);
-    if (file.Read(payload.data(), length) != length) {
+    // Every payload gets a buffer of exactly its size, so that a read past its end is caught
+    // by the sanitizers instead of landing in the bytes of an earlier, longer payload.
+    TBytes bytes(length);
+    if (file.Read(bytes.data(), length) != length) {
         return false;
     }
     if (tag[0] == 'U') {
+        payload.swap(bytes);
         return true;
     }
-    if (mCipher.DecryptBinary(payload.data(), length, payload.data(), length, false) != 0) {
+    if (mCipher.DecryptBinary(bytes.data(), length, bytes.data(), length, false) != 0) {
         return false;
     }
     unsigned plain = mCipher.GetLastSize();
     if (plain == 0 || plain > length) {
         return false;
     }
-    payload.resize(plain);
+    payload = TBytes(bytes.begin(), bytes.begin() + plain);
     return true;
 }
 
