@@ -3,6 +3,10 @@ find_package(PkgConfig REQUIRED)
 
 add_library(qz_engine_deps INTERFACE)
 
+# Header-only: shared_ptr, weak_ptr and enable_shared_from_this of the asset layer.
+find_package(Boost REQUIRED)
+target_link_libraries(qz_engine_deps INTERFACE Boost::headers)
+
 # Image files: PNG and JPEG codecs.
 pkg_check_modules(QZ_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(QZ_JPEG REQUIRED IMPORTED_TARGET libjpeg)
@@ -10,3 +14,10 @@ target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_PNG PkgConfig::QZ_J
 # zlib: compressed XML documents and string sheets ("ZXML").
 pkg_check_modules(QZ_ZLIB REQUIRED IMPORTED_TARGET zlib)
 target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_ZLIB)
+# SDL2: window, OpenGL context, events, audio output and cursor of the platform layer.
+pkg_check_modules(QZ_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_SDL2)
+
+# Lua 5.1 (Debian's build, a C library: its errors longjmp).
+pkg_check_modules(QZ_LUA REQUIRED IMPORTED_TARGET lua5.1)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_LUA)

@@ -1,0 +1,3 @@
+#include "core/text_graphic.h"
+
+bool TTextGraphic::mLegacyLineWrap = false;

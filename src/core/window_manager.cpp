@@ -1,0 +1,20 @@
+#include "core/window_manager.h"
+
+#include "core/platform.h"
+#include "core/window_script.h"
+
+bool gbFlashPlaying = false;
+
+TWindowManager* TWindowManager::GetInstance() {
+    TPlatform* platform = TPlatform::GetInstance();
+    return platform ? platform->GetWindowManager() : nullptr;
+}
+
+bool TWindowManager::EnableStringTable(bool enable) {
+    return mScript ? mScript->EnableStringTable(enable) : false;
+}
+
+void TWindowManager::AttachWindowScript(TWindowScript* script) {
+    mScript = script;
+    TPlatform::GetInstance()->AdoptTask(script);
+}
