@@ -104,11 +104,11 @@ int32_t CheckNumber(str const& text) {
 }  // namespace
 
 TPrefs::TPrefs(bool saveEnabled)
-    : mCipher(TPlatform::GetConfig("encryptionkey", "")),
+    : mCipher(TPlatform::GetConfig(TPlatform::kEncryptionKey, "")),
       mSlots(nullptr),
-      mKeyText(TPlatform::GetConfig("encryptionkey", "")),
+      mKeyText(TPlatform::GetConfig(TPlatform::kEncryptionKey, "")),
       mFileName(kPrefsFile),
-      mInstallKey(TPlatform::GetConfig("installkey", "")),
+      mInstallKey(TPlatform::GetConfig(TPlatform::kInstallKey, "")),
       mSaveEnabled(saveEnabled) {
     if (mKeyText.length() == 0) {
         WriteDbg("ERROR: No encryption key set before TPrefs construction!");
