@@ -44,7 +44,9 @@ public:
     virtual void Destroy() {}
     virtual void Reset() {}
     // The sound data it reads; empty when it reads none or the sound is gone.
-    virtual boost::shared_ptr<TSoundData> GetData() const { return boost::shared_ptr<TSoundData>(); }
+    virtual boost::shared_ptr<TSoundData> GetData() const {
+        return boost::shared_ptr<TSoundData>();
+    }
 };
 
 // Reads a sound's PCM in memory. It holds the data weakly: it never keeps a sound alive.
