@@ -7,7 +7,8 @@
 //   SDL_OpenURL (xdg-open started with an argument vector, never a shell).
 // Leaves out: display fades, hiding the menu bar and the Dock, the Hide menu shortcut, the
 //   mouse tracking region (SDL reports entering and leaving itself) and the clipboard (none on
-//   this platform, as before). The built-in cursor image comes with the texture loader.
+//   this platform, as before). The built-in cursor image comes with the texture loader; until
+//   an engine cursor is set the system's stays visible.
 #include <SDL.h>
 
 #include <cstdio>
@@ -133,6 +134,8 @@ void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen)
             renderer->EndDraw(true);
         }
         ShowCursor(true);
+        // Stand-in until textures load images: the built-in cursor "__systemcursor__.png"
+        // (hot spot (1, 1)) is not installed yet.
     }
 
     renderer->PopClippingRectangle();
@@ -245,8 +248,8 @@ void TPlatformData::SetCursor(boost::shared_ptr<TTexture> texture, TPoint hotSpo
     if (flag || !texture) {
         return;
     }
-    HideSystemCursorInContent();
     TGLDisplayHandler::GetInstance()->SetCursor(texture, hotSpot, false);
+    HideSystemCursorInContent();
 }
 
 void TPlatformData::SetWindowTitle(str title) {
@@ -292,7 +295,9 @@ void TPlatformData::DisplayChanged() {
 }
 
 void TPlatformData::HideSystemCursorInContent() {
-    if (SystemCursorVisible() && IsMouseInContent()) {
+    // Until an engine cursor is set there is nothing to draw in the system's place.
+    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    if (handler && handler->HasCursor() && SystemCursorVisible() && IsMouseInContent()) {
         SDL_ShowCursor(SDL_DISABLE);
     }
 }

@@ -180,7 +180,8 @@ TEST_F(PlatformDisplay, FirstSetDisplayOpensTheWindowBlackWithThePointerCentred)
     mPlatform->SetDisplay(800, 600, false);
     EXPECT_EQ(mData->mWindow.GetWindowId(), id);
     EXPECT_EQ(mPlatform->GetWindowManager()->GetScreen(), screen);
-    EXPECT_TRUE(IsColor(ReadShown(mData->mWindow.GetWindow(), 800, 600)[300 * 800 + 400], 0, 0, 255));
+    std::vector<TColor32> again = ReadShown(mData->mWindow.GetWindow(), 800, 600);
+    EXPECT_TRUE(IsColor(again[300 * 800 + 400], 0, 0, 255));
 }
 
 TEST_F(PlatformDisplay, FullScreenWithoutAModeIsALetterboxedFrameOfTheSameSize) {
@@ -213,7 +214,8 @@ TEST_F(PlatformDisplay, FullScreenWithoutAModeIsALetterboxedFrameOfTheSameSize) 
     SDL_GL_GetDrawableSize(mData->mWindow.GetWindow(), &shownWidth, &shownHeight);
     ASSERT_EQ(shownWidth, kScreenWidth);
     ASSERT_EQ(shownHeight, kScreenHeight);
-    std::vector<TColor32> shown = ReadShown(mData->mWindow.GetWindow(), kScreenWidth, kScreenHeight);
+    std::vector<TColor32> shown =
+        ReadShown(mData->mWindow.GetWindow(), kScreenWidth, kScreenHeight);
     SavePicture("fullscreen_letterbox.png", shown, kScreenWidth, kScreenHeight);
     auto at = [&](int x, int y) { return shown[size_t(y) * kScreenWidth + size_t(x)]; };
     EXPECT_TRUE(IsColor(at(50, 400), 0, 0, 0));
@@ -281,6 +283,9 @@ TEST_F(PlatformDisplay, CaptureTextureTakesTheFrameUpright) {
 
 TEST_F(PlatformDisplay, EngineCursorFollowsTheMouseAndEmptyCursorsAreIgnored) {
     mPlatform->SetDisplay(800, 600, false);
+    // No engine cursor yet: the system's stays over the content.
+    EXPECT_TRUE(mData->IsMouseInContent());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     boost::shared_ptr<TTexture> red = TTexture::Create(8, 8, false);
     TRenderer::GetInstance()->FillRect(TURect(0, 0, 8, 8), TColor(1, 0, 0, 1), red);
     mPlatform->SetCursor(red, TPoint(1, 1), false);
