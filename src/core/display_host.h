@@ -25,7 +25,7 @@ public:
 
     virtual bool IsFullscreen() = 0;
     // The application is in front of the others.
-    virtual bool IsForeground() = 0;
+    virtual bool IsForeground() const = 0;
     // The engine's own cursor is to be shown.
     virtual bool IsCursorShown() = 0;
     // The mouse in frame coordinates (origin at the top-left of the drawing surface).

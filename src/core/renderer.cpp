@@ -1,12 +1,14 @@
 #include "core/renderer.h"
 
-#include <chrono>
 #include <vector>
 
 #include "core/debug.h"
 #include "core/display_host.h"
 #include "core/platform.h"
 #include "core/texture.h"
+#include "core/timer.h"
+#include "core/window.h"
+#include "core/window_manager.h"
 #include "gl/gl_display_handler.h"
 
 void (*gPostDrawFunc)() = nullptr;
@@ -15,14 +17,6 @@ namespace {
 
 // The frame-rate ring: the figure is taken over the 14 intervals between its 15 stamps.
 constexpr unsigned kFrameRing = 15;
-
-// Stand-in until the platform timer exists: milliseconds on the steady clock.
-unsigned FrameClock() {
-    static auto sStart = std::chrono::steady_clock::now();
-    return unsigned(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - sStart)
-                        .count());
-}
 
 // Stand-in until text drawing exists: the HUD's text is built but not drawn.
 void DrawHUDText(str const&) {}
@@ -84,7 +78,7 @@ void TRenderer::EndDraw(bool present) {
         host->EndDraw(present);
     }
 
-    unsigned now = FrameClock();
+    unsigned now = qzPlatformTimer();
     mData->mFrameTimes[mData->mFrameIndex] = now;
     mData->mFrameIndex = (mData->mFrameIndex + 1) % kFrameRing;
     if (mData->mFrameIndex == 0) {
@@ -249,6 +243,18 @@ TURect TRenderer::GetClippingRectangle() {
 }
 
 void TRenderer::SetCaptureTexture(boost::shared_ptr<TTexture> texture) {
+    if (texture) {
+        TWindowManager* manager = TWindowManager::GetInstance();
+        TScreen* screen = manager ? manager->GetScreen() : nullptr;
+        if (!screen) {
+            return;
+        }
+        TRect const& rect = screen->GetWindowRect();
+        if (int64_t(texture->GetWidth()) != int64_t(rect.right) - rect.left ||
+            int64_t(texture->GetHeight()) != int64_t(rect.bottom) - rect.top) {
+            return;
+        }
+    }
     mData->mCaptureTexture = texture;
 }
 

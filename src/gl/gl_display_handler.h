@@ -84,6 +84,7 @@ public:
                   boost::shared_ptr<TTexture> texture);
 
     void SetCursor(boost::shared_ptr<TTexture> texture, TPoint hotSpot, bool);
+    bool HasCursor() const { return static_cast<bool>(mCursor); }
     void DrawCursor() const;
 
 private:

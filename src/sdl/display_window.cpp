@@ -6,9 +6,16 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/debug.h"
+
+// Xlib's macros (None, Bool, ...) would clash with names of the headers above.
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 
 namespace {
 
@@ -26,6 +33,40 @@ std::string Latin1ToUtf8(char const* text) {
         }
     }
     return out;
+}
+
+// On X11 the window manager carries out full-screen requests. Without one (a bare X server)
+// nothing does, so the window is placed over the display by hand; with one it is left alone.
+void PlaceWithoutWindowManager(SDL_Window* window, SDL_Rect const& rect) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    Display* display = info.info.x11.display;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != 0) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &count, &after, &data);
+        if (data) {
+            XFree(data);
+        }
+        if (status == Success && count > 0) {
+            return;
+        }
+    }
+    XMoveResizeWindow(display, info.info.x11.window, rect.x, rect.y, unsigned(rect.w),
+                      unsigned(rect.h));
+    XSync(display, False);
+#else
+    (void)window;
+    (void)rect;
+#endif
 }
 
 }  // namespace
@@ -108,6 +149,10 @@ bool TDisplayWindow::Open(unsigned int width, unsigned int height, bool fullscre
             mFullscreen = true;
         } else if (SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 &&
                    MakeFrameBuffer()) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+                PlaceWithoutWindowManager(mWindow, bounds);
+            }
             mFullscreen = true;
         } else {
             WriteDbg("Full screen is not available: %s", SDL_GetError());
@@ -118,6 +163,11 @@ bool TDisplayWindow::Open(unsigned int width, unsigned int height, bool fullscre
         SDL_SetWindowFullscreen(mWindow, 0);
         SDL_SetWindowSize(mWindow, int(width), int(height));
         SDL_SetWindowPosition(mWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        SDL_Rect placed;
+        SDL_GetWindowPosition(mWindow, &placed.x, &placed.y);
+        placed.w = int(width);
+        placed.h = int(height);
+        PlaceWithoutWindowManager(mWindow, placed);
         mFullscreen = false;
     }
     SDL_ShowWindow(mWindow);
@@ -237,24 +287,27 @@ TPoint TDisplayWindow::GetMouse() {
     int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
     SDL_GetGlobalMouseState(&globalX, &globalY);
     SDL_GetWindowPosition(mWindow, &windowX, &windowY);
-    int mx = globalX - windowX;
-    int my = globalY - windowY;
-    if (!mFrameBuffer) {
-        return TPoint(mx, my);
+    return ToFramePoint(TPoint(globalX - windowX, globalY - windowY));
+}
+
+TPoint TDisplayWindow::ToFramePoint(TPoint point) {
+    if (!mWindow || !mFrameBuffer) {
+        return point;
     }
-    // Window points to frame pixels through the letterbox (GL rows count upward).
+    // Window points to frame pixels through the letterbox (its GL rows count upward).
     int x, y, width, height;
     Letterbox(&x, &y, &width, &height);
     int drawableWidth = 0, drawableHeight = 0, windowWidth = 0, windowHeight = 0;
     SDL_GL_GetDrawableSize(mWindow, &drawableWidth, &drawableHeight);
     SDL_GetWindowSize(mWindow, &windowWidth, &windowHeight);
     if (width <= 0 || height <= 0 || windowWidth <= 0 || windowHeight <= 0) {
-        return TPoint(mx, my);
+        return point;
     }
-    double px = double(mx) * drawableWidth / windowWidth;
-    double py = double(my) * drawableHeight / windowHeight;
+    double px = double(point.x) * drawableWidth / windowWidth;
+    double py = double(point.y) * drawableHeight / windowHeight;
     int top = drawableHeight - (y + height);
-    return TPoint(int((px - x) * mWidth / width), int((py - top) * mHeight / height));
+    return TPoint(int(std::floor((px - x) * mWidth / width)),
+                  int(std::floor((py - top) * mHeight / height)));
 }
 
 bool TDisplayWindow::IsMouseInContent() {
@@ -280,10 +333,52 @@ void TDisplayWindow::WarpMouse(TPoint point) {
         return;
     }
     int top = drawableHeight - (y + height);
-    double px = x + double(point.x) * width / mWidth;
-    double py = top + double(point.y) * height / mHeight;
+    // The centre of the frame pixel, so that the way back lands on the same pixel.
+    double px = x + (point.x + 0.5) * width / mWidth;
+    double py = top + (point.y + 0.5) * height / mHeight;
     SDL_WarpMouseInWindow(mWindow, int(px * windowWidth / drawableWidth),
                           int(py * windowHeight / drawableHeight));
 }
 
 uint32_t TDisplayWindow::GetWindowId() const { return mWindow ? SDL_GetWindowID(mWindow) : 0; }
+
+bool TDisplayWindow::IsFullscreenModeActive() const {
+    return mWindow && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void TDisplayWindow::LeaveFullscreenMode() {
+    if (mWindow) {
+        SDL_SetWindowFullscreen(mWindow, 0);
+    }
+}
+
+void TDisplayWindow::EnterFullscreenMode() {
+    if (mWindow && mFullscreen) {
+        SDL_SetWindowFullscreen(mWindow, mFrameBuffer ? SDL_WINDOW_FULLSCREEN_DESKTOP
+                                                      : SDL_WINDOW_FULLSCREEN);
+    }
+}
+
+void TDisplayWindow::Hide() {
+    if (mWindow) {
+        SDL_HideWindow(mWindow);
+    }
+}
+
+void TDisplayWindow::Show() {
+    if (mWindow) {
+        SDL_ShowWindow(mWindow);
+    }
+}
+
+void TDisplayWindow::Minimize() {
+    if (mWindow) {
+        SDL_MinimizeWindow(mWindow);
+    }
+}
+
+void TDisplayWindow::Raise() {
+    if (mWindow && !(SDL_GetWindowFlags(mWindow) & SDL_WINDOW_INPUT_FOCUS)) {
+        SDL_RaiseWindow(mWindow);
+    }
+}

@@ -41,9 +41,22 @@ public:
 
     // The mouse relative to the frame's top-left corner, in frame pixels.
     TPoint GetMouse();
+    // A point of the window (as SDL's mouse events give it) in frame pixels.
+    TPoint ToFramePoint(TPoint windowPoint);
     bool IsMouseInContent();
     // Moves the pointer to a point of the frame.
     void WarpMouse(TPoint point);
+
+    // Full screen while the application is hidden: the display mode is given back and taken
+    // again without changing the frame.
+    bool IsFullscreenModeActive() const;
+    void LeaveFullscreenMode();
+    void EnterFullscreenMode();
+    void Hide();
+    void Show();
+    void Minimize();
+    // Brings the window to the front unless it has the focus already.
+    void Raise();
 
     SDL_Window* GetWindow() const { return mWindow; }
     uint32_t GetWindowId() const;

@@ -8,6 +8,7 @@
 #include "core/renderer.h"
 #include "core/texture.h"
 #include "gl/gl_display_handler.h"
+#include "support/manual_timer.h"
 #include "support/test_display.h"
 
 namespace {
@@ -234,6 +235,28 @@ TEST_F(Renderer, HudShowsABlackBoxAtTheTopLeftOfTheViewport) {
     Fill(TURect(0, 0, 800, 600), TColor(1, 1, 1, 1));
     mRenderer->EndDraw(false);
     EXPECT_TRUE(IsColor(TTestDisplay::Pixel(0, 0), 255, 255, 255));
+}
+
+TEST_F(Renderer, FrameRateOverTheLastFifteenFrames) {
+    qztest::ManualTimer timer(1000);
+    auto frame = [&](unsigned step) {
+        timer.Advance(step);
+        ASSERT_TRUE(mRenderer->BeginDraw(false));
+        mRenderer->EndDraw(true);
+    };
+    for (int i = 0; i < 14; ++i) {
+        frame(20);
+        EXPECT_EQ(mRenderer->GetFramesPerSecond(), 0.0f);
+    }
+    frame(20);
+    // 15 stamps 20 ms apart span 14 intervals: 50 frames a second.
+    EXPECT_FLOAT_EQ(mRenderer->GetFramesPerSecond(), 50.0f);
+    for (int i = 0; i < 14; ++i) {
+        frame(40);
+        EXPECT_FLOAT_EQ(mRenderer->GetFramesPerSecond(), 50.0f);
+    }
+    frame(40);
+    EXPECT_FLOAT_EQ(mRenderer->GetFramesPerSecond(), 25.0f);
 }
 
 TEST_F(Renderer, SceneScreenshot) {

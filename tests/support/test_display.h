@@ -23,7 +23,7 @@ public:
     void EndDraw(bool present) override;
     void SwapBuffers() override { ++mSwaps; }
     bool IsFullscreen() override { return false; }
-    bool IsForeground() override { return mForeground; }
+    bool IsForeground() const override { return mForeground; }
     bool IsCursorShown() override { return mCursorShown; }
     TPoint GetMouse() override { return mMouse; }
     bool IsMouseInContent() override { return mMouseInContent; }
