@@ -243,8 +243,10 @@ TEST_F(AnimatedTextureTest, DamagedBinaryFilesFailToLoad) {
     };
     for (TCase const& c : cases) {
         mPlatform.WriteAsset("bad.anm", c.bytes);
-        std::string log = Logged([&] { EXPECT_FALSE(TAnimatedTexture::Get("bad", "", "")) << c.what; });
-        EXPECT_NE(log.find("Animation bad is damaged"), std::string::npos) << c.what << ": " << log;
+        std::string log =
+            Logged([&] { EXPECT_FALSE(TAnimatedTexture::Get("bad", "", "")) << c.what; });
+        EXPECT_NE(log.find("Animation bad is damaged"), std::string::npos)
+            << c.what << ": " << log;
     }
     // The untouched file loads, so each case fails for its own damage.
     mPlatform.WriteAsset("bad.anm", good);
