@@ -3,10 +3,10 @@
 // table; it gives access to the configuration, the millisecond timer and the task list.
 #pragma once
 
+#include "core/event.h"
 #include "core/str.h"
 #include "core/task.h"
 
-struct TEvent;
 class TAssetManager;
 class TPlatformData;
 class TSoundManager;
@@ -31,6 +31,9 @@ public:
     static char const* const kFirstPeek;
     static char const* const kComputerId;
     static char const* const kCheatMode;
+
+    // The kinds of extended mouse event, carried in the event's parameter.
+    typedef TEvent::EExtendedMouse ExtendedMouseEvents;
 
     // Takes ownership of the data and runs the second half of start-up.
     explicit TPlatform(TPlatformData* data);
