@@ -1,5 +1,6 @@
-// Stand-in for the window system's script: a script on its own Lua state that records the
-// string-table switch, the window types, the window stack and the messages it is offered.
+// Stand-in for the window system's script: a script with a Lua state of its own, where the
+// engine registers its functions, and a record of the string-table switch, the window types,
+// the window stack and the messages it is offered.
 #pragma once
 
 #include <map>
@@ -14,6 +15,7 @@ class TWindow;
 
 class TWindowScript : public TScript {
 public:
+    // A null state opens a new one.
     explicit TWindowScript(lua_State* state) : TScript(state) {}
 
     bool EnableStringTable(bool enable) {
