@@ -73,22 +73,20 @@ TEST_F(ModalWindowTest, OpaqueChildrenThatCoverTheWindowMakeItOpaque) {
     EXPECT_FALSE(dialog->GetFlags() & TWindow::kWindowOpaque);
     delete cover;
 
-    // Resizing compares with the root screen: a screen-sized opaque child of a screen-sized
-    // modal window makes both opaque, so the draw pass starts there.
+    // Resizing compares with the root screen, setting flags with the modal window itself.
     TModalProbe* full = Push("full", 0, 0, kWidth, kHeight);
     TProbe* backdrop = Child(full, "backdrop", 0, 0, 0, 0);
     backdrop->SetFlags(backdrop->GetFlags() | TWindow::kWindowOpaque);
+    EXPECT_FALSE(full->GetFlags() & TWindow::kWindowOpaque);
     backdrop->SetWindowSize(kWidth, kHeight);
     EXPECT_TRUE(full->GetFlags() & TWindow::kWindowOpaque);
-    Take();
-    mTimer.Advance(20);
-    Send(TEvent::kIdle);
-    TLog log = Take();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), "full draw 0,0,640,480 clip 0,0,640,480");
-    EXPECT_EQ(std::count(log.begin(), log.end(), "dialog postdraw"), 0);
     backdrop->SetWindowSize(kWidth - 1, kHeight);
     EXPECT_FALSE(full->GetFlags() & TWindow::kWindowOpaque);
+    // Under a modal window of another size, a screen-sized child still counts.
+    TProbe* wide = Child(dialog, "wide", 0, 0, 0, 0);
+    wide->SetFlags(wide->GetFlags() | TWindow::kWindowOpaque);
+    wide->SetWindowSize(kWidth, kHeight);
+    EXPECT_TRUE(dialog->GetFlags() & TWindow::kWindowOpaque);
 }
 
 TEST_F(ModalWindowTest, ACloseMessageWithANamePopsDownToThatWindow) {

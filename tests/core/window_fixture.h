@@ -164,6 +164,9 @@ protected:
         mManager = mPlatform->GetWindowManager();
         mScreen = new TScreen();
         mManager->SetScreen(mScreen);
+        mScreen->SetWindowSize(kWidth, kHeight);
+        // No display: frames never begin (the drawing tests turn them on).
+        TRenderer::GetInstance()->mDrawReady = false;
     }
 
     void TearDown() override {

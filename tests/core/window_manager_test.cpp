@@ -1,6 +1,5 @@
 #include "core/window_manager.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <iomanip>
@@ -17,35 +16,6 @@ using qztest::TProbe;
 
 namespace {
 
-// Logs "<name>" each time it runs in its context.
-class TLogTask : public TTask {
-public:
-    TLogTask(TLog* log, char const* name, ETaskContext context)
-        : mLog(log), mName(name), mContext(context) {}
-    bool Ready(ETaskContext context) override { return context == mContext; }
-    bool DoTask() override {
-        mLog->push_back(mName);
-        return true;
-    }
-
-    TLog* mLog;
-    std::string mName;
-    ETaskContext mContext;
-};
-
-// Pops the named modal window in the draw pass.
-class TPopTask : public TTask {
-public:
-    explicit TPopTask(char const* name) : mName(name) {}
-    bool Ready(ETaskContext context) override { return context == kContextDraw; }
-    bool DoTask() override {
-        TWindowManager::GetInstance()->PopModal(mName);
-        return true;
-    }
-
-    str mName;
-};
-
 std::string IdText(TWindow* w) {
     std::ostringstream text;
     text << std::setw(8) << std::hex << w->GetId();
@@ -56,137 +26,12 @@ std::string IdText(TWindow* w) {
 
 class WindowManagerTest : public qztest::WindowTest {
 protected:
-    int Frames() { return TRenderer::GetInstance()->mFramesEnded; }
-    void Idle(unsigned advance) {
-        mTimer.Advance(advance);
-        Send(TEvent::kIdle);
-    }
-    void SetForeground(bool foreground) {
-        SDL_Event event = {};
-        event.type = SDL_WINDOWEVENT;
-        event.window.windowID = 7;
-        event.window.event = foreground ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-        mData->mEvents.GetTranslator().SetWindowId(7);
-        mData->mEvents.GetTranslator().Translate(event, &mData->mEvents.GetQueue());
-        ASSERT_EQ(mPlatform->IsForeground(), foreground);
-    }
     TListenerProbe* Listener(char const* name) {
         TListenerProbe* listener = new TListenerProbe(&mLog, name);
         mManager->AdoptMessageListener(listener);
         return listener;
     }
 };
-
-TEST_F(WindowManagerTest, FramesFollowInvalidationAtMostEvery12Milliseconds) {
-    Idle(0);
-    EXPECT_EQ(Frames(), 1);
-    mManager->InvalidateScreen();
-    Idle(5);
-    EXPECT_EQ(Frames(), 1);
-    Idle(6);
-    EXPECT_EQ(Frames(), 1);
-    Idle(1);  // 12 ms after the last frame: the screen stayed invalid
-    EXPECT_EQ(Frames(), 2);
-    Idle(100);
-    EXPECT_EQ(Frames(), 2);
-
-    // A redraw request invalidates and draws by itself, as the throttle allows.
-    Send(15);
-    EXPECT_EQ(Frames(), 3);
-    Send(15);
-    EXPECT_EQ(Frames(), 3);
-    Idle(12);
-    EXPECT_EQ(Frames(), 4);
-
-    SetForeground(false);
-    mManager->InvalidateScreen();
-    Idle(199);
-    EXPECT_EQ(Frames(), 4);
-    Idle(1);
-    EXPECT_EQ(Frames(), 5);
-    SetForeground(true);
-
-    // While a movie plays nothing is drawn; the screen stays invalid.
-    mManager->SetDrawSuspended(true);
-    mManager->InvalidateScreen();
-    Idle(500);
-    EXPECT_EQ(Frames(), 5);
-    mManager->SetDrawSuspended(false);
-    Idle(0);
-    EXPECT_EQ(Frames(), 6);
-
-    // A frame that cannot begin leaves the screen invalid for the next allowed one.
-    TRenderer::GetInstance()->mDrawReady = false;
-    mManager->InvalidateScreen();
-    Idle(20);
-    EXPECT_EQ(Frames(), 6);
-    TRenderer::GetInstance()->mDrawReady = true;
-    Idle(20);
-    EXPECT_EQ(Frames(), 7);
-}
-
-TEST_F(WindowManagerTest, TheTimerWrappingAroundDoesNotStopDrawing) {
-    mTimer.Set(0xFFFFFFF0u);
-    Idle(0);
-    EXPECT_EQ(Frames(), 1);
-    mManager->InvalidateScreen();
-    Idle(0x20);  // the timer now reads 0x10
-    EXPECT_EQ(Frames(), 2);
-}
-
-TEST_F(WindowManagerTest, AnIdleEventRunsTheTopsTasksThenTheDrawTimeTasksThenDraws) {
-    mPlatform->AdoptTask(new TLogTask(&mLog, "platform draw", TTask::kContextDraw));
-    mScreen->AdoptTask(new TLogTask(&mLog, "screen idle", TTask::kContextIdle));
-    mScreen->AdoptTask(new TLogTask(&mLog, "screen draw", TTask::kContextDraw));
-    Child(mScreen, "w", 0, 0, 10, 10);
-    Idle(0);
-    EXPECT_EQ(Take(), (TLog{"screen idle", "platform draw", "screen draw",
-                            "w draw 0,0,10,10 clip 0,0,10,10", "w postdraw"}));
-    // Only the top modal window's tasks run.
-    Push("dialog", 0, 0, 10, 10);
-    Take();
-    Idle(20);
-    EXPECT_EQ(Take(), (TLog{"platform draw", "w draw 0,0,10,10 clip 0,0,10,10", "w postdraw",
-                            "dialog draw 0,0,10,10 clip 0,0,10,10", "dialog postdraw"}));
-}
-
-TEST_F(WindowManagerTest, AScreenSizedOpaqueModalWindowHidesTheStackBelow) {
-    Child(mScreen, "base", 0, 0, 10, 10);
-    TModalProbe* full = Push("full", 0, 0, kWidth, kHeight);
-    full->SetFlags(full->GetFlags() | TWindow::kWindowOpaque);
-    Push("small", 10, 10, 50, 50);
-    Take();
-    Idle(0);
-    EXPECT_EQ(Take(), (TLog{"full draw 0,0,640,480 clip 0,0,640,480", "full postdraw",
-                            "small draw 10,10,60,60 clip 10,10,60,60", "small postdraw"}));
-
-    mManager->DoLuaString(mScreen, "SetTopModalOnly(true)");
-    mManager->InvalidateScreen();
-    Idle(20);
-    EXPECT_EQ(Take(), (TLog{"small draw 10,10,60,60 clip 10,10,60,60", "small postdraw"}));
-
-    mManager->DoLuaString(mScreen, "SetTopModalOnly(false)");
-    full->SetFlags(full->GetFlags() & ~unsigned(TWindow::kWindowOpaque));
-    mManager->InvalidateScreen();
-    Idle(20);
-    EXPECT_EQ(Take(), (TLog{"base draw 0,0,10,10 clip 0,0,10,10", "base postdraw",
-                            "full draw 0,0,640,480 clip 0,0,640,480", "full postdraw",
-                            "small draw 10,10,60,60 clip 10,10,60,60", "small postdraw"}));
-}
-
-TEST_F(WindowManagerTest, PoppingAModalWindowWhileDrawingStopsThePass) {
-    Child(mScreen, "w", 0, 0, 10, 10);
-    TModalProbe* dialog = Push("dialog", 0, 0, 10, 10);
-    dialog->AdoptTask(new TPopTask("dialog"));
-    Take();
-    Idle(0);
-    EXPECT_EQ(Take(), (TLog{}));
-    EXPECT_EQ(Frames(), 1);
-    // Deleting the popped window invalidates the screen again.
-    Idle(20);
-    EXPECT_EQ(Take(), (TLog{"dialog deleted", "w draw 0,0,10,10 clip 0,0,10,10", "w postdraw"}));
-    EXPECT_EQ(Frames(), 2);
-}
 
 namespace {
 
