@@ -46,6 +46,10 @@ bool OverlayMouseEvents() {
     return TPlatform::GetConfig(TPlatform::kOverlayWindowMouseEvents, "").to_int() != 0;
 }
 
+// Rectangle arithmetic wraps instead of overflowing, whatever sizes a style asked for.
+int Add(int a, int b) { return int(unsigned(a) + unsigned(b)); }
+int Sub(int a, int b) { return int(unsigned(a) - unsigned(b)); }
+
 int Clamp(long long value) {
     return int(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value)));
 }
@@ -299,8 +303,8 @@ void TWindow::ForEachChild(TWindowSpider* spider, bool reverse) {
 
 str TWindow::GetIdText() const { return str::getFormatted("%8x", mId); }
 
-unsigned int TWindow::GetWindowWidth() { return unsigned(mRect.right - mRect.left); }
-unsigned int TWindow::GetWindowHeight() { return unsigned(mRect.bottom - mRect.top); }
+unsigned int TWindow::GetWindowWidth() { return unsigned(Sub(mRect.right, mRect.left)); }
+unsigned int TWindow::GetWindowHeight() { return unsigned(Sub(mRect.bottom, mRect.top)); }
 
 void TWindow::GetWindowRect(TRect* rect) {
     if (!mParent) {
@@ -309,14 +313,14 @@ void TWindow::GetWindowRect(TRect* rect) {
     }
     TRect parent;
     mParent->GetWindowRect(&parent);
-    rect->left = parent.left + mRect.left;
-    rect->top = parent.top + mRect.top;
-    rect->right = rect->left + (mRect.right - mRect.left);
-    rect->bottom = rect->top + (mRect.bottom - mRect.top);
+    rect->left = Add(parent.left, mRect.left);
+    rect->top = Add(parent.top, mRect.top);
+    rect->right = Add(rect->left, Sub(mRect.right, mRect.left));
+    rect->bottom = Add(rect->top, Sub(mRect.bottom, mRect.top));
 }
 
 void TWindow::GetClientRect(TRect* rect) {
-    *rect = TRect(0, 0, mRect.right - mRect.left, mRect.bottom - mRect.top);
+    *rect = TRect(0, 0, Sub(mRect.right, mRect.left), Sub(mRect.bottom, mRect.top));
 }
 
 void TWindow::ClientToParent(TPoint* point) {
@@ -339,17 +343,17 @@ void TWindow::ScreenToClient(TPoint* point) {
 }
 
 void TWindow::SetWindowPos(int x, int y) {
-    int width = mRect.right - mRect.left;
-    int height = mRect.bottom - mRect.top;
-    mRect = TRect(x, y, x + width, y + height);
+    int width = Sub(mRect.right, mRect.left);
+    int height = Sub(mRect.bottom, mRect.top);
+    mRect = TRect(x, y, Add(x, width), Add(y, height));
     if (TWindowManager* manager = TWindowManager::GetInstance()) {
         manager->InvalidateScreen();
     }
 }
 
 void TWindow::SetWindowSize(unsigned int width, unsigned int height) {
-    mRect.right = int(unsigned(mRect.left) + width);
-    mRect.bottom = int(unsigned(mRect.top) + height);
+    mRect.right = Add(mRect.left, int(width));
+    mRect.bottom = Add(mRect.top, int(height));
     TWindowManager* manager = TWindowManager::GetInstance();
     if (manager) {
         manager->InvalidateScreen();

@@ -355,6 +355,8 @@ TEST_F(WindowStyleTest, PositionAndExtentCodesResolveInTheParent) {
         {"{x = 80000, w = 0, h = 10}", "0,0,0,0"},
         // A relative extent beyond the parent's far edge gives an empty window.
         {"{x = 700, w = 160000, h = 10}", "700,0,700,10"},
+        // Absurd codes are held within range rather than overflowing.
+        {"{x = 1e12, w = 1e12, h = 10}", "2147483647,0,2147483647,10"},
     };
     for (Case const& c : cases) {
         EXPECT_EQ(qztest::RectText(Place(c.style)), c.rect) << c.style;
