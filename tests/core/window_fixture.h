@@ -156,20 +156,20 @@ protected:
         TPlatformFolders folders;
         folders.mResource = mRoot.Join("res");
         folders.mUser = mRoot.Join("user");
-        TRenderer::GetInstance()->SetDisplay(kWidth, kHeight);
         testing::internal::CaptureStderr();
         mData = new TPlatformData(folders, &mTimer);
         mPlatform = new TPlatform(mData);
         testing::internal::GetCapturedStderr();
         mManager = mPlatform->GetWindowManager();
+        OpenDisplay();
         mScreen = new TScreen();
         mManager->SetScreen(mScreen);
+        // As the platform's display set-up does; without a display no frame ever begins.
         mScreen->SetWindowSize(kWidth, kHeight);
-        // No display: frames never begin (the drawing tests turn them on).
-        TRenderer::GetInstance()->mDrawReady = false;
     }
 
     void TearDown() override {
+        CloseDisplay();
         delete mPlatform;
         if (chdir(mOldCwd.c_str()) != 0) {
             ADD_FAILURE() << "cannot return to " << mOldCwd;
@@ -180,6 +180,11 @@ protected:
         TFile::mIgnoredFiles.clear();
         TConfig::mConfigMap.clear();
     }
+
+    // The drawing tests open a display between the platform and the screen, and close it
+    // before the platform goes.
+    virtual void OpenDisplay() {}
+    virtual void CloseDisplay() {}
 
     void Send(int type, int x = 0, int y = 0, int parameter = 0, int modifiers = 0) {
         TEvent event(type, parameter, TPoint(x, y), modifiers);

@@ -4,6 +4,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <boost/shared_ptr.hpp>
+#include <cstdlib>
+#include <memory>
+
+#include "core/texture.h"
+#include "support/test_display.h"
 #include "window_fixture.h"
 
 using qztest::TLog;
@@ -43,25 +49,58 @@ public:
 
 }  // namespace
 
+// The test display, whose frames can be made to fail to begin.
+class TFailingDisplay : public qztest::TTestDisplay {
+public:
+    TFailingDisplay(unsigned width, unsigned height) : TTestDisplay(width, height) {}
+    bool BeginDraw(bool copyFront) override {
+        return !mFail && TTestDisplay::BeginDraw(copyFront);
+    }
+
+    bool mFail = false;
+};
+
+// A window that fills its rectangle with one colour.
+template <class Base>
+class TFilled : public Base {
+public:
+    explicit TFilled(TColor color) : mColor(color) {}
+    void Draw() override {
+        TRenderer::GetInstance()->FillRect(
+            TURect(0, 0, this->GetWindowWidth(), this->GetWindowHeight()), mColor,
+            boost::shared_ptr<TTexture>());
+    }
+
+    TColor mColor;
+};
+
+bool IsColor(TColor32 pixel, TColor const& color) {
+    TColor32 want(color);
+    return std::abs(pixel.Red() - want.Red()) <= 1 &&
+           std::abs(pixel.Green() - want.Green()) <= 1 &&
+           std::abs(pixel.Blue() - want.Blue()) <= 1;
+}
+
+std::string ColorText(TColor32 pixel) {
+    return std::to_string(pixel.Red()) + "," + std::to_string(pixel.Green()) + "," +
+           std::to_string(pixel.Blue());
+}
+
 class WindowDrawTest : public qztest::WindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        FailFrames(false);
-    }
+    void OpenDisplay() override { mDisplay.reset(new TFailingDisplay(kWidth, kHeight)); }
+    void CloseDisplay() override { mDisplay.reset(); }
+
     // Frames presented so far.
-    int Frames() { return TRenderer::GetInstance()->mFramesEnded; }
-    void FailFrames(bool fail) { TRenderer::GetInstance()->mDrawReady = !fail; }
-    void StartRecording() { TRenderer::GetInstance()->mFills.clear(); }
-    // Whether the frames since StartRecording filled the whole screen with the colour.
-    bool Cleared(TColor const& color) {
-        for (TRenderer::TFill const& fill : TRenderer::GetInstance()->mFills) {
-            if (qztest::RectText(fill.mRect) == "0,0,640,480" && fill.mColor.r == color.r &&
-                fill.mColor.g == color.g && fill.mColor.b == color.b) {
-                return true;
-            }
-        }
-        return false;
+    int Frames() { return mDisplay->mSwaps; }
+    void FailFrames(bool fail) { mDisplay->mFail = fail; }
+    // Paints the whole frame red, outside the window manager.
+    void PaintRed() {
+        TRenderer* renderer = TRenderer::GetInstance();
+        ASSERT_TRUE(renderer->BeginDraw(false));
+        renderer->FillRect(TURect(0, 0, kWidth, kHeight), TColor(1, 0, 0, 1),
+                           boost::shared_ptr<TTexture>());
+        renderer->EndDraw(true);
     }
     void Idle(unsigned advance) {
         mTimer.Advance(advance);
@@ -76,11 +115,14 @@ protected:
         SDL_Event event = {};
         event.type = SDL_WINDOWEVENT;
         event.window.windowID = 7;
-        event.window.event = foreground ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        event.window.event =
+            foreground ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
         mData->mEvents.GetTranslator().SetWindowId(7);
         mData->mEvents.GetTranslator().Translate(event, &mData->mEvents.GetQueue());
         ASSERT_EQ(mPlatform->IsForeground(), foreground);
     }
+
+    std::unique_ptr<TFailingDisplay> mDisplay;
 };
 
 TEST_F(WindowDrawTest, OrphaningUnlinksWithoutDeletingAndInvalidates) {
@@ -133,9 +175,12 @@ TEST_F(WindowDrawTest, TheScreenClearsOnlyWhileOnTopUnlessToldOtherwise) {
         }
         mScreen->mAlwaysClear = c.always;
         mScreen->mNoClear = c.never;
-        StartRecording();
+        PaintRed();
         Frame();
-        EXPECT_EQ(Cleared(mScreen->mClearColor), c.cleared) << c.covered << c.always << c.never;
+        TColor32 pixel = qztest::TTestDisplay::Pixel(5, 5);
+        EXPECT_EQ(IsColor(pixel, mScreen->mClearColor), c.cleared)
+            << c.covered << c.always << c.never << " " << ColorText(pixel);
+        EXPECT_EQ(IsColor(pixel, TColor(1, 0, 0, 1)), !c.cleared);
         if (c.covered) {
             mManager->PopModal("cover");
         }
@@ -279,3 +324,46 @@ TEST_F(WindowDrawTest, PoppingAModalWindowWhileDrawingStopsThePass) {
     EXPECT_EQ(Frames(), 2);
 }
 
+TEST_F(WindowDrawTest, ATreeOfFilledWindowsDrawsAtItsPixels) {
+    TColor const clear(0, 0, 0.25f, 1);
+    TColor const red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1), yellow(1, 1, 0, 1);
+    TColor const white(1, 1, 1, 1), magenta(1, 0, 1, 1);
+    mScreen->mClearColor = clear;
+    mScreen->mAlwaysClear = true;  // the dialog on top would stop the clearing
+    auto fill = [](TWindow* parent, TColor color, int left, int top, unsigned width,
+                   unsigned height) {
+        TWindow* window = new TFilled<TWindow>(color);
+        window->SetWindowPos(left, top);
+        window->SetWindowSize(width, height);
+        parent->AdoptChild(window, false);
+        return window;
+    };
+    TWindow* back = fill(mScreen, red, 100, 80, 200, 150);
+    fill(back, green, 150, 100, 100, 100);  // reaches past its parent: cut there
+    fill(mScreen, blue, 250, 50, 100, 60);  // in front of the red window
+    fill(mScreen, yellow, 400, 300, 50, 50)->SetFlags(0);
+    TModalWindow* dialog = new TFilled<TModalWindow>(white);
+    dialog->SetWindowPos(500, 350);
+    dialog->SetWindowSize(100, 100);
+    mManager->PushModal(dialog);
+    fill(dialog, magenta, 10, 10, 30, 30);
+    Frame();
+    ASSERT_EQ(Frames(), 1);
+    EXPECT_TRUE(qztest::TTestDisplay::SaveFrame("window_tree.png", kWidth, kHeight));
+
+    struct Probe {
+        int x, y;
+        TColor color;
+    } const probes[] = {
+        {120, 100, red},   {120, 229, red},   {299, 150, red},  {300, 150, clear},
+        {260, 200, green}, {299, 229, green}, {305, 200, clear}, {260, 235, clear},
+        {270, 60, blue},   {270, 90, blue},   {349, 109, blue}, {350, 90, clear},
+        {420, 320, clear}, {550, 400, white}, {515, 365, magenta}, {539, 389, magenta},
+        {540, 390, white}, {599, 449, white}, {600, 450, clear}, {10, 10, clear},
+        {639, 479, clear},
+    };
+    for (Probe const& p : probes) {
+        TColor32 pixel = qztest::TTestDisplay::Pixel(p.x, p.y);
+        EXPECT_TRUE(IsColor(pixel, p.color)) << p.x << "," << p.y << " is " << ColorText(pixel);
+    }
+}
