@@ -1,5 +1,5 @@
 // Stand-in for the window manager: keeps the script that start-up attaches and passes the
-// string-table switch on to it; it has no windows and draws nothing.
+// string-table switch on to it; it has no windows, draws nothing and ignores redraw requests.
 #pragma once
 
 class TWindowScript;
@@ -18,6 +18,7 @@ public:
     bool EnableStringTable(bool enable);
     // Keeps the script and hands it to the platform task list, which then owns it.
     void AttachWindowScript(TWindowScript* script);
+    void InvalidateScreen() {}
 
 private:
     TWindowScript* mScript;
