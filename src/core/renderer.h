@@ -1,4 +1,5 @@
-// Stand-in for the renderer: the shut-down that the platform calls at exit and the two drawing
+// Stand-in for the renderer: the singleton that start-up creates, the statistics switch of
+// the event translation, the shut-down that the platform calls at exit and the two drawing
 // calls of the glyph rasteriser, which draw nothing.
 #pragma once
 
@@ -25,6 +26,7 @@ public:
         return &sRenderer;
     }
     static void ShutDown() {}
+    void ToggleHUD() {}
 
     void SetTexture(boost::shared_ptr<TTexture> texture) { (void)texture; }
     void DrawVertices(EDrawType type, TVertexSet const& set) {

@@ -15,6 +15,8 @@ public:
         return true;
     }
     bool IsStringTableEnabled() const { return mStringTableEnabled; }
+    // No movie ever plays in the stand-in.
+    void CloseRequested() {}
 
 private:
     bool mStringTableEnabled = false;

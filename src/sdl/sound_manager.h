@@ -1,4 +1,5 @@
-// Stand-in for the sound manager: it can be initialised and plays nothing.
+// Stand-in for the sound manager: it can be initialised, plays nothing and so has nothing to
+// pause, resume or report.
 #pragma once
 
 class TSoundManager {
@@ -12,6 +13,9 @@ public:
         mInitialised = true;
         return true;
     }
+    void AppActivate(bool) {}
+    void PauseAllSounds(bool, int) {}
+    void HandleNotifications() {}
 
 private:
     bool mInitialised;

@@ -1,0 +1,85 @@
+// The engine's one view of Lua. The engine links Debian's Lua 5.1 but was designed for the
+// 5.0 family; every difference between the two is handled here, so the rest of the engine
+// uses these calls instead of the raw ones where they differ:
+// - resuming: a yield counts as success, and a coroutine that fails can be started again;
+// - yielding: wait functions ask qzLuaCanYield, since 5.1 cannot yield across a C call;
+// - table size: an `n` field is honoured, as 5.0's getn did;
+// - libraries: base, string and table only, with 5.0's `table.getn`; files load through the
+//   engine's file layer, and `require` is 5.0's (it reads the global LUA_PATH);
+// - numbers printed into Lua text: the program never sets LC_NUMERIC, so printf formats them
+//   in the C locale, as Lua reads them.
+// 5.1 is a C library: its errors longjmp over C++ frames, so code that may raise a Lua error
+// reads its arguments first and keeps no C++ object with a destructor alive across it.
+#pragma once
+
+#include <limits>
+#include <type_traits>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+// Opens the libraries the engine's states have: base, string, table, and `table.getn`
+// redefined to honour `n`; `loadfile`, `dofile` and a 5.0-style `require` that load through
+// the file layer. Registers L's main thread (see qzLuaMainThread).
+void qzLuaOpenLibs(lua_State* L);
+
+// Loads a Lua source file through the file layer (archives, memory files and logical names
+// work) and pushes the chunk, or the error message. A first line starting with '#' is
+// skipped. Precompiled chunks are refused: 5.1 has no bytecode verifier, and a damaged or
+// hostile chunk could break memory. Returns 0, LUA_ERRFILE (cannot open or read),
+// LUA_ERRSYNTAX (does not compile, or precompiled) or LUA_ERRMEM.
+int qzLuaLoadFile(lua_State* L, char const* name);
+
+// The main thread of L's state. Known once the main thread has been seen by qzLuaOpenLibs,
+// qzLuaRegisterMainThread or this function; until then a coroutine answers itself.
+lua_State* qzLuaMainThread(lua_State* L);
+void qzLuaRegisterMainThread(lua_State* L);
+
+// Protected call that the engine counts, so that wait functions know they cannot yield.
+int qzLuaPCall(lua_State* L, int nargs, int nresults, int errfunc);
+
+// Native functions called from Lua that have not returned yet (the binding's dispatchers
+// count themselves). Objects handed to such a call, like table arguments, must not be
+// deleted while it runs. A Lua error that unwinds a dispatcher is accounted for when the
+// protected call or resume that catches it returns.
+void qzLuaEnterNative();
+void qzLuaLeaveNative();
+int qzLuaNativeDepth();
+
+// Resumes the coroutine of L, or starts one: when L's coroutine is suspended it receives the
+// nargs values on top of L; otherwise the function below those values becomes its body. The
+// body runs on a thread of its own that L keeps, never on L itself, so that a body that fails
+// leaves L usable and the next body can start (5.1 leaves a failed thread dead). Returns 0
+// after a yield or a return; otherwise the Lua status with the error value on top of L.
+int qzLuaResume(lua_State* L, int nargs);
+// True while L's coroutine is suspended in a yield and can be resumed.
+bool qzLuaSuspended(lua_State* L);
+// True when code running on L may yield: L is a coroutine being resumed and is not inside a
+// protected call of the engine.
+bool qzLuaCanYield(lua_State* L);
+// Lets L's coroutine thread be collected; the next resume of L starts a fresh one.
+void qzLuaReleaseCoroutine(lua_State* L);
+
+// The array size of the table at index: its `n` field when that is a number, else its
+// length. 0 for a value that is not a table.
+int qzLuaGetN(lua_State* L, int index);
+
+// A Lua number narrowed to an integer type without undefined behaviour: truncated toward
+// zero, held at the type's limits, NaN read as 0.
+template <class T>
+T qzLuaNumberTo(lua_Number n) {
+    static_assert(std::is_integral<T>::value && !std::is_same<T, bool>::value, "integers only");
+    if (n != n) {
+        return 0;
+    }
+    if (n <= static_cast<lua_Number>(std::numeric_limits<T>::min())) {
+        return std::numeric_limits<T>::min();
+    }
+    if (n >= static_cast<lua_Number>(std::numeric_limits<T>::max())) {
+        return std::numeric_limits<T>::max();
+    }
+    return static_cast<T>(n);
+}
