@@ -19,7 +19,8 @@ class TPrivateXServer {
 public:
     static constexpr int kStartTimeoutMs = 20000;
 
-    TPrivateXServer() {
+    // The screen as Xvfb's "-screen 0" takes it: width x height x depth.
+    explicit TPrivateXServer(char const* screen = "640x480x24") {
         char const* old = getenv("DISPLAY");
         mHadDisplay = old != nullptr;
         mOldDisplay = old ? old : "";
@@ -30,7 +31,7 @@ public:
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         std::string fd = std::to_string(fds[1]);
         char const* argv[] = {"Xvfb",   "-displayfd", fd.c_str(),  "-screen", "0",
-                              "640x480x24", "-nolisten", "tcp", nullptr};
+                              screen, "-nolisten", "tcp", nullptr};
         if (posix_spawnp(&mPid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
             mPid = -1;
         }
