@@ -6,14 +6,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-extern char** environ;
 
 class TPrivateXServer {
 public:
@@ -32,8 +31,18 @@ public:
         std::string fd = std::to_string(fds[1]);
         char const* argv[] = {"Xvfb",   "-displayfd", fd.c_str(),  "-screen", "0",
                               screen, "-nolisten", "tcp", nullptr};
-        if (posix_spawnp(&mPid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            mPid = -1;
+        mPid = fork();
+        if (mPid == 0) {
+            // The server must not outlive a test that is killed (say, by a timeout), nor hold
+            // the test runner's output pipes open.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+            }
+            execvp("Xvfb", const_cast<char**>(argv));
+            _exit(127);
         }
         close(fds[1]);
         // Xvfb writes its display number once it accepts clients.
