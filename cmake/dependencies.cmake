@@ -14,6 +14,9 @@ target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_PNG PkgConfig::QZ_J
 # zlib: compressed XML documents and string sheets ("ZXML").
 pkg_check_modules(QZ_ZLIB REQUIRED IMPORTED_TARGET zlib)
 target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_ZLIB)
+# SDL2: window, OpenGL context, events, audio output and cursor of the platform layer.
+pkg_check_modules(QZ_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_SDL2)
 
 # Lua 5.1 (Debian's build, a C library: its errors longjmp).
 pkg_check_modules(QZ_LUA REQUIRED IMPORTED_TARGET lua5.1)

@@ -1,10 +1,15 @@
 // TFile: name resolution, the static operations on names and the plain-function interface.
 #include "core/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/debug.h"
 #include "core/file_data.h"
@@ -78,6 +83,31 @@ void MakeFoldersFor(str const& path) {
             mkdir(folder.c_str(), permissions);
         }
     }
+}
+
+// Writes every byte, through short writes and interruptions.
+bool WriteAll(int fd, void const* data, unsigned long size) {
+    char const* next = static_cast<char const*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, next, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        next += n;
+        size -= static_cast<unsigned long>(n);
+    }
+    return true;
+}
+
+str FolderOf(str const& path) {
+    int slash = path.find('/', str::kBackwards);
+    if (slash < 0) {
+        return ".";
+    }
+    return slash == 0 ? str("/") : path.substr(0, slash);
 }
 
 }  // namespace
@@ -237,6 +267,71 @@ bool TFile::DeleteFile(str name) {
         return false;
     }
     mResourceMap.erase(key);
+    return true;
+}
+
+bool TFile::ReplaceFile(str name, void const* data, unsigned long size) {
+    str enteredKey;
+    str location = Resolve(name, false, &enteredKey);
+    if (location.length() == 0 || location[0] == '@' || location[0] == '&') {
+        WriteDbg("File %s not saved: it has no place on disk", name.c_str());
+        if (enteredKey.length() != 0) {
+            mResourceMap.erase(enteredKey);
+        }
+        return false;
+    }
+    MakeFoldersFor(location);
+
+    // The new version is written under a unique name in the same folder, so that the rename
+    // below stays on one file system and replaces the old file in one step.
+    str pattern = location + ".XXXXXX";
+    std::vector<char> temporary(pattern.c_str(), pattern.c_str() + pattern.length() + 1);
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        WriteDbg("File %s not saved: %s", name.c_str(), strerror(errno));
+        if (enteredKey.length() != 0) {
+            mResourceMap.erase(enteredKey);
+        }
+        return false;
+    }
+    // A replaced file keeps its permissions; a new one stays private to its owner.
+    struct stat old;
+    if (stat(location.c_str(), &old) == 0) {
+        fchmod(fd, old.st_mode & 07777);
+    }
+    bool written = WriteAll(fd, data, size) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && rename(temporary.data(), location.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        unlink(temporary.data());
+        WriteDbg("File %s not saved, the old version is kept: %s", name.c_str(),
+                 strerror(error));
+        if (enteredKey.length() != 0) {
+            mResourceMap.erase(enteredKey);
+        }
+        return false;
+    }
+
+    // The rename itself lasts only once the folder is on disk.
+    str folder = FolderOf(location);
+    int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    bool synced = folderFd >= 0 && fsync(folderFd) == 0;
+    error = errno;
+    if (folderFd >= 0) {
+        close(folderFd);
+    }
+    if (!synced) {
+        WriteDbg("File %s written, but its folder could not be synced: %s", name.c_str(),
+                 strerror(error));
+        return false;
+    }
     return true;
 }
 

@@ -50,6 +50,10 @@ public:
     static str TranslateResource(str name, bool forReading);
     static bool Exists(str name);
     static bool DeleteFile(str name);
+    // Writes a whole file beside the old one, makes it durable and only then puts it in the
+    // old one's place, so that a failed write leaves the old file whole. Disk files only;
+    // failures are reported on the debug output.
+    static bool ReplaceFile(str name, void const* data, unsigned long size);
     // Walks the logical names below a folder; start with an empty *name.
     static bool GetNextFile(str folder, str* name, bool recurse);
     // The memory stays the caller's and must outlive every reader; null data forgets the name.

@@ -6,6 +6,7 @@
 #include "core/str.h"
 #include "core/task.h"
 
+struct TEvent;
 class TAssetManager;
 class TPlatformData;
 class TSoundManager;
@@ -47,8 +48,12 @@ public:
     // Creates the sound manager on the first call; every call returns the result of its Init.
     bool InitSound();
 
-    // Asks for the end of the run; the code is ignored.
+    // The next event for the game's loop; never waits long (the event pump).
+    void GetEvent(TEvent* event);
+    // Asks for the end of the run: the next GetEvent delivers kQuit. The code is ignored.
     void Exit(int code);
+    // The standard New command, which the event pump answers with an idle event.
+    void CreateApplicationWindow();
     // Milliseconds since the platform data was constructed, wrapping modulo 2^32.
     unsigned Timer();
     // The next 32-bit number of the platform's generator.
@@ -78,3 +83,10 @@ private:
     TPlatformData* mData;
     TTaskList mTextureRefreshListeners;
 };
+
+// The engine's entry point, called by the game's main after its configuration hook: brings
+// the platform up, calls the game's main function with the platform and the command line
+// (each argument after the program name followed by one blank), and tears the platform down
+// when it returns. The flag is ignored on this platform.
+void KorvanithExec(int argc, char** argv, void (*main)(TPlatform*, char const*),
+                   bool flag = false);

@@ -3,6 +3,8 @@
 #include "core/platform.h"
 #include "core/window_script.h"
 
+bool gbFlashPlaying = false;
+
 TWindowManager* TWindowManager::GetInstance() {
     TPlatform* platform = TPlatform::GetInstance();
     return platform ? platform->GetWindowManager() : nullptr;

@@ -1,20 +1,21 @@
-// Stand-in for the window system's script: a task that records the string-table switch.
+// Stand-in for the window system's script: a script with a Lua state of its own, where the
+// engine registers its functions, and a record of the string-table switch.
 #pragma once
 
-#include "core/task.h"
+#include "core/script.h"
 
-struct lua_State;
-
-class TWindowScript : public TTask {
+class TWindowScript : public TScript {
 public:
-    explicit TWindowScript(lua_State*) {}
+    // A null state opens a new one.
+    explicit TWindowScript(lua_State* state) : TScript(state) {}
 
-    bool DoTask() override { return true; }
     bool EnableStringTable(bool enable) {
         mStringTableEnabled = enable;
         return true;
     }
     bool IsStringTableEnabled() const { return mStringTableEnabled; }
+    // No movie ever plays in the stand-in.
+    void CloseRequested() {}
 
 private:
     bool mStringTableEnabled = false;

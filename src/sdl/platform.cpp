@@ -2,9 +2,10 @@
 // task lists and the managers, over the platform data.
 //
 // Provides: start-up and tear-down in the engine's order, configuration from the settings
-// file, the string table with the user's and the common sheets.
-// Leaves out: the display, the event pump, the cursor, the clipboard and the browser, which
-// come with their own layers.
+// file, the string table with the user's and the common sheets, the event pump (through the
+// platform data).
+// Leaves out: the display, the cursor, the clipboard and the browser, which come with their
+// own layers.
 #include "core/platform.h"
 
 #include <cstdint>
@@ -146,7 +147,11 @@ bool TPlatform::InitSound() {
     return mData->mSoundManager->Init();
 }
 
+void TPlatform::GetEvent(TEvent* event) { mData->GetEvent(event); }
+
 void TPlatform::Exit(int code) { mData->Exit(code); }
+
+void TPlatform::CreateApplicationWindow() { mData->CreateApplicationWindow(); }
 
 unsigned TPlatform::Timer() { return mData->Timer(); }
 

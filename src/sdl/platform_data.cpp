@@ -15,9 +15,11 @@
 #include "sdl/sound_manager.h"
 
 TPlatformData::TPlatformData(TPlatformFolders const& folders, TTimer* timer)
-    : mTimer(nullptr), mOwnTimer(nullptr), mPreviousTimer(nullptr), mExitRequested(false),
-      mForeground(true), mVecDraw(nullptr), mWindowManager(nullptr), mAssetManager(nullptr),
-      mSoundManager(nullptr), mStringTable(nullptr), mCursorMode(0) {
+    : mTimer(nullptr), mOwnTimer(nullptr), mPreviousTimer(nullptr), mSdlEvents(false),
+      mMainFunc(nullptr), mFullscreen(false), mVecDraw(nullptr), mWindowManager(nullptr),
+      mAssetManager(nullptr), mSoundManager(nullptr), mStringTable(nullptr), mCursorMode(0),
+      mEvents(this) {
+    mSdlEvents = qzStartSdlEvents();
     srand(static_cast<unsigned>(time(nullptr)));
     // Relative paths of the file layer, the asset folder among them, start here.
     if (!folders.mResource.empty() && chdir(folders.mResource.c_str()) != 0) {
@@ -52,9 +54,12 @@ TPlatformData::~TPlatformData() {
     mSoundManager = nullptr;
     qzSetPlatformTimer(mPreviousTimer);
     delete mOwnTimer;
+    if (mSdlEvents) {
+        qzStopSdlEvents();
+    }
 }
 
-void TPlatformData::Exit(int) { mExitRequested = true; }
+void TPlatformData::Exit(int) { mEvents.RequestExit(); }
 
 unsigned TPlatformData::Timer() { return mTimer->GetTime(); }
 

@@ -1,17 +1,23 @@
 // The platform's private state, owned by TPlatform: the generator, the timer, the folders,
-// the task list and the managers.
+// the task list, the managers and the event pump.
 //
 // Provides: the folders handed in by the shell (or a test) in place of the bundle and
-// preference-folder lookups, a monotonic millisecond timer, the name and version of the build.
-// Leaves out: the window, the GL context and the event state, which come with the display and
-// the event pump.
+// preference-folder lookups, a monotonic millisecond timer, the name and version of the build,
+// SDL's event subsystem and the event pump with what it asks of the platform.
+// Leaves out: the window, the GL context, full screen and the cursor, which come with the
+// display: until then the display's side of the event translation does nothing.
 #pragma once
 
 #include <string>
 
+#include "core/event.h"
 #include "core/random.h"
 #include "core/str.h"
 #include "core/task.h"
+#include "sdl/event_host.h"
+#include "sdl/event_pump.h"
+
+class TPlatform;
 
 class TAssetManager;
 class TQzMiniVecDraw;
@@ -29,28 +35,58 @@ struct TPlatformFolders {
     std::string mDesktop;
 };
 
-class TPlatformData {
+// The game's main function: the platform and the command line.
+typedef void (*TMainFunc)(TPlatform* platform, char const* commandLine);
+
+class TPlatformData : public TEventHost {
 public:
     // A null timer gives a steady timer started now; a given one is the caller's.
     TPlatformData(TPlatformFolders const& folders, TTimer* timer);
-    ~TPlatformData();
+    ~TPlatformData() override;
     TPlatformData(TPlatformData const&) = delete;
     TPlatformData& operator=(TPlatformData const&) = delete;
 
     void Init() {}
+    // Makes the event pump deliver kQuit once; the code is ignored.
     void Exit(int code);
     unsigned Timer();
     // The application's name in lower case, and its version.
     str GetProductName() const;
     str GetVersion() const;
-    bool IsForeground() const { return mForeground; }
+    bool IsForeground() const { return mEvents.IsForeground(); }
+
+    void GetEvent(TEvent* event) { mEvents.GetEvent(event); }
+    // The standard New command: an idle event waits on the queue.
+    void CreateApplicationWindow();
+
+    // The event pump's side of the platform (platform_events.cpp).
+    bool IsFullscreen() override { return mFullscreen; }
+    void SetFullscreen(bool fullscreen) override;
+    void SwapDisplayMode() override;
+    void HideApplication() override;
+    void RaiseWindowInFullscreen() override;
+    void DisplayChanged() override;
+    bool IsMoviePlaying() override;
+    void ToggleHUD() override;
+    void InvalidateScreen() override;
+    void HideSystemCursorInContent() override;
+    void ShowSystemCursorOutsideContent() override;
+    void SetArrowCursor() override;
+    void AppActivate(bool active) override;
+    void PauseAllSounds(bool pause) override;
+    void HandleSoundNotifications() override;
+    void CloseRequested() override;
+    void RunIdleTasks() override;
+    void Sleep(unsigned milliseconds) override;
 
     TRandom mRandom;
     TTimer* mTimer;
     TTimer* mOwnTimer;
     TTimer* mPreviousTimer;
-    bool mExitRequested;
-    bool mForeground;
+    bool mSdlEvents;  // SDL's event subsystem started
+    TMainFunc mMainFunc;
+    str mCommandLine;
+    bool mFullscreen;
     std::string mUserFolder;
     std::string mCommonFolder;
     std::string mDesktopFolder;
@@ -63,4 +99,6 @@ public:
     TStringTable* mStringTable;
     int mCursorMode;
     std::string mWindowTitle;
+    // The queue, the exit and close requests, the activation state and the translation.
+    TEventPump mEvents;
 };

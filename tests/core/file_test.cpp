@@ -342,4 +342,31 @@ TEST_F(File, DeleteFile) {
     EXPECT_TRUE(std::filesystem::exists(Path("assets/keep.txt")));
 }
 
+TEST_F(File, ReplaceFileSwapsWholeFilesOnDiskOnly) {
+    UseUserFolders();
+    // A new file below folders that do not exist yet.
+    ASSERT_TRUE(TFile::ReplaceFile("user:saves/slot.dat", "first", 5));
+    EXPECT_EQ(ReadAll("user:saves/slot.dat"), "first");
+
+    // A replaced file keeps its permissions.
+    ASSERT_EQ(chmod(Path("home/user/saves/slot.dat").c_str(), 0640), 0);
+    ASSERT_TRUE(TFile::ReplaceFile("user:saves/slot.dat", "second", 6));
+    EXPECT_EQ(ReadAll("user:saves/slot.dat"), "second");
+    struct stat info;
+    ASSERT_EQ(stat(Path("home/user/saves/slot.dat").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("home/user/saves")),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    char block[] = "memory";
+    TFile::AddMemoryFile("block.txt", block, 6);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(TFile::ReplaceFile("block.txt", "x", 1));
+    EXPECT_FALSE(TFile::ReplaceFile("nowhere.txt", "x", 1));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not saved"), std::string::npos);
+    EXPECT_STREQ(block, "memory");
+    EXPECT_EQ(Lookup("nowhere.txt"), "<none>");
+}
+
 }  // namespace
