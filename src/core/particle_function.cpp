@@ -77,8 +77,11 @@ bool TParticleMachineState::Push(float const* values, unsigned size) {
     mStack->mCount = slot + 1;
     mStack->mSizes[slot] = static_cast<unsigned char>(size);
     mStack->mOffsets[slot + 1] = offset + size;
-    if (size > 0) {
-        std::memmove(mStack->mData + offset, values, size * sizeof(float));
+    // The values lie in a local, the record, or at or after the destination: a forward
+    // copy is safe where they overlap.
+    float* to = mStack->mData + offset;
+    for (unsigned i = 0; i < size; ++i) {
+        to[i] = values[i];
     }
     mBase = mTop = static_cast<uint8_t>(slot + 1);
     return true;
@@ -175,7 +178,10 @@ bool FAssign::Process(TParticleState& particle, TParticleMachineState& machine) 
         machine.Fault("Particle assignment past the end of the record", __LINE__, __FILE__);
         return false;
     }
-    std::memcpy(particle.mParticle.mData + offset, value, size * sizeof(float));
+    float* to = particle.mParticle.mData + offset;
+    for (unsigned i = 0; i < size; ++i) {
+        to[i] = value[i];
+    }
     return true;
 }
 
