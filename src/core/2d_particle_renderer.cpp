@@ -1,10 +1,14 @@
 #include "core/2d_particle_renderer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "core/animated_texture.h"
 #include "core/debug.h"
 #include "core/platform.h"
+#include "core/renderer.h"
+#include "core/texture.h"
 
 namespace {
 
@@ -34,6 +38,14 @@ unsigned char ScaleAlpha(unsigned char byte, float alpha) {
         return 0;  // a multiple of 256 at this magnitude
     }
     return static_cast<unsigned char>(static_cast<uint32_t>(scaled) & 0xFFu);
+}
+
+// A frame number truncated towards zero, without undefined conversions.
+long TruncateFrame(float frame) {
+    if (!(frame > -2147483648.0f && frame < 2147483648.0f)) {
+        return -1;
+    }
+    return static_cast<long>(frame);
 }
 
 }  // namespace
@@ -81,26 +93,33 @@ str T2dParticleRenderer::GetLuaInitString() {
 
 bool T2dParticleRenderer::PrepareBuffers(int capacity, unsigned vertsPerParticle) {
     unsigned long needed = static_cast<unsigned long>(capacity) * vertsPerParticle;
-    if (needed <= mVertBufferSize) {
+    if (needed > mVertBufferSize) {
+        // Room for twice the pool; the buffer never shrinks while a renderer lives.
+        unsigned long size = needed * 2;
+        auto* vertices = size <= 0xFFFFFFFFul ? new (std::nothrow) TTransformedLitVert[size]
+                                              : nullptr;
+        if (!vertices) {
+            WriteDbg("T2dParticleRenderer: no memory to draw %d particles", capacity);
+            return false;
+        }
+        delete[] mVertBuffer;
+        delete[] mIndices;
+        mVertBuffer = vertices;
+        mVertBufferSize = static_cast<unsigned>(size);
+        mIndices = nullptr;
+        mIndexedQuads = 0;
+    }
+    if (vertsPerParticle != 4) {
         return true;
     }
-    unsigned long size = needed * 2;
-    if (size > 0xFFFFFFFFul) {
-        WriteDbg("T2dParticleRenderer: %d particles are too many to draw", capacity);
-        return false;
+    // Quads past the reach of 16-bit indices are drawn in further calls reusing these.
+    unsigned quads = std::min(mVertBufferSize / 4, kMaxIndexedQuads);
+    if (mIndexedQuads >= quads) {
+        return true;
     }
-    auto* vertices = new (std::nothrow) TTransformedLitVert[size];
-    unsigned short* indices = nullptr;
-    unsigned quads = 0;
-    if (vertsPerParticle == 4) {
-        // Quads past the 16-bit range are drawn in further calls that reuse these indices.
-        quads = static_cast<unsigned>(size / 4 < kMaxIndexedQuads ? size / 4 : kMaxIndexedQuads);
-        indices = new (std::nothrow) unsigned short[quads * 6];
-    }
-    if (!vertices || (vertsPerParticle == 4 && !indices)) {
-        WriteDbg("T2dParticleRenderer: no memory for %lu vertices", size);
-        delete[] vertices;
-        delete[] indices;
+    auto* indices = new (std::nothrow) unsigned short[static_cast<size_t>(quads) * 6];
+    if (!indices) {
+        WriteDbg("T2dParticleRenderer: no memory for the indices of %u quads", quads);
         return false;
     }
     for (unsigned q = 0; q < quads; ++q) {
@@ -113,10 +132,7 @@ bool T2dParticleRenderer::PrepareBuffers(int capacity, unsigned vertsPerParticle
         tri[4] = static_cast<unsigned short>(b + 3);
         tri[5] = static_cast<unsigned short>(b + 2);
     }
-    delete[] mVertBuffer;
     delete[] mIndices;
-    mVertBuffer = vertices;
-    mVertBufferSize = static_cast<unsigned>(size);
     mIndices = indices;
     mIndexedQuads = quads;
     return true;
@@ -177,7 +193,13 @@ void T2dParticleRenderer::MakeQuad2duv(TTransformedLitVert* vertices, float cons
     FillQuad(vertices, record, origin, alpha, true, &uv0, &uv1);
 }
 
-void T2dParticleRenderer::SetTexture(boost::shared_ptr<TTexture> texture) { mTexture = texture; }
+void T2dParticleRenderer::SetTexture(boost::shared_ptr<TTexture> texture) {
+    mTexture = texture;
+    if (texture) {
+        mTextureSize = TVec2(static_cast<float>(texture->GetWidth()),
+                             static_cast<float>(texture->GetHeight()));
+    }
+}
 
 void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float*>& particles,
                                int capacity) {
@@ -188,17 +210,61 @@ void T2dParticleRenderer::Draw(TVec3 const& origin, float alpha, std::list<float
     if (!PrepareBuffers(capacity, perParticle)) {
         return;
     }
+    TRenderer* renderer = TRenderer::GetInstance();
+    renderer->SetTexture(mTexture);
+    // Modes the renderer does not know draw as normal blending.
+    renderer->SetBlendMode(mBlendMode <= kBlendMultiplicative ? static_cast<EBlendMode>(mBlendMode)
+                                                              : kBlendNormal);
+
+    TAnimatedTexture const* animated = nullptr;
+    TVec2 surface(1, 1);
+    if (mTexture && mTexture->IsKindOf(TAnimatedTexture::ClassId())) {
+        animated = static_cast<TAnimatedTexture const*>(mTexture.get());
+        // A texture without a surface gives texel 0 rather than a division by zero.
+        TPoint size = animated->GetInternalSize();
+        surface = TVec2(static_cast<float>(std::max(size.x, 1)),
+                        static_cast<float>(std::max(size.y, 1)));
+    }
+
     TVec3 corner(origin.x - 0.5f, origin.y - 0.5f, origin.z);
     unsigned filled = 0;
     for (float* record : particles) {
+        // The list never holds more than the pool; the buffer is sized for the pool.
         if (filled + perParticle > mVertBufferSize) {
             break;
         }
-        if (mSixVertexMode) {
-            MakeQuad2d(mVertBuffer + filled, record, corner, alpha);
+        TTransformedLitVert* vertices = mVertBuffer + filled;
+        if (animated) {
+            TRect r = animated->GetFrameRect(static_cast<int>(TruncateFrame(record[9])));
+            TVec2 uv0(static_cast<float>(r.left) / surface.x, static_cast<float>(r.top) / surface.y);
+            TVec2 uv1(static_cast<float>(r.right) / surface.x,
+                      static_cast<float>(r.bottom) / surface.y);
+            if (mSixVertexMode) {
+                MakeQuad2duv(vertices, record, corner, alpha, uv0, uv1);
+            } else {
+                MakeQuad2diuv(vertices, record, corner, alpha, uv0, uv1);
+            }
+        } else if (mSixVertexMode) {
+            MakeQuad2d(vertices, record, corner, alpha);
         } else {
-            MakeQuad2di(mVertBuffer + filled, record, corner, alpha);
+            MakeQuad2di(vertices, record, corner, alpha);
         }
         filled += perParticle;
     }
+
+    if (filled > 0) {
+        if (mSixVertexMode) {
+            TVertexSet set(mVertBuffer, filled);
+            renderer->DrawVertices(TRenderer::kDrawTriangles, set);
+        } else {
+            // One call for every 16,384 quads, the reach of 16-bit indices.
+            unsigned quads = filled / 4;
+            for (unsigned first = 0; first < quads; first += kMaxIndexedQuads) {
+                unsigned count = std::min(quads - first, kMaxIndexedQuads);
+                TVertexSet set(mVertBuffer + 4 * first, 4 * count);
+                renderer->DrawIndexedVertices(TRenderer::kDrawTriangles, set, mIndices, count * 6);
+            }
+        }
+    }
+    renderer->SetBlendMode(kBlendNormal);
 }

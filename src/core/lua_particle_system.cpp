@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/2d_particle_renderer.h"
+#include "core/animated_texture.h"
 #include "core/debug.h"
 #include "core/file.h"
 #include "core/identifiers.h"
@@ -13,6 +14,7 @@
 #include "core/random.h"
 #include "core/script.h"
 #include "core/script_code.h"
+#include "core/texture.h"
 #include "embedded/core/particles.lua.h"
 
 TRandom* TLuaParticleSystem::gRandom = nullptr;
@@ -321,12 +323,16 @@ void TLuaParticleSystem::SetNumParticles(int count) {
 
 void TLuaParticleSystem::SetTexture(str name) {
     name = mFolder + name;
+    // Animated only when ".xml" ends the name and appears nowhere before.
     int xml = name.find(".xml");
-    bool animated = xml >= 0 && static_cast<unsigned>(xml) + 4 == name.length();
-    (void)animated;
-    // Stand-in until textures load from files: every name gives an empty texture, which
-    // draws the particles untextured.
-    mRenderer->SetTexture(boost::shared_ptr<TTexture>());
+    boost::shared_ptr<TTexture> texture;
+    if (xml >= 0 && static_cast<unsigned>(xml) + 4 == name.length()) {
+        texture = TAnimatedTexture::Get(name, "", "");
+    } else {
+        texture = TTexture::Get(name, 0);
+    }
+    // An empty texture too: the particles are then drawn untextured.
+    mRenderer->SetTexture(texture);
 }
 
 ParticleMember TLuaParticleSystem::Allocate(int size) {

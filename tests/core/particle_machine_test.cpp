@@ -8,7 +8,7 @@
 
 #include "core/lua_particle_system.h"
 #include "core/particle_collection.h"
-#include "particle_test_support.h"
+#include "support/particle_test_support.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/platform.h"
 #include "core/random.h"
 #include "core/script.h"
-#include "particle_test_support.h"
+#include "support/particle_test_support.h"
 #include "sdl/platform_data.h"
 #include "support/manual_timer.h"
 #include "support/test_support.h"

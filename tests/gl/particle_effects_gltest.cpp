@@ -1,19 +1,26 @@
-// The demo asset folder's effects, loaded through the file layer and run frame by frame.
+// The demo asset folder's effects on a real window: loaded through the file layer with their
+// sprites, run frame by frame, and drawn.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "core/2d_particle_renderer.h"
+#include "core/renderer.h"
+#include "core/texture.h"
 #include "core/config.h"
 #include "core/file.h"
 #include "core/flat_file.h"
 #include "core/lua_particle_system.h"
 #include "core/particle_collection.h"
 #include "core/platform.h"
-#include "particle_test_support.h"
+#include "support/particle_test_support.h"
 #include "sdl/platform_data.h"
 #include "support/manual_timer.h"
+#include "support/test_display.h"
 #include "support/test_support.h"
 
 namespace {
@@ -31,9 +38,11 @@ protected:
         testing::internal::CaptureStderr();
         mPlatform = new TPlatform(new TPlatformData(mFolders, &mTimer));
         testing::internal::GetCapturedStderr();
+        mDisplay.reset(new qztest::TTestDisplay(800, 600));
     }
 
     void TearDown() override {
+        mDisplay.reset();
         delete mPlatform;
         if (chdir(mOldCwd.c_str()) != 0) {
             ADD_FAILURE() << "cannot return to " << mOldCwd;
@@ -56,6 +65,12 @@ protected:
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 
+    static TVec2 TextureSize(TLuaParticleSystem& system) {
+        auto* renderer = dynamic_cast<T2dParticleRenderer*>(system.GetRenderer());
+        return renderer ? renderer->GetTextureSize() : TVec2();
+    }
+
+    std::unique_ptr<qztest::TTestDisplay> mDisplay;
     qztest::TempDir mUser;
     TPlatformFolders mFolders;
     qztest::ManualTimer mTimer{1000};
@@ -67,6 +82,9 @@ TEST_F(ParticleEffectsTest, CreditsSparklesRiseAndFade) {
     TLuaParticleSystem system(nullptr);
     ASSERT_TRUE(InitClean(system, "fx/credits.lua"));
     EXPECT_EQ(system.GetCollection()->GetCapacity(), 320);
+    // The sprite is found beside the description.
+    EXPECT_EQ(TextureSize(system).x, 32.0f);
+    EXPECT_EQ(TextureSize(system).y, 32.0f);
     RunFor(system, 0.016);
     EXPECT_EQ(Live(system), 40);
     RunFor(system, 12);
@@ -100,6 +118,7 @@ TEST_F(ParticleEffectsTest, HeartsFollowTheGamesSwitch) {
 TEST_F(ParticleEffectsTest, ConfettiFallsBackUnderGravity) {
     TLuaParticleSystem system(nullptr);
     ASSERT_TRUE(InitClean(system, "fx/confetti.lua"));
+    EXPECT_EQ(TextureSize(system).x, 16.0f);
     RunFor(system, 0.5);
     ASSERT_GT(Live(system), 40);
     float* first = system.GetCollection()->GetLiveList().back();
@@ -111,6 +130,53 @@ TEST_F(ParticleEffectsTest, ConfettiFallsBackUnderGravity) {
     RunClean(system, "gEmitParticles = false;");
     RunFor(system, 2.1);
     EXPECT_EQ(Live(system), 0);
+}
+
+// The three effects in one frame over the game's cream floor, saved for a look.
+TEST_F(ParticleEffectsTest, EffectsDrawTheirSprites) {
+    TLuaParticleSystem credits(nullptr);
+    TLuaParticleSystem hearts(nullptr);
+    TLuaParticleSystem confetti(nullptr);
+    ASSERT_TRUE(InitClean(credits, "fx/credits.lua"));
+    ASSERT_TRUE(InitClean(hearts, "fx/hearts.lua"));
+    ASSERT_TRUE(InitClean(confetti, "fx/confetti.lua"));
+    RunClean(hearts, "gEmitParticles = true;");
+    RunFor(credits, 6);
+    RunFor(hearts, 1.5);
+    RunFor(confetti, 1.2);
+
+    TRenderer* renderer = TRenderer::GetInstance();
+    ASSERT_TRUE(renderer->BeginDraw(false));
+    renderer->FillRect(TURect(0, 0, 800, 300), TColor(0.18f, 0.16f, 0.15f, 1),
+                       boost::shared_ptr<TTexture>());
+    renderer->FillRect(TURect(0, 300, 800, 600), TColor(0.96f, 0.92f, 0.85f, 1),
+                       boost::shared_ptr<TTexture>());
+    ASSERT_TRUE(renderer->Begin2d());
+    credits.Draw(TVec3(400, 300, 0));
+    hearts.Draw(TVec3(200, 480, 0));
+    confetti.Draw(TVec3(560, 590, 0));
+    renderer->End2d();
+    EXPECT_TRUE(qztest::TTestDisplay::SaveFrame("particle_effects.png", 800, 600));
+
+    // Something of each was drawn where its particles are.
+    int lit = 0;
+    for (float* r : credits.GetCollection()->GetLiveList()) {
+        if (r[8] > 0.8f && r[4] > 0.9f) {
+            TColor32 pixel = qztest::TTestDisplay::Pixel(int(400 + r[0]), int(300 + r[1]));
+            lit += pixel.Red() > 0.18f * 255 + 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 0);
+    TColor32 cream(246, 235, 217, 255);
+    int heartsSeen = 0;
+    for (float* r : hearts.GetCollection()->GetLiveList()) {
+        if (r[8] > 0.9f) {
+            TColor32 pixel = qztest::TTestDisplay::Pixel(int(200 + r[0]), int(480 + r[1]));
+            heartsSeen += pixel.Blue() < cream.Blue() - 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(heartsSeen, 0);
+    renderer->EndDraw(true);
 }
 
 }  // namespace
