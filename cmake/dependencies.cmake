@@ -21,3 +21,15 @@ target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_SDL2)
 # Lua 5.1 (Debian's build, a C library: its errors longjmp).
 pkg_check_modules(QZ_LUA REQUIRED IMPORTED_TARGET lua5.1)
 target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_LUA)
+
+# Ogg Vorbis: sounds decoded through vorbisfile's callbacks on the file layer.
+pkg_check_modules(QZ_VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_VORBISFILE)
+
+# Xlib: full screen where no window manager answers SDL's request.
+pkg_check_modules(QZ_XLIB REQUIRED IMPORTED_TARGET x11)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_XLIB)
+
+# OpenGL 1.x with the fixed-function pipeline, and GLU for mipmaps.
+pkg_check_modules(QZ_GL REQUIRED IMPORTED_TARGET gl glu)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_GL)

@@ -5,13 +5,16 @@
 
 namespace {
 
+constexpr unsigned kDisplayWidth = 800;
+constexpr unsigned kDisplayHeight = 600;
+
 // Stand-in for the game's configuration hook: nothing is stored before start-up yet.
 void QuillomereInit() {}
 
-// The game's main function. Until the display exists there is no window to close, so the run
-// asks to end right after start-up; the loop is the game's loop all the same.
+// The game's main function: the window, then the game's loop until the window is closed.
+// There are no screens yet, so the window stays black.
 void Main(TPlatform* platform, char const*) {
-    platform->Exit(0);
+    platform->SetDisplay(kDisplayWidth, kDisplayHeight, false);
     TEvent event;
     do {
         platform->GetEvent(&event);

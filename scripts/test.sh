@@ -14,6 +14,8 @@ mkdir -p "$here/build/artifacts"
 
 status=0
 (cd "$build" && ctest -LE gl -j "$jobs" --output-on-failure --timeout 300) || status=1
-(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+# The X server is the only display: SDL's video driver is told so, rather than probing for a
+# Wayland compositor (a failed probe loads and unloads libraries that keep allocations).
+(cd "$build" && SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest -L gl -j "$jobs" --output-on-failure --timeout 300) || status=1
 exit $status

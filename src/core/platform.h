@@ -3,10 +3,14 @@
 // table; it gives access to the configuration, the millisecond timer and the task list.
 #pragma once
 
+#include <boost/shared_ptr.hpp>
+
+#include "core/rect.h"
 #include "core/str.h"
 #include "core/task.h"
 
 struct TEvent;
+class TTexture;
 class TAssetManager;
 class TPlatformData;
 class TSoundManager;
@@ -68,7 +72,27 @@ public:
     void AdoptTextureRefreshListener(TTask* task);
     bool OrphanTextureRefreshListener(TTask* task);
 
+    // The display. The first call opens the window with its OpenGL context and draws a black
+    // frame; every call sets the size and the mode and gives the renderer's clipping the
+    // whole display.
+    void SetDisplay(unsigned width, unsigned height, bool fullscreen);
+    void GetDisplay(unsigned* width, unsigned* height, bool* fullscreen);
+    // Switches between a window and full screen keeping the size; true.
+    bool SetFullscreen(bool fullscreen);
+    bool IsFullscreen();
     bool GetDisplayReady() { return true; }
+    // The engine draws its own cursor and hides the system's while the mouse is over the
+    // window's content.
+    void ShowCursor(bool show);
+    // Nothing happens with an empty texture or with the flag set.
+    void SetCursor(boost::shared_ptr<TTexture> texture, TPoint hotSpot, bool flag);
+    // The title in ISO Latin-1.
+    void SetWindowTitle(str title);
+    // Opens an http or https address in the user's browser; anything else is refused.
+    void OpenBrowser(char const* url);
+    // There is no clipboard on this platform: false, and an empty string.
+    bool StringToClipboard(str text);
+    str StringFromClipboard();
     bool IsForeground();
     int GetCursorMode() const;
 

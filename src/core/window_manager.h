@@ -1,7 +1,9 @@
 // Stand-in for the window manager: keeps the script that start-up attaches and passes the
-// string-table switch on to it; it has no windows, draws nothing and routes no event.
+// string-table switch on to it, and keeps the screen window that the display set-up installs;
+// it draws nothing and routes no event.
 #pragma once
 
+class TScreen;
 class TWindowScript;
 struct TEvent;
 
@@ -11,7 +13,7 @@ extern bool gbFlashPlaying;
 class TWindowManager {
 public:
     TWindowManager() : mScript(nullptr) {}
-    virtual ~TWindowManager() {}
+    virtual ~TWindowManager();
     TWindowManager(TWindowManager const&) = delete;
     TWindowManager& operator=(TWindowManager const&) = delete;
 
@@ -25,8 +27,13 @@ public:
     // The next frame redraws the screen.
     void InvalidateScreen() { mRedraw = true; }
     void HandleEvent(TEvent*) {}
+    // Makes the window the screen window (owned) and sizes it to the renderer's viewport.
+    void SetScreen(TScreen* screen);
+    // The screen window; null until SetScreen.
+    TScreen* GetScreen() { return mScreen; }
 
 private:
     TWindowScript* mScript;
+    TScreen* mScreen = nullptr;
     bool mRedraw = false;
 };

@@ -3,6 +3,8 @@
 // implements it; tests record the calls.
 #pragma once
 
+#include "core/rect.h"
+
 class TEventHost {
 public:
     virtual ~TEventHost() = default;
@@ -22,6 +24,9 @@ public:
     virtual bool IsMoviePlaying() = 0;
     // The renderer's statistics display.
     virtual void ToggleHUD() = 0;
+    // A point of the window in the frame's pixels (they differ while a full-screen frame is
+    // scaled and letterboxed).
+    virtual TPoint ToFramePoint(TPoint windowPoint) { return windowPoint; }
     // The window manager redraws on the next frame, so the engine-drawn cursor follows.
     virtual void InvalidateScreen() = 0;
 

@@ -174,7 +174,8 @@ void TEventTranslator::Translate(SDL_Event const& event, TEventQueue* queue) {
         return;
     case SDL_MOUSEMOTION:
         mHost->InvalidateScreen();
-        queue->Push(TEvent(TEvent::kMouseMove, 0, TPoint(event.motion.x, event.motion.y),
+        queue->Push(TEvent(TEvent::kMouseMove, 0,
+                           mHost->ToFramePoint(TPoint(event.motion.x, event.motion.y)),
                            CurrentModifiers()));
         return;
     case SDL_MOUSEWHEEL:
@@ -209,7 +210,7 @@ void TEventTranslator::KeyDown(SDL_KeyboardEvent const& key, TEventQueue* queue)
         upper = FunctionKeyCode(key.keysym.sym);
         typed = 0;
     }
-    TPoint mouse = MousePoint();
+    TPoint mouse = mHost->ToFramePoint(MousePoint());
     bool option = (modifiers & TEvent::kOption) != 0;
     if (upper == TEvent::kEnter && option) {
         if (!mHost->IsMoviePlaying()) {
@@ -239,7 +240,8 @@ void TEventTranslator::KeyUp(SDL_KeyboardEvent const& key, TEventQueue* queue) {
         queue->Push(TEvent(TEvent::kIdle, 0, TPoint(), modifiers));
         return;
     }
-    queue->Push(TEvent(TEvent::kKeyUp, AsciiUpper(SignedCharacter(code)), MousePoint(), modifiers));
+    queue->Push(TEvent(TEvent::kKeyUp, AsciiUpper(SignedCharacter(code)),
+                       mHost->ToFramePoint(MousePoint()), modifiers));
 }
 
 void TEventTranslator::TextInput(char const* text, TEventQueue* queue) {
@@ -254,7 +256,7 @@ void TEventTranslator::TextInput(char const* text, TEventQueue* queue) {
         return;
     }
     bool unicode = gbHarlombUnicode || gbQZUnicode;
-    TPoint mouse = unicode ? TPoint() : MousePoint();
+    TPoint mouse = unicode ? TPoint() : mHost->ToFramePoint(MousePoint());
     // The first character's events are pushed last, so they are delivered first.
     for (auto it = codePoints.rbegin(); it != codePoints.rend(); ++it) {
         if (unicode) {
@@ -284,7 +286,7 @@ void TEventTranslator::UnicodeInput(uint32_t codePoint, int modifiers, TEventQue
 void TEventTranslator::MouseButton(SDL_MouseButtonEvent const& button, bool down,
                                    TEventQueue* queue) {
     int modifiers = CurrentModifiers();
-    TPoint mouse(button.x, button.y);
+    TPoint mouse = mHost->ToFramePoint(TPoint(button.x, button.y));
     int mac;
     switch (button.button) {
     case SDL_BUTTON_LEFT:
@@ -324,7 +326,7 @@ void TEventTranslator::MouseButton(SDL_MouseButtonEvent const& button, bool down
 
 void TEventTranslator::Wheel(SDL_MouseWheelEvent const& wheel, TEventQueue* queue) {
     int modifiers = CurrentModifiers();
-    TPoint mouse(wheel.mouseX, wheel.mouseY);
+    TPoint mouse = mHost->ToFramePoint(TPoint(wheel.mouseX, wheel.mouseY));
     if (wheel.x == 0 && wheel.y == 0) {  // a fraction of a notch: nothing to scroll yet
         queue->Push(TEvent(TEvent::kIdle, 0, TPoint(), modifiers));
         return;
@@ -399,7 +401,7 @@ void TEventTranslator::Window(SDL_WindowEvent const& window, TEventQueue* queue)
         mHost->HideSystemCursorInContent();
         break;
     case SDL_WINDOWEVENT_LEAVE:
-        result = TEvent(TEvent::kMouseLeave, 0, MousePoint(), modifiers);
+        result = TEvent(TEvent::kMouseLeave, 0, mHost->ToFramePoint(MousePoint()), modifiers);
         mHost->SetArrowCursor();
         mHost->ShowSystemCursorOutsideContent();
         break;

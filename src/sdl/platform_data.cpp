@@ -18,7 +18,9 @@ TPlatformData::TPlatformData(TPlatformFolders const& folders, TTimer* timer)
     : mTimer(nullptr), mOwnTimer(nullptr), mPreviousTimer(nullptr), mSdlEvents(false),
       mMainFunc(nullptr), mFullscreen(false), mVecDraw(nullptr), mWindowManager(nullptr),
       mAssetManager(nullptr), mSoundManager(nullptr), mStringTable(nullptr), mCursorMode(0),
-      mEvents(this) {
+      mEvents(this), mShowCursor(true), mViewportScale(1.0f), mFirstFrameDrawn(false),
+      mFrameRateChecked(false), mFrameRateLog(false), mFrameTimes(), mFrameIndex(0),
+      mLastFrameRateLine(0), mPreviousDisplayHost(nullptr) {
     mSdlEvents = qzStartSdlEvents();
     srand(static_cast<unsigned>(time(nullptr)));
     // Relative paths of the file layer, the asset folder among them, start here.
@@ -44,6 +46,7 @@ TPlatformData::TPlatformData(TPlatformFolders const& folders, TTimer* timer)
     mVersion = QZ_VERSION;
     ResetDbg(mUserFolder.c_str());
     mWindowTitle = QZ_PROJECT_NAME;
+    mPreviousDisplayHost = TDisplayHost::SetInstance(this);
 }
 
 TPlatformData::~TPlatformData() {
@@ -52,6 +55,7 @@ TPlatformData::~TPlatformData() {
     mTaskList.DestroyAll();
     delete mSoundManager;
     mSoundManager = nullptr;
+    TDisplayHost::SetInstance(mPreviousDisplayHost);
     qzSetPlatformTimer(mPreviousTimer);
     delete mOwnTimer;
     if (mSdlEvents) {

@@ -3,18 +3,23 @@
 //
 // Provides: the folders handed in by the shell (or a test) in place of the bundle and
 // preference-folder lookups, a monotonic millisecond timer, the name and version of the build,
-// SDL's event subsystem and the event pump with what it asks of the platform.
-// Leaves out: the window, the GL context, full screen and the cursor, which come with the
-// display: until then the display's side of the event translation does nothing.
+// SDL's event subsystem and the event pump with what it asks of the platform, the window with
+// its OpenGL context, the frame end and the cursors (platform_display.cpp).
+// Leaves out: display fades, the menu bar and Dock, the mouse tracking region and the clipboard,
+// which have no counterpart here.
 #pragma once
 
+#include <boost/shared_ptr.hpp>
 #include <string>
 
+#include "core/color.h"
+#include "core/display_host.h"
 #include "core/event.h"
 #include "core/random.h"
 #include "core/str.h"
 #include "core/task.h"
 #include "sdl/event_host.h"
+#include "sdl/display_window.h"
 #include "sdl/event_pump.h"
 
 class TPlatform;
@@ -23,6 +28,7 @@ class TAssetManager;
 class TQzMiniVecDraw;
 class TSoundManager;
 class TStringTable;
+class TTexture;
 class TTimer;
 class TWindowManager;
 
@@ -38,7 +44,7 @@ struct TPlatformFolders {
 // The game's main function: the platform and the command line.
 typedef void (*TMainFunc)(TPlatform* platform, char const* commandLine);
 
-class TPlatformData : public TEventHost {
+class TPlatformData : public TEventHost, public TDisplayHost {
 public:
     // A null timer gives a steady timer started now; a given one is the caller's.
     TPlatformData(TPlatformFolders const& folders, TTimer* timer);
@@ -53,11 +59,27 @@ public:
     // The application's name in lower case, and its version.
     str GetProductName() const;
     str GetVersion() const;
-    bool IsForeground() const { return mEvents.IsForeground(); }
+    bool IsForeground() const override { return mEvents.IsForeground(); }
 
     void GetEvent(TEvent* event) { mEvents.GetEvent(event); }
     // The standard New command: an idle event waits on the queue.
     void CreateApplicationWindow();
+
+    // The display (platform_display.cpp).
+    void SetDisplay(unsigned width, unsigned height, bool fullscreen);
+    bool BeginDraw(bool copyFront) override;
+    void EndDraw(bool present) override;
+    void SwapBuffers() override;
+    void FillRect(int left, int top, int right, int bottom, TColor const& color,
+                  boost::shared_ptr<TTexture> texture);
+    void GetDisplay(unsigned* width, unsigned* height, bool* fullscreen);
+    void GetViewPortScale(float* scale) { *scale = mViewportScale; }
+    bool IsCursorShown() override { return mShowCursor; }
+    TPoint GetMouse() override;
+    bool IsMouseInContent() override;
+    void ShowCursor(bool show);
+    void SetCursor(boost::shared_ptr<TTexture> texture, TPoint hotSpot, bool flag);
+    void SetWindowTitle(str title);
 
     // The event pump's side of the platform (platform_events.cpp).
     bool IsFullscreen() override { return mFullscreen; }
@@ -69,6 +91,7 @@ public:
     bool IsMoviePlaying() override;
     void ToggleHUD() override;
     void InvalidateScreen() override;
+    TPoint ToFramePoint(TPoint windowPoint) override;
     void HideSystemCursorInContent() override;
     void ShowSystemCursorOutsideContent() override;
     void SetArrowCursor() override;
@@ -101,4 +124,16 @@ public:
     std::string mWindowTitle;
     // The queue, the exit and close requests, the activation state and the translation.
     TEventPump mEvents;
+
+    TDisplayWindow mWindow;
+    bool mShowCursor;
+    float mViewportScale;
+    // The first SetDisplay fills a black frame; the frame-rate log of EndDraw.
+    bool mFirstFrameDrawn;
+    bool mFrameRateChecked;
+    bool mFrameRateLog;
+    unsigned mFrameTimes[15];
+    unsigned mFrameIndex;
+    unsigned mLastFrameRateLine;
+    TDisplayHost* mPreviousDisplayHost;
 };

@@ -4,8 +4,8 @@
 // Provides: the screen invalidation on mouse moves, the close request handed to the window
 //   script, the sound manager's activation, pausing and notifications, the renderer's HUD
 //   switch, the idle run of the platform task list and the background sleep.
-// Leaves out, until the display exists: full-screen switching and display-mode swaps, hiding
-//   and raising the window, the system cursor and display changes; these do nothing yet.
+// The display's side (full screen, display-mode swaps, hiding and raising the window, the
+//   system cursor, display changes) is in platform_display.cpp.
 #include <SDL.h>
 
 #include "core/renderer.h"
@@ -25,16 +25,6 @@ void TPlatformData::CreateApplicationWindow() {
     mEvents.GetQueue().Push(
         TEvent(TEvent::kIdle, 0, TPoint(), TEventTranslator::CurrentModifiers()));
 }
-
-// Stand-ins for the display's side, which comes with the window.
-void TPlatformData::SetFullscreen(bool) {}
-void TPlatformData::SwapDisplayMode() {}
-void TPlatformData::HideApplication() {}
-void TPlatformData::RaiseWindowInFullscreen() {}
-void TPlatformData::DisplayChanged() {}
-void TPlatformData::HideSystemCursorInContent() {}
-void TPlatformData::ShowSystemCursorOutsideContent() {}
-void TPlatformData::SetArrowCursor() {}
 
 bool TPlatformData::IsMoviePlaying() { return gbFlashPlaying; }
 

@@ -6,20 +6,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-extern char** environ;
 
 class TPrivateXServer {
 public:
     static constexpr int kStartTimeoutMs = 20000;
 
-    TPrivateXServer() {
+    // The screen as Xvfb's "-screen 0" takes it: width x height x depth.
+    explicit TPrivateXServer(char const* screen = "640x480x24") {
         char const* old = getenv("DISPLAY");
         mHadDisplay = old != nullptr;
         mOldDisplay = old ? old : "";
@@ -30,9 +30,19 @@ public:
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         std::string fd = std::to_string(fds[1]);
         char const* argv[] = {"Xvfb",   "-displayfd", fd.c_str(),  "-screen", "0",
-                              "640x480x24", "-nolisten", "tcp", nullptr};
-        if (posix_spawnp(&mPid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            mPid = -1;
+                              screen, "-nolisten", "tcp", nullptr};
+        mPid = fork();
+        if (mPid == 0) {
+            // The server must not outlive a test that is killed (say, by a timeout), nor hold
+            // the test runner's output pipes open.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+            }
+            execvp("Xvfb", const_cast<char**>(argv));
+            _exit(127);
         }
         close(fds[1]);
         // Xvfb writes its display number once it accepts clients.

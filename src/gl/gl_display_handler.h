@@ -1,0 +1,125 @@
+// The OpenGL back end behind the renderer: display size, the viewport stack and GL viewport,
+// the 2-D projections, the scissor box of the clip rectangle, blending, culling, texture
+// addressing and filtering, render targets drawn through the back buffer, vertex drawing from
+// client arrays, fills and the software cursor. OpenGL 1.x, fixed function. This header names
+// no GL type, so the portable core can include it.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <vector>
+
+#include "core/color.h"
+#include "core/draw_spec.h"
+#include "core/rect.h"
+#include "core/renderer.h"
+#include "core/str.h"
+
+class TGLTextureData;
+class TTextureData;
+class TTexture;
+
+// The 0xAARRGGBB colours found every stride bytes (rounded down to a multiple of 4) from first,
+// as red, green, blue, alpha bytes for glColorPointer. The caller frees it with delete[].
+unsigned char* MakeColorArray(TColor32* first, unsigned int stride, unsigned int count);
+
+class TGLDisplayHandler {
+public:
+    struct TViewport {
+        int x, y, width, height;
+    };
+
+    static TGLDisplayHandler* GetInstance() { return mTheHandler; }
+    static TGLDisplayHandler* CreateInstance();
+    ~TGLDisplayHandler();
+    TGLDisplayHandler(TGLDisplayHandler const&) = delete;
+    TGLDisplayHandler& operator=(TGLDisplayHandler const&) = delete;
+
+    // Needs the GL context current. Adds one entry to the viewport stack per call.
+    void SetDisplay(unsigned int width, unsigned int height, bool, bool, bool, bool);
+    void RebuildDisplay() {}
+    void GetDisplay(unsigned int* width, unsigned int* height, bool* fullscreen);
+    bool IsFullscreen();
+    TPoint GetMouse();
+
+    bool BeginDraw(bool restoreFront);
+    void EndDraw(bool present);
+    void PostEndDraw(bool present);
+    bool Begin2d();
+    void End2d();
+
+    void PushViewport(int left, int top, int right, int bottom);
+    void PopViewport();
+    void SetViewport(int left, int top, int right, int bottom);
+    void GetViewport(int* left, int* top, int* right, int* bottom);
+    void SetClipRectangle(TURect const& rect);
+
+    void SetBlendMode(EBlendMode mode) { mBlendMode = mode; }
+    EBlendMode GetBlendMode() const { return mBlendMode; }
+    void SetTextureMapMode(TRenderer::ETextureMapMode u, TRenderer::ETextureMapMode v) {
+        mMapModeU = u;
+        mMapModeV = v;
+    }
+    void SetCullMode(TRenderer::ECullMode mode);
+    void SetTexture(boost::shared_ptr<TTexture> texture);
+    // The texture data that textured draws use; null draws untextured.
+    TGLTextureData* GetTextureData() const { return mTextureData; }
+    void SetTextureData(TGLTextureData* data) { mTextureData = data; }
+    TTextureData* NewTextureData();
+    bool GetTextureSquareFlag() const { return mSquareTextures; }
+    bool IsSquareOnly() const { return mSquareTextures; }
+    bool RenderTargetIsScreen() const { return !mRenderTarget; }
+    str GetOption(str name);
+    // The GL renderer's name marks an NVIDIA chip.
+    bool IsNvidia() const { return mNvidia; }
+
+    bool BeginRenderTarget(boost::shared_ptr<TTexture> texture, TRenderer::ERenderTargetMode mode);
+    void EndRenderTarget();
+
+    void DrawVertices(TRenderer::EDrawType type, TVertexSet const& set);
+    void DrawIndexedVertices(TRenderer::EDrawType type, TVertexSet const& set,
+                             unsigned short* indices, int count);
+    void FillRect(int left, int top, int right, int bottom, TColor const& color,
+                  boost::shared_ptr<TTexture> texture);
+
+    void SetCursor(boost::shared_ptr<TTexture> texture, TPoint hotSpot, bool);
+    bool HasCursor() const { return static_cast<bool>(mCursor); }
+    void DrawCursor() const;
+
+private:
+    TGLDisplayHandler();
+
+    void ApplyBlendMode();
+    bool IsAlphaCapture() const;
+    void ApplyOrthogonalProjection();
+    // glOrtho over the visible rectangle, offset where the viewport starts off the display.
+    void LoadOrtho(TRect const& visible);
+    TRect ViewportRect() const;
+    TRect DisplayRect() const;
+    TRect ClipRect() const;
+    void Scissor(TURect const& rect);
+    void Draw(TRenderer::EDrawType type, TVertexSet const& set, unsigned short* indices,
+              int count);
+
+    static TGLDisplayHandler* mTheHandler;
+
+    std::vector<TViewport> mViewportStack;
+    TViewport mViewport = {0, 0, 320, 240};
+    TViewport mDisplay = {0, 0, 320, 240};
+    TGLTextureData* mTextureData = nullptr;
+    boost::shared_ptr<TTexture> mCursor;
+    TPoint mCursorHotSpot;
+    float mFar = -1.0f;
+    float mNear = 1.0f;
+    TRenderer::ECullMode mCullMode = TRenderer::kCullNone;
+    bool mSquareTextures = true;
+    EBlendMode mBlendMode = kBlendNormal;
+    TRenderer::ETextureMapMode mMapModeU = TRenderer::kMapClamp;
+    TRenderer::ETextureMapMode mMapModeV = TRenderer::kMapClamp;
+    TURect mClip;
+    boost::shared_ptr<TTexture> mRenderTarget;
+    TRenderer::ERenderTargetMode mRenderTargetMode = TRenderer::kTargetOpaque;
+    bool mProjectionDirty = true;
+    bool mDepthWrite = false;
+    bool mDepthTest = false;
+    bool mNvidia = false;
+};
