@@ -170,9 +170,17 @@ public:
     TRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
     void ReportRuns(std::vector<Run> const& runs) override {
+        // With repetitions the median stands for the benchmark.
         for (Run const& run : runs) {
-            if (!run.error_occurred && run.iterations > 0)
-                mSeconds[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
+            if (run.error_occurred || run.iterations <= 0)
+                continue;
+            std::string const& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Iteration) {
+                mSeconds[name] = run.real_accumulated_time / double(run.iterations);
+            } else if (run.aggregate_name == "median") {
+                mSeconds[name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }

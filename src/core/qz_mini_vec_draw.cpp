@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/debug.h"
+#include "core/rect.h"
 #include "core/renderer.h"
 #include "core/texture.h"
 #include "core/window_manager.h"
@@ -62,6 +63,23 @@ const int kQuarterReach = 1 << 22;
 
 const int kFirstEdgePool = 512;
 const int kFirstBucketCount = 4096;
+
+// Calibration: each test draws two one-pixel lines in a 4 x 4 cell of the top rows of a
+// texture, 128 cells to a band. Start-x and end-x offsets run from -1 to 0.75 and the y offset
+// from 0 to 0.75, in quarters: 8 x 8 x 4 tests.
+const int kCalibrationWidth = 800;
+const int kCalibrationHeight = 512;
+const int kOffsetSteps = 8;
+const int kYOffsetSteps = 4;
+const int kCalibrationTests = kOffsetSteps * kOffsetSteps * kYOffsetSteps;
+const int kTestsPerBand = 128;
+const int kCalibrationStrip = 4 * (kCalibrationTests / kTestsPerBand);
+// More blank tests than this share mean lines were lost, which smaller batches may mend.
+const int kBlankLimitPer128 = 75;
+const int kSmallBatchVertices = 64;
+// Offsets used when no test lit exactly the pixels it named.
+const float kFallbackOffsetX = -0.75f;
+const float kFallbackOffsetY = 0.25f;
 
 const float kVertexDepth = 0.1f;
 const float kVertexRhw = 0.5f;
@@ -696,6 +714,119 @@ void TQzMiniVecDraw::ClearCache() {
     // Blocks stay allocated for reuse; they never exceed the budget.
     mBlock = 0;
     mBlockNext = 0;
+}
+
+void TQzMiniVecDraw::SetCalibrationOffsets(int test) {
+    mStartOffsetX = float((test / kOffsetSteps) % kOffsetSteps) * 0.25f - 1;
+    mEndOffsetX = float(test % kOffsetSteps) * 0.25f - 1;
+    mOffsetY = float(test / (kOffsetSteps * kOffsetSteps)) * 0.25f;
+}
+
+void TQzMiniVecDraw::Calibrate() {
+    TRenderer* renderer = TRenderer::GetInstance();
+    // The test texture is drawn through the back buffer, which must hold all of it.
+    TRect display;
+    renderer->GetViewport(&display);
+    if (display.right - display.left < kCalibrationWidth ||
+        display.bottom - display.top < kCalibrationHeight) {
+        WriteDbg("Line calibration needs a display of at least %d x %d; the default line "
+                 "offsets stay", kCalibrationWidth, kCalibrationHeight);
+        return;
+    }
+    mSpanLines = true;
+    boost::shared_ptr<TTexture> texture =
+        TTexture::Create(kCalibrationWidth, kCalibrationHeight, true);
+    if (!texture) {
+        WriteDbg("Line calibration: no test texture; the default line offsets stay");
+        mSpanLines = false;
+        return;
+    }
+    boost::shared_ptr<TTexture> screen;
+    TURect const strip(0, 0, kCalibrationWidth, kCalibrationStrip);
+    bool matched[kCalibrationTests] = {};
+    uint32_t score[kCalibrationTests] = {};
+    int blank = 0;
+    if (renderer->BeginRenderTarget(texture, TRenderer::kTargetOpaque)) {
+        renderer->FillRect(strip, TColor(0, 0, 0, 1), screen);
+        renderer->Begin2d();
+        SetColor(0, TColor(1, 1, 1, 1), 1);
+        mLineColor = mLineShades[0];
+        Start(0, 0, screen);
+        // Test i lights pixel (1, 1) and pixel (2, 2) of its cell, one line each.
+        for (int i = 0; i < kCalibrationTests; ++i) {
+            int x = 16 * (i % kTestsPerBand), y = 16 * (i / kTestsPerBand);
+            SetCalibrationOffsets(i);
+            HLine(x + 4, x + 7, y + 4);
+            HLine(x + 8, x + 11, y + 8);
+        }
+        Stop();
+        renderer->End2d();
+        renderer->EndRenderTarget();
+
+        TColor32* pixels = nullptr;
+        unsigned int pitch = 0;
+        if (texture->Lock(&pixels, &pitch) && pixels && pitch >= unsigned(kCalibrationWidth)) {
+            for (int i = 0; i < kCalibrationTests; ++i) {
+                int x = 4 * (i % kTestsPerBand), y = 4 * (i / kTestsPerBand);
+                auto colour = [&](int dx, int dy) {
+                    return pixels[size_t(y + dy) * pitch + size_t(x + dx)].value & 0xFFFFFFu;
+                };
+                auto lit = [&](int dx, int dy) { return colour(dx, dy) != 0; };
+                if (lit(0, 1))
+                    continue;
+                bool strays = lit(2, 1) || lit(1, 0) || lit(1, 2) || lit(3, 2) || lit(2, 3);
+                if (!lit(1, 1) && !strays && !lit(2, 2)) {
+                    ++blank;
+                } else if (lit(1, 1) && lit(2, 2) && !strays) {
+                    matched[i] = true;
+                    score[i] = colour(1, 1) + colour(2, 2);
+                }
+            }
+            texture->Unlock();
+        }
+    }
+
+    // A match whose neighbouring offsets fail sits on a tie of the line rule, where lines at
+    // other positions may gain or lose an end pixel: the pick is the match with the most
+    // matching neighbours, then the best score.
+    int best = -1, bestNeighbours = -1;
+    uint32_t bestScore = 0;
+    for (int i = 0; i < kCalibrationTests; ++i) {
+        if (!matched[i])
+            continue;
+        int s = (i / kOffsetSteps) % kOffsetSteps, e = i % kOffsetSteps;
+        int y = i / (kOffsetSteps * kOffsetSteps);
+        auto at = [&](int ns, int ne, int ny) {
+            return ns >= 0 && ns < kOffsetSteps && ne >= 0 && ne < kOffsetSteps && ny >= 0 &&
+                   ny < kYOffsetSteps &&
+                   matched[(ny * kOffsetSteps + ns) * kOffsetSteps + ne];
+        };
+        int neighbours = at(s - 1, e, y) + at(s + 1, e, y) + at(s, e - 1, y) + at(s, e + 1, y) +
+                         at(s, e, y - 1) + at(s, e, y + 1);
+        bool better = neighbours > bestNeighbours ||
+                      (neighbours == bestNeighbours &&
+                       (IsMacATIRadeonHD2400() ? score[i] > bestScore : score[i] >= bestScore));
+        if (better) {
+            best = i;
+            bestNeighbours = neighbours;
+            bestScore = score[i];
+        }
+    }
+    if (best >= 0) {
+        SetCalibrationOffsets(best);
+    } else {
+        WriteDbg("Line calibration: no offsets light exactly the pixels asked for (%d blank)",
+                 blank);
+        mStartOffsetX = mEndOffsetX = kFallbackOffsetX;
+        mOffsetY = kFallbackOffsetY;
+        if (blank * 128 > kBlankLimitPer128 * kCalibrationTests &&
+            mBatchCapacity != kSmallBatchVertices) {
+            mSpanLines = false;
+            mBatchCapacity = kSmallBatchVertices;
+            Calibrate();
+        }
+    }
+    renderer->FillRect(strip, TColor(0, 0, 0, 0), screen);
 }
 
 void DrawBox(TQzMiniVecDraw* draw, int x0, int y0, int x1, int y1, int x, int y) {

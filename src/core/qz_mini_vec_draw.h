@@ -53,6 +53,10 @@ public:
     void SetEdgeOutline(float x0, float y0, float x1, float y1, int outline);
     // Locks a texture for direct writes; false when it cannot be locked.
     bool GetPixelAccess(boost::shared_ptr<TTexture> texture);
+    // Measures which sub-pixel vertex offsets make a line primitive light exactly the pixels
+    // a span names, by drawing test lines into an 800 x 512 texture; needs the renderer with a
+    // display at least that large, outside any frame.
+    void Calibrate();
 
     // Transform of the next Draw, kept until the caller changes it.
     float mScaleX = 1.0f;
@@ -129,6 +133,7 @@ private:
     void Output(int s, int e);
     void EmitSpan(int x0, int x1, int row, TColor32 colour);
     void Replay(TCacheEntry const& entry);
+    void SetCalibrationOffsets(int test);
 
     int FindEntry(TCacheKey const& key) const;
     void BeginRecording(TCacheKey const& key);
@@ -183,6 +188,12 @@ private:
     int mWidth = 0, mHeight = 0;
     int mPitch = 0;  // bytes
 };
+
+// The two GPU work-arounds, each decided once per run by an exact OpenGL renderer name:
+// calibration on that Radeon prefers the first of equally good offsets, and texture fills on
+// that GeForce under system version 10.4 upload pixel blocks instead.
+bool IsMacATIRadeonHD2400();
+bool FillRectIsBuggy();
 
 // A filled rectangle in colour 1 from (x0, y0) to (x1, y1) whole font units, scaled, outlined
 // and sheared like a glyph, drawn at (x, y) quarter pixels.

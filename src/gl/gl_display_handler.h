@@ -68,6 +68,8 @@ public:
     bool GetTextureSquareFlag() const { return mSquareTextures; }
     bool IsSquareOnly() const { return mSquareTextures; }
     bool RenderTargetIsScreen() const { return !mRenderTarget; }
+    // The texture drawn into, or empty for the screen.
+    boost::shared_ptr<TTexture> GetRenderTarget() const { return mRenderTarget; }
     str GetOption(str name);
     // The GL renderer's name marks an NVIDIA chip.
     bool IsNvidia() const { return mNvidia; }

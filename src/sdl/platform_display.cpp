@@ -7,8 +7,7 @@
 //   SDL_OpenURL (xdg-open started with an argument vector, never a shell).
 // Leaves out: display fades, hiding the menu bar and the Dock, the Hide menu shortcut, the
 //   mouse tracking region (SDL reports entering and leaving itself) and the clipboard (none on
-//   this platform, as before). The built-in cursor image comes with the texture loader; until
-//   an engine cursor is set the system's stays visible.
+//   this platform, as before). Until an engine cursor is set the system's stays visible.
 #include <SDL.h>
 
 #include <cstdio>
@@ -16,11 +15,13 @@
 #include <cstring>
 
 #include "core/debug.h"
+#include "core/file.h"
 #include "core/platform.h"
 #include "core/qz_mini_vec_draw.h"
 #include "core/renderer.h"
+#include "core/screen.h"
+#include "core/system_cursor.h"
 #include "core/texture.h"
-#include "core/window.h"
 #include "core/window_manager.h"
 #include "gl/gl_display_handler.h"
 #include "sdl/platform_data.h"
@@ -28,6 +29,7 @@
 namespace {
 
 char const* const kShowFpsVariable = "QUILLOMERE_SHOWFPS";
+char const* const kSystemCursorFile = "__systemcursor__.png";
 // At most one frame-rate line a second.
 constexpr unsigned kFrameRateLineMs = 1000;
 constexpr unsigned kFrameRing = 15;
@@ -134,8 +136,10 @@ void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen)
             renderer->EndDraw(true);
         }
         ShowCursor(true);
-        // Stand-in until textures load images: the built-in cursor "__systemcursor__.png"
-        // (hot spot (1, 1)) is not installed yet.
+        // The built-in arrow, its tip at (1, 1). The file layer only reads the image.
+        TFile::AddMemoryFile(kSystemCursorFile, const_cast<unsigned char*>(gCursor),
+                             gCursorSize);
+        SetCursor(TTexture::GetSimple(kSystemCursorFile), TPoint(1, 1), false);
     }
 
     renderer->PopClippingRectangle();
@@ -143,6 +147,7 @@ void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen)
 
     if (!mVecDraw) {
         mVecDraw = new TQzMiniVecDraw();
+        mVecDraw->Calibrate();
     }
 }
 

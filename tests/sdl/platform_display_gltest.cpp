@@ -21,7 +21,7 @@
 #include "core/platform.h"
 #include "core/renderer.h"
 #include "core/texture.h"
-#include "core/window.h"
+#include "core/screen.h"
 #include "core/window_manager.h"
 #include "gl/gl_display_handler.h"
 #include "private_x_server.h"
@@ -170,8 +170,10 @@ TEST_F(PlatformDisplay, FirstSetDisplayOpensTheWindowBlackWithThePointerCentred)
     EXPECT_EQ(clip.bottom, 600u);
     TScreen* screen = mPlatform->GetWindowManager()->GetScreen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->GetWindowRect().right, 800);
-    EXPECT_EQ(screen->GetWindowRect().bottom, 600);
+    TRect rect;
+    screen->GetWindowRect(&rect);
+    EXPECT_EQ(rect.right, 800);
+    EXPECT_EQ(rect.bottom, 600);
     EXPECT_NE(mData->mVecDraw, nullptr);
 
     // A second call with the same arguments makes nothing new and draws no frame.
@@ -281,11 +283,46 @@ TEST_F(PlatformDisplay, CaptureTextureTakesTheFrameUpright) {
     capture->Unlock();
 }
 
+TEST_F(PlatformDisplay, TheBuiltInArrowIsTheEngineCursorFromTheFirstSetDisplay) {
+    mPlatform->SetDisplay(800, 600, false);
+    // The system's cursor gives way over the content.
+    EXPECT_TRUE(mData->IsMouseInContent());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    boost::shared_ptr<TTexture> arrow = TTexture::GetSimple("__systemcursor__.png");
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->GetWidth(), 32u);
+
+    // It follows the pointer: the image's corner at the pointer, the tip one pixel in.
+    for (TPoint pointer : {TPoint(200, 150), TPoint(610, 420)}) {
+        mData->mWindow.WarpMouse(pointer);
+        Frame(TColor(0.25f, 0.25f, 0.25f, 1));
+        std::vector<TColor32> shown = ReadShown(mData->mWindow.GetWindow(), 800, 600);
+        auto at = [&](int dx, int dy) {
+            return shown[size_t(pointer.y + dy) * 800 + size_t(pointer.x + dx)];
+        };
+        if (pointer.x == 610) {
+            SavePicture("window_builtin_cursor.png", shown, 800, 600);
+            EXPECT_TRUE(IsColor(shown[151 * 800 + 201], 64, 64, 64)) << "gone from before";
+        }
+        EXPECT_TRUE(IsColor(at(1, 1), 0, 0, 0)) << "the tip";
+        EXPECT_TRUE(IsColor(at(3, 8), 255, 255, 255)) << "the body";
+        EXPECT_TRUE(IsColor(at(0, 0), 64, 64, 64)) << "keyed out";
+        EXPECT_TRUE(IsColor(at(20, 4), 64, 64, 64)) << "keyed out";
+    }
+
+    // A second SetDisplay leaves the cursor alone.
+    boost::shared_ptr<TTexture> red = TTexture::Create(8, 8, false);
+    TRenderer::GetInstance()->FillRect(TURect(0, 0, 8, 8), TColor(1, 0, 0, 1), red);
+    mPlatform->SetCursor(red, TPoint(1, 1), false);
+    mPlatform->SetDisplay(800, 600, false);
+    mData->mWindow.WarpMouse(TPoint(300, 300));
+    Frame(TColor(0, 0, 0, 1));
+    EXPECT_TRUE(IsColor(ReadShown(mData->mWindow.GetWindow(), 800, 600)[300 * 800 + 300], 255,
+                        0, 0));
+}
+
 TEST_F(PlatformDisplay, EngineCursorFollowsTheMouseAndEmptyCursorsAreIgnored) {
     mPlatform->SetDisplay(800, 600, false);
-    // No engine cursor yet: the system's stays over the content.
-    EXPECT_TRUE(mData->IsMouseInContent());
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     boost::shared_ptr<TTexture> red = TTexture::Create(8, 8, false);
     TRenderer::GetInstance()->FillRect(TURect(0, 0, 8, 8), TColor(1, 0, 0, 1), red);
     mPlatform->SetCursor(red, TPoint(1, 1), false);
