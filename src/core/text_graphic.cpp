@@ -1,8 +1,7 @@
 #include "core/text_graphic.h"
 
-#include <boost/make_shared.hpp>
 #include <algorithm>
-#include <cerrno>
+#include <boost/make_shared.hpp>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -60,8 +59,10 @@ int Trunc(float v) {
 unsigned Decode(unsigned char const* text, int i, int n, int* last) {
     unsigned lead = text[i];
     int length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    unsigned code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F
-                                                                               : lead & 0x07;
+    unsigned code = length == 1   ? lead
+                    : length == 2 ? lead & 0x1F
+                    : length == 3 ? lead & 0x0F
+                                  : lead & 0x07;
     *last = i;
     for (int k = 1; k < length && i + k < n; ++k) {
         code = (code << 6) | (text[i + k] & 0x3F);
@@ -119,9 +120,7 @@ bool SameColor(TColor const& a, TColor const& b) {
 
 // ---- TTextState ----
 
-TTextState::TTextState() {
-    std::fill(mAlignments, mAlignments + kStackDepth, -1);
-}
+TTextState::TTextState() { std::fill(mAlignments, mAlignments + kStackDepth, -1); }
 
 TTextStyle& TTextState::CurrentStyle() {
     return mStyles[std::max(0, std::min(mStyleDepth, kStackDepth - 1))];
@@ -193,8 +192,8 @@ bool TTextState::GetAttribute(str const& tag, str const& name, str* out) {
     return false;
 }
 
-bool TTextState::ParseTag(char const* text, int* consumed, bool* lineBreak, int* pad,
-                          bool* cursor, bool* alignChanged, int* tabPos) {
+bool TTextState::ParseTag(char const* text, int* consumed, bool* lineBreak, int* pad, bool* cursor,
+                          bool* alignChanged, int* tabPos) {
     *tabPos = 0;
     if (!text || text[0] != '<')
         return false;
@@ -425,8 +424,7 @@ void TTextGraphic::RenderText() {
             run.mXStart = Round(x) / 4;
             float shift = 0;
             if (bool(run.mItalic) != italic) {
-                shift = run.mScale / 3 *
-                        (run.mItalic ? font->GetDescent() : font->GetAscent());
+                shift = run.mScale / 3 * (run.mItalic ? font->GetDescent() : font->GetAscent());
                 x += shift;
                 italic = run.mItalic;
             }
@@ -517,7 +515,8 @@ void TTextGraphic::RenderText() {
                             while (holder > 0 && line->mRuns[holder - 1].mFirstIndex > lastSpace)
                                 --holder;
                             holder = holder > 0 ? holder - 1 : 0;
-                            line->mRuns.erase(line->mRuns.begin() + long(holder) + 1, line->mRuns.end());
+                            line->mRuns.erase(line->mRuns.begin() + long(holder) + 1,
+                                              line->mRuns.end());
                             line->mRuns[holder].mLastIndex = lastSpace - 1;
                             // The tags after the space are read again on the next line, so
                             // they must apply to the state they first applied to.
@@ -557,7 +556,7 @@ void TTextGraphic::RenderText() {
         }
         line->mHeight += pad;
         int w = Round(x) / 4;
-        int alignment = alignOverride != -1      ? alignOverride
+        int alignment = alignOverride != -1       ? alignOverride
                         : (mFlags & kCenter) != 0 ? 1
                         : (mFlags & kRight) != 0  ? 2
                                                   : 0;
@@ -661,8 +660,8 @@ void TTextGraphic::Draw(TRect const& rect, float scale, int lineSpacing, float a
     Draw(TVec2(float(rect.left), float(rect.top)), maxHeight, scale, lineSpacing, alpha, target);
 }
 
-void TTextGraphic::Draw(TVec2 const& position, unsigned int maxHeight, float scale,
-                        int lineSpacing, float alpha, boost::shared_ptr<TTexture> target) {
+void TTextGraphic::Draw(TVec2 const& position, unsigned int maxHeight, float scale, int lineSpacing,
+                        float alpha, boost::shared_ptr<TTexture> target) {
     if (!(scale >= 0))
         return;
     TPlatform* platform = TPlatform::GetInstance();

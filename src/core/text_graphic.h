@@ -81,7 +81,7 @@ public:
     TTextRun(TTextState* state, int firstIndex, TMvecFont* substitute);
 
     TMvecFont* mFont = nullptr;
-    float mScale = 0;  // quarter pixels per font unit
+    float mScale = 0;   // quarter pixels per font unit
     int mSize = 0;      // pixels
     int mBaseline = 0;  // quarter pixels below the line's top
     TMvecFont* mStandbyFont = nullptr;

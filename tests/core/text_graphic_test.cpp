@@ -53,8 +53,7 @@ protected:
     // The line's characters, run by run.
     static std::string LineText(TTextPtr const& text, size_t k) {
         std::string out;
-        for (TTextRun const& run : Runs(text, k))
-            out += RunText(text, run);
+        for (TTextRun const& run : Runs(text, k)) out += RunText(text, run);
         return out;
     }
     // The first run covering exactly these bytes.
@@ -77,8 +76,8 @@ protected:
     }
     TMvecFont* Font(char const* name) { return mPlatform.Platform()->GetFontData()->GetMvec(name); }
 
-    qztest::TTextPlatform mPlatform{{{"fonts/boxes.mvec", BoxFont()},
-                                     {"fonts/broken.mvec", std::string(64, 'x')}}};
+    qztest::TTextPlatform mPlatform{
+        {{"fonts/boxes.mvec", BoxFont()}, {"fonts/broken.mvec", std::string(64, 'x')}}};
 };
 
 TEST_F(TextLayout, TagTextIsNormalisedBeforeMatching) {
@@ -146,8 +145,7 @@ TEST_F(TextLayout, TagsMatchByPrefixInTableOrder) {
         {"<anchor id='Shop'>", true,
          [](TTextState const& s, TResult const&) { EXPECT_EQ(s.mLinkId, str("Shop")); }},
         {"<img>", true, [](TTextState const& s, TResult const&) { EXPECT_TRUE(s.mItalic); }},
-        {"<under>", true,
-         [](TTextState const& s, TResult const&) { EXPECT_TRUE(s.mUnderline); }},
+        {"<under>", true, [](TTextState const& s, TResult const&) { EXPECT_TRUE(s.mUnderline); }},
         {"<cursor>", true, [](TTextState const&, TResult const& r) { EXPECT_TRUE(r.cursor); }},
         {"<right>", true,
          [](TTextState const& s, TResult const& r) {
@@ -264,8 +262,7 @@ TEST_F(TextLayout, BreaksAndNewlinesMakeFullLines) {
     for (char const* markup : {"a<br><br>b", "a\n\nb", "a</p>\nb"}) {
         TTextPtr text = Layout(markup);
         ASSERT_EQ(text->GetLineCount(), 3) << markup;
-        for (auto const& line : text->GetLines())
-            EXPECT_EQ(line->mHeight, 16) << markup;
+        for (auto const& line : text->GetLines()) EXPECT_EQ(line->mHeight, 16) << markup;
         EXPECT_EQ(text->GetTotalHeight(), 48);
         EXPECT_EQ(LineText(text, 0), "a");
         EXPECT_EQ(LineText(text, 2), "b");
@@ -361,7 +358,10 @@ TEST_F(TextLayout, WrapReadsMovedTagsAgainInTheirOwnState) {
 TEST_F(TextLayout, MissingCharactersComeFromTheDefaultFont) {
     TMvecFont* boxes = Font("fonts/boxes.mvec");
     TMvecFont* fallback = Font("fonts/default.mvec");
-    TTextPtr text = Layout("a\xC3\xA9" "b", 400, 300, 0, "fonts/boxes.mvec");
+    TTextPtr text = Layout(
+        "a\xC3\xA9"
+        "b",
+        400, 300, 0, "fonts/boxes.mvec");
     std::vector<TTextRun> const& runs = Runs(text, 0);
     std::vector<std::string> pieces;
     for (TTextRun const& run : runs) {
@@ -380,7 +380,10 @@ TEST_F(TextLayout, MissingCharactersComeFromTheDefaultFont) {
         }
     }
     // A character that neither font holds takes no room.
-    TTextPtr absent = Layout("a\xE4\xB8\x80" "b", 400, 300, 0, "fonts/boxes.mvec");
+    TTextPtr absent = Layout(
+        "a\xE4\xB8\x80"
+        "b",
+        400, 300, 0, "fonts/boxes.mvec");
     TTextPtr without = Layout("ab", 400, 300, 0, "fonts/boxes.mvec");
     EXPECT_EQ(Runs(absent, 0).back().mXEnd, Runs(without, 0).back().mXEnd);
 
@@ -388,8 +391,7 @@ TEST_F(TextLayout, MissingCharactersComeFromTheDefaultFont) {
     // the default font.
     TTextPtr damaged = Layout("Hello", 400, 300, 0, "fonts/broken.mvec");
     TTextPtr normal = Layout("Hello");
-    for (TTextRun const& run : Runs(damaged, 0))
-        EXPECT_TRUE(std::isfinite(run.mScale));
+    for (TTextRun const& run : Runs(damaged, 0)) EXPECT_TRUE(std::isfinite(run.mScale));
     EXPECT_EQ(Runs(damaged, 0).back().mXEnd, Runs(normal, 0).back().mXEnd);
 }
 
@@ -466,11 +468,34 @@ TEST_F(TextLayout, SettersLayOutOnlyOnChange) {
 }
 
 TEST_F(TextLayout, ArbitraryMarkupLaysOutWithinTheText) {
-    char const* pieces[] = {"<", ">", "\\", " ", "a", "W", "\n", "<b>", "</b>", "<i>",
-                            "</i>", "<font size='40'>", "</font>", "<center>", "</center>",
-                            "<br pad='-3'>", "<tab pos='30'>", "<cursor>", "<a id='q'>",
-                            "</a>", "<outline>", "\xC3\xA9", "\xE4\xB8\x80", "\xF0", "'",
-                            "\"", "<font face='fonts/boxes.mvec'>", "<u>"};
+    char const* pieces[] = {"<",
+                            ">",
+                            "\\",
+                            " ",
+                            "a",
+                            "W",
+                            "\n",
+                            "<b>",
+                            "</b>",
+                            "<i>",
+                            "</i>",
+                            "<font size='40'>",
+                            "</font>",
+                            "<center>",
+                            "</center>",
+                            "<br pad='-3'>",
+                            "<tab pos='30'>",
+                            "<cursor>",
+                            "<a id='q'>",
+                            "</a>",
+                            "<outline>",
+                            "\xC3\xA9",
+                            "\xE4\xB8\x80",
+                            "\xF0",
+                            "'",
+                            "\"",
+                            "<font face='fonts/boxes.mvec'>",
+                            "<u>"};
     std::mt19937 random(7);
     for (int round = 0; round < 400; ++round) {
         std::string markup;

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/file.h"
 #include "core/platform.h"
@@ -16,8 +16,7 @@ TTextPlatform::TTextPlatform(Files const& assets) {
     mOldCwd = std::filesystem::current_path().string();
     for (char const* folder : {"res/assets", "user", "common", "desktop"})
         std::filesystem::create_directories(mRoot.Join(folder));
-    for (auto const& file : assets)
-        mRoot.WriteFile("res/assets/" + file.first, file.second);
+    for (auto const& file : assets) mRoot.WriteFile("res/assets/" + file.first, file.second);
     TPlatformFolders folders;
     folders.mResource = mRoot.Join("res");
     folders.mUser = mRoot.Join("user");
@@ -39,8 +38,10 @@ TTextPlatform::~TTextPlatform() {
 }
 
 TQzMiniVecDraw* TTextPlatform::AddRasteriser() {
-    if (!mData->mVecDraw)
+    if (!mData->mVecDraw) {
         mData->mVecDraw = new TQzMiniVecDraw();
+        mData->mVecDraw->Calibrate();
+    }
     return mData->mVecDraw;
 }
 

@@ -26,8 +26,8 @@ public:
     TTextPlatform& operator=(TTextPlatform const&) = delete;
 
     TPlatform* Platform() { return mPlatform; }
-    // Gives the platform its glyph rasteriser, as its first display set-up does; the
-    // platform owns it.
+    // Gives the platform its glyph rasteriser, calibrated, as its first display set-up does;
+    // the platform owns it. Needs a display of at least 800 x 512 and no frame in progress.
     TQzMiniVecDraw* AddRasteriser();
 
 private:
