@@ -1,0 +1,49 @@
+-- What the menu screens share: the palette, the fonts and the buttons in the house style.
+
+kCream = Color(246, 235, 217)
+kCharcoal = Color(46, 42, 39)
+kTextFont = "fonts/default.mvec"
+
+-- A label from the string sheet, in bold.
+function BoldLabel(id)
+    return "#<b>" .. GetString(id) .. "</b>"
+end
+
+-- A button of one of the generated sets: its three state images, the interface sounds and
+-- a centred label. Further style keys (a command, close, default, cancel) come in extra.
+local function StyledButton(set, width, height, textSize, name, label, x, y, extra)
+    local button = {
+        name = name,
+        x = x,
+        y = y,
+        graphics = {
+            "images/" .. set .. "_normal.png",
+            "images/" .. set .. "_pressed.png",
+            "images/" .. set .. "_hover.png",
+        },
+        sound = "sounds/click.ogg",
+        rolloversound = "sounds/hover.ogg",
+        Text({
+            name = "label",
+            w = width,
+            h = height,
+            label = "#<b>" .. GetString(label) .. "</b>",
+            font = { kTextFont, textSize, kCream },
+            flags = kHAlignCenter + kVAlignCenter,
+        }),
+    }
+    for key, value in pairs(extra or {}) do
+        button[key] = value
+    end
+    return Button(button)
+end
+
+-- 260 x 68 images; the face is the top 61 pixels.
+function MenuButton(name, label, x, y, extra)
+    return StyledButton("button", 260, 61, 26, name, label, x, y, extra)
+end
+
+-- 170 x 60 images; the face is the top 53 pixels.
+function DialogButton(name, label, x, y, extra)
+    return StyledButton("dialog_button", 170, 53, 24, name, label, x, y, extra)
+end
