@@ -15,7 +15,7 @@ class TLuaTable;
 class TWindowStyle {
 public:
     // A chain of parent styles deeper than this is taken to loop and ends the search.
-    static int const kMaxStyleDepth = 64;
+    static constexpr int kMaxStyleDepth = 64;
 
     // Keeps the handle, which it does not own.
     explicit TWindowStyle(TLuaTable* table) : mTable(table) {}
