@@ -147,6 +147,7 @@ void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen)
 
     if (!mVecDraw) {
         mVecDraw = new TQzMiniVecDraw();
+        mVecDraw->Calibrate();
     }
 }
 

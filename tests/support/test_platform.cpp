@@ -1,0 +1,53 @@
+#include "support/test_platform.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/config.h"
+#include "core/file.h"
+#include "core/platform.h"
+#include "sdl/platform_data.h"
+
+namespace qztest {
+
+TTestPlatform::TTestPlatform() {
+    mOldCwd = std::filesystem::current_path().string();
+    TConfig::mConfigMap.clear();
+    for (char const* folder : {"res/assets", "user", "common", "desktop"}) {
+        std::filesystem::create_directories(mRoot.Join(folder));
+    }
+    TPlatformFolders folders;
+    folders.mResource = mRoot.Join("res");
+    folders.mUser = mRoot.Join("user");
+    folders.mCommon = mRoot.Join("common");
+    folders.mDesktop = mRoot.Join("desktop");
+    mPlatform.reset(new TPlatform(new TPlatformData(folders, &mTimer)));
+}
+
+TTestPlatform::~TTestPlatform() {
+    mPlatform.reset();
+    if (chdir(mOldCwd.c_str()) != 0) {
+        std::perror(mOldCwd.c_str());
+    }
+    TFile::mUserDir = "";
+    TFile::mCommonDir = "";
+    TFile::mDesktopDir = "";
+    TFile::mFirstPeek = false;
+    TFile::mIgnoredFiles.clear();
+    TConfig::mConfigMap.clear();
+}
+
+void TTestPlatform::WriteAsset(std::string const& name, std::string const& bytes) {
+    mRoot.WriteFile("res/assets/" + name, bytes);
+    Rescan();
+}
+
+std::string TTestPlatform::AssetPath(std::string const& name) const {
+    return mRoot.Join("res/assets/" + name);
+}
+
+void TTestPlatform::Rescan() { TFile::ScanFolderForResources("assets", ""); }
+
+}  // namespace qztest

@@ -1,0 +1,40 @@
+// A running platform over a fresh folder tree (resource folder with its asset folder, user,
+// common and desktop folders), for tests that load assets through the asset manager. The
+// working folder and the file layer's folders are put back when it goes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "support/manual_timer.h"
+#include "support/test_support.h"
+
+class TPlatform;
+
+namespace qztest {
+
+class TTestPlatform {
+public:
+    TTestPlatform();
+    ~TTestPlatform();
+    TTestPlatform(TTestPlatform const&) = delete;
+    TTestPlatform& operator=(TTestPlatform const&) = delete;
+
+    // Writes the file below the asset folder and scans again, so that its logical name (the
+    // same name, looked up without case) resolves at once.
+    void WriteAsset(std::string const& name, std::string const& bytes);
+    // The file's place on disk below the asset folder.
+    std::string AssetPath(std::string const& name) const;
+    // Scans the asset folder again after files were written into it by other means.
+    static void Rescan();
+
+    TPlatform* Get() const { return mPlatform.get(); }
+
+private:
+    TempDir mRoot;
+    std::string mOldCwd;
+    ManualTimer mTimer;
+    std::unique_ptr<TPlatform> mPlatform;
+};
+
+}  // namespace qztest
