@@ -9,7 +9,7 @@
 namespace {
 
 // Stored values are thousandths.
-constexpr float kMeshUnit = 1000.0f;
+constexpr double kMeshUnit = 1000.0;
 
 // A value cut off by the end of the file reads as 0.
 int16_t ReadInt16(TFile* file) {
@@ -84,7 +84,7 @@ bool TModel::Init(char const* name) {
                             &vertex.normal.x,   &vertex.normal.y,   &vertex.normal.z,
                             &vertex.uv.x,       &vertex.uv.y};
         for (float* value : values) {
-            *value = float(ReadInt16(in)) / kMeshUnit;
+            *value = float(ReadInt16(in) / kMeshUnit);
         }
     }
     for (uint16_t& index : mMesh->indices) {

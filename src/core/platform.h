@@ -5,11 +5,11 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "core/event.h"
 #include "core/rect.h"
 #include "core/str.h"
 #include "core/task.h"
 
-struct TEvent;
 class TTexture;
 class TAssetManager;
 class TPlatformData;
@@ -35,6 +35,9 @@ public:
     static char const* const kFirstPeek;
     static char const* const kComputerId;
     static char const* const kCheatMode;
+
+    // The kinds of extended mouse event, carried in the event's parameter.
+    typedef TEvent::EExtendedMouse ExtendedMouseEvents;
 
     // Takes ownership of the data and runs the second half of start-up.
     explicit TPlatform(TPlatformData* data);

@@ -5,9 +5,9 @@
 #include "core/debug.h"
 #include "core/display_host.h"
 #include "core/platform.h"
+#include "core/screen.h"
 #include "core/texture.h"
 #include "core/timer.h"
-#include "core/window.h"
 #include "core/window_manager.h"
 #include "gl/gl_display_handler.h"
 
@@ -249,7 +249,8 @@ void TRenderer::SetCaptureTexture(boost::shared_ptr<TTexture> texture) {
         if (!screen) {
             return;
         }
-        TRect const& rect = screen->GetWindowRect();
+        TRect rect;
+        screen->GetWindowRect(&rect);
         if (int64_t(texture->GetWidth()) != int64_t(rect.right) - rect.left ||
             int64_t(texture->GetHeight()) != int64_t(rect.bottom) - rect.top) {
             return;

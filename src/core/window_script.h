@@ -1,8 +1,17 @@
 // Stand-in for the window system's script: a script with a Lua state of its own, where the
-// engine registers its functions, and a record of the string-table switch.
+// engine registers its functions, and a record of the string-table switch, the window types,
+// the window stack and the messages it is offered.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "core/script.h"
+#include "core/str.h"
+
+class TLuaFunction;
+class TMessage;
+class TWindow;
 
 class TWindowScript : public TScript {
 public:
@@ -16,6 +25,32 @@ public:
     bool IsStringTableEnabled() const { return mStringTableEnabled; }
     // No movie ever plays in the stand-in.
     void CloseRequested() {}
+
+    void AddWindowType(str name, int id) { mWindowTypes[name] = id; }
+    // The window that new windows become children of is the last one.
+    void NewModalWindow(TWindow* window) {
+        mWindows.clear();
+        mWindows.push_back(window);
+    }
+    void PushWindow(TWindow* window) { mWindows.push_back(window); }
+    // The bottom entry stays.
+    void PopWindow() {
+        if (mWindows.size() > 1) {
+            mWindows.pop_back();
+        }
+    }
+    // Records the message and takes nothing: the caller deletes the message.
+    bool OnMessage(TMessage* message, TLuaFunction* command);
+
+    struct TOffered {
+        int mType;
+        str mName;
+        bool mCommand;
+    };
+
+    std::map<str, int> mWindowTypes;
+    std::vector<TWindow*> mWindows;
+    std::vector<TOffered> mOffered;
 
 private:
     bool mStringTableEnabled = false;

@@ -133,6 +133,8 @@ bool TDisplayWindow::Open(unsigned int width, unsigned int height, bool fullscre
     MakeCurrent();
     mWidth = width;
     mHeight = height;
+    int oldWidth = 0, oldHeight = 0;
+    SDL_GL_GetDrawableSize(mWindow, &oldWidth, &oldHeight);
 
     FreeFrameBuffer();
     if (fullscreen) {
@@ -172,7 +174,33 @@ bool TDisplayWindow::Open(unsigned int width, unsigned int height, bool fullscre
     }
     SDL_ShowWindow(mWindow);
     SDL_RaiseWindow(mWindow);
+    int newWidth = 0, newHeight = 0;
+    SDL_GL_GetDrawableSize(mWindow, &newWidth, &newHeight);
+    if (newWidth != oldWidth || newHeight != oldHeight) {
+        PresentBlack();
+    }
     return true;
+}
+
+void TDisplayWindow::PresentBlack() {
+    // Mesa's software driver reads a window's size at its first use after a buffer swap. When
+    // a render target has drawn through the window since the last swap, a resize goes unseen
+    // until the next one, and frames are cut to the old size: one black frame settles it.
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLfloat clearColor[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(mWindow);
+    if (mFrameBuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer);
+    }
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+    }
 }
 
 bool TDisplayWindow::MakeFrameBuffer() {

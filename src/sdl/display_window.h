@@ -65,6 +65,7 @@ private:
     bool Create(unsigned int width, unsigned int height, char const* title);
     bool MakeFrameBuffer();
     void FreeFrameBuffer();
+    void PresentBlack();
     // Where the frame lands in the window's drawable: x, y, width, height, GL rows upward.
     void Letterbox(int* x, int* y, int* width, int* height);
 

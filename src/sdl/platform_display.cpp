@@ -19,9 +19,9 @@
 #include "core/platform.h"
 #include "core/qz_mini_vec_draw.h"
 #include "core/renderer.h"
+#include "core/screen.h"
 #include "core/system_cursor.h"
 #include "core/texture.h"
-#include "core/window.h"
 #include "core/window_manager.h"
 #include "gl/gl_display_handler.h"
 #include "sdl/platform_data.h"
@@ -147,6 +147,7 @@ void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen)
 
     if (!mVecDraw) {
         mVecDraw = new TQzMiniVecDraw();
+        mVecDraw->Calibrate();
     }
 }
 

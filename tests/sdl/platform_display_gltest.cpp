@@ -21,7 +21,7 @@
 #include "core/platform.h"
 #include "core/renderer.h"
 #include "core/texture.h"
-#include "core/window.h"
+#include "core/screen.h"
 #include "core/window_manager.h"
 #include "gl/gl_display_handler.h"
 #include "private_x_server.h"
@@ -170,8 +170,10 @@ TEST_F(PlatformDisplay, FirstSetDisplayOpensTheWindowBlackWithThePointerCentred)
     EXPECT_EQ(clip.bottom, 600u);
     TScreen* screen = mPlatform->GetWindowManager()->GetScreen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->GetWindowRect().right, 800);
-    EXPECT_EQ(screen->GetWindowRect().bottom, 600);
+    TRect rect;
+    screen->GetWindowRect(&rect);
+    EXPECT_EQ(rect.right, 800);
+    EXPECT_EQ(rect.bottom, 600);
     EXPECT_NE(mData->mVecDraw, nullptr);
 
     // A second call with the same arguments makes nothing new and draws no frame.
