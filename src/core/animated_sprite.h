@@ -6,7 +6,8 @@
 //
 // The sprite's scripts live in the platform task list while they run. A reset (Play, Stop,
 // Die, a new state) is often asked for by code running inside the very coroutine or state it
-// replaces, so what it replaces waits in a held slot and is deleted one reset later.
+// replaces, so what it replaces waits in a held slot and is deleted one reset later. Sprites go
+// before the platform: its teardown deletes the scripts still in its task list.
 #pragma once
 
 #include <boost/shared_ptr.hpp>
