@@ -13,16 +13,40 @@ namespace {
 // the sprite's animation.
 char const kLuaPathHead[] = "?;?.lua;scripts/?;scripts/?.lua;";
 
-// Keeps a sprite that removed itself from its parent from inside its own Lua code alive until
-// the next task pass, so its state is not closed under the code still running in it.
+// Lua code may still be running in a state that is being let go: a held script or thread is
+// deleted, and a sprite that removed itself from its parent is released, by a task of the
+// platform list once no bound call is in progress. Tasks run in the order they came, so a
+// thread still goes before its root script.
+class TScriptReaper : public TTask {
+public:
+    explicit TScriptReaper(TScript* script) : mScript(script) {}
+    ~TScriptReaper() override { delete mScript; }
+    bool DoTask() override { return qzLuaNativeDepth() > 0; }
+
+private:
+    TScript* mScript;
+};
+
 class TReleaseTask : public TTask {
 public:
     explicit TReleaseTask(boost::shared_ptr<TSprite> sprite) : mSprite(sprite) {}
-    bool DoTask() override { return false; }
+    bool DoTask() override { return qzLuaNativeDepth() > 0; }
 
 private:
     boost::shared_ptr<TSprite> mSprite;
 };
+
+// Without a platform nothing runs later: the script goes at once.
+void Discard(TScript* script) {
+    if (!script) {
+        return;
+    }
+    if (TPlatform* platform = TPlatform::GetInstance()) {
+        platform->AdoptTask(new TScriptReaper(script));
+    } else {
+        delete script;
+    }
+}
 
 char const* TextOf(lua_State* L, int index) {
     char const* text = lua_tostring(L, index);
@@ -90,13 +114,13 @@ bool TAnimatedSpriteData::TakeBack(TScript* script, bool adopted) {
 void TAnimatedSpriteData::DeleteHeldThread() {
     TScript* held = mHeldThread;
     mHeldThread = nullptr;
-    delete held;
+    Discard(held);
 }
 
 void TAnimatedSpriteData::DeleteHeldScript() {
     TScript* held = mHeldScript;
     mHeldScript = nullptr;
-    delete held;
+    Discard(held);
 }
 
 void TAnimatedSpriteData::HoldRootScript() {
@@ -374,6 +398,8 @@ void TAnimatedSprite::RemoveSprite() {
     }
     boost::shared_ptr<TSprite> self = shared_from_this();
     parent->RemoveChild(self);
+    // The parent was the last owner, and a bound call (perhaps this sprite's own animation)
+    // is running: the sprite must outlive it.
     if (self.use_count() == 1 && qzLuaNativeDepth() > 0) {
         if (TPlatform* platform = TPlatform::GetInstance()) {
             platform->AdoptTask(new TReleaseTask(self));

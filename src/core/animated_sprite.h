@@ -6,8 +6,9 @@
 //
 // The sprite's scripts live in the platform task list while they run. A reset (Play, Stop,
 // Die, a new state) is often asked for by code running inside the very coroutine or state it
-// replaces, so what it replaces waits in a held slot and is deleted one reset later. Sprites go
-// before the platform: its teardown deletes the scripts still in its task list.
+// replaces, so what it replaces waits in a held slot for one reset, and is then deleted by the
+// task list once no bound call is running. Sprites go before the platform: its teardown
+// deletes the scripts still in its task list.
 #pragma once
 
 #include <boost/shared_ptr.hpp>
@@ -53,7 +54,8 @@ private:
     // Takes the script back from the task list: true when the data owns it now. An adopted
     // script the list no longer holds is the list's to have deleted.
     static bool TakeBack(TScript* script, bool adopted);
-    // Deletes the held thread, then the held script, as far as asked.
+    // Empty a held slot. The occupant is deleted on a later task pass, when no Lua code can
+    // be running in it.
     void DeleteHeldThread();
     void DeleteHeldScript();
     // The root script into the held slot, paused, and forgotten.

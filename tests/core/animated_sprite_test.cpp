@@ -310,6 +310,16 @@ TEST_F(AnimatedSpriteTest, DieFromInsideFinishesTheStepAndFreesTheStateOneResetL
     EXPECT_EQ(data->mHeldScript, nullptr);
     EXPECT_EQ(data->mHeldThread, nullptr);
 
+    // Dying twice in one step lets go of the state still running: it goes after the step.
+    Define(sprite, "function Twice() pause(10) die() die() SetCurrentFrame(7) pause(10) end");
+    sprite->Play("Twice");
+    Pass(10);
+    EXPECT_EQ(sprite->GetCurrentFrame(), 7);
+    EXPECT_EQ(data->mRootScript, nullptr);
+    EXPECT_EQ(data->mHeldScript, nullptr);
+    EXPECT_EQ(data->mHeldThread, nullptr);
+    Pass(0);
+
     // A thread replaced by the next Play waits in the held slot for one reset.
     Define(sprite, "function Spin() while true do frames{1} end end");
     sprite->Play("Spin");
