@@ -13,7 +13,7 @@ MakeDialog({
         Text({
             name = "title",
             x = 0, y = 2, w = 480, h = 64,
-            label = BoldLabel("HOWTO_TITLE"),
+            label = OutlinedLabel("HOWTO_TITLE", kDeepTerracotta, 2),
             font = { kTextFont, 30, kCream },
             flags = kHAlignCenter + kVAlignCenter,
         }),

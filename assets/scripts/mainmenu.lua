@@ -7,8 +7,8 @@ MakeDialog({
     Text({
         name = "title",
         x = 200, y = 88, w = 400, h = 92,
-        label = BoldLabel("GAME_TITLE"),
-        font = { kTextFont, 44, kCream },
+        label = OutlinedLabel("GAME_TITLE", kDeepTerracotta, 3),
+        font = { kTextFont, 48, kCream },
         flags = kHAlignCenter + kVAlignCenter,
     }),
     Text({

@@ -3,15 +3,19 @@
 kCream = Color(246, 235, 217)
 kCharcoal = Color(46, 42, 39)
 kTextFont = "fonts/default.mvec"
+-- Outlines of light text: a deep terracotta and a deep teal.
+kDeepTerracotta = "#8A3A1C"
+kDeepTeal = "#1B5A5A"
 
--- A label from the string sheet, in bold.
-function BoldLabel(id)
-    return "#<b>" .. GetString(id) .. "</b>"
+-- A label from the string sheet in bold, outlined in a colour ("#RRGGBB") size pixels wide.
+function OutlinedLabel(id, colour, size)
+    return "#<outline color=\"" .. colour .. "\" size=\"" .. size .. "\"><b>" .. GetString(id) ..
+           "</b></outline>"
 end
 
 -- A button of one of the generated sets: its three state images, the interface sounds and
 -- a centred label. Further style keys (a command, close, default, cancel) come in extra.
-local function StyledButton(set, width, height, textSize, name, label, x, y, extra)
+local function StyledButton(set, outline, width, height, textSize, name, label, x, y, extra)
     local button = {
         name = name,
         x = x,
@@ -27,7 +31,7 @@ local function StyledButton(set, width, height, textSize, name, label, x, y, ext
             name = "label",
             w = width,
             h = height,
-            label = "#<b>" .. GetString(label) .. "</b>",
+            label = OutlinedLabel(label, outline, 2),
             font = { kTextFont, textSize, kCream },
             flags = kHAlignCenter + kVAlignCenter,
         }),
@@ -40,10 +44,10 @@ end
 
 -- 260 x 68 images; the face is the top 61 pixels.
 function MenuButton(name, label, x, y, extra)
-    return StyledButton("button", 260, 61, 26, name, label, x, y, extra)
+    return StyledButton("button", kDeepTerracotta, 260, 61, 26, name, label, x, y, extra)
 end
 
 -- 170 x 60 images; the face is the top 53 pixels.
 function DialogButton(name, label, x, y, extra)
-    return StyledButton("dialog_button", 170, 53, 24, name, label, x, y, extra)
+    return StyledButton("dialog_button", kDeepTeal, 170, 53, 24, name, label, x, y, extra)
 end

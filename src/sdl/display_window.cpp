@@ -312,6 +312,14 @@ TPoint TDisplayWindow::GetMouse() {
     if (!mWindow) {
         return TPoint();
     }
+    // Over the window, the position its own motion events gave: X11's global state is
+    // refreshed only by raw device motion, so it stays behind a pointer moved any other way
+    // (warped, or sent through XTest).
+    if (SDL_GetMouseFocus() == mWindow) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        return ToFramePoint(TPoint(x, y));
+    }
     int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
     SDL_GetGlobalMouseState(&globalX, &globalY);
     SDL_GetWindowPosition(mWindow, &windowX, &windowY);
