@@ -95,7 +95,7 @@ TEST_F(ModalWindowTest, ACloseMessageWithANamePopsDownToThatWindow) {
     mManager->PostWindowMessage(new TMessage(TMessage::kCloseWindow, "", inner));
     Send(TEvent::kCloseRequest);
     EXPECT_EQ(mManager->GetTopModalWindow(), inner);
-    EXPECT_TRUE(Script()->mOffered.empty());  // taken, not passed on
+    EXPECT_EQ(Queued(), (TLog{}));  // taken, not passed on
     mManager->PostWindowMessage(new TMessage(TMessage::kCloseWindow, "dialog", inner));
     Send(TEvent::kCloseRequest);
     EXPECT_EQ(mManager->GetTopModalWindow(), mScreen);
