@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/button.h"
 #include "core/debug.h"
+#include "core/image.h"
+#include "core/layered_window.h"
 #include "core/lua_object_wrapper.h"
 #include "core/lua_table.h"
 #include "core/message.h"
@@ -12,6 +15,8 @@
 #include "core/renderer.h"
 #include "core/screen.h"
 #include "core/string_table.h"
+#include "core/text.h"
+#include "core/texture.h"
 #include "core/window.h"
 #include "core/window_manager.h"
 #include "core/window_style.h"
@@ -199,6 +204,9 @@ void TWindowScript::RegisterFunctionsAndTypes() {
     lua_pushdirectclosure(L, this, &TWindowScript::FitToChildren);
     global("DoFitToChildren");
 
+    AddWindowType("Bitmap", TImage::ClassId());
+    AddWindowType("Button", TButton::ClassId());
+    AddWindowType("Text", TText::ClassId());
     AddWindowType("Window", TWindow::ClassId());
 }
 
@@ -354,17 +362,29 @@ str TWindowScript::GetLabel(str name) {
     if (!found) {
         return name + "_is_not_found";
     }
+    if (TText* text = TWindow::GetCast<TText>(found)) {
+        return text->GetText();
+    }
+    if (TButton* button = TWindow::GetCast<TButton>(found)) {
+        return button->GetLabel();
+    }
     return name + "_is_not_a_TText_window_or_TButton";
 }
 
 void TWindowScript::RegisterHotkey(str hotkey, str buttonName) {
-    (void)hotkey;
-    (void)buttonName;
+    TModalWindow* top = TopModal();
+    if (hotkey.length() > 0 && top) {
+        top->AddHotkey(hotkey, buttonName);
+    }
 }
 
 void TWindowScript::SetLabel(str name, str text) {
-    (void)name;
-    (void)text;
+    TWindow* found = FindInTopModal(name);
+    if (TText* window = TWindow::GetCast<TText>(found)) {
+        window->SetText(text);
+    } else if (TButton* button = TWindow::GetCast<TButton>(found)) {
+        button->SetLabel(text);
+    }
 }
 
 str TWindowScript::TagHotKey(str hotkey, str label, str) {
@@ -382,9 +402,9 @@ str TWindowScript::TagHotKey(str hotkey, str label, str) {
 }
 
 void TWindowScript::SetBitmap(str name, str texture, float scale) {
-    (void)name;
-    (void)texture;
-    (void)scale;
+    if (TImage* image = TWindow::GetCast<TImage>(FindInTopModal(name))) {
+        image->SetTexture(TTexture::Get(texture, 0), scale);
+    }
 }
 
 void TWindowScript::SetPosition(str name, int x, int y) {
@@ -408,8 +428,11 @@ int TWindowScript::SetCommand(lua_State* L) {
         lua_xmove(L, mState, 1);
     }
     TLuaFunction* function = new TLuaFunction(mState);
-    delete function;
-    (void)buttonName;
+    if (TButton* button = TWindow::GetCast<TButton>(FindInTopModal(buttonName))) {
+        button->SetCommand(new TButton::LuaAction(function));
+    } else {
+        delete function;
+    }
     return 0;
 }
 
@@ -483,7 +506,11 @@ unsigned TWindowScript::GetTimer() {
     return platform ? platform->Timer() : 0;
 }
 
-void TWindowScript::SelectLayer(int layer) { (void)layer; }
+void TWindowScript::SelectLayer(int layer) {
+    if (TLayeredWindow* layered = TWindow::GetCast<TLayeredWindow>(GetCurrentWindow())) {
+        layered->SetCurrentLayer(layer);
+    }
+}
 
 bool TWindowScript::EnableWindow(str name, bool on) {
     TWindow* found = nullptr;
@@ -495,6 +522,12 @@ bool TWindowScript::EnableWindow(str name, bool on) {
     }
     unsigned flags = found->GetFlags();
     found->SetFlags(on ? flags | TWindow::kWindowEnabled : flags & ~TWindow::kWindowEnabled);
+    if (!on) {
+        // So that it drops a hover state.
+        if (TButton* button = TWindow::GetCast<TButton>(found)) {
+            button->OnMouseLeave();
+        }
+    }
     if (TWindowManager* manager = Manager()) {
         manager->InvalidateScreen();
     }
@@ -502,13 +535,21 @@ bool TWindowScript::EnableWindow(str name, bool on) {
 }
 
 bool TWindowScript::GetButtonToggleState(str name) {
-    (void)name;
+    for (TWindow* layer = TopModal(); layer; layer = layer->GetParent()) {
+        if (TWindow* found = FindInLayer(layer, name)) {
+            TButton* button = TWindow::GetCast<TButton>(found);
+            return button && button->IsOn();
+        }
+    }
     return false;
 }
 
 void TWindowScript::SetButtonToggleState(str name, bool on) {
-    (void)name;
-    (void)on;
+    for (TWindow* layer = TopModal(); layer; layer = layer->GetParent()) {
+        if (TButton* button = TWindow::GetCast<TButton>(FindInLayer(layer, name))) {
+            button->SetOn(on);
+        }
+    }
 }
 
 void TWindowScript::SetFocus(str name) {
@@ -652,8 +693,8 @@ bool TWindowScript::IsMoviePlaying() { return false; }
 void TWindowScript::StopMovie() {}
 
 bool TWindowScript::ImageLoaded(str name) {
-    (void)name;
-    return false;
+    TImage* image = TWindow::GetCast<TImage>(FindInTopModal(name));
+    return image && image->HasTexture();
 }
 
 void TWindowScript::DestroyWindow(str name) {

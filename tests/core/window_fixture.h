@@ -212,6 +212,11 @@ protected:
         }
         return queued;
     }
+    void ClearQueued() {
+        lua_State* L = Script()->GetState();
+        lua_newtable(L);
+        lua_setglobal(L, "gMessageQueue");
+    }
     // A probe adopted by the parent at that place and size.
     TProbe* Child(TWindow* parent, char const* name, int left, int top, unsigned width,
                   unsigned height) {

@@ -286,8 +286,10 @@ TEST_F(WindowManagerTest, ScriptConnection) {
     EXPECT_EQ(Script()->GetWindowType("XSellWindow"), TXSellWindow::ClassId());
     mManager->AddWindowType("Thing", 77);
     EXPECT_EQ(Script()->GetWindowType("Thing"), 77);
+    // The previous setting comes back.
     EXPECT_FALSE(mManager->EnableStringTable(true));
     EXPECT_TRUE(Script()->IsStringTableEnabled());
+    EXPECT_TRUE(mManager->EnableStringTable(true));
 
     mManager->DoLuaString(mScreen, "gRan = 7");
     EXPECT_EQ(Script()->GetGlobalNumber("gRan"), 7);

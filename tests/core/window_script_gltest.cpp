@@ -2,8 +2,11 @@
 // the screen, with the rectangle normalised.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
+#include "core/image.h"
+#include "support/asset_files.h"
 #include "support/test_display.h"
 #include "window_fixture.h"
 
@@ -44,6 +47,29 @@ TEST_F(WindowScriptDrawTest, FillRectFillsAtOnceInsideTheScreen) {
     EXPECT_EQ(Rgb(qztest::TTestDisplay::Pixel(5, 105)), "0,0,0");
     qztest::TTestDisplay::SaveFrame("window_script_fillrect.png", kWidth, kHeight);
     renderer->EndDraw(true);
+}
+
+TEST_F(WindowScriptDrawTest, ImagesTakeTheirTextureByName) {
+    std::filesystem::create_directories(mRoot.Join("res/assets/images"));
+    ASSERT_TRUE(qztest::WritePng(mRoot.Join("res/assets/images/pic.png"), 40, 20,
+                                 std::vector<TColor32>(800, TColor32(255, 0, 0, 255))));
+    TFile::ScanForResources();
+    auto lua = [this](char const* text) {
+        Script()->DoLuaString(text, -1, 1);
+        return std::string(Script()->PopString().c_str());
+    };
+    lua("PushModal('pictures') MakeDialog{ Bitmap{ name = 'pic' }, Window{ name = 'plain' } }");
+    auto* image = TWindow::GetCast<TImage>(mManager->GetTopModalWindow()->GetChildWindow("pic", 1));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(lua("return tostring(ImageLoaded('pic'))"), "false");
+    lua("_SetBitmap('pic', 'images/pic.png', 0.5)");
+    EXPECT_EQ(lua("return tostring(ImageLoaded('pic'))"), "true");
+    EXPECT_EQ(image->GetWindowWidth(), 20u);
+    EXPECT_EQ(image->GetWindowHeight(), 10u);
+    EXPECT_EQ(lua("return tostring(ImageLoaded('plain')) .. tostring(ImageLoaded('nobody'))"),
+              "falsefalse");
+    lua("_SetBitmap('plain', 'images/pic.png', 1)");  // no image window: nothing
+    EXPECT_EQ(mManager->GetTopModalWindow()->GetChildWindow("plain", 1)->GetWindowWidth(), 0u);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "core/button.h"
 #include "core/string_table.h"
+#include "core/text.h"
 #include "window_fixture.h"
 
 using qztest::TLog;
@@ -557,6 +559,94 @@ TEST_F(WindowScriptTest, ACloseRequestWithoutAMovieChangesNothing) {
     EXPECT_TRUE(Script()->CoroutineActive());
     EXPECT_EQ(Lua("return tostring(IsMoviePlaying()) .. tostring(StartMovie('', false, false))"),
               "falsefalse");
+}
+
+// A dialog of widgets made by a script, as screens are.
+char const kWidgets[] = R"(
+PushModal('widgets')
+MakeDialog{ Window{ name = 'box', w = 300, h = 200,
+    Text{ name = 'title', w = 200, h = 20, label = 'Hello' },
+    Button{ name = 'ok', y = 30, w = 40, h = 20,
+        Text{ name = 'label', w = 40, h = 20, label = 'OK' } },
+    Button{ name = 'toggle', type = kToggle or 1, y = 60, w = 40, h = 20 } } }
+)";
+
+TEST_F(WindowScriptTest, LabelsOfTextsAndButtonsAreReadAndWrittenAsValues) {
+    Lua(kWidgets);
+    EXPECT_EQ(Lua("return GetLabel('title') .. '|' .. GetLabel('ok')"), "Hello|OK");
+    // Any text, "]]" and quotes included, reaches the window as it was given.
+    Lua("SetLabel('title', \"a ]] b ' c\") SetLabel('ok', ']]')");
+    EXPECT_EQ(Lua("return GetLabel('title') .. '|' .. GetLabel('ok')"), "a ]] b ' c|]]");
+    EXPECT_EQ(Lua("return GetLabel('box')"), "box_is_not_a_TText_window_or_TButton");
+    Lua("SetLabel('box', 'x') SetLabel('nobody', 'x')");
+    EXPECT_EQ(mManager->GetTopModalWindow()->GetChildWindow("box", -1)->GetName(), str("box"));
+    // Without a top modal window there is nothing to read.
+    mManager->PopModal("widgets");
+    mManager->_PopModal();
+    EXPECT_EQ(mManager->GetTopModalWindow(), nullptr);
+    EXPECT_EQ(Lua("return GetLabel('title')"), "");
+}
+
+TEST_F(WindowScriptTest, ToggleStatesAcrossStackedModalWindows) {
+    Lua(kWidgets);
+    TWindow* lower = mManager->GetTopModalWindow();
+    Lua(kWidgets);
+    TWindow* upper = mManager->GetTopModalWindow();
+    auto* lowerToggle = TWindow::GetCast<TButton>(
+        lower->GetChildWindow("box", 1)->GetChildWindow("toggle", -1));
+    auto* upperToggle = TWindow::GetCast<TButton>(upper->GetChildWindow("toggle", -1));
+    ASSERT_NE(lowerToggle, nullptr);
+    ASSERT_NE(upperToggle, nullptr);
+    ASSERT_NE(lowerToggle, upperToggle);
+
+    Lua("SetButtonToggleState('toggle', true)");
+    EXPECT_TRUE(lowerToggle->IsOn());
+    EXPECT_TRUE(upperToggle->IsOn());
+    upperToggle->SetOn(false);
+    EXPECT_EQ(Lua("return tostring(GetButtonToggleState('toggle'))"), "false");
+    // Found first in the upper window, a window that is no button decides too.
+    EXPECT_EQ(Lua("return tostring(GetButtonToggleState('box'))"), "false");
+    EXPECT_EQ(Lua("return tostring(GetButtonToggleState('nobody'))"), "false");
+    upperToggle->SetOn(true);
+    EXPECT_EQ(Lua("return tostring(GetButtonToggleState('toggle'))"), "true");
+}
+
+TEST_F(WindowScriptTest, AButtonCommandSetFromLuaRunsInTheWaitingScript) {
+    Lua(kWidgets);
+    TWindow* top = mManager->GetTopModalWindow();
+    auto* ok = TWindow::GetCast<TButton>(top->GetChildWindow("ok", -1));
+    ASSERT_NE(ok, nullptr);
+    Lua("SetCommand('ok', function() gPressed = GetButtonName() .. ' ' .."
+        "    tostring(coroutine.running() ~= nil) end)"
+        "SetCommand('box', function() end) SetCommand('nobody', function() end)");
+    Run(kWaitLoop);
+    ok->Press();
+    Deliver();
+    EXPECT_EQ(Lua("return gPressed"), "ok true");
+    EXPECT_EQ(Got(), "8 LuaAction:ok|command|3 ok");
+
+    // Hotkeys go to the top modal window; an empty one is not registered.
+    Lua("_RegisterHotkey('@x', 'ok') _RegisterHotkey('', 'toggle')");
+    auto* modal = TWindow::GetCast<TModalWindow>(top);
+    ASSERT_EQ(modal->GetHotkeys().size(), 1u);
+    EXPECT_EQ(modal->GetHotkeys().begin()->second, str("ok"));
+}
+
+TEST_F(WindowScriptTest, EnablingAndLayersOfButtons) {
+    Lua(kWidgets);
+    TWindow* top = mManager->GetTopModalWindow();
+    auto* ok = TWindow::GetCast<TButton>(top->GetChildWindow("ok", -1));
+    ok->SetState(TButton::kHover);
+    Lua("EnableWindow('ok', false)");
+    EXPECT_EQ(ok->GetMouseState(), TButton::kNormal);
+    EXPECT_FALSE(ok->GetFlags() & TWindow::kWindowEnabled);
+
+    Script()->PushWindow(ok);
+    Lua("DoSelectLayer(2)");
+    EXPECT_EQ(ok->GetCurrentLayer(), 2);
+    Script()->PopWindow();
+    Lua("DoSelectLayer(1)");  // the dialog is no layered window
+    EXPECT_EQ(ok->GetCurrentLayer(), 2);
 }
 
 }  // namespace
