@@ -12,7 +12,9 @@
 
 class TTexture;
 class TAssetManager;
+class TFontData;
 class TPlatformData;
+class TQzMiniVecDraw;
 class TSoundManager;
 class TStringTable;
 class TWindowManager;
@@ -52,6 +54,10 @@ public:
     // Null until InitSound.
     TSoundManager* GetSoundManager();
     TStringTable* GetStringTable();
+    // The process-wide cache of vector fonts; never null.
+    TFontData* GetFontData();
+    // The glyph rasteriser; null until the first SetDisplay.
+    TQzMiniVecDraw* GetVecDraw();
     // Creates the sound manager on the first call; every call returns the result of its Init.
     bool InitSound();
 

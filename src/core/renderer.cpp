@@ -6,6 +6,7 @@
 #include "core/display_host.h"
 #include "core/platform.h"
 #include "core/screen.h"
+#include "core/text_graphic.h"
 #include "core/texture.h"
 #include "core/timer.h"
 #include "core/window_manager.h"
@@ -18,19 +19,23 @@ namespace {
 // The frame-rate ring: the figure is taken over the 14 intervals between its 15 stamps.
 constexpr unsigned kFrameRing = 15;
 
-// Stand-in until text drawing exists: the HUD's text is built but not drawn.
-void DrawHUDText(str const&) {}
+// The HUD: red text in the built-in font on a black box at the viewport's top-left.
+const unsigned kHUDTextBox = 512;
+const unsigned kHUDTextSize = 16;
+const unsigned kHUDBoxWidth = 300;
+const unsigned kHUDBoxHeight = 64;
 
 }  // namespace
 
 class TRendererData {
 public:
-    ~TRendererData() {}
+    ~TRendererData() { TTextGraphic::Destroy(mHUDText); }
 
     unsigned mFrameIndex = 0;
     float mFramesPerSecond = 0;
     unsigned mFrameTimes[kFrameRing] = {};
     bool mHUD = false;
+    TTextGraphic* mHUDText = nullptr;
     boost::shared_ptr<TTexture> mTexture;
     boost::shared_ptr<TTexture> mCaptureTexture;
     std::vector<TURect> mClipStack;
@@ -270,6 +275,10 @@ bool TRenderer::ToggleHUD() {
 float TRenderer::GetFramesPerSecond() const { return mData->mFramesPerSecond; }
 
 void TRenderer::DrawHUD() {
+    if (!mData->mHUDText) {
+        mData->mHUDText = TTextGraphic::Create("", kHUDTextBox, kHUDTextBox, 0, nullptr,
+                                               kHUDTextSize, TColor(1, 0, 0, 1));
+    }
     int maxTextureMemory = TPlatform::GetConfig("max_texture_ram_allocated", "").to_int();
     int textureMemory = TPlatform::GetConfig("texture_ram_allocated", "").to_int();
     int sprites = TPlatform::GetConfig("current_sprite_count", "").to_int();
@@ -282,8 +291,10 @@ void TRenderer::DrawHUD() {
         textureMemory / 1024, maximum / 1024, maxTextureMemory / 1024);
 
     bool began = Begin2d();
-    FillRect(TURect(0, 0, 300, 64), TColor(0, 0, 0, 0), boost::shared_ptr<TTexture>());
-    DrawHUDText(text);
+    FillRect(TURect(0, 0, kHUDBoxWidth, kHUDBoxHeight), TColor(0, 0, 0, 0),
+             boost::shared_ptr<TTexture>());
+    mData->mHUDText->SetText(text);
+    mData->mHUDText->Draw(TVec2(0, 0), kHUDTextBox, 1.0f, 0, 1.0f, boost::shared_ptr<TTexture>());
     if (began) {
         End2d();
     }

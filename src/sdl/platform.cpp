@@ -140,6 +140,10 @@ TSoundManager* TPlatform::GetSoundManager() { return mData->mSoundManager; }
 
 TStringTable* TPlatform::GetStringTable() { return mData->mStringTable; }
 
+TFontData* TPlatform::GetFontData() { return &mData->mFontData; }
+
+TQzMiniVecDraw* TPlatform::GetVecDraw() { return mData->mVecDraw; }
+
 bool TPlatform::InitSound() {
     if (!mData->mSoundManager) {
         mData->mSoundManager = new TSoundManager();

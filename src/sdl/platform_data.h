@@ -15,6 +15,7 @@
 #include "core/color.h"
 #include "core/display_host.h"
 #include "core/event.h"
+#include "core/font_data.h"
 #include "core/random.h"
 #include "core/str.h"
 #include "core/task.h"
@@ -115,6 +116,7 @@ public:
     std::string mDesktopFolder;
     std::string mVersion;
     TTaskList mTaskList;
+    TFontData mFontData;
     TQzMiniVecDraw* mVecDraw;
     TWindowManager* mWindowManager;
     TAssetManager* mAssetManager;

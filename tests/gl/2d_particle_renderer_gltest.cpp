@@ -160,9 +160,9 @@ TEST_F(ParticleRendererTest, FrameCornersAndAnimatedTextures) {
         EXPECT_EQ(v[i].mUV.y, triangles[i].y) << i;
     }
 
-    // An animated texture draws its frame rectangle; the stand-in has none, so every
-    // corner takes texel 0.
-    boost::shared_ptr<TTexture> animated(new TAnimatedTexture());
+    // An animated texture draws its frame rectangle; one without frames has an empty
+    // rectangle, so every corner takes texel 0.
+    boost::shared_ptr<TTexture> animated(new TAnimatedTexture(str("no-such-animation")));
     renderer.SetTexture(animated);
     std::list<float*> particles = {record};
     BeginFrame();
