@@ -1,5 +1,8 @@
 #include "core/modal_window.h"
 
+#include "core/button.h"
+#include "core/debug.h"
+#include "core/event.h"
 #include "core/message.h"
 #include "core/window_manager.h"
 #include "core/window_style.h"
@@ -48,6 +51,108 @@ void TModalWindow::OnSetFocus(TWindow*) {
     if (manager && mDefaultFocus && mDefaultFocus != this) {
         manager->SetFocus(mDefaultFocus);
     }
+}
+
+void TModalWindow::AddHotkey(str key, str button) {
+    str normal = NormalizeKeyString(key);
+    if (button.length() > 0) {
+        mHotkeys[normal] = button;
+    } else {
+        mHotkeys.erase(normal);
+    }
+}
+
+str TModalWindow::NormalizeKeyString(str key) {
+    if (key.length() == 0) {
+        return str();
+    }
+    key.downcase();
+    str result;
+    if (key.length() > 1 && key[0] == '@') {
+        result = "@";
+    } else {
+        if (key.find("shift-") >= 0) {
+            result += "shift-";
+        }
+        if (key.find("ctrl-") >= 0 || key.find("control-") >= 0) {
+            result += "ctrl-";
+        }
+        if (key.find("alt-") >= 0) {
+            result += "alt-";
+        }
+    }
+    char last = char(key[key.length() - 1]);
+    if (last >= 'a' && last <= 'z') {
+        last = char(last - 'a' + 'A');
+    }
+    return result + last;
+}
+
+void TModalWindow::PressButton(str name) {
+    if (TButton* button = GetCast<TButton>(GetChildWindow(name, -1))) {
+        button->Press();
+        return;
+    }
+    WriteDbg("ERROR: Hot key button not found. Button:'%s'", name.c_str());
+}
+
+bool TModalWindow::OnKeyDown(char ch, unsigned int modifiers) {
+    str key;
+    if (modifiers & TEvent::kShift) {
+        key += "shift-";
+    }
+    if (modifiers & TEvent::kControl) {
+        key += "ctrl-";
+    }
+    if (modifiers & TEvent::kOption) {
+        key += "alt-";
+    }
+    auto found = mHotkeys.find(NormalizeKeyString(key + ch));
+    if (found == mHotkeys.end()) {
+        // As typed: stored "@" keys end in upper case, so only an upper-case letter matches.
+        found = mHotkeys.find(str("@") + ch);
+    }
+    if (found == mHotkeys.end()) {
+        return false;
+    }
+    str button = found->second;
+    PressButton(button);
+    return true;
+}
+
+bool TModalWindow::OnChar(char ch) {
+    if (ch != TEvent::kEnter && ch != TEvent::kEscape) {
+        return false;
+    }
+    TWindowManager* manager = TWindowManager::GetInstance();
+    TWindow* focus = manager ? manager->GetFocus() : nullptr;
+    FindDefault spider;
+    ForEachChild(&spider, false);
+    if (ch == TEvent::kEnter && spider.mDefault && spider.mDefault->DoCommand()) {
+        return true;
+    }
+    if (ch == TEvent::kEscape && spider.mCancel && spider.mCancel->DoCommand()) {
+        return true;
+    }
+    TWindow* target = focus ? focus : this;
+    target->SendWindowMessage(new TMessage(TMessage::kDefaultAction, str(), nullptr));
+    return true;
+}
+
+bool FindDefault::Process(TWindow* child) {
+    if (TButton* button = TWindow::GetCast<TButton>(child)) {
+        if (button->IsDefault() && button->IsEnabled()) {
+            mDefault = button;
+        }
+        if (button->IsCancel() && button->IsEnabled()) {
+            mCancel = button;
+        }
+        if (mDefault && mCancel) {
+            return false;
+        }
+    }
+    child->ForEachChild(this, false);
+    return true;
 }
 
 void TModalWindow::AdoptTask(TTask* task) { mTasks->AdoptTask(task); }

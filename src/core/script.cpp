@@ -375,26 +375,26 @@ double TScript::GetGlobalNumber(str name) {
     return value;
 }
 
-str TScript::PopString() {
+str TScript::PopString(lua_State* L) {
     size_t length = 0;
-    char const* text = lua_tolstring(mState, -1, &length);
+    char const* text = lua_tolstring(L, -1, &length);
     str value = text ? str(text, length) : str();
-    lua_pop(mState, 1);
+    lua_pop(L, 1);
     return value;
 }
 
-TColor TScript::PopColor() {
+TColor TScript::PopColor(lua_State* L) {
     TColor color;
-    if (lua_istable(mState, -1)) {
-        lua_checkstack(mState, 1);
+    if (lua_istable(L, -1)) {
+        lua_checkstack(L, 1);
         float* parts[] = {&color.r, &color.g, &color.b, &color.a};
         for (int i = 0; i < 4; ++i) {
-            lua_rawgeti(mState, -1, i + 1);
-            *parts[i] = static_cast<float>(lua_tonumber(mState, -1));
-            lua_pop(mState, 1);
+            lua_rawgeti(L, -1, i + 1);
+            *parts[i] = static_cast<float>(lua_tonumber(L, -1));
+            lua_pop(L, 1);
         }
     }
-    lua_pop(mState, 1);
+    lua_pop(L, 1);
     return color;
 }
 

@@ -80,9 +80,11 @@ public:
     // 0 for nil or a value that does not convert.
     double GetGlobalNumber(str name);
     // The top value as text (empty when it does not convert), popped.
-    str PopString();
+    str PopString() { return PopString(mState); }
+    static str PopString(lua_State* L);
     // The table on top read as {red, green, blue, alpha} (missing components 0), popped.
-    TColor PopColor();
+    TColor PopColor() { return PopColor(mState); }
+    static TColor PopColor(lua_State* L);
     void DeferDeleteTable(TLuaTable* table);
 
     // Offered a closure on top of the stack while the coroutine is suspended; true when it

@@ -1,6 +1,8 @@
 // Stand-in for the window system's script: a script with a Lua state of its own, where the
 // engine registers its functions, and a record of the string-table switch, the window types,
-// the window stack and the messages it is offered.
+// the window stack and the messages it is offered. Button commands run: a coroutine that
+// waits receives nil and the command, as the window language's wait expects; otherwise the
+// command is called at once.
 #pragma once
 
 #include <map>
@@ -18,9 +20,11 @@ public:
     // A null state opens a new one.
     explicit TWindowScript(lua_State* state) : TScript(state) {}
 
+    // Returns the previous setting.
     bool EnableStringTable(bool enable) {
+        bool previous = mStringTableEnabled;
         mStringTableEnabled = enable;
-        return true;
+        return previous;
     }
     bool IsStringTableEnabled() const { return mStringTableEnabled; }
     // No movie ever plays in the stand-in.
@@ -39,7 +43,8 @@ public:
             mWindows.pop_back();
         }
     }
-    // Records the message and takes nothing: the caller deletes the message.
+    // Records the message and takes nothing: the caller deletes the message. A command is
+    // run.
     bool OnMessage(TMessage* message, TLuaFunction* command);
 
     struct TOffered {
@@ -53,5 +58,7 @@ public:
     std::vector<TOffered> mOffered;
 
 private:
+    void RunCommand(TLuaFunction* command);
+
     bool mStringTableEnabled = false;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/button.h"
+#include "widget_fixture.h"
 #include "window_fixture.h"
 
 using qztest::TListenerProbe;
@@ -129,4 +131,169 @@ TEST_F(ModalWindowTest, TheClockStandsStillWhileAnotherModalWindowCoversIt) {
     mManager->PopModal("cover");
     mTimer.Advance(5);
     EXPECT_EQ(dialog->GetClock()->GetTime(), 45u);
+}
+
+// Hotkeys, Enter and Escape pressing the buttons of a plain modal window.
+class ModalKeysTest : public qztest::WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        mKeys = new TModalWindow();
+        mKeys->SetName("keys");
+        mKeys->SetWindowSize(400, 300);
+        mManager->PushModal(mKeys);
+        mButtons = Child(mKeys, "buttons", 0, 0, 300, 200);
+        mButtons->mTakes = {TMessage::kButtonPress};
+    }
+    TButton* Add(char const* table) { return Button(mButtons, table); }
+    void Key(char ch, int modifiers = 0) { Send(TEvent::kKeyDown, 0, 0, ch, modifiers); }
+    void Char(int ch) { Send(TEvent::kChar, 0, 0, ch); }
+    // The kPressAnyKey texts the script was offered, since the last call.
+    std::vector<std::string> RawKeys() {
+        std::vector<std::string> keys;
+        for (auto const& offered : Script()->mOffered) {
+            if (offered.mType == TMessage::kPressAnyKey) {
+                keys.push_back(offered.mName.c_str());
+            }
+        }
+        Script()->mOffered.clear();
+        return keys;
+    }
+
+    TModalWindow* mKeys = nullptr;
+    TProbe* mButtons = nullptr;
+};
+
+TEST(ModalWindowKeys, NormalizeKeyStringOrdersModifiersAndCapitalisesTheKey) {
+    struct Case {
+        char const* key;
+        char const* normal;
+    } const cases[] = {
+        {"s", "S"},
+        {"ctrl-s", "ctrl-S"},
+        {"Shift-Ctrl-s", "shift-ctrl-S"},
+        {"CONTROL-shift-S", "shift-ctrl-S"},
+        {"alt-shift-x", "shift-alt-X"},
+        {"ctrl-alt-shift-7", "shift-ctrl-alt-7"},
+        {"@x", "@X"},
+        {"@ctrl-x", "@X"},
+        {"@5", "@5"},
+        {"@", "@"},
+        {"", ""},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(TModalWindow::NormalizeKeyString(c.key), str(c.normal)) << c.key;
+    }
+}
+
+TEST_F(ModalKeysTest, HotkeysPressTheirButtons) {
+    Add("{name = 'save', w = 10, h = 10}");
+    Add("{name = 'five', w = 10, h = 10}");
+    Add("{name = 'ex', w = 10, h = 10}");
+    mKeys->AddHotkey("Ctrl-s", "save");
+    mKeys->AddHotkey("@5", "five");
+    mKeys->AddHotkey("@x", "ex");
+    Take();
+
+    struct Step {
+        char ch;
+        int modifiers;
+        char const* pressed;  // or null when the key went on as a raw key
+    } const steps[] = {
+        {'s', TEvent::kControl, "save"},
+        {'S', TEvent::kControl, "save"},
+        {'s', 0, nullptr},
+        {'s', TEvent::kControl | TEvent::kShift, nullptr},
+        {'5', 0, "five"},
+        {'5', TEvent::kShift | TEvent::kOption, "five"},
+        {'x', 0, nullptr},
+        {'X', TEvent::kShift, "ex"},
+    };
+    for (Step const& step : steps) {
+        Key(step.ch, step.modifiers);
+        TLog expected;
+        if (step.pressed) {
+            expected.push_back(std::string("buttons message 3 ") + step.pressed);
+        }
+        EXPECT_EQ(Messages(), expected) << step.ch << " " << step.modifiers;
+        EXPECT_EQ(RawKeys().size(), step.pressed ? 0u : 1u) << step.ch;
+    }
+
+    // An empty button name removes the key, whatever its spelling.
+    mKeys->AddHotkey("control-S", "");
+    EXPECT_EQ(mKeys->GetHotkeys().count("ctrl-S"), 0u);
+    Key('s', TEvent::kControl);
+    EXPECT_EQ(Messages(), (TLog{}));
+    EXPECT_EQ(RawKeys(), (std::vector<std::string>{"raw:s"}));
+
+    // A hotkey whose button is missing, or is no button, still counts as handled.
+    Child(mKeys, "plain", 0, 0, 1, 1);
+    mKeys->AddHotkey("g", "ghost");
+    mKeys->AddHotkey("p", "plain");
+    testing::internal::CaptureStderr();
+    Key('g');
+    Key('p');
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ERROR: Hot key button not found. Button:'ghost'"), std::string::npos);
+    EXPECT_NE(err.find("ERROR: Hot key button not found. Button:'plain'"), std::string::npos);
+    EXPECT_TRUE(RawKeys().empty());
+}
+
+TEST_F(ModalKeysTest, EnterAndEscapeRunTheDefaultAndCancelButtons) {
+    TProbe* field = Child(mKeys, "field", 0, 250, 50, 20);
+    // Made in this order, so the walk, front to back, meets d1, c1, d2.
+    TButton* d2 = Add("{name = 'd2', default = true, w = 10, h = 10}");
+    TButton* c1 = Add("{name = 'c1', cancel = true, w = 10, h = 10}");
+    TButton* d1 = Add("{name = 'd1', default = true, w = 10, h = 10}");
+    mManager->SetFocus(field);
+    Take();
+
+    // Both buttons are known at c1, so d2, behind it, is never looked at.
+    Char(TEvent::kEnter);
+    // The button's command posts its message; it did not take the button off the screen,
+    // so the focus window is also sent kDefaultAction, at once.
+    EXPECT_EQ(Messages(), (TLog{"field message 2 ", "buttons message 3 d1"}));
+    d1->SetFlags(d1->GetFlags() & ~unsigned(TWindow::kWindowEnabled));
+    Char(TEvent::kEnter);
+    EXPECT_EQ(Messages(), (TLog{"field message 2 ", "buttons message 3 d2"}));
+    Char(TEvent::kEscape);
+    EXPECT_EQ(Messages(), (TLog{"field message 2 ", "buttons message 3 c1"}));
+
+    // With no enabled default button only kDefaultAction goes, to the focus window.
+    d2->SetFlags(d2->GetFlags() & ~unsigned(TWindow::kWindowEnabled));
+    Char(TEvent::kEnter);
+    EXPECT_EQ(Messages(), (TLog{"field message 2 "}));
+    // Other characters are not handled here.
+    Char('a');
+    EXPECT_EQ(Messages(), (TLog{}));
+
+    // Escape with neither a cancel button nor a focus window: to the modal window itself,
+    // which passes it to the script.
+    c1->SetFlags(c1->GetFlags() & ~unsigned(TWindow::kWindowEnabled));
+    mManager->SetFocus(nullptr);
+    Script()->mOffered.clear();
+    Char(TEvent::kEscape);
+    EXPECT_EQ(Messages(), (TLog{}));
+    ASSERT_EQ(Script()->mOffered.size(), 1u);
+    EXPECT_EQ(Script()->mOffered[0].mType, TMessage::kDefaultAction);
+}
+
+namespace {
+
+class TPopAction : public TButton::Action {
+public:
+    void DoAction(TButton*) override { TWindowManager::GetInstance()->PopModal("keys"); }
+};
+
+}  // namespace
+
+TEST_F(ModalKeysTest, EnterOnAButtonThatClosesItsDialogSendsNothingElse) {
+    TProbe* field = Child(mKeys, "field", 0, 250, 50, 20);
+    TButton* ok = Add("{name = 'ok', default = true, w = 10, h = 10}");
+    ok->SetCommand(new TPopAction());
+    mManager->SetFocus(field);
+    Take();
+    Char(TEvent::kEnter);
+    EXPECT_EQ(Messages(), (TLog{}));
+    EXPECT_EQ(mManager->GetTopModalWindow(), mDialog);
 }

@@ -288,8 +288,10 @@ TEST_F(WindowManagerTest, ScriptConnection) {
     EXPECT_EQ(Script()->mWindowTypes["XSellWindow"], TXSellWindow::ClassId());
     mManager->AddWindowType("Thing", 77);
     EXPECT_EQ(Script()->mWindowTypes["Thing"], 77);
-    EXPECT_TRUE(mManager->EnableStringTable(true));
+    // The previous setting comes back.
+    EXPECT_FALSE(mManager->EnableStringTable(true));
     EXPECT_TRUE(Script()->IsStringTableEnabled());
+    EXPECT_TRUE(mManager->EnableStringTable(true));
 
     mManager->DoLuaString(mScreen, "gRan = 7");
     EXPECT_EQ(Script()->GetGlobalNumber("gRan"), 7);
