@@ -16,11 +16,13 @@
 #include "core/screen.h"
 #include "core/string_table.h"
 #include "core/text.h"
+#include "core/text_edit.h"
 #include "core/texture.h"
 #include "core/window.h"
 #include "core/window_manager.h"
 #include "core/window_style.h"
 #include "embedded/core/screen_init.lua.h"
+#include "sdl/flash_host.h"
 
 namespace {
 
@@ -207,6 +209,7 @@ void TWindowScript::RegisterFunctionsAndTypes() {
     AddWindowType("Bitmap", TImage::ClassId());
     AddWindowType("Button", TButton::ClassId());
     AddWindowType("Text", TText::ClassId());
+    AddWindowType("TextEdit", TTextEdit::ClassId());
     AddWindowType("Window", TWindow::ClassId());
 }
 
@@ -682,15 +685,29 @@ str TWindowScript::LookupString(str id, str p1, str p2, str p3, str p4, str p5) 
 }
 
 bool TWindowScript::StartMovie(str name, bool translate, bool allowInput) {
-    (void)name;
-    (void)translate;
-    (void)allowInput;
-    return false;
+    if (name.length() == 0) {
+        return false;
+    }
+    // One movie at a time: an earlier one is stopped rather than left playing unowned.
+    StopMovie();
+    mMovie = new TFlashHost(Text(name));
+    if (!mMovie->Start(false, translate, allowInput)) {
+        delete mMovie;
+        mMovie = nullptr;
+        return false;
+    }
+    return true;
 }
 
-bool TWindowScript::IsMoviePlaying() { return false; }
+bool TWindowScript::IsMoviePlaying() { return mMovie && mMovie->IsPlaying(); }
 
-void TWindowScript::StopMovie() {}
+void TWindowScript::StopMovie() {
+    if (mMovie) {
+        mMovie->Stop();
+        delete mMovie;
+        mMovie = nullptr;
+    }
+}
 
 bool TWindowScript::ImageLoaded(str name) {
     TImage* image = TWindow::GetCast<TImage>(FindInTopModal(name));

@@ -8,7 +8,10 @@
 
 #include "core/button.h"
 #include "core/string_table.h"
+#include "core/image.h"
 #include "core/text.h"
+#include "core/text_edit.h"
+#include "core/xsell_window.h"
 #include "window_fixture.h"
 
 using qztest::TLog;
@@ -130,7 +133,17 @@ TEST_F(WindowScriptTest, TheLuaSideOfTheWindowSystemIsInPlace) {
         lua_pop(L, 1);
     }
     // The window types and the language's constructors.
-    EXPECT_EQ(Script()->GetWindowType("Window"), TWindow::ClassId());
+    struct Type {
+        char const* name;
+        int id;
+    } const types[] = {
+        {"Bitmap", TImage::ClassId()},       {"Button", TButton::ClassId()},
+        {"Text", TText::ClassId()},          {"TextEdit", TTextEdit::ClassId()},
+        {"Window", TWindow::ClassId()},      {"XSellWindow", TXSellWindow::ClassId()},
+    };
+    for (Type const& type : types) {
+        EXPECT_EQ(Script()->GetWindowType(type.name), type.id) << type.name;
+    }
     EXPECT_EQ(Lua("return type(Window) .. type(DoWindow) .. type(MakeDialog)"),
               "functionfunctionfunction");
     EXPECT_EQ(Script()->GetWaitState(), TWindowScript::kWaitCreated);
@@ -557,8 +570,15 @@ TEST_F(WindowScriptTest, ACloseRequestWithoutAMovieChangesNothing) {
     Script()->CloseRequested();
     EXPECT_EQ(Got(), "");
     EXPECT_TRUE(Script()->CoroutineActive());
-    EXPECT_EQ(Lua("return tostring(IsMoviePlaying()) .. tostring(StartMovie('', false, false))"),
-              "falsefalse");
+    // No movie can play on this platform: the script takes its still-image path.
+    mRoot.WriteFile("res/assets/movies/intro.swf", "FWS");
+    TFile::ScanForResources();
+    EXPECT_EQ(Lua("return tostring(StartMovie('', false, false)) .."
+                  "tostring(StartMovie('movies/intro.swf', true, false)) .."
+                  "tostring(IsMoviePlaying())"),
+              "falsefalsefalse");
+    EXPECT_EQ(Script()->GetMovie(), nullptr);
+    Lua("StopMovie()");
 }
 
 // A dialog of widgets made by a script, as screens are.
