@@ -231,11 +231,10 @@ void TWindowScript::AddWindowType(str name, int factory) {
         return;
     }
     char const* n = Text(name);
-    DoLuaString(str::getFormatted("function %s( table )\tCreating( '%s', table );\t"
-                                  "table.typename='%s';\n\treturn function() DoWindow( table ) "
-                                  "end end;",
-                                  n, n, n),
-                -1, 0);
+    RunText(str::getFormatted("function %s( table )\tCreating( '%s', table );\t"
+                              "table.typename='%s';\n\treturn function() DoWindow( table ) "
+                              "end end;",
+                              n, n, n));
     mWindowTypes[name] = factory;
 }
 
@@ -297,9 +296,8 @@ bool TWindowScript::InitWindow(TWindow* window, TLuaTable* table) {
     TWindowStyle style(table);
     window->Init(style);
     PushWindow(window);
-    DoLuaString(str::getFormatted("gDialogWidth = %d; gDialogHeight= %d ;",
-                                  int(window->GetWindowWidth()), int(window->GetWindowHeight())),
-                -1, 0);
+    RunText(str::getFormatted("gDialogWidth = %d; gDialogHeight= %d ;",
+                              int(window->GetWindowWidth()), int(window->GetWindowHeight())));
     return true;
 }
 
@@ -779,7 +777,20 @@ void TWindowScript::PushCommand(TLuaFunction* command) {
 
 void TWindowScript::Enqueue(char const* global, char const* text) {
     SetGlobal(mState, global);
-    DoLuaString(text, -1, 0);
+    RunText(text);
+}
+
+void TWindowScript::RunText(str const& text) {
+    lua_State* L = mState;
+    int top = lua_gettop(L);
+    lua_checkstack(L, 2);
+    PushGlobal(L, "_ALERT");
+    if (luaL_loadbuffer(L, Text(text), text.length(), Text(text)) != 0 ||
+        qzLuaPCall(L, 0, 0, top + 1) != 0) {
+        char const* error = lua_tostring(L, -1);
+        WriteDbg("Lua Error: %s\n\twhen running %s", error ? error : "(reported)", Text(text));
+    }
+    lua_settop(L, top);
 }
 
 void TWindowScript::PauseWhenFinished() {

@@ -135,6 +135,9 @@ private:
     void PushCommand(TLuaFunction* command);
     // Queues the value on top of the stack by the Lua text that appends it to the list.
     void Enqueue(char const* global, char const* text);
+    // Runs the window system's own Lua text at once, on the main thread; a script that waits
+    // is not resumed for it.
+    void RunText(str const& text);
     // After a resume that ended the coroutine, its task has nothing left to resume.
     void PauseWhenFinished();
     int PostFromLua(lua_State* L, bool toParent);

@@ -296,6 +296,30 @@ TEST_F(WindowScriptTest, AWaitingScriptIsResumedWithEachMessage) {
     EXPECT_EQ(Queued(), (TLog{"1004 later"}));
 }
 
+TEST_F(WindowScriptTest, AWaitingScriptBuildsWindowsWhenItWakes) {
+    Run(R"(
+return function()
+    local m = HandleGetMessage()
+    MakeDialog{ Window{ name = m.name, w = 25, h = 15 } }
+    gSize = gDialogWidth .. 'x' .. gDialogHeight
+    HandleGetMessage()
+end
+)");
+    // Registering a type while the script waits leaves the wait alone.
+    mManager->AddWindowType("Late", TKind<1>::ClassId());
+    EXPECT_EQ(Lua("return type(Late)"), "function");
+    EXPECT_EQ(Script()->GetWaitState(), TWindowScript::kWaitForMessage);
+    EXPECT_EQ(Lua("return tostring(gSize)"), "nil");
+
+    mManager->PostWindowMessage(new TMessage(1000, "woken", nullptr));
+    Deliver();
+    TWindow* woken = mScreen->GetChildWindow("woken", 1);
+    ASSERT_NE(woken, nullptr);
+    EXPECT_EQ(Rect(woken), "0,0,25,15");
+    EXPECT_EQ(Lua("return gSize"), "25x15");
+    EXPECT_TRUE(Script()->CoroutineActive());
+}
+
 TEST_F(WindowScriptTest, ThePostedValueItselfComesBack) {
     Run(R"(
 gSame = {}
