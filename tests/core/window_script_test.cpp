@@ -360,8 +360,11 @@ TEST_F(WindowScriptTest, ADelayEndsTheWaitWithNothing) {
 
 TEST_F(WindowScriptTest, MessagesAndCommandsQueueWhileNoScriptWaits) {
     TLuaFunction* command = Command("gRan = (gRan or 0) + 1");
+    lua_State* L = Script()->GetState();
+    int top = lua_gettop(L);
     EXPECT_TRUE(Script()->OnMessage(new TMessage(1000, "first", nullptr), nullptr));
     EXPECT_TRUE(Script()->OnMessage(new TMessage(1001, "second", nullptr), command));
+    EXPECT_EQ(lua_gettop(L), top);
     EXPECT_EQ(Queued(), (TLog{"1000 first", "1001 second"}));
     EXPECT_EQ(Lua("return #gCommandQueue .. type(gCommandQueue[1]) .. tostring(gRan)"),
               "1functionnil");
@@ -375,9 +378,12 @@ TEST_F(WindowScriptTest, MessagesAndCommandsQueueWhileNoScriptWaits) {
 TEST_F(WindowScriptTest, ACommandReachesTheWaitingScriptWithItsMessage) {
     Run(kWaitLoop);
     TLuaFunction* command = Command("gRan = coroutine.running() ~= nil");
+    lua_State* L = Script()->GetState();
+    int top = lua_gettop(L);
     EXPECT_TRUE(Script()->OnMessage(new TMessage(TMessage::kButtonPress, "ok", nullptr), command));
     // Without a message: a new command-only message with an empty name.
     EXPECT_TRUE(Script()->OnMessage(nullptr, command));
+    EXPECT_EQ(lua_gettop(L), top);
     EXPECT_EQ(Got(), "3 ok|command|8 |command");
     EXPECT_EQ(Lua("return tostring(gRan)"), "true");
     delete command;
