@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/debug.h"
+#include "core/mvec_ops.h"
 
 namespace {
 
@@ -31,17 +32,6 @@ const uint32_t kAscentCode = 'W';
 // The descent is measured over ASCII but for the underscore, which sits lower than text.
 const uint32_t kDescentCodesEnd = 128;
 const uint32_t kDescentSkipped = '_';
-
-enum {
-    kOpGroup = 1,
-    kOpFill1 = 2,
-    kOpFill2 = 3,
-    kOpMove = 4,
-    kOpLine = 5,
-    kOpCurve = 6,
-    kOpColor = 7,
-    kOpEnd = 8,
-};
 
 // The rasteriser keeps state for two shape groups and 256 colour slots; streams that ask for
 // more are refused here, where the image is read.

@@ -5,23 +5,13 @@
 #include <cstring>
 
 #include "core/debug.h"
+#include "core/mvec_ops.h"
 #include "core/rect.h"
 #include "core/renderer.h"
 #include "core/texture.h"
 #include "core/window_manager.h"
 
 namespace {
-
-enum {
-    kOpGroup = 1,
-    kOpFill1 = 2,
-    kOpFill2 = 3,
-    kOpMove = 4,
-    kOpLine = 5,
-    kOpCurve = 6,
-    kOpColor = 7,
-    kOpEnd = 8,
-};
 
 const float kUnitsPerFontUnit = 128.0f;
 const uint8_t kEndOfGlyph = 0xFF;

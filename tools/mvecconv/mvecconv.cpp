@@ -8,6 +8,8 @@
 // cubic outlines (CFF, Type 1) are refused. Code points the source lacks are listed on
 // standard error and left out.
 // --cpp also writes the same image as a C++ byte array (kDefaultFontImage) for embedding.
+#include "core/mvec_ops.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BBOX_H
@@ -40,17 +42,6 @@ const double kDefaultEm = 128;
 const int kUnitsPerFontUnit = 128;
 const int kHeaderSize = 12;
 const int kRecordSize = 18;
-
-enum {
-    kOpGroup = 1,
-    kOpFill1 = 2,
-    kOpFill2 = 3,
-    kOpMove = 4,
-    kOpLine = 5,
-    kOpCurve = 6,
-    kOpColor = 7,
-    kOpEnd = 8,
-};
 
 struct TPointD {
     double x;
