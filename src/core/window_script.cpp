@@ -14,6 +14,7 @@
 #include "core/platform.h"
 #include "core/renderer.h"
 #include "core/screen.h"
+#include "core/slider.h"
 #include "core/string_table.h"
 #include "core/text.h"
 #include "core/text_edit.h"
@@ -206,6 +207,7 @@ void TWindowScript::RegisterFunctionsAndTypes() {
     lua_pushdirectclosure(L, this, &TWindowScript::FitToChildren);
     global("DoFitToChildren");
 
+    AddWindowType("Slider", TSlider::ClassId());
     AddWindowType("Bitmap", TImage::ClassId());
     AddWindowType("Button", TButton::ClassId());
     AddWindowType("Text", TText::ClassId());

@@ -207,8 +207,8 @@ TEST_F(ControlsTest, TheOrientationFollowsHsliderOrElseTheShape) {
     // A slider whose handle was never adopted takes it along (the leak check would tell).
     delete new TSlider();
     TScrolledWindow::Register();
-    EXPECT_EQ(Script()->mWindowTypes["Slider"], TSlider::ClassId());
-    EXPECT_EQ(Script()->mWindowTypes["ScrolledWindow"], TScrolledWindow::ClassId());
+    EXPECT_EQ(Script()->GetWindowType("Slider"), TSlider::ClassId());
+    EXPECT_EQ(Script()->GetWindowType("ScrolledWindow"), TScrolledWindow::ClassId());
     std::unique_ptr<TWindow> made(TWindow::CreateFromId(TScrolledWindow::ClassId()));
     EXPECT_TRUE(TWindow::GetCast<TScrolledWindow>(made.get()));
 }

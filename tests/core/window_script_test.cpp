@@ -9,6 +9,8 @@
 #include "core/button.h"
 #include "core/string_table.h"
 #include "core/image.h"
+#include "core/scrolled_window.h"
+#include "core/slider.h"
 #include "core/text.h"
 #include "core/text_edit.h"
 #include "core/xsell_window.h"
@@ -137,13 +139,19 @@ TEST_F(WindowScriptTest, TheLuaSideOfTheWindowSystemIsInPlace) {
         char const* name;
         int id;
     } const types[] = {
-        {"Bitmap", TImage::ClassId()},       {"Button", TButton::ClassId()},
+        {"Slider", TSlider::ClassId()},      {"Bitmap", TImage::ClassId()},
+        {"Button", TButton::ClassId()},
         {"Text", TText::ClassId()},          {"TextEdit", TTextEdit::ClassId()},
         {"Window", TWindow::ClassId()},      {"XSellWindow", TXSellWindow::ClassId()},
     };
     for (Type const& type : types) {
         EXPECT_EQ(Script()->GetWindowType(type.name), type.id) << type.name;
     }
+    // The scrolled window registers itself when the game asks it to.
+    EXPECT_EQ(Script()->GetWindowType("ScrolledWindow"), 0);
+    TScrolledWindow::Register();
+    EXPECT_EQ(Script()->GetWindowType("ScrolledWindow"), TScrolledWindow::ClassId());
+    EXPECT_EQ(Lua("return type(ScrolledWindow)"), "function");
     EXPECT_EQ(Lua("return type(Window) .. type(DoWindow) .. type(MakeDialog)"),
               "functionfunctionfunction");
     EXPECT_EQ(Script()->GetWaitState(), TWindowScript::kWaitCreated);
