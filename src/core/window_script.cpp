@@ -116,17 +116,14 @@ TWindowScript::TWindowScript(lua_State* state)
 
 TWindowScript::~TWindowScript() {
     StopMovie();
-    // Every message Lua still holds is deleted now, while the windows they name may exist.
+    // The messages Lua no longer refers to go now; closing the state takes the rest.
     lua_gc(mState, LUA_GCCOLLECT, 0);
     mWindowStack.clear();
 }
 
 void TWindowScript::RegisterFunctionsAndTypes() {
     lua_State* L = mState;
-    struct TBind {
-        TWindowScript* script;
-        void operator()(char const* name) const { SetGlobal(script->mState, name); }
-    } global{this};
+    auto global = [L](char const* name) { SetGlobal(L, name); };
 
     lua_pushdirectclosure(L, this, &TWindowScript::PostChildCreate);
     global("PostCreate");
@@ -640,7 +637,8 @@ TMessage* TWindowScript::CreateCloseMessage() {
 
 int TWindowScript::PostFromLua(lua_State* L, bool toParent) {
     if (lua_gettop(L) == 0 || !qzLuaToMessage(L, -1)) {
-        WriteDbg("%s: the value is not a message", toParent ? "PostMessageToParent" : "PostMessage");
+        WriteDbg("%s: the value is not a message",
+                 toParent ? "PostMessageToParent" : "PostMessage");
         return 0;
     }
     TWindowManager* manager = Manager();

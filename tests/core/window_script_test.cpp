@@ -344,8 +344,9 @@ end
 )");
     testing::internal::CaptureStderr();
     Deliver();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("PostMessage: the value is not a message"),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("PostMessage: the value is not a message"),
+        std::string::npos);
     EXPECT_EQ(Lua("return tostring(gSame[1]) .. tostring(gSame[2])"), "truefalse");
 }
 
