@@ -3,6 +3,7 @@
 // to the focus window, else to the top modal window.
 #pragma once
 
+#include "core/lua_bind.h"
 #include "core/lua_object_wrapper.h"
 #include "core/str.h"
 
@@ -70,6 +71,24 @@ public:
 // metatable that the registry keeps under kMessageMetatable. Null for any other value.
 TMessage* qzLuaToMessage(lua_State* L, int index);
 extern char const* const kMessageMetatable;
+// Makes the metatable of message values and keeps it in L's registry under
+// kMessageMetatable: "type" and "name" read the message, and collection deletes it.
+void qzLuaRegisterMessageMetatable(lua_State* L);
+// Pushes the message as a message value, which owns it from then on; nil for null. The
+// metatable is made first when L's registry has none.
+void qzLuaPushMessage(lua_State* L, TMessage* message);
+
+// A bound function's TMessage* result reaches Lua as a message value.
+namespace qzlua {
+template <>
+struct TResult<TMessage*> {
+    static int Push(lua_State* L, TMessage* message) {
+        qzLuaPushMessage(L, message);
+        return 1;
+    }
+    static int PushDefault(lua_State* L) { return Push(L, nullptr); }
+};
+}  // namespace qzlua
 
 // Offered every untargeted message, in the order adopted by the window manager.
 class TMessageListener {

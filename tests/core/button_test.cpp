@@ -320,11 +320,12 @@ TEST_F(ButtonTest, AnActionThatPopsItsDialogStopsTheButton) {
 }
 
 TEST_F(ButtonTest, LuaCommandRunsInsideTheWaitingScriptAndKnowsItsButton) {
-    // A script that waits as the window language does: resumed with nil and a command, it
-    // runs the command in its coroutine.
+    // A script that waits for a message and runs the command that comes with it, as the
+    // window language's wait does.
     Run("gLog = ''"
         "function Body()"
-        "  local message, command = coroutine.yield()"
+        "  local message, command = HandleGetMessage()"
+        "  gSeen = message.type .. ' ' .. message.name"
         "  if command then command() end"
         "  gLog = gLog .. ' after'"
         "end");
@@ -340,19 +341,23 @@ TEST_F(ButtonTest, LuaCommandRunsInsideTheWaitingScriptAndKnowsItsButton) {
     Click(20, 20);
     lua_getglobal(L(), "gLog");
     EXPECT_STREQ(lua_tostring(L(), -1), "odd]]name true after");
-    lua_pop(L(), 1);
+    lua_getglobal(L(), "gSeen");
+    EXPECT_STREQ(lua_tostring(L(), -1), "8 LuaAction:odd]]name");
+    lua_pop(L(), 2);
     EXPECT_FALSE(Script()->CoroutineActive());
-    ASSERT_FALSE(Script()->mOffered.empty());
-    EXPECT_EQ(Script()->mOffered.front().mType, TMessage::kCommandOnly);
-    EXPECT_EQ(Script()->mOffered.front().mName, str("LuaAction:odd]]name"));
-    EXPECT_TRUE(Script()->mOffered.front().mCommand);
-    // The command left the button on the screen: its own message follows.
+    // The command left the button on the screen: its own message follows, and with no script
+    // waiting any more it queues.
     EXPECT_EQ(Messages(), (TLog{"panel message 3 odd]]name"}));
 
-    // With no script waiting the command runs at once.
+    // With no script waiting the command queues with its message, for the next wait.
+    ClearQueued();
     Click(20, 20);
     lua_getglobal(L(), "gLog");
-    EXPECT_STREQ(lua_tostring(L(), -1), "odd]]name true afterodd]]name false");
+    EXPECT_STREQ(lua_tostring(L(), -1), "odd]]name true after");
+    lua_pop(L(), 1);
+    EXPECT_EQ(Queued(), (TLog{"8 LuaAction:odd]]name"}));
+    ASSERT_EQ(luaL_dostring(L(), "return #gCommandQueue"), 0);
+    EXPECT_EQ(lua_tonumber(L(), -1), 1);
     lua_pop(L(), 1);
     (void)odd;
 }

@@ -97,7 +97,7 @@ TEST_F(ModalWindowTest, ACloseMessageWithANamePopsDownToThatWindow) {
     mManager->PostWindowMessage(new TMessage(TMessage::kCloseWindow, "", inner));
     Send(TEvent::kCloseRequest);
     EXPECT_EQ(mManager->GetTopModalWindow(), inner);
-    EXPECT_TRUE(Script()->mOffered.empty());  // taken, not passed on
+    EXPECT_EQ(Queued(), (TLog{}));  // taken, not passed on
     mManager->PostWindowMessage(new TMessage(TMessage::kCloseWindow, "dialog", inner));
     Send(TEvent::kCloseRequest);
     EXPECT_EQ(mManager->GetTopModalWindow(), mScreen);
@@ -148,15 +148,16 @@ protected:
     TButton* Add(char const* table) { return Button(mButtons, table); }
     void Key(char ch, int modifiers = 0) { Send(TEvent::kKeyDown, 0, 0, ch, modifiers); }
     void Char(int ch) { Send(TEvent::kChar, 0, 0, ch); }
-    // The kPressAnyKey texts the script was offered, since the last call.
+    // The kPressAnyKey texts the script queued, since the last call.
     std::vector<std::string> RawKeys() {
         std::vector<std::string> keys;
-        for (auto const& offered : Script()->mOffered) {
-            if (offered.mType == TMessage::kPressAnyKey) {
-                keys.push_back(offered.mName.c_str());
+        std::string const prefix = std::to_string(TMessage::kPressAnyKey) + " ";
+        for (std::string const& queued : Queued()) {
+            if (queued.compare(0, prefix.size(), prefix) == 0) {
+                keys.push_back(queued.substr(prefix.size()));
             }
         }
-        Script()->mOffered.clear();
+        ClearQueued();
         return keys;
     }
 
@@ -271,11 +272,10 @@ TEST_F(ModalKeysTest, EnterAndEscapeRunTheDefaultAndCancelButtons) {
     // which passes it to the script.
     c1->SetFlags(c1->GetFlags() & ~unsigned(TWindow::kWindowEnabled));
     mManager->SetFocus(nullptr);
-    Script()->mOffered.clear();
+    ClearQueued();
     Char(TEvent::kEscape);
     EXPECT_EQ(Messages(), (TLog{}));
-    ASSERT_EQ(Script()->mOffered.size(), 1u);
-    EXPECT_EQ(Script()->mOffered[0].mType, TMessage::kDefaultAction);
+    EXPECT_EQ(Queued(), (TLog{"2 "}));
 }
 
 namespace {

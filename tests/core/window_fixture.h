@@ -191,6 +191,32 @@ protected:
         mManager->HandleEvent(&event);
     }
     TWindowScript* Script() { return mManager->GetScript(); }
+    // "type name" of each message the window script queued while no script waited, oldest
+    // first.
+    TLog Queued() {
+        lua_State* L = Script()->GetState();
+        int top = lua_gettop(L);
+        luaL_loadstring(L, "local t = {} for i, m in ipairs(gMessageQueue) do "
+                           "t[i] = m.type .. ' ' .. m.name end return table.concat(t, '|')");
+        char const* result = lua_pcall(L, 0, 1, 0) == 0 ? lua_tostring(L, -1) : nullptr;
+        std::string text = result ? result : "";
+        lua_settop(L, top);
+        TLog queued;
+        for (size_t start = 0; !text.empty() && start <= text.size();) {
+            size_t end = text.find('|', start);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            queued.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return queued;
+    }
+    void ClearQueued() {
+        lua_State* L = Script()->GetState();
+        lua_newtable(L);
+        lua_setglobal(L, "gMessageQueue");
+    }
     // A probe adopted by the parent at that place and size.
     TProbe* Child(TWindow* parent, char const* name, int left, int top, unsigned width,
                   unsigned height) {

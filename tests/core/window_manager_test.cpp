@@ -88,15 +88,14 @@ TEST_F(WindowManagerTest, UntargetedMessagesGoToListenersThenFocusThenTop) {
                             "w message 1001 focus", "dialog message 1001 focus",
                             "first message 1001 top",
                             "second message 1001 top", "dialog message 1001 top"}));
-    ASSERT_EQ(Script()->mOffered.size(), 2u);
-    EXPECT_EQ(Script()->mOffered[1].mName, str("top"));
+    EXPECT_EQ(Queued(), (TLog{"1001 focus", "1001 top"}));
 
     // The listeners stop when one of them changes the top modal window.
     first->mOnMessage = &PushOnMessage;
     mManager->PostWindowMessage(new TMessage(1000, "pushing", nullptr));
     Send(TEvent::kCloseRequest);
     EXPECT_EQ(Take(), (TLog{"first message 1000 pushing"}));
-    EXPECT_EQ(Script()->mOffered.back().mName, str("pushing"));
+    EXPECT_EQ(Queued().back(), "1000 pushing");
 }
 
 TEST_F(WindowManagerTest, AMessageForADestroyedWindowTravelsUntargeted) {
@@ -128,15 +127,14 @@ TEST_F(WindowManagerTest, MessagesClimbTheParentsToTheModalWindowsDefaultFocusOr
     Send(TEvent::kCloseRequest);
     EXPECT_EQ(Take(), (TLog{"button message 1000 up", "panel message 1000 up",
                             "dialog message 1000 up"}));
-    ASSERT_EQ(Script()->mOffered.size(), 1u);
-    EXPECT_EQ(Script()->mOffered[0].mType, 1000);
+    EXPECT_EQ(Queued(), (TLog{"1000 up"}));
 
     dialog->SetDefaultFocus(keeper);
     Take();
     button->SendWindowMessage(new TMessage(1001, "kept", button));
     EXPECT_EQ(Take(), (TLog{"button message 1001 kept", "panel message 1001 kept",
                             "dialog message 1001 kept", "keeper message 1001 kept"}));
-    EXPECT_EQ(Script()->mOffered.size(), 1u);
+    EXPECT_EQ(Queued().size(), 1u);
 }
 
 TEST_F(WindowManagerTest, ListenersSeeTheMessageThatALuaMessageHolds) {
@@ -225,7 +223,7 @@ TEST_F(WindowManagerTest, PushingAModalWindowDropsTheMouseListenersAndTakesTheFo
     EXPECT_FALSE(mManager->IsMouseListener(a));
     EXPECT_EQ(mManager->GetTopModalWindow(), dialog);
     EXPECT_EQ(dialog->GetParent(), mScreen);
-    EXPECT_EQ(Script()->mWindows, (std::vector<TWindow*>{dialog}));
+    EXPECT_EQ(Script()->GetWindowStack(), (std::vector<TWindow*>{dialog}));
 
     // The top's tree alone is hit: a click beside it reaches the modal window itself.
     Send(TEvent::kMouseDown, 5, 5);
@@ -256,7 +254,7 @@ TEST_F(WindowManagerTest, PopModalPopsDownToTheNamedWindowAndRestartsTheClock) {
     EXPECT_EQ(Take(), (TLog{"second focus from third", "first focus from second", "kid popped"}));
     EXPECT_EQ(mManager->GetTopModalWindow(), first);
     EXPECT_EQ(first->GetChildren().size(), 0u);
-    EXPECT_EQ(Script()->mWindows, (std::vector<TWindow*>{first}));
+    EXPECT_EQ(Script()->GetWindowStack(), (std::vector<TWindow*>{first}));
     mTimer.Advance(30);
     EXPECT_EQ(first->GetClock()->GetTime(), firstTime + 30);
 
@@ -285,9 +283,9 @@ TEST_F(WindowManagerTest, KeysGoToTheFocusWindowWhereverThePointerIs) {
 }
 
 TEST_F(WindowManagerTest, ScriptConnection) {
-    EXPECT_EQ(Script()->mWindowTypes["XSellWindow"], TXSellWindow::ClassId());
+    EXPECT_EQ(Script()->GetWindowType("XSellWindow"), TXSellWindow::ClassId());
     mManager->AddWindowType("Thing", 77);
-    EXPECT_EQ(Script()->mWindowTypes["Thing"], 77);
+    EXPECT_EQ(Script()->GetWindowType("Thing"), 77);
     // The previous setting comes back.
     EXPECT_FALSE(mManager->EnableStringTable(true));
     EXPECT_TRUE(Script()->IsStringTableEnabled());
@@ -295,7 +293,7 @@ TEST_F(WindowManagerTest, ScriptConnection) {
 
     mManager->DoLuaString(mScreen, "gRan = 7");
     EXPECT_EQ(Script()->GetGlobalNumber("gRan"), 7);
-    EXPECT_EQ(Script()->mWindows, (std::vector<TWindow*>{mScreen}));
+    EXPECT_EQ(Script()->GetWindowStack(), (std::vector<TWindow*>{mScreen}));
     mRoot.WriteFile("res/assets/run.lua", "gRan = 8");
     TFile::ScanForResources();
     mManager->RunScript(mScreen, "run.lua");
@@ -308,7 +306,7 @@ TEST_F(WindowManagerTest, ScriptConnection) {
     // A script attached once the screen exists starts with it as its window.
     TWindowScript* second = new TWindowScript(nullptr);
     mManager->AttachWindowScript(second);
-    EXPECT_EQ(second->mWindows, (std::vector<TWindow*>{mScreen}));
+    EXPECT_EQ(second->GetWindowStack(), (std::vector<TWindow*>{mScreen}));
 }
 
 TEST_F(WindowManagerTest, DeletingTheManagerDeletesEveryWindowAndListener) {
