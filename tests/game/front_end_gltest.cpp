@@ -1,0 +1,406 @@
+// The game as a player meets it: the real program on an X server of its own, driven by real X
+// input (xdotool's XTest events), seen through screenshots of its window (ImageMagick's
+// import), which are kept in build/artifacts/.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sdl/private_x_server.h"
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace {
+
+// How long the program may take to start, to draw what it was asked for, or to end.
+constexpr int kPatienceMs = 30000;
+// Between two looks at the screen while waiting for it to change.
+constexpr int kPollMs = 50;
+// Channel difference allowed between a screenshot and the image that was drawn.
+constexpr int kTolerance = 8;
+
+std::string Source(std::string const& name) { return std::string(QZ_SOURCE_DIR) + "/" + name; }
+
+void SleepMs(int ms) {
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&t, nullptr);
+}
+
+struct TRgb {
+    int r, g, b;
+};
+
+class TPicture {
+public:
+    bool Read(std::string const& path) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str())) {
+            return false;
+        }
+        image.format = PNG_FORMAT_RGBA;
+        mPixels.assign(PNG_IMAGE_SIZE(image), 0);
+        if (!png_image_finish_read(&image, nullptr, mPixels.data(), 0, nullptr)) {
+            return false;
+        }
+        mWidth = int(image.width);
+        mHeight = int(image.height);
+        return true;
+    }
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    TRgb At(int x, int y) const {
+        unsigned char const* p = &mPixels[(size_t(y) * mWidth + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    int Alpha(int x, int y) const { return mPixels[(size_t(y) * mWidth + x) * 4 + 3]; }
+
+private:
+    std::vector<unsigned char> mPixels;
+    int mWidth = 0;
+    int mHeight = 0;
+};
+
+bool Near(TRgb a, TRgb b, int tolerance = kTolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string Text(TRgb c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+           ")";
+}
+
+// The colour of a veil of charcoal at the dim image's alpha laid over c.
+TRgb Veiled(TRgb c) {
+    double const alpha = 115 / 255.0;
+    auto mix = [alpha](int under, int over) { return int(under * (1 - alpha) + over * alpha + 0.5); };
+    return {mix(c.r, 0x2E), mix(c.g, 0x2A), mix(c.b, 0x27)};
+}
+
+// Runs a tool to its end; its standard output goes to out when given.
+int RunTool(std::vector<std::string> args, std::string* out = nullptr) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return -1;
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[4096];
+    ssize_t n;
+    while (rc == 0 && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+        output.append(buffer, size_t(n));
+    }
+    close(pipeFds[0]);
+    if (rc != 0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (out) {
+        *out = output;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The game, started from its build with its output in a file.
+class TGame {
+public:
+    bool Start(std::string const& userFolder, std::string const& outputFile) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            env.push_back(*e);
+        }
+        env.push_back("XDG_DATA_HOME=" + userFolder);
+        // The game is a sanitized build too: every report ends it with a failure.
+        env.push_back("ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:verify_asan_link_order=0");
+        env.push_back("LSAN_OPTIONS=suppressions=" + Source("tests/lsan.supp"));
+        env.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1");
+        std::vector<char*> envp;
+        for (std::string& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        std::string program = QZ_GAME_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        int rc = posix_spawn(&mPid, argv[0], &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            mPid = -1;
+        }
+        return mPid > 0;
+    }
+
+    // The exit status once the program ended on its own within the time, else -1.
+    int WaitForExit(int timeoutMs) {
+        for (int waited = 0; mPid > 0 && waited <= timeoutMs; waited += kPollMs) {
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            SleepMs(kPollMs);
+        }
+        return -1;
+    }
+
+    pid_t Pid() const { return mPid; }
+
+    ~TGame() {
+        if (mPid > 0) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t mPid = -1;
+};
+
+class FrontEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(mServer.Display().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(mBackground.Read(Source("assets/images/menu_background.png")));
+        ASSERT_TRUE(mButton.Read(Source("assets/images/button_normal.png")));
+        ASSERT_TRUE(mButtonHover.Read(Source("assets/images/button_hover.png")));
+        ASSERT_TRUE(mPanel.Read(Source("assets/images/dialog_panel.png")));
+        mOutput = mFolder.Join("output.txt");
+        ASSERT_TRUE(mGame.Start(mFolder.Join("user"), mOutput));
+        std::string found;
+        ASSERT_EQ(RunTool({"timeout", std::to_string(kPatienceMs / 1000), "xdotool", "search",
+                           "--sync", "--onlyvisible", "--pid", std::to_string(mGame.Pid())},
+                          &found),
+                  0)
+            << "the game's window did not appear\n"
+            << mFolder.ReadFile("output.txt");
+        mWindow = found.substr(0, found.find('\n'));
+    }
+
+    // A screenshot of the game's window, read back.
+    bool Shoot(TPicture* picture) {
+        std::string shot = mFolder.Join("shot.png");
+        return RunTool({"import", "-window", mWindow, shot}) == 0 && picture->Read(shot) &&
+               picture->Width() == 800 && picture->Height() == 600;
+    }
+
+    // Looks at the window until it shows what the check wants, and keeps that picture.
+    bool ShootUntil(std::function<bool(TPicture const&)> const& check, TPicture* picture,
+                    char const* keepAs) {
+        for (int waited = 0; waited <= kPatienceMs; waited += kPollMs) {
+            if (Shoot(picture) && check(*picture)) {
+                RunTool({"cp", mFolder.Join("shot.png"), qztest::ArtifactPath(keepAs)});
+                return true;
+            }
+            SleepMs(kPollMs);
+        }
+        if (mFolder.ReadFile("shot.png").size() > 0) {
+            RunTool({"cp", mFolder.Join("shot.png"), qztest::ArtifactPath(keepAs)});
+        }
+        return false;
+    }
+
+    void Xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        ASSERT_EQ(RunTool(args), 0) << args[1];
+    }
+    void MoveTo(int x, int y) {
+        Xdotool({"mousemove", "--window", mWindow, std::to_string(x), std::to_string(y)});
+    }
+    void ClickAt(int x, int y) {
+        MoveTo(x, y);
+        Xdotool({"click", "1"});
+    }
+    void Key(char const* key) {
+        Xdotool({"windowfocus", "--sync", mWindow});
+        Xdotool({"key", key});
+    }
+
+    // Background pixels the menu leaves uncovered, as the picture has them.
+    std::vector<std::pair<int, int>> const kBackgroundSpots = {
+        {100, 250}, {700, 260}, {80, 545}, {400, 540}, {120, 30}, {760, 470}};
+    // The main menu's buttons: where they are and a spot on their face clear of the label.
+    static constexpr int kButtonX = 270;
+    static constexpr int kHowToY = 262;
+    static constexpr int kQuitY = 346;
+    static constexpr int kFaceX = 20;
+    static constexpr int kFaceY = 30;
+    // The dialog's panel and a spot on its cream face.
+    static constexpr int kPanelX = 160;
+    static constexpr int kPanelY = 140;
+    static constexpr int kPanelSpotX = 9;
+    static constexpr int kPanelSpotY = 200;
+    // Its button.
+    static constexpr int kOkX = kPanelX + 155 + 85;
+    static constexpr int kOkY = kPanelY + 234 + 26;
+
+    bool ShowsMenu(TPicture const& p) const {
+        for (auto const& spot : kBackgroundSpots) {
+            if (!Near(p.At(spot.first, spot.second), mBackground.At(spot.first, spot.second))) {
+                return false;
+            }
+        }
+        // The pointer may rest on the Quit button, lighting it.
+        TRgb face = p.At(kButtonX + kFaceX, kQuitY + kFaceY);
+        return Near(face, mButton.At(kFaceX, kFaceY)) ||
+               Near(face, mButtonHover.At(kFaceX, kFaceY));
+    }
+
+    bool ShowsDialog(TPicture const& p) const {
+        for (auto const& spot : kBackgroundSpots) {
+            TRgb under = mBackground.At(spot.first, spot.second);
+            if (!Near(p.At(spot.first, spot.second), Veiled(under))) {
+                return false;
+            }
+        }
+        return Near(p.At(kPanelX + kPanelSpotX, kPanelY + kPanelSpotY),
+                    mPanel.At(kPanelSpotX, kPanelSpotY));
+    }
+
+    // Pixels of a rectangle near a colour: the text drawn there.
+    static int CountNear(TPicture const& p, int left, int top, int right, int bottom, TRgb c) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                count += Near(p.At(x, y), c, 24) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+    void OpenDialog() {
+        ClickAt(kButtonX + 130, kHowToY + 30);
+        TPicture shot;
+        ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsDialog(p); }, &shot,
+                               "front_end_dialog.png"))
+            << "the dialog did not open";
+    }
+
+    void ExpectDialogClosed(char const* how) {
+        TPicture shot;
+        EXPECT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsMenu(p); }, &shot,
+                               "front_end_after_dialog.png"))
+            << "the dialog did not close by " << how;
+    }
+
+    TPrivateXServer mServer{"1024x768x24"};
+    qztest::TempDir mFolder;
+    TPicture mBackground, mButton, mButtonHover, mPanel;
+    std::string mOutput;
+    TGame mGame;
+    std::string mWindow;
+};
+
+TEST_F(FrontEnd, MenuDialogAndQuitWithRealInput) {
+    TRgb const cream{0xF6, 0xEB, 0xD9};
+    TRgb const charcoal{0x2E, 0x2A, 0x27};
+
+    // The menu: the picture, the title on the sign, the tagline, labelled buttons.
+    TPicture menu;
+    MoveTo(790, 590);
+    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsMenu(p); }, &menu,
+                           "front_end_menu.png"))
+        << "the main menu was not drawn: " << Text(menu.At(100, 250)) << " where the picture has "
+        << Text(mBackground.At(100, 250)) << "\n"
+        << mFolder.ReadFile("output.txt");
+    EXPECT_GT(CountNear(menu, 200, 88, 600, 180, cream), 800) << "no title on the sign";
+    EXPECT_GT(CountNear(menu, 150, 206, 650, 240, charcoal), 300) << "no tagline";
+    EXPECT_GT(CountNear(menu, kButtonX, kHowToY, kButtonX + 260, kHowToY + 60, cream), 200)
+        << "no label on the first button";
+    EXPECT_GT(CountNear(menu, kButtonX, kQuitY, kButtonX + 260, kQuitY + 60, cream), 100)
+        << "no label on the Quit button";
+    EXPECT_GT(CountNear(menu, 300, 572, 500, 594, charcoal), 40) << "no version line";
+
+    // The pointer over a button lights it, and the engine's cursor is drawn where it is.
+    int const pointerX = 30;
+    int const pointerY = 36;
+    MoveTo(kButtonX + pointerX, kHowToY + pointerY);
+    TPicture hover;
+    EXPECT_TRUE(ShootUntil(
+        [this](TPicture const& p) {
+            return Near(p.At(kButtonX + kFaceX, kHowToY + kFaceY), mButtonHover.At(kFaceX, kFaceY));
+        },
+        &hover, "front_end_hover.png"))
+        << "the button shows no hover state";
+    int cursorPixels = 0;
+    for (int y = pointerY; y < pointerY + 16; ++y) {
+        for (int x = pointerX; x < pointerX + 10; ++x) {
+            cursorPixels += Near(hover.At(kButtonX + x, kHowToY + y), mButtonHover.At(x, y), 60)
+                                ? 0
+                                : 1;
+        }
+    }
+    EXPECT_GT(cursorPixels, 20) << "no cursor at the pointer";
+
+    // The dialog, closed in each of its three ways.
+    OpenDialog();
+    TPicture dialog;
+    ASSERT_TRUE(Shoot(&dialog));
+    EXPECT_GT(CountNear(dialog, kPanelX + 36, kPanelY + 86, kPanelX + 444, kPanelY + 226, charcoal),
+              500)
+        << "no text in the dialog";
+    Key("Return");
+    ExpectDialogClosed("Enter");
+
+    OpenDialog();
+    Key("Escape");
+    ExpectDialogClosed("Escape");
+
+    OpenDialog();
+    ClickAt(kOkX, kOkY);
+    ExpectDialogClosed("its button");
+
+    // Quit ends the program, cleanly.
+    ClickAt(kButtonX + 130, kQuitY + 30);
+    EXPECT_EQ(mGame.WaitForExit(kPatienceMs), 0) << mFolder.ReadFile("output.txt");
+
+    // Nothing went wrong on the way: no script error, missing asset or string, no sanitizer
+    // report. The program writes its start line, and the leak checker the libraries'
+    // suppressed leaks at the end.
+    std::vector<std::string> lines;
+    std::string output = mFolder.ReadFile("output.txt");
+    for (std::string::size_type at = 0, end; at < output.size(); at = end + 1) {
+        end = output.find('\n', at);
+        end = end == std::string::npos ? output.size() : end;
+        lines.push_back(output.substr(at, end - at));
+    }
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        bool rule = !lines[i].empty() && lines[i].find_first_not_of('-') == std::string::npos;
+        if (rule && lines[i + 1] == "Suppressions used:") {
+            lines.resize(i);
+        }
+    }
+    ASSERT_EQ(lines.size(), 1u) << output;
+    EXPECT_EQ(lines[0].rfind("zarnoby_pellmoor, version ", 0), 0u) << output;
+}
+
+}  // namespace
