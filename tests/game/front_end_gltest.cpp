@@ -1,6 +1,6 @@
 // The game as a player meets it: the real program on an X server of its own, driven by real X
 // input (xdotool's XTest events), seen through screenshots of its window (ImageMagick's
-// import), which are kept in build/artifacts/.
+// import), which are kept in build/artifacts/, and heard through SDL's output to a file.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -11,6 +11,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -130,16 +132,30 @@ int RunTool(std::vector<std::string> args, std::string* out = nullptr) {
 // The game, started from its build with its output in a file.
 class TGame {
 public:
-    bool Start(std::string const& userFolder, std::string const& outputFile) {
-        std::vector<std::string> env;
+    bool Start(std::string const& userFolder, std::string const& outputFile,
+               std::string const& soundFile) {
+        std::vector<std::string> env = {
+            "XDG_DATA_HOME=" + userFolder,
+            // What the game plays is written to a file: 16-bit samples at the mixer's rate.
+            "SDL_AUDIODRIVER=disk",
+            "SDL_DISKAUDIOFILE=" + soundFile,
+            // The game is a sanitized build too: every report ends it with a failure.
+            "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:verify_asan_link_order=0",
+            "LSAN_OPTIONS=suppressions=" + Source("tests/lsan.supp"),
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
+        };
+        size_t const own = env.size();
         for (char** e = environ; *e; ++e) {
-            env.push_back(*e);
+            std::string entry = *e;
+            bool replaced = false;
+            for (size_t i = 0; i < own; ++i) {
+                replaced |= entry.compare(0, env[i].find('=') + 1, env[i], 0,
+                                          env[i].find('=') + 1) == 0;
+            }
+            if (!replaced) {
+                env.push_back(entry);
+            }
         }
-        env.push_back("XDG_DATA_HOME=" + userFolder);
-        // The game is a sanitized build too: every report ends it with a failure.
-        env.push_back("ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:verify_asan_link_order=0");
-        env.push_back("LSAN_OPTIONS=suppressions=" + Source("tests/lsan.supp"));
-        env.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1");
         std::vector<char*> envp;
         for (std::string& e : env) {
             envp.push_back(e.data());
@@ -195,7 +211,7 @@ protected:
         ASSERT_TRUE(mButtonHover.Read(Source("assets/images/button_hover.png")));
         ASSERT_TRUE(mPanel.Read(Source("assets/images/dialog_panel.png")));
         mOutput = mFolder.Join("output.txt");
-        ASSERT_TRUE(mGame.Start(mFolder.Join("user"), mOutput));
+        ASSERT_TRUE(mGame.Start(mFolder.Join("user"), mOutput, mFolder.Join("sound.raw")));
         std::string found;
         ASSERT_EQ(RunTool({"timeout", std::to_string(kPatienceMs / 1000), "xdotool", "search",
                            "--sync", "--onlyvisible", "--pid", std::to_string(mGame.Pid())},
@@ -383,6 +399,15 @@ TEST_F(FrontEnd, MenuDialogAndQuitWithRealInput) {
     ClickAt(kButtonX + 130, kQuitY + 30);
     EXPECT_EQ(mGame.WaitForExit(kPatienceMs), 0) << mFolder.ReadFile("output.txt");
 
+    // The buttons clicked audibly: the sound output carries more than silence.
+    std::string sound = mFolder.ReadFile("sound.raw");
+    int loudest = 0;
+    for (size_t i = 0; i + 1 < sound.size(); i += 2) {
+        int16_t sample = int16_t(uint8_t(sound[i]) | (uint8_t(sound[i + 1]) << 8));
+        loudest = std::max(loudest, std::abs(int(sample)));
+    }
+    EXPECT_GT(loudest, 2000) << sound.size() << " bytes of sound output";
+
     // Nothing went wrong on the way: no script error, missing asset or string, no sanitizer
     // report. The program writes its start line, and the leak checker the libraries'
     // suppressed leaks at the end.
@@ -399,6 +424,14 @@ TEST_F(FrontEnd, MenuDialogAndQuitWithRealInput) {
             lines.resize(i);
         }
     }
+    // SDL's file output announces itself.
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](std::string const& line) {
+                                   return line.rfind("CRITICAL: You are using the SDL disk", 0) ==
+                                              0 ||
+                                          line.rfind("CRITICAL:  Writing to file", 0) == 0;
+                               }),
+                lines.end());
     ASSERT_EQ(lines.size(), 1u) << output;
     EXPECT_EQ(lines[0].rfind("zarnoby_pellmoor, version ", 0), 0u) << output;
 }
