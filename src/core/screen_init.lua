@@ -197,7 +197,7 @@ function SetStyle(style)
 end
 
 -- True when style is the default style or one of its parents.
-function _StyleInDefaultChain(style)
+local function InDefaultChain(style)
     local link = gCurrentDefaultStyle
     while link do
         if link == style then
@@ -212,7 +212,7 @@ end
 -- the chain a loop, and every lookup in it endless.
 function AppendStyle(style)
     return function()
-        if _StyleInDefaultChain(style) then
+        if InDefaultChain(style) then
             DebugOut("AppendStyle: the style is already in use; left as it is")
             return
         end
@@ -390,7 +390,7 @@ function SwapToModal(name)
     DoFitToChildren()
 end
 
-function _TakeReturnValue()
+local function TakeReturnValue()
     local value = gReturnValue
     gReturnValue = nil
     return value
@@ -401,7 +401,7 @@ function DoModal(fileToRead)
     ReadFile(fileToRead)
     DoFitToChildren()
     WaitForCloseMessage(id)
-    return _TakeReturnValue()
+    return TakeReturnValue()
 end
 
 function DisplayDialog(t)
@@ -414,7 +414,7 @@ function DisplayDialog(t)
     gDialogTable = t
     ReadFile(script)
     WaitForCloseMessage(id)
-    return _TakeReturnValue()
+    return TakeReturnValue()
 end
 
 -- Returns when the window it opens is popped, or a window below it with it.
