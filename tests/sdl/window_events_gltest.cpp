@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,16 @@ constexpr Uint32 kDeadlineMs = 5000;
 
 TPoint const kNone;
 
+// Xlib's default handler ends the process on any error. Under heavy load a request of SDL's
+// start-up has been seen to fail with BadWindow; report it and let the assertions decide.
+int ReportXError(Display* display, XErrorEvent* error) {
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    fprintf(stderr, "X error (request %d, resource 0x%lx): %s\n", error->request_code,
+            static_cast<unsigned long>(error->resourceid), text);
+    return 0;
+}
+
 class WindowEventsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { sServer = new TPrivateXServer; }
@@ -37,6 +48,7 @@ protected:
 
     void SetUp() override {
         ASSERT_FALSE(sServer->Display().empty()) << "Xvfb did not start";
+        XSetErrorHandler(ReportXError);
         // SDL started as the platform starts it.
         ASSERT_TRUE(qzStartSdlEvents());
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
