@@ -70,7 +70,7 @@ public:
     bool IsKindOf(int classId) const override;
 
     using TTexture::DrawSprite;
-    // Draws the current frame with its registration point on the spec's origin.
+    // Draws the current frame with its registration point at the origin of the TDrawSpec.
     void DrawSprite(TDrawSpec const& spec) override;
     // The current frame's size; 0 without a current frame.
     unsigned int GetWidth() const override;

@@ -8,7 +8,7 @@
 #include "core/color.h"
 #include "core/vec.h"
 
-// Blend modes; -1 in a draw spec inherits the parent's mode.
+// Blend modes; -1 in a TDrawSpec inherits the parent's mode.
 enum EBlendMode {
     kBlendInherit = -1,
     kBlendNormal = 0,
@@ -37,7 +37,7 @@ struct TDrawSpec {
     TDrawSpec(TVec2 const& position = TVec2(), float alpha = 1.0f, float scale = 1.0f,
               unsigned int flags = 0);
 
-    // This child's spec composed under its parent's: transforms multiply (the child's acts
+    // This child's TDrawSpec composed under its parent's: transforms multiply (the child's acts
     // first), alphas multiply, mirroring toggles down the tree, -1 blend inherits; centre,
     // tint and source rectangle stay the child's own.
     TDrawSpec GetRelative(TDrawSpec const& parent) const;

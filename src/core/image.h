@@ -34,7 +34,7 @@ public:
     bool HasTexture() const { return mTexture.get() != nullptr; }
     void SetRotate(bool rotate);
     bool GetRotate() const { return mRotated; }
-    // Sprite flags of the draw spec: 1 mirrors in x, 2 in y.
+    // Sprite flags of the TDrawSpec: 1 mirrors in x, 2 in y.
     void SetDrawFlags(unsigned int flags);
     unsigned int GetDrawFlags() const { return mDrawFlags; }
     // Opaque again only at exactly 1.0 over a texture without alpha.

@@ -1,6 +1,6 @@
-// Sprites: the engine's drawable nodes. A sprite is a texture with its own draw spec and an
+// Sprites: the engine's drawable nodes. A sprite is a texture with its own TDrawSpec and an
 // ordered list of child sprites; a tree is drawn, measured and hit-tested from its root, each
-// level composing its spec with its parent's, so moving, fading or mirroring a node carries its
+// level composing its TDrawSpec with its parent's, so moving, fading or mirroring a node carries its
 // subtree along. Children with negative layers draw behind their parent's own image.
 #pragma once
 
@@ -38,7 +38,7 @@ public:
     virtual void Draw(TDrawSpec const& parent, int depth);
     // False when the sprite is not a child of this one.
     virtual bool RemoveChild(boost::shared_ptr<TSprite> child);
-    // The bounding box in the parent spec's space; without a texture an inverted box that any
+    // The bounding box in the space of the parent's TDrawSpec; without a texture an inverted box that any
     // union replaces. Visibility plays no part.
     virtual TRect GetRect(TDrawSpec const& parent, int depth);
     // A box test, and with a threshold of 0 or more a pixel-exact one: the coverage of the

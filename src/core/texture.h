@@ -92,7 +92,7 @@ public:
     // Draws at (x, y) turned by rotation radians about that point; only in 2-D mode.
     virtual void DrawSprite(float x, float y, float alpha, float scale, float rotation,
                             unsigned int flags);
-    // Draws the image (or the spec's source rectangle) as a triangle fan; only in 2-D mode and
+    // Draws the image (or the TDrawSpec's source rectangle) as a triangle fan; only in 2-D mode and
     // never for a simple texture.
     virtual void DrawSprite(TDrawSpec const& spec);
     // Copies the source rectangle (cut to the image; all of it when null) to (x, y) of the

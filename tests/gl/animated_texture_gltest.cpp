@@ -390,7 +390,7 @@ TEST_F(AnimatedTextureTest, DrawsTheCurrentFrameOnItsRegistrationPoint) {
         // source rectangle (0, 0, 100, 100) is cut to the frame, never reaching the yellow.
         {"transform and alpha", 1, 0, 1, 1, true, 210, 98, 250, 128, 0, 0, 127},
         {"spec alpha too", 1, 0, 0.5f, 1, false, 210, 98, 250, 128, 0, 0, 63},
-        // The frame's transform acts first: its move is scaled by the spec.
+        // The frame's transform acts first: its move is scaled by the TDrawSpec.
         {"under a scaled spec", 1, 0, 1, 2, false, 220, 96, 300, 156, 0, 0, 127},
     };
     for (TCase const& c : cases) {

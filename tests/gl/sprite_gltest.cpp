@@ -338,7 +338,7 @@ TEST_F(SpriteTest, HitTestsByBoxAndByCoverage) {
     EXPECT_TRUE(sprite->HitTest(TPoint(95, 100), none, 250, -1));
     EXPECT_FALSE(sprite->HitTest(TPoint(95, 100), none, 250, 0)) << "depth 0 leaves the child";
 
-    // The parent spec moves the whole test.
+    // The parent's TDrawSpec moves the whole test.
     TDrawSpec moved(TVec2(300, 0));
     EXPECT_TRUE(sprite->HitTest(TPoint(395, 100), moved, 200, -1));
     EXPECT_FALSE(sprite->HitTest(TPoint(95, 100), moved, 0, -1));
