@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qztest {
 
@@ -10,6 +11,12 @@ namespace qztest {
 std::string DataPath(std::string const& name);
 // build/artifacts/<name>; the folder is created on first use.
 std::string ArtifactPath(std::string const& name);
+
+// Runs a program (found on PATH unless the name holds a "/") without a shell, its standard
+// error going to errPath; the exit status, -1 when it could not run or did not exit.
+int RunProgram(std::vector<std::string> args, std::string const& errPath);
+// Every byte of a file; empty when it cannot be read.
+std::string ReadWholeFile(std::string const& path);
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {

@@ -1,8 +1,6 @@
 // The font converter, run as built. Without FreeType the tool is not built and these skip.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,8 +11,6 @@
 #include <vector>
 
 #include "support/test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,26 +25,6 @@ std::string ToolPath() {
 }
 
 bool Usable(std::string const& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
-
-// Runs a program without a shell; its standard error goes to errPath. The exit status.
-int RunProgram(std::vector<std::string> args, std::string const& errPath) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Why the converter cannot run here, or empty when it can.
 std::string MissingForTool() {
@@ -78,7 +54,9 @@ TEST(Mvecconv, RerunReproducesTheCommittedDefaultFont) {
         GTEST_SKIP() << why;
     qztest::TempDir out;
     std::string script = std::string(QZ_SOURCE_DIR) + "/tools/mvecconv/make-default-font.sh";
-    ASSERT_EQ(RunProgram({"/bin/bash", script, ToolPath(), out.Path()}, out.Join("stderr")), 0)
+    ASSERT_EQ(qztest::RunProgram({"/bin/bash", script, ToolPath(), out.Path()},
+                                 out.Join("stderr")),
+              0)
         << out.ReadFile("stderr");
 
     std::string mvec = out.ReadFile("default.mvec");
@@ -109,7 +87,8 @@ TEST(Mvecconv, ConvertedGlyphsAreInTextFormAndCoverTheRanges) {
     if (std::string why = MissingForTool(); !why.empty())
         GTEST_SKIP() << why;
     qztest::TempDir out;
-    ASSERT_EQ(RunProgram({ToolPath(), kSourceFont, out.Join("f.mvec")}, out.Join("stderr")), 0);
+    ASSERT_EQ(
+        qztest::RunProgram({ToolPath(), kSourceFont, out.Join("f.mvec")}, out.Join("stderr")), 0);
     std::string f = out.ReadFile("f.mvec");
     ASSERT_GE(f.size(), 12u);
     ASSERT_EQ(f.substr(0, 4), "MVC4");
@@ -206,10 +185,11 @@ TEST(Mvecconv, RefusesWhatIsNotAFont) {
     qztest::TempDir out;
     out.WriteFile("not-a-font.ttf", "plain text, not a font\n");
     std::string mvec = out.Join("f.mvec");
-    EXPECT_NE(RunProgram({ToolPath(), out.Join("not-a-font.ttf"), mvec}, out.Join("e")), 0);
+    EXPECT_NE(qztest::RunProgram({ToolPath(), out.Join("not-a-font.ttf"), mvec}, out.Join("e")),
+              0);
     EXPECT_NE(out.ReadFile("e").find("cannot read the font"), std::string::npos);
     EXPECT_NE(access(mvec.c_str(), F_OK), 0);
-    EXPECT_NE(RunProgram({ToolPath(), "--em", "-3", kSourceFont, mvec}, out.Join("e")), 0);
+    EXPECT_NE(qztest::RunProgram({ToolPath(), "--em", "-3", kSourceFont, mvec}, out.Join("e")), 0);
     EXPECT_NE(access(mvec.c_str(), F_OK), 0);
 }
 
