@@ -9,6 +9,8 @@
 // its own); the frame with 0 particles is the cost that the others share.
 #include <benchmark/benchmark.h>
 
+#include "bench_display.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -20,12 +22,11 @@
 #include "core/script.h"
 #include "core/texture.h"
 #include "gl/gl_display_handler.h"
-#include "sdl/display_window.h"
 
 namespace {
 
-constexpr unsigned kWidth = 800;
-constexpr unsigned kHeight = 600;
+using qzbench::kHeight;
+using qzbench::kWidth;
 
 // Every particle stays alive, so each frame runs the same number of them.
 std::string Description(int count) {
@@ -64,51 +65,6 @@ void BM_ParticleUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The benchmark's window as the renderer's display host.
-class TBenchDisplay : public TDisplayHost {
-public:
-    bool Open() {
-        if (!mWindow.Open(kWidth, kHeight, false, "particle benchmark")) {
-            return false;
-        }
-        TDisplayHost::SetInstance(this);
-        TRenderer* renderer = TRenderer::GetInstance();
-        TGLDisplayHandler::GetInstance()->SetDisplay(kWidth, kHeight, false, false, false, false);
-        renderer->PopClippingRectangle();
-        renderer->SetClippingRectangle(TURect(0, 0, kWidth, kHeight));
-        return true;
-    }
-
-    bool BeginDraw(bool copyFront) override {
-        mWindow.MakeCurrent();
-        return TGLDisplayHandler::GetInstance()->BeginDraw(copyFront);
-    }
-    void EndDraw(bool present) override { TGLDisplayHandler::GetInstance()->EndDraw(present); }
-    void SwapBuffers() override { mWindow.Swap(); }
-    bool IsFullscreen() override { return false; }
-    bool IsForeground() const override { return true; }
-    bool IsCursorShown() override { return false; }
-    TPoint GetMouse() override { return TPoint(); }
-    bool IsMouseInContent() override { return false; }
-
-private:
-    TDisplayWindow mWindow;
-};
-
-TBenchDisplay* Display() {
-    static TBenchDisplay* sDisplay = nullptr;
-    static bool sTried = false;
-    if (!sTried) {
-        sTried = true;
-        sDisplay = new TBenchDisplay();
-        if (!sDisplay->Open()) {
-            delete sDisplay;
-            sDisplay = nullptr;
-        }
-    }
-    return sDisplay;
-}
-
 // A 16 x 16 soft disc, the size of a typical spark.
 boost::shared_ptr<TTexture> SparkTexture() {
     boost::shared_ptr<TTexture> texture = TTexture::Create(16, 16, true);
@@ -128,7 +84,7 @@ boost::shared_ptr<TTexture> SparkTexture() {
 }
 
 void BM_ParticleDraw(benchmark::State& state) {
-    if (!getenv("DISPLAY") || !Display()) {
+    if (!getenv("DISPLAY") || !qzbench::Display("particle benchmark")) {
         state.SkipWithError("no X display: run under xvfb-run");
         return;
     }

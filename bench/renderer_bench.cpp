@@ -5,6 +5,8 @@
 // Times are wall-clock milliseconds per frame: the drawing runs on the GL driver's threads.
 #include <benchmark/benchmark.h>
 
+#include "bench_display.h"
+
 #include <cstdlib>
 
 #include "core/display_host.h"
@@ -12,58 +14,12 @@
 #include "core/renderer.h"
 #include "core/texture.h"
 #include "gl/gl_display_handler.h"
-#include "sdl/display_window.h"
 
 namespace {
 
-constexpr unsigned kWidth = 800;
-constexpr unsigned kHeight = 600;
+using qzbench::kHeight;
+using qzbench::kWidth;
 constexpr unsigned kQuadSide = 64;
-
-// The window of the benchmark as the renderer's display host.
-class TBenchDisplay : public TDisplayHost {
-public:
-    bool Open() {
-        if (!mWindow.Open(kWidth, kHeight, false, "renderer benchmark")) {
-            return false;
-        }
-        TDisplayHost::SetInstance(this);
-        TRenderer* renderer = TRenderer::GetInstance();
-        TGLDisplayHandler::GetInstance()->SetDisplay(kWidth, kHeight, false, false, false, false);
-        renderer->PopClippingRectangle();
-        renderer->SetClippingRectangle(TURect(0, 0, kWidth, kHeight));
-        return true;
-    }
-
-    bool BeginDraw(bool copyFront) override {
-        mWindow.MakeCurrent();
-        return TGLDisplayHandler::GetInstance()->BeginDraw(copyFront);
-    }
-    void EndDraw(bool present) override { TGLDisplayHandler::GetInstance()->EndDraw(present); }
-    void SwapBuffers() override { mWindow.Swap(); }
-    bool IsFullscreen() override { return false; }
-    bool IsForeground() const override { return true; }
-    bool IsCursorShown() override { return false; }
-    TPoint GetMouse() override { return TPoint(); }
-    bool IsMouseInContent() override { return false; }
-
-private:
-    TDisplayWindow mWindow;
-};
-
-TBenchDisplay* Display() {
-    static TBenchDisplay* sDisplay = nullptr;
-    static bool sTried = false;
-    if (!sTried) {
-        sTried = true;
-        sDisplay = new TBenchDisplay();
-        if (!sDisplay->Open()) {
-            delete sDisplay;
-            sDisplay = nullptr;
-        }
-    }
-    return sDisplay;
-}
 
 // A 64 x 64 sprite: an opaque disc on transparent ground, so blending has work to do.
 boost::shared_ptr<TTexture> SpriteTexture() {
@@ -85,7 +41,7 @@ boost::shared_ptr<TTexture> SpriteTexture() {
 }
 
 void BM_RendererFrame(benchmark::State& state) {
-    if (!getenv("DISPLAY") || !Display()) {
+    if (!getenv("DISPLAY") || !qzbench::Display("renderer benchmark")) {
         state.SkipWithError("no X display: run under xvfb-run");
         return;
     }
