@@ -2,10 +2,10 @@
 // use; null when no X display can be had.
 #pragma once
 
-#include "core/display_host.h"
-#include "core/renderer.h"
-#include "gl/gl_display_handler.h"
-#include "sdl/display_window.h"
+#include "graphics/display_host.h"
+#include "graphics/gl/gl_display_handler.h"
+#include "graphics/renderer.h"
+#include "platform/sdl/display_window.h"
 
 namespace qzbench {
 

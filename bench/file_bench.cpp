@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/file.h"
-#include "core/flat_archive_writer.h"
-#include "core/flat_file.h"
+#include "files/file.h"
+#include "files/flat_archive_writer.h"
+#include "files/flat_file.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // against a hand-written lua_CFunction doing the same work.
 #include <benchmark/benchmark.h>
 
-#include "core/lua_bind.h"
+#include "lua/lua_bind.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/display_host.h"
-#include "core/lua_particle_system.h"
-#include "core/particle_collection.h"
-#include "core/particle_renderer.h"
-#include "core/renderer.h"
-#include "core/script.h"
-#include "core/texture.h"
-#include "gl/gl_display_handler.h"
+#include "graphics/display_host.h"
+#include "graphics/gl/gl_display_handler.h"
+#include "graphics/renderer.h"
+#include "graphics/texture.h"
+#include "lua/script.h"
+#include "particles/lua_particle_system.h"
+#include "particles/particle_collection.h"
+#include "particles/particle_renderer.h"
 
 namespace {
 

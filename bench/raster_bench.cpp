@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/font_data.h"
-#include "core/qz_mini_vec_draw.h"
+#include "graphics/font_data.h"
+#include "graphics/qz_mini_vec_draw.h"
 
 namespace {
 

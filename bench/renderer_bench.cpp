@@ -9,11 +9,11 @@
 
 #include <cstdlib>
 
-#include "core/display_host.h"
-#include "core/draw_spec.h"
-#include "core/renderer.h"
-#include "core/texture.h"
-#include "gl/gl_display_handler.h"
+#include "graphics/display_host.h"
+#include "graphics/draw_spec.h"
+#include "graphics/gl/gl_display_handler.h"
+#include "graphics/renderer.h"
+#include "graphics/texture.h"
 
 namespace {
 

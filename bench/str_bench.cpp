@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/str.h"
+#include "base/str.h"
 
 static void BM_StrCopyShared(benchmark::State& state) {
     str source(std::string(256, 'x').c_str());

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/file.h"
-#include "core/str.h"
-#include "core/xml_node.h"
+#include "base/str.h"
+#include "files/file.h"
+#include "files/xml_node.h"
 
 namespace {
 

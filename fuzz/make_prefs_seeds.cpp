@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "core/encrypt.h"
-#include "core/file.h"
-#include "core/platform.h"
-#include "core/prefs.h"
-#include "core/xml_node.h"
+#include "base/encrypt.h"
+#include "files/file.h"
+#include "files/prefs.h"
+#include "files/xml_node.h"
+#include "platform/platform.h"
 #include "prefs_input.h"
 
 namespace fs = std::filesystem;

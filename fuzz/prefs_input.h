@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/file.h"
-#include "core/platform.h"
-#include "core/prefs.h"
+#include "files/file.h"
+#include "files/prefs.h"
+#include "platform/platform.h"
 
 namespace qzfuzz {
 

@@ -1,9 +1,9 @@
 // Process entry of the game.
-#include "core/debug.h"
-#include "core/event.h"
-#include "core/file.h"
-#include "core/platform.h"
-#include "core/window_manager.h"
+#include "base/debug.h"
+#include "base/event.h"
+#include "files/file.h"
+#include "platform/platform.h"
+#include "ui/window_manager.h"
 
 namespace {
 

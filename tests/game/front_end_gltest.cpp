@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "sdl/private_x_server.h"
+#include "support/private_x_server.h"
 #include "support/test_support.h"
 
 extern char** environ;

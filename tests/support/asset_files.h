@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/color.h"
+#include "base/color.h"
 
 namespace qztest {
 

@@ -2,7 +2,7 @@
 // lifetime, and the timer it replaced comes back when it goes.
 #pragma once
 
-#include "core/timer.h"
+#include "base/timer.h"
 
 namespace qztest {
 

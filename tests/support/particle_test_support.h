@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/lua_particle_system.h"
-#include "core/particle_collection.h"
-#include "core/script.h"
+#include "lua/script.h"
+#include "particles/lua_particle_system.h"
+#include "particles/particle_collection.h"
 
 namespace qztest {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/image_file.h"
-#include "core/renderer.h"
-#include "gl/gl_display_handler.h"
-#include "sdl/display_window.h"
+#include "graphics/gl/gl_display_handler.h"
+#include "graphics/image_file.h"
+#include "graphics/renderer.h"
+#include "platform/sdl/display_window.h"
 #include "support/test_support.h"
 
 namespace qztest {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/color.h"
-#include "core/display_host.h"
-#include "core/rect.h"
+#include "base/color.h"
+#include "base/rect.h"
+#include "graphics/display_host.h"
 
 class TDisplayWindow;
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/config.h"
-#include "core/file.h"
-#include "core/platform.h"
-#include "sdl/platform_data.h"
+#include "files/file.h"
+#include "platform/config.h"
+#include "platform/platform.h"
+#include "platform/sdl/platform_data.h"
 
 namespace qztest {
 

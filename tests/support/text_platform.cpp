@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/file.h"
-#include "core/platform.h"
-#include "core/qz_mini_vec_draw.h"
-#include "sdl/platform_data.h"
+#include "files/file.h"
+#include "graphics/qz_mini_vec_draw.h"
+#include "platform/platform.h"
+#include "platform/sdl/platform_data.h"
 
 namespace qztest {
 

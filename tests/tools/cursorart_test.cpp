@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/file.h"
-#include "core/image_file.h"
-#include "core/system_cursor.h"
+#include "files/file.h"
+#include "graphics/image_file.h"
+#include "graphics/system_cursor.h"
 #include "support/test_support.h"
 
 namespace {
@@ -34,8 +34,8 @@ TEST(Cursorart, RerunReproducesTheCommittedCursor) {
     ASSERT_EQ(system(command.c_str()), 0);
     std::string cpp = out.ReadFile("cursor.cpp");
     ASSERT_FALSE(cpp.empty());
-    EXPECT_TRUE(cpp == ReadWhole(std::string(QZ_SOURCE_DIR) + "/src/core/system_cursor_data.cpp"))
-        << "src/core/system_cursor_data.cpp differs from a fresh drawing";
+    EXPECT_TRUE(cpp == ReadWhole(std::string(QZ_SOURCE_DIR) + "/src/graphics/system_cursor_data.cpp"))
+        << "src/graphics/system_cursor_data.cpp differs from a fresh drawing";
     EXPECT_EQ(out.ReadFile("cursor.png"),
               std::string(reinterpret_cast<char const*>(gCursor), gCursorSize));
 }

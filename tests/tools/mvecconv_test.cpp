@@ -64,8 +64,8 @@ TEST(Mvecconv, RerunReproducesTheCommittedDefaultFont) {
     EXPECT_TRUE(mvec == Committed("assets/fonts/default.mvec"))
         << "assets/fonts/default.mvec differs from a fresh conversion";
     std::string cpp = out.ReadFile("default_font_data.cpp");
-    EXPECT_TRUE(cpp == Committed("src/core/default_font_data.cpp"))
-        << "src/core/default_font_data.cpp differs from a fresh conversion";
+    EXPECT_TRUE(cpp == Committed("src/graphics/default_font_data.cpp"))
+        << "src/graphics/default_font_data.cpp differs from a fresh conversion";
     EXPECT_FALSE(Committed("assets/fonts/DejaVu-copyright.txt").empty());
 }
 

@@ -115,7 +115,7 @@ std::string CppSource(std::vector<unsigned char> const& png) {
     std::string text =
         "// The built-in mouse cursor, drawn by tools/cursorart.\n"
         "// Generated; do not edit.\n"
-        "#include \"core/system_cursor.h\"\n\n";
+        "#include \"graphics/system_cursor.h\"\n\n";
     text += "unsigned int const gCursorSize = " + std::to_string(png.size()) + ";\n\n";
     text += "unsigned char const gCursor[" + std::to_string(png.size()) + "] = {\n";
     for (size_t i = 0; i < png.size(); i += 16) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the default font from DejaVu Sans (Debian's fonts-dejavu-core): the asset
 # assets/fonts/default.mvec, its licence beside it, and the built-in copy of the same image
-# compiled into the engine, src/core/default_font_data.cpp.
+# compiled into the engine, src/graphics/default_font_data.cpp.
 #
 #   make-default-font.sh [TOOL [OUTDIR]]
 #
@@ -19,7 +19,7 @@ if [ $# -ge 2 ]; then
   copyright=$2/DejaVu-copyright.txt
 else
   mvec=$here/assets/fonts/default.mvec
-  cpp=$here/src/core/default_font_data.cpp
+  cpp=$here/src/graphics/default_font_data.cpp
   copyright=$here/assets/fonts/DejaVu-copyright.txt
 fi
 mkdir -p "$(dirname "$mvec")" "$(dirname "$cpp")"

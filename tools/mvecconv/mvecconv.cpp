@@ -8,7 +8,7 @@
 // cubic outlines (CFF, Type 1) are refused. Code points the source lacks are listed on
 // standard error and left out.
 // --cpp also writes the same image as a C++ byte array (kDefaultFontImage) for embedding.
-#include "core/mvec_ops.h"
+#include "graphics/mvec_ops.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -421,7 +421,7 @@ std::string CppSource(std::vector<uint8_t> const& image, std::string const& sour
     std::string out;
     out += "// The built-in font: " + sourceName + ", converted by tools/mvecconv.\n";
     out += "// Generated; do not edit.\n";
-    out += "#include \"core/default_font_data.h\"\n\n";
+    out += "#include \"graphics/default_font_data.h\"\n\n";
     out += "unsigned long const kDefaultFontImageSize = " + std::to_string(image.size()) + ";\n\n";
     out += "unsigned char const kDefaultFontImage[" + std::to_string(image.size()) + "] = {\n";
     const size_t kPerLine = 16;

@@ -3,7 +3,7 @@
 // Entries are named by their paths below the folder, with "/" between folders.
 #include <cstdio>
 
-#include "core/flat_archive_writer.h"
+#include "files/flat_archive_writer.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/zxml.h"
+#include "files/zxml.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

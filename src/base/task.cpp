@@ -1,0 +1,103 @@
+#include "base/task.h"
+
+#include <algorithm>
+#include <iterator>
+
+bool TTask::Ready(ETaskContext) { return true; }
+
+TTaskList::~TTaskList() {
+    DestroyAll();
+    mTasks.clear();
+    mPendingOrphans.clear();
+    mPendingDeletes.clear();
+}
+
+bool TTaskList::Contains(TList const& list, TTask* task) {
+    return std::find(list.begin(), list.end(), task) != list.end();
+}
+
+void TTaskList::Remove(TList& list, TTask* task) { list.remove(task); }
+
+void TTaskList::AdoptTask(TTask* task) { mTasks.push_back(task); }
+
+bool TTaskList::OrphanTask(TTask* task) {
+    TList::iterator it = std::find(mTasks.begin(), mTasks.end(), task);
+    if (it == mTasks.end()) {
+        return false;
+    }
+    if (mIterating) {
+        mPendingOrphans.push_back(task);
+    } else {
+        mTasks.erase(it);
+    }
+    return true;
+}
+
+void TTaskList::DoAll(TTask::ETaskContext context) {
+    mIterating = true;
+    for (TList::iterator it = mTasks.begin(); it != mTasks.end();) {
+        // Only the node being run can disappear during its own step.
+        TList::iterator next = std::next(it);
+        TTask* task = *it;
+        if (!Contains(mPendingOrphans, task) && task->Ready(context) && !task->DoTask()) {
+            mTasks.erase(it);
+            if (Contains(mPendingDeletes, task)) {
+                Remove(mPendingDeletes, task);
+                Remove(mPendingOrphans, task);
+                delete task;
+            } else if (Contains(mPendingOrphans, task)) {
+                // Orphaned during its own step: it already belongs to whoever orphaned it.
+                Remove(mPendingOrphans, task);
+            } else {
+                delete task;
+            }
+        }
+        it = next;
+    }
+    mIterating = false;
+
+    if (!mPendingOrphans.empty()) {
+        TList orphans;
+        orphans.swap(mPendingOrphans);
+        for (TTask* task : orphans) {
+            OrphanTask(task);
+        }
+    }
+    if (!mPendingDeletes.empty()) {
+        TList deletes;
+        deletes.swap(mPendingDeletes);
+        for (TTask* task : deletes) {
+            delete task;
+        }
+    }
+}
+
+void TTaskList::DestroyAll() {
+    if (mIterating) {
+        for (TTask* task : mTasks) {
+            // A task orphaned earlier in this run has been handed back and is not ours to
+            // delete; one already pending deletion must not be deleted twice.
+            if (Contains(mPendingOrphans, task) || Contains(mPendingDeletes, task)) {
+                continue;
+            }
+            mPendingOrphans.push_back(task);
+            mPendingDeletes.push_back(task);
+        }
+        return;
+    }
+    // Detach everything first: a destructor may reach back into this list.
+    TList tasks, orphans, deletes;
+    tasks.swap(mTasks);
+    orphans.swap(mPendingOrphans);
+    deletes.swap(mPendingDeletes);
+    for (TTask* task : tasks) {
+        if (!Contains(orphans, task)) {
+            delete task;
+        }
+    }
+    for (TTask* task : deletes) {
+        if (!Contains(tasks, task) || Contains(orphans, task)) {
+            delete task;
+        }
+    }
+}

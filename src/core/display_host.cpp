@@ -1,9 +1,0 @@
-#include "core/display_host.h"
-
-TDisplayHost* TDisplayHost::mInstance = nullptr;
-
-TDisplayHost* TDisplayHost::SetInstance(TDisplayHost* host) {
-    TDisplayHost* previous = mInstance;
-    mInstance = host;
-    return previous;
-}

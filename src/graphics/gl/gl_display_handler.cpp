@@ -1,0 +1,615 @@
+#include "graphics/gl/gl_display_handler.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "graphics/display_host.h"
+#include "graphics/gl/gl_texture_data.h"
+#include "graphics/texture.h"
+
+TGLDisplayHandler* TGLDisplayHandler::mTheHandler = nullptr;
+
+unsigned char* MakeColorArray(TColor32* first, unsigned int stride, unsigned int count) {
+    stride &= ~3u;
+    unsigned char* out = new unsigned char[size_t(count) * 4];
+    unsigned char const* at = reinterpret_cast<unsigned char const*>(first);
+    for (unsigned int i = 0; i < count; ++i) {
+        TColor32 color = *reinterpret_cast<TColor32 const*>(at + size_t(i) * stride);
+        out[i * 4 + 0] = color.Red();
+        out[i * 4 + 1] = color.Green();
+        out[i * 4 + 2] = color.Blue();
+        out[i * 4 + 3] = color.Alpha();
+    }
+    return out;
+}
+
+namespace {
+
+GLenum Primitive(TRenderer::EDrawType type) {
+    switch (type) {
+    case TRenderer::kDrawLines:
+        return GL_LINES;
+    case TRenderer::kDrawLineStrip:
+        return GL_LINE_STRIP;
+    case TRenderer::kDrawTriangles:
+        return GL_TRIANGLES;
+    case TRenderer::kDrawTriangleStrip:
+        return GL_TRIANGLE_STRIP;
+    case TRenderer::kDrawTriangleFan:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_POINTS;
+    }
+}
+
+bool IsUntexturedType(TRenderer::EDrawType type) {
+    return type == TRenderer::kDrawPoints || type == TRenderer::kDrawLines ||
+           type == TRenderer::kDrawLineStrip;
+}
+
+void SetWrap(GLenum coordinate, TRenderer::ETextureMapMode mode) {
+    switch (mode) {
+    case TRenderer::kMapClamp:
+        glTexParameteri(GL_TEXTURE_2D, coordinate, GL_CLAMP_TO_EDGE);
+        break;
+    case TRenderer::kMapRepeat:
+        glTexParameteri(GL_TEXTURE_2D, coordinate, GL_REPEAT);
+        break;
+    case TRenderer::kMapMirror:
+        glTexParameteri(GL_TEXTURE_2D, coordinate, GL_MIRRORED_REPEAT);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+TGLDisplayHandler* TGLDisplayHandler::CreateInstance() { return new TGLDisplayHandler(); }
+
+TDisplayHandler* CreateDisplayHandler() { return TGLDisplayHandler::CreateInstance(); }
+
+TGLDisplayHandler::TGLDisplayHandler() { mTheHandler = this; }
+
+TGLDisplayHandler::~TGLDisplayHandler() {
+    if (mTheHandler == this) {
+        mTheHandler = nullptr;
+    }
+}
+
+void TGLDisplayHandler::SetDisplay(unsigned int width, unsigned int height, bool, bool, bool,
+                                   bool) {
+    char const* name = reinterpret_cast<char const*>(glGetString(GL_RENDERER));
+    mNvidia = name && (name[0] == 'N' || name[0] == 'n') && (name[1] == 'V' || name[1] == 'v');
+    mFar = -1.0f;
+    mNear = 1.0f;
+    mDisplay = {0, 0, int(width), int(height)};
+    PushViewport(0, 0, int(width), int(height));
+    glEnable(GL_SCISSOR_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glPolygonMode(GL_FRONT, GL_FILL);
+}
+
+void TGLDisplayHandler::GetDisplay(unsigned int* width, unsigned int* height, bool* fullscreen) {
+    *width = unsigned(mDisplay.width);
+    *height = unsigned(mDisplay.height);
+    *fullscreen = IsFullscreen();
+}
+
+bool TGLDisplayHandler::IsFullscreen() {
+    TDisplayHost* host = TDisplayHost::GetInstance();
+    return host && host->IsFullscreen();
+}
+
+TPoint TGLDisplayHandler::GetMouse() {
+    TDisplayHost* host = TDisplayHost::GetInstance();
+    return host ? host->GetMouse() : TPoint();
+}
+
+bool TGLDisplayHandler::BeginDraw(bool restoreFront) {
+    GLint offscreen = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &offscreen);
+    // An off-screen frame is never swapped away: it still holds the last frame.
+    if (restoreFront && offscreen == 0) {
+        glReadBuffer(GL_FRONT);
+        glDrawBuffer(GL_BACK);
+        glWindowPos2i(mDisplay.x, mDisplay.y);
+        glCopyPixels(mDisplay.x, mDisplay.y, mDisplay.width, mDisplay.height, GL_COLOR);
+        glReadBuffer(GL_BACK);
+        glDrawBuffer(GL_BACK);
+    }
+    bool depthWrite = mDepthWrite;
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    mDepthWrite = depthWrite;
+    return true;
+}
+
+void TGLDisplayHandler::EndDraw(bool present) {
+    if (present) {
+        DrawCursor();
+    } else {
+        glFlush();
+    }
+}
+
+void TGLDisplayHandler::PostEndDraw(bool present) {
+    TDisplayHost* host = TDisplayHost::GetInstance();
+    if (present && host) {
+        host->SwapBuffers();
+    }
+}
+
+bool TGLDisplayHandler::Begin2d() {
+    glDisable(GL_DEPTH_TEST);
+    mDepthTest = false;
+    glDepthMask(GL_FALSE);
+    mDepthWrite = false;
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    mBlendMode = kBlendNormal;
+    mMapModeU = TRenderer::kMapClamp;
+    mMapModeV = TRenderer::kMapClamp;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    mProjectionDirty = true;
+    return true;
+}
+
+void TGLDisplayHandler::End2d() {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void TGLDisplayHandler::PushViewport(int left, int top, int right, int bottom) {
+    mViewportStack.push_back({left, top, right - left, bottom - top});
+    SetViewport(left, top, right, bottom);
+}
+
+void TGLDisplayHandler::PopViewport() {
+    if (mViewportStack.size() < 2) {
+        return;
+    }
+    mViewportStack.pop_back();
+    TViewport top = mViewportStack.back();
+    SetViewport(top.x, top.y, top.x + top.width, top.y + top.height);
+}
+
+void TGLDisplayHandler::SetViewport(int left, int top, int right, int bottom) {
+    mProjectionDirty = true;
+    mViewport = {left, top, right - left, bottom - top};
+    if (mViewportStack.empty()) {
+        mViewportStack.push_back(mViewport);
+    } else {
+        mViewportStack.back() = mViewport;
+    }
+
+    int r = std::min(right, mDisplay.width);
+    int b = std::min(bottom, mDisplay.height);
+    int l = std::max(left, 0);
+    int t = std::max(top, 0);
+    int w = r - l;
+    int h = b - t;
+    if (w < 1 || h < 1) {
+        return;
+    }
+    // GL counts rows from the bottom; a render target lies at the top of the frame.
+    int y = mRenderTarget ? mDisplay.height - int(mRenderTarget->GetHeight()) + t
+                          : mDisplay.height - t - h;
+    glViewport(l, y, w, h);
+}
+
+void TGLDisplayHandler::GetViewport(int* left, int* top, int* right, int* bottom) {
+    *left = mViewport.x;
+    *top = mViewport.y;
+    *right = mViewport.x + mViewport.width;
+    *bottom = mViewport.y + mViewport.height;
+}
+
+void TGLDisplayHandler::Scissor(TURect const& rect) {
+    int left = int(rect.left);
+    int top = int(rect.top);
+    int width = int(rect.right - rect.left);
+    int height = int(rect.bottom - rect.top);
+    if (mRenderTarget) {
+        glScissor(left, mDisplay.height - int(mRenderTarget->GetHeight()) + top, width, height);
+    } else {
+        glScissor(left, mDisplay.height - int(rect.bottom), width, height);
+    }
+}
+
+void TGLDisplayHandler::SetClipRectangle(TURect const& rect) {
+    mClip = rect;
+    mProjectionDirty = true;
+    Scissor(rect);
+}
+
+void TGLDisplayHandler::SetCullMode(TRenderer::ECullMode mode) {
+    mCullMode = mode;
+    bool screen = !mRenderTarget;
+    switch (mode) {
+    case TRenderer::kCullNone:
+        glDisable(GL_CULL_FACE);
+        break;
+    case TRenderer::kCullClockwise:
+        glEnable(GL_CULL_FACE);
+        glFrontFace(screen ? GL_CCW : GL_CW);
+        break;
+    case TRenderer::kCullCounterClockwise:
+        glEnable(GL_CULL_FACE);
+        glFrontFace(screen ? GL_CW : GL_CCW);
+        break;
+    default:
+        break;
+    }
+}
+
+void TGLDisplayHandler::SetTexture(boost::shared_ptr<TTexture> texture) {
+    mTextureData =
+        texture ? static_cast<TGLTextureData*>(texture->GetTextureData()) : nullptr;
+}
+
+TTextureData* TGLDisplayHandler::NewTextureData() { return new TGLTextureData(); }
+
+str TGLDisplayHandler::GetOption(str name) {
+    if (name == "texture_rectangle") {
+        return mSquareTextures ? "0" : "1";
+    }
+    return str("");
+}
+
+bool TGLDisplayHandler::IsAlphaCapture() const {
+    return mRenderTarget && mRenderTargetMode == TRenderer::kTargetAlphaCapture;
+}
+
+void TGLDisplayHandler::ApplyBlendMode() {
+    bool capture = IsAlphaCapture();
+    switch (mBlendMode) {
+    case kBlendNormal:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, capture ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case kBlendOpaque:
+        glDisable(GL_BLEND);
+        break;
+    case kBlendAdditiveAlpha:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        break;
+    case kBlendSubtractive:
+        glEnable(GL_BLEND);
+        if (capture) {
+            glBlendFunc(GL_ONE, GL_ONE);
+        } else {
+            glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+        }
+        break;
+    case kBlendMultiplicative:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+        break;
+    default:
+        break;
+    }
+}
+
+TRect TGLDisplayHandler::ViewportRect() const {
+    return TRect(mViewport.x, mViewport.y, mViewport.x + mViewport.width,
+                 mViewport.y + mViewport.height);
+}
+
+TRect TGLDisplayHandler::DisplayRect() const {
+    return TRect(mDisplay.x, mDisplay.y, mDisplay.x + mDisplay.width,
+                 mDisplay.y + mDisplay.height);
+}
+
+TRect TGLDisplayHandler::ClipRect() const {
+    return TRect(int32_t(mClip.left), int32_t(mClip.top), int32_t(mClip.right),
+                 int32_t(mClip.bottom));
+}
+
+void TGLDisplayHandler::LoadOrtho(TRect const& visible) {
+    int w = visible.right - visible.left;
+    int h = visible.bottom - visible.top;
+    if (w == 0 || h == 0) {
+        return;
+    }
+    double ox = mViewport.x < 0 ? -mViewport.x : 0;
+    double oy = mViewport.y < 0 ? -mViewport.y : 0;
+    if (mRenderTarget) {
+        glOrtho(ox, ox + w, oy, oy + h, mNear, mFar);
+    } else {
+        glOrtho(ox, ox + w, oy + h, oy, mNear, mFar);
+    }
+}
+
+void TGLDisplayHandler::ApplyOrthogonalProjection() {
+    TRect inDisplay, visible;
+    inDisplay.Intersect(ViewportRect(), DisplayRect());
+    visible.Intersect(inDisplay, ClipRect());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    LoadOrtho(visible);
+    glMatrixMode(GL_MODELVIEW);
+    mProjectionDirty = false;
+}
+
+bool TGLDisplayHandler::BeginRenderTarget(boost::shared_ptr<TTexture> texture,
+                                          TRenderer::ERenderTargetMode mode) {
+    mRenderTarget = texture;
+    mRenderTargetMode = mode;
+    PushViewport(0, 0, int(texture->GetWidth()), int(texture->GetHeight()));
+
+    GLboolean depthMask = mDepthWrite ? GL_TRUE : GL_FALSE;
+    glDepthMask(GL_TRUE);
+    if (mode == TRenderer::kTargetAlphaCapture) {
+        // Every fragment carries its coverage (vertex alpha x texture alpha) in all three colour
+        // channels, and alpha 1.
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_ALPHA);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_ALPHA);
+        GLfloat const white[4] = {1, 1, 1, 1};
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, white);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_CONSTANT);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDepthMask(depthMask);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDepthMask(depthMask);
+        if (mode >= TRenderer::kTargetOverTextureOpaque) {
+            texture->GetTextureData()->CopyPixels(0, 0, nullptr, boost::shared_ptr<TTexture>());
+        }
+    }
+    SetClipRectangle(mClip);
+    return true;
+}
+
+void TGLDisplayHandler::EndRenderTarget() {
+    if (!mRenderTarget) {
+        return;
+    }
+    boost::shared_ptr<TTexture> texture = mRenderTarget;
+    TRenderer::ERenderTargetMode mode = mRenderTargetMode;
+    int width = int(texture->GetWidth());
+    int height = int(texture->GetHeight());
+    TGLTextureData* data = static_cast<TGLTextureData*>(texture->GetTextureData());
+
+    if (int(mode) >= TRenderer::kTargetOpaque && mode <= TRenderer::kTargetOverTextureKeepAlpha) {
+        glBindTexture(GL_TEXTURE_2D, data->GetTextureName());
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, mDisplay.height - height, width, height);
+        bool opaque = mode == TRenderer::kTargetOpaque ||
+                      mode == TRenderer::kTargetOverTextureOpaque;
+        TColor32* pixels = nullptr;
+        unsigned int pitch = 0;
+        if (opaque && texture->HasAlpha() && texture->Lock(&pixels, &pitch)) {
+            for (int row = 0; row < height; ++row) {
+                for (int column = 0; column < width; ++column) {
+                    pixels[size_t(row) * pitch + size_t(column)].SetAlpha(255);
+                }
+            }
+            texture->Unlock();
+        }
+    } else if (mode == TRenderer::kTargetAlphaCapture && texture->HasAlpha()) {
+        glFinish();
+        std::vector<unsigned char> coverage(size_t(width) * size_t(height) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, mDisplay.height - height, width, height, GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, coverage.data());
+        TColor32* pixels = nullptr;
+        unsigned int pitch = 0;
+        if (texture->Lock(&pixels, &pitch)) {
+            for (int row = 0; row < height; ++row) {
+                for (int column = 0; column < width; ++column) {
+                    // The blue byte holds the coverage.
+                    unsigned char a = coverage[(size_t(row) * size_t(width) + size_t(column)) * 4];
+                    pixels[size_t(row) * pitch + size_t(column)].SetAlpha(a);
+                }
+            }
+            texture->Unlock();
+        }
+    }
+
+    mRenderTarget.reset();
+    if (mode == TRenderer::kTargetAlphaCapture) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    }
+    SetClipRectangle(mClip);
+    PopViewport();
+}
+
+void TGLDisplayHandler::DrawVertices(TRenderer::EDrawType type, TVertexSet const& set) {
+    Draw(type, set, nullptr, 0);
+}
+
+void TGLDisplayHandler::DrawIndexedVertices(TRenderer::EDrawType type, TVertexSet const& set,
+                                            unsigned short* indices, int count) {
+    Draw(type, set, indices, count);
+}
+
+void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
+                             unsigned short* indices, int count) {
+    GLenum primitive = Primitive(type);
+    ApplyBlendMode();
+    bool capture = IsAlphaCapture();
+    bool untextured = IsUntexturedType(type) || !mTextureData;
+    if (untextured) {
+        if (capture) {
+            // The fragment's colour becomes the vertex alpha.
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+            glEnable(GL_TEXTURE_2D);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+    } else {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, mTextureData->GetTextureName());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        mTextureData->IsMipmapped() ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        SetWrap(GL_TEXTURE_WRAP_S, mMapModeU);
+        SetWrap(GL_TEXTURE_WRAP_T, mMapModeV);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+
+    unsigned int kind = set.GetKind();
+    if (mProjectionDirty && kind != TVertexSet::kPreScaledTransformedLit &&
+        TRenderer::GetInstance()->In2d()) {
+        ApplyOrthogonalProjection();
+    }
+
+    if (kind == TVertexSet::kTransformedLit || kind == TVertexSet::kPreScaledTransformedLit) {
+        TTransformedLitVert* vertices = set.GetVertices();
+        unsigned char* colors =
+            MakeColorArray(&vertices->mDiffuse, sizeof(TTransformedLitVert), set.GetCount());
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        if (kind == TVertexSet::kTransformedLit) {
+            // Clipping is the scissor box's: the projection covers the visible viewport, so
+            // a clip smaller than the viewport cuts the drawing without moving it.
+            TRect visible;
+            visible.Intersect(ViewportRect(), DisplayRect());
+            LoadOrtho(visible);
+        } else {
+            TRect box;
+            box.Intersect(ViewportRect(), ClipRect());
+            Scissor(TURect(unsigned(std::max(box.left, 0)), unsigned(std::max(box.top, 0)),
+                           unsigned(std::max(box.right, 0)), unsigned(std::max(box.bottom, 0))));
+            int w = mRenderTarget ? int(mRenderTarget->GetWidth()) : mDisplay.width;
+            int h = mRenderTarget ? int(mRenderTarget->GetHeight()) : mDisplay.height;
+            PushViewport(0, 0, w, h);
+            if (mRenderTarget) {
+                glOrtho(0, w, 0, h, mNear, mFar);
+            } else {
+                glOrtho(0, w, h, 0, mNear, mFar);
+            }
+        }
+        glDisable(GL_LIGHTING);
+        glEnableClientState(GL_COLOR_ARRAY);
+        char* base = reinterpret_cast<char*>(vertices);
+        glVertexPointer(3, GL_FLOAT, sizeof(TTransformedLitVert), base);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(TTransformedLitVert),
+                          base + offsetof(TTransformedLitVert, mUV));
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
+        if (indices) {
+            glDrawElements(primitive, count, GL_UNSIGNED_SHORT, indices);
+        } else {
+            glDrawArrays(primitive, 0, GLsizei(set.GetCount()));
+        }
+        glDisableClientState(GL_COLOR_ARRAY);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        if (kind == TVertexSet::kPreScaledTransformedLit) {
+            PopViewport();
+            SetClipRectangle(mClip);
+        }
+        delete[] colors;
+    }
+
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (capture && untextured) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    }
+}
+
+void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColor const& color,
+                                 boost::shared_ptr<TTexture> texture) {
+    if (texture) {
+        static_cast<TGLTextureData*>(texture->GetTextureData())
+            ->FillRect(left, top, right, bottom, color);
+        return;
+    }
+
+    bool capture = IsAlphaCapture();
+    EBlendMode saved = mBlendMode;
+    if (capture) {
+        glEnable(GL_TEXTURE_2D);
+        mBlendMode = kBlendNormal;
+        ApplyBlendMode();
+    } else {
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+
+    if (!mRenderTarget) {
+        glOrtho(mDisplay.x, mDisplay.x + mDisplay.width, mDisplay.y,
+                mDisplay.y + mDisplay.height, mNear, mFar);
+        PushViewport(mDisplay.x, mDisplay.y, mDisplay.x + mDisplay.width,
+                     mDisplay.y + mDisplay.height);
+        glColor4f(color.r, color.g, color.b, color.a);
+        glRecti(left, mDisplay.height - top, right, mDisplay.height - bottom);
+        PopViewport();
+    } else {
+        int w = int(mRenderTarget->GetWidth());
+        int h = int(mRenderTarget->GetHeight());
+        glOrtho(mDisplay.x, mDisplay.x + w, mDisplay.y + h, mDisplay.y, mNear, mFar);
+        PushViewport(0, 0, w, h);
+        if (capture) {
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+        }
+        glColor4f(color.r, color.g, color.b, color.a);
+        glRecti(left, h - bottom, right, h - top);
+        PopViewport();
+    }
+
+    if (capture) {
+        mBlendMode = saved;
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void TGLDisplayHandler::SetCursor(boost::shared_ptr<TTexture> texture, TPoint hotSpot, bool) {
+    if (texture) {
+        static_cast<TGLTextureData*>(texture->GetTextureData())->ProcessColor();
+    }
+    mCursor = texture;
+    mCursorHotSpot = hotSpot;
+}
+
+void TGLDisplayHandler::DrawCursor() const {
+    TDisplayHost* host = TDisplayHost::GetInstance();
+    if (!mCursor || !host || !host->IsForeground() || !host->IsCursorShown() ||
+        !host->IsMouseInContent()) {
+        return;
+    }
+    TPoint mouse = host->GetMouse();
+    TRenderer* renderer = TRenderer::GetInstance();
+    renderer->Begin2d();
+    TDrawSpec spec;
+    spec.mMatrix(2, 0) = float(mouse.x - mCursorHotSpot.x + 1);
+    spec.mMatrix(2, 1) = float(mouse.y - mCursorHotSpot.y + 1);
+    spec.mMatrix(2, 2) = 1;
+    spec.mFlags = TDrawSpec::kUseCenter;
+    // The cursor is a simple texture, which sprite drawing otherwise refuses.
+    TTextureData* data = mCursor->GetTextureData();
+    uint8_t simple = data->mFlags & TTextureData::kSimple;
+    data->mFlags &= uint8_t(~TTextureData::kSimple);
+    mCursor->DrawSprite(spec);
+    data->mFlags |= simple;
+    renderer->End2d();
+}

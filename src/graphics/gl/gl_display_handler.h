@@ -1,0 +1,129 @@
+// The OpenGL back end behind the renderer: display size, the viewport stack and GL viewport,
+// the 2-D projections, the scissor box of the clip rectangle, blending, culling, texture
+// addressing and filtering, render targets drawn through the back buffer, vertex drawing from
+// client arrays, fills and the software cursor. OpenGL 1.x, fixed function. This header names
+// no GL type; portable code reaches it only through TDisplayHandler.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <vector>
+
+#include "base/color.h"
+#include "base/rect.h"
+#include "base/str.h"
+#include "graphics/display_handler.h"
+#include "graphics/draw_spec.h"
+#include "graphics/renderer.h"
+
+class TGLTextureData;
+class TTextureData;
+class TTexture;
+
+// The 0xAARRGGBB colours found every stride bytes (rounded down to a multiple of 4) from first,
+// as red, green, blue, alpha bytes for glColorPointer. The caller frees it with delete[].
+unsigned char* MakeColorArray(TColor32* first, unsigned int stride, unsigned int count);
+
+class TGLDisplayHandler : public TDisplayHandler {
+public:
+    struct TViewport {
+        int x, y, width, height;
+    };
+
+    static TGLDisplayHandler* GetInstance() { return mTheHandler; }
+    static TGLDisplayHandler* CreateInstance();
+    ~TGLDisplayHandler() override;
+    TGLDisplayHandler(TGLDisplayHandler const&) = delete;
+    TGLDisplayHandler& operator=(TGLDisplayHandler const&) = delete;
+
+    // Needs the GL context current. Adds one entry to the viewport stack per call.
+    void SetDisplay(unsigned int width, unsigned int height, bool, bool, bool, bool);
+    void RebuildDisplay() {}
+    void GetDisplay(unsigned int* width, unsigned int* height, bool* fullscreen);
+    bool IsFullscreen();
+    TPoint GetMouse();
+
+    bool BeginDraw(bool restoreFront);
+    void EndDraw(bool present);
+    void PostEndDraw(bool present) override;
+    bool Begin2d() override;
+    void End2d() override;
+
+    void PushViewport(int left, int top, int right, int bottom) override;
+    void PopViewport() override;
+    void SetViewport(int left, int top, int right, int bottom);
+    void GetViewport(int* left, int* top, int* right, int* bottom) override;
+    void SetClipRectangle(TURect const& rect) override;
+
+    void SetBlendMode(EBlendMode mode) override { mBlendMode = mode; }
+    EBlendMode GetBlendMode() const { return mBlendMode; }
+    void SetTextureMapMode(TRenderer::ETextureMapMode u, TRenderer::ETextureMapMode v) override {
+        mMapModeU = u;
+        mMapModeV = v;
+    }
+    void SetCullMode(TRenderer::ECullMode mode) override;
+    void SetTexture(boost::shared_ptr<TTexture> texture) override;
+    // The texture data that textured draws use; null draws untextured.
+    TGLTextureData* GetTextureData() const { return mTextureData; }
+    void SetTextureData(TGLTextureData* data) { mTextureData = data; }
+    TTextureData* NewTextureData() override;
+    bool GetTextureSquareFlag() const override { return mSquareTextures; }
+    bool IsSquareOnly() const { return mSquareTextures; }
+    bool RenderTargetIsScreen() const { return !mRenderTarget; }
+    // The texture drawn into, or empty for the screen.
+    boost::shared_ptr<TTexture> GetRenderTarget() const { return mRenderTarget; }
+    str GetOption(str name) override;
+    // The GL renderer's name marks an NVIDIA chip.
+    bool IsNvidia() const { return mNvidia; }
+
+    bool BeginRenderTarget(boost::shared_ptr<TTexture> texture,
+                           TRenderer::ERenderTargetMode mode) override;
+    void EndRenderTarget() override;
+
+    void DrawVertices(TRenderer::EDrawType type, TVertexSet const& set) override;
+    void DrawIndexedVertices(TRenderer::EDrawType type, TVertexSet const& set,
+                             unsigned short* indices, int count) override;
+    void FillRect(int left, int top, int right, int bottom, TColor const& color,
+                  boost::shared_ptr<TTexture> texture) override;
+
+    void SetCursor(boost::shared_ptr<TTexture> texture, TPoint hotSpot, bool);
+    bool HasCursor() const { return static_cast<bool>(mCursor); }
+    void DrawCursor() const;
+
+private:
+    TGLDisplayHandler();
+
+    void ApplyBlendMode();
+    bool IsAlphaCapture() const;
+    void ApplyOrthogonalProjection();
+    // glOrtho over the visible rectangle, offset where the viewport starts off the display.
+    void LoadOrtho(TRect const& visible);
+    TRect ViewportRect() const;
+    TRect DisplayRect() const;
+    TRect ClipRect() const;
+    void Scissor(TURect const& rect);
+    void Draw(TRenderer::EDrawType type, TVertexSet const& set, unsigned short* indices,
+              int count);
+
+    static TGLDisplayHandler* mTheHandler;
+
+    std::vector<TViewport> mViewportStack;
+    TViewport mViewport = {0, 0, 320, 240};
+    TViewport mDisplay = {0, 0, 320, 240};
+    TGLTextureData* mTextureData = nullptr;
+    boost::shared_ptr<TTexture> mCursor;
+    TPoint mCursorHotSpot;
+    float mFar = -1.0f;
+    float mNear = 1.0f;
+    TRenderer::ECullMode mCullMode = TRenderer::kCullNone;
+    bool mSquareTextures = true;
+    EBlendMode mBlendMode = kBlendNormal;
+    TRenderer::ETextureMapMode mMapModeU = TRenderer::kMapClamp;
+    TRenderer::ETextureMapMode mMapModeV = TRenderer::kMapClamp;
+    TURect mClip;
+    boost::shared_ptr<TTexture> mRenderTarget;
+    TRenderer::ERenderTargetMode mRenderTargetMode = TRenderer::kTargetOpaque;
+    bool mProjectionDirty = true;
+    bool mDepthWrite = false;
+    bool mDepthTest = false;
+    bool mNvidia = false;
+};

@@ -1,0 +1,60 @@
+// The OpenGL texture data: a texture's pixels in one OpenGL texture object or, for software
+// surfaces, in main memory moved with pixel transfers. Every buffer is an array of TColor32
+// (bytes blue, green, red, alpha) in rows of surface-width pixels, top row first, which is
+// OpenGL's GL_BGRA / GL_UNSIGNED_INT_8_8_8_8_REV; uploads and read-backs need no conversion.
+// This header names no GL type, so the portable core can include it.
+#pragma once
+
+#include "graphics/texture.h"
+
+class TGLTextureData : public TTextureData {
+public:
+    TGLTextureData() {}
+    ~TGLTextureData() override;
+
+    // Surfaces survive display changes.
+    void Release() override {}
+    void Restore() override {}
+    // Always true.
+    bool FillSurface(unsigned int width, unsigned int height, TColor32* pixels) override;
+    // False when no surface of that size can be made.
+    bool CreateSurface(unsigned int width, unsigned int height, bool clear) override;
+    void CopyPixels(int x, int y, TRect const* source,
+                    boost::shared_ptr<TTexture> target) override;
+    void Clear() override;
+    // The pitch is the surface width. An OpenGL surface is read back into a buffer kept
+    // between locks; Unlock uploads it again. False for null pointers or without a surface.
+    bool Lock(TColor32** pixels, unsigned int* pitch) override;
+    // Without the alpha flag the image area becomes opaque first.
+    void Unlock() override;
+
+    // A rectangle of the surface's pixels, right and bottom exclusive, cut to the surface; an
+    // opaque texture gets alpha 1.
+    void FillRect(int left, int top, int right, int bottom, TColor const& color);
+    // Once per texture: magenta pixels become transparent black, all others opaque.
+    void ProcessColor();
+
+    // The texture object, or 0 without one.
+    unsigned int GetTextureName() const { return mTexture == kNoTexture ? 0 : mTexture; }
+    bool IsMipmapped() const { return (mFlags & kMipmap) != 0; }
+    bool IsSoftware() const { return (mFlags & kSoftware) != 0; }
+
+private:
+    static constexpr unsigned int kNoTexture = 0xFFFFFFFFu;
+
+    void FreeSurface();
+    // Reads the OpenGL surface back into the kept buffer.
+    bool ReadBack();
+    // Draws the source rectangle unscaled to (x, y) of the current render target or screen.
+    void Draw(int x, int y, TRect const& source);
+    // Texture to texture, software to texture, software to the frame.
+    void DrawVV(int x, int y, TRect const& source, boost::shared_ptr<TTexture> target);
+    void DrawSV(int x, int y, TRect const& source, boost::shared_ptr<TTexture> target);
+    void DrawSFB(int x, int y, TRect const& source);
+
+    unsigned int mTexture = kNoTexture;
+    int mLevel = 0;
+    TColor32* mReadBack = nullptr;
+    TColor32* mSoftware = nullptr;
+    bool mColorProcessed = false;
+};

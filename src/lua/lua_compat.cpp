@@ -1,0 +1,431 @@
+#include "lua/lua_compat.h"
+
+#include <cstddef>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "files/file.h"
+
+namespace {
+
+// Registry keys: addresses of these statics.
+char sMainThreadKey;
+char sCoroutinesKey;
+
+int sNativeDepth = 0;
+
+// Engine protected calls in progress, per thread. Lua work runs on one OS thread, and few
+// calls nest at a time, so a short list beats a map.
+std::vector<std::pair<lua_State*, int>> sProtectedDepths;
+
+int& ProtectedDepth(lua_State* L) {
+    for (auto& entry : sProtectedDepths) {
+        if (entry.first == L) {
+            return entry.second;
+        }
+    }
+    sProtectedDepths.emplace_back(L, 0);
+    return sProtectedDepths.back().second;
+}
+
+void LeaveProtected(lua_State* L) {
+    for (std::size_t i = 0; i < sProtectedDepths.size(); ++i) {
+        if (sProtectedDepths[i].first == L) {
+            if (--sProtectedDepths[i].second <= 0) {
+                sProtectedDepths[i] = sProtectedDepths.back();
+                sProtectedDepths.pop_back();
+            }
+            return;
+        }
+    }
+}
+
+bool InProtectedCall(lua_State* L) {
+    for (auto const& entry : sProtectedDepths) {
+        if (entry.first == L) {
+            return entry.second > 0;
+        }
+    }
+    return false;
+}
+
+bool IsMainThread(lua_State* L) {
+    lua_checkstack(L, 1);
+    bool isMain = lua_pushthread(L) == 1;
+    lua_pop(L, 1);
+    return isMain;
+}
+
+// Pushes the table that maps a thread to the thread its coroutine bodies run on. Its keys
+// are weak, so a coroutine state that is collected takes its body thread with it.
+void PushCoroutineTable(lua_State* L) {
+    lua_checkstack(L, 5);
+    lua_pushlightuserdata(L, &sCoroutinesKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        return;
+    }
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "__mode");
+    lua_pushliteral(L, "k");
+    lua_rawset(L, -3);
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, &sCoroutinesKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// The thread L's bodies run on, or null. The table keeps it alive while L lives.
+lua_State* CoroutineOf(lua_State* L) {
+    PushCoroutineTable(L);
+    lua_pushthread(L);
+    lua_rawget(L, -2);
+    lua_State* co = lua_tothread(L, -1);
+    lua_pop(L, 2);
+    return co;
+}
+
+lua_State* NewCoroutine(lua_State* L) {
+    PushCoroutineTable(L);
+    lua_pushthread(L);
+    lua_State* co = lua_newthread(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return co;
+}
+
+// True while a thread runs, or has resumed another and waits for it.
+bool IsRunning(lua_State* co) {
+    lua_Debug ar;
+    return lua_status(co) == 0 && lua_getstack(co, 0, &ar) != 0;
+}
+
+int ResumeError(lua_State* L, char const* message) {
+    lua_pushstring(L, message);
+    return LUA_ERRRUN;
+}
+
+// table.getn as 5.0 had it.
+int TableGetN(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_pushinteger(L, qzLuaGetN(L, 1));
+    return 1;
+}
+
+// Source handed to lua_load from a file-layer handle.
+struct TFileSource {
+    TFile* file;
+    bool feedNewline;  // a skipped '#' line still counts as a line
+    char buffer[LUAL_BUFFERSIZE];
+};
+
+char const* ReadSource(lua_State*, void* data, size_t* size) {
+    auto* source = static_cast<TFileSource*>(data);
+    if (source->feedNewline) {
+        source->feedNewline = false;
+        *size = 1;
+        return "\n";
+    }
+    *size = qz_read(source->file, source->buffer, sizeof source->buffer);
+    return *size > 0 ? source->buffer : nullptr;
+}
+
+int EngineLoadFile(lua_State* L) {
+    char const* name = luaL_checkstring(L, 1);
+    if (qzLuaLoadFile(L, name) == 0) {
+        return 1;
+    }
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int EngineDoFile(lua_State* L) {
+    char const* name = luaL_checkstring(L, 1);
+    int top = lua_gettop(L);
+    if (qzLuaLoadFile(L, name) != 0) {
+        return lua_error(L);
+    }
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - top;
+}
+
+char const kDefaultLuaPath[] = "?;?.lua";
+
+// The next entry of a ';'-separated path list, with '?' replaced by the name, pushed; returns
+// the rest of the list, or null when the list is used up.
+char const* PushNextCandidate(lua_State* L, char const* path, char const* name) {
+    if (*path == '\0') {
+        return nullptr;
+    }
+    char const* end = std::strchr(path, ';');
+    size_t length = end ? static_cast<size_t>(end - path) : std::strlen(path);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    for (size_t i = 0; i < length; ++i) {
+        if (path[i] == '?') {
+            luaL_addstring(&b, name);
+        } else {
+            luaL_addchar(&b, path[i]);
+        }
+    }
+    luaL_pushresult(&b);
+    return end ? end + 1 : path + length;
+}
+
+// require as 5.0 had it: the global LUA_PATH read at each call, '?' replaced by the name as
+// given, the first file that opens is run, and its result is recorded in `_LOADED`.
+int EngineRequire(lua_State* L) {
+    char const* name = luaL_checkstring(L, 1);
+    lua_settop(L, 1);
+    lua_getglobal(L, "_LOADED");
+    if (!lua_istable(L, 2)) {
+        return luaL_error(L, "'_LOADED' is not a table");
+    }
+    lua_pushvalue(L, 1);
+    lua_rawget(L, 2);
+    if (lua_toboolean(L, -1)) {
+        return 1;
+    }
+    lua_pop(L, 1);
+
+    lua_getglobal(L, "LUA_PATH");  // index 3, keeps the list alive while it is walked
+    char const* path = lua_isstring(L, 3) ? lua_tostring(L, 3) : kDefaultLuaPath;
+    int status = LUA_ERRFILE;
+    while (status == LUA_ERRFILE) {
+        lua_settop(L, 3);
+        path = PushNextCandidate(L, path, name);
+        if (!path) {
+            break;
+        }
+        status = qzLuaLoadFile(L, lua_tostring(L, -1));
+    }
+    if (status == LUA_ERRFILE) {
+        lua_getglobal(L, "LUA_PATH");
+        return luaL_error(L, "could not load package '%s' from path '%s'", name,
+                          lua_isstring(L, -1) ? lua_tostring(L, -1) : kDefaultLuaPath);
+    }
+    if (status != 0) {
+        return luaL_error(L, "error loading package '%s' (%s)", name, lua_tostring(L, -1));
+    }
+
+    // Stack: name, _LOADED, LUA_PATH, candidate, chunk.
+    lua_getglobal(L, "_REQUIREDNAME");
+    lua_insert(L, -2);
+    lua_pushvalue(L, 1);
+    lua_setglobal(L, "_REQUIREDNAME");
+    lua_call(L, 0, 1);
+    lua_insert(L, -2);
+    lua_setglobal(L, "_REQUIREDNAME");
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushboolean(L, 1);
+    }
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, 2);
+    return 1;
+}
+
+void OpenLibrary(lua_State* L, lua_CFunction open) {
+    lua_pushcfunction(L, open);
+    lua_call(L, 0, 0);
+}
+
+}  // namespace
+
+void qzLuaRegisterMainThread(lua_State* L) {
+    if (!IsMainThread(L)) {
+        return;
+    }
+    lua_checkstack(L, 2);
+    lua_pushlightuserdata(L, &sMainThreadKey);
+    lua_pushthread(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+lua_State* qzLuaMainThread(lua_State* L) {
+    lua_checkstack(L, 1);
+    lua_pushlightuserdata(L, &sMainThreadKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_State* main = lua_tothread(L, -1);
+    lua_pop(L, 1);
+    if (main) {
+        return main;
+    }
+    qzLuaRegisterMainThread(L);
+    return L;
+}
+
+void qzLuaOpenLibs(lua_State* L) {
+    lua_checkstack(L, 4);
+    qzLuaRegisterMainThread(L);
+    OpenLibrary(L, luaopen_base);
+    OpenLibrary(L, luaopen_string);
+    OpenLibrary(L, luaopen_table);
+
+    lua_getglobal(L, "table");
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "getn");
+        lua_pushcfunction(L, TableGetN);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+
+    // The base library's own loadfile and dofile read the disk directly.
+    lua_register(L, "loadfile", EngineLoadFile);
+    lua_register(L, "dofile", EngineDoFile);
+    lua_register(L, "require", EngineRequire);
+    lua_getglobal(L, "_LOADED");
+    bool haveLoaded = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!haveLoaded) {
+        lua_newtable(L);
+        lua_setglobal(L, "_LOADED");
+    }
+}
+
+int qzLuaLoadFile(lua_State* L, char const* name) {
+    lua_checkstack(L, 2);
+    TFileSource source;
+    source.file = qz_open(name, kFileReadText);
+    source.feedNewline = false;
+    if (!source.file) {
+        lua_pushfstring(L, "cannot open %s", name);
+        return LUA_ERRFILE;
+    }
+    int first = qz_getc(source.file);
+    if (first == '#') {
+        int c;
+        do {
+            c = qz_getc(source.file);
+        } while (c != -1 && c != '\n');
+        source.feedNewline = true;
+        first = qz_getc(source.file);
+    }
+    if (first == LUA_SIGNATURE[0]) {
+        qz_close(source.file);
+        lua_pushfstring(L, "%s: precompiled chunks are not loaded", name);
+        return LUA_ERRSYNTAX;
+    }
+    if (first != -1) {
+        qz_ungetc(source.file);
+    }
+    lua_pushfstring(L, "@%s", name);
+    int status = lua_load(L, ReadSource, &source, lua_tostring(L, -1));
+    lua_remove(L, -2);
+    bool readFailed = qz_error(source.file) != 0;
+    qz_close(source.file);
+    if (status == 0 && readFailed) {
+        lua_pop(L, 1);
+        lua_pushfstring(L, "cannot read %s", name);
+        return LUA_ERRFILE;
+    }
+    return status;
+}
+
+int qzLuaPCall(lua_State* L, int nargs, int nresults, int errfunc) {
+    int native = sNativeDepth;
+    ++ProtectedDepth(L);
+    int status = lua_pcall(L, nargs, nresults, errfunc);
+    LeaveProtected(L);
+    sNativeDepth = native;
+    return status;
+}
+
+void qzLuaEnterNative() { ++sNativeDepth; }
+
+void qzLuaLeaveNative() { --sNativeDepth; }
+
+int qzLuaNativeDepth() { return sNativeDepth; }
+
+int qzLuaResume(lua_State* L, int nargs) {
+    if (nargs < 0 || lua_gettop(L) < nargs) {
+        return ResumeError(L, "resume: fewer values on the stack than arguments");
+    }
+    lua_State* co = CoroutineOf(L);
+    if (co && lua_status(co) == LUA_YIELD) {
+        if (!lua_checkstack(co, nargs)) {
+            return ResumeError(L, "resume: stack overflow");
+        }
+        lua_xmove(L, co, nargs);
+    } else if (lua_status(L) == LUA_YIELD) {
+        // A coroutine that a script made and yielded: resume it where it is.
+        int native = sNativeDepth;
+        int status = lua_resume(L, nargs);
+        sNativeDepth = native;
+        return status == LUA_YIELD ? 0 : status;
+    } else {
+        if (co && IsRunning(co)) {
+            return ResumeError(L, "cannot resume non-suspended coroutine");
+        }
+        if (lua_gettop(L) < nargs + 1) {
+            return ResumeError(L, "resume: no function to start");
+        }
+        if (!co || lua_status(co) != 0) {
+            co = NewCoroutine(L);
+        }
+        lua_settop(co, 0);
+        if (!lua_checkstack(co, nargs + 1)) {
+            return ResumeError(L, "resume: stack overflow");
+        }
+        lua_xmove(L, co, nargs + 1);
+    }
+
+    int native = sNativeDepth;
+    int status = lua_resume(co, nargs);
+    sNativeDepth = native;
+    if (status == LUA_YIELD) {
+        return 0;
+    }
+    if (status == 0) {
+        lua_settop(co, 0);
+        return 0;
+    }
+    lua_checkstack(L, 1);
+    lua_xmove(co, L, 1);
+    qzLuaReleaseCoroutine(L);
+    return status;
+}
+
+bool qzLuaSuspended(lua_State* L) {
+    lua_State* co = CoroutineOf(L);
+    return lua_status(co ? co : L) == LUA_YIELD;
+}
+
+bool qzLuaCanYield(lua_State* L) {
+    return lua_status(L) == 0 && !IsMainThread(L) && !InProtectedCall(L);
+}
+
+void qzLuaReleaseCoroutine(lua_State* L) {
+    PushCoroutineTable(L);
+    lua_pushthread(L);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+int qzLuaGetN(lua_State* L, int index) {
+    if (!lua_istable(L, index)) {
+        return 0;
+    }
+    lua_checkstack(L, 1);
+    lua_pushliteral(L, "n");
+    lua_rawget(L, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
+    if (lua_isnumber(L, -1)) {
+        int n = qzLuaNumberTo<int>(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+        if (n >= 0) {
+            return n;
+        }
+    } else {
+        lua_pop(L, 1);
+    }
+    std::size_t length = lua_objlen(L, index);
+    return length > static_cast<std::size_t>(std::numeric_limits<int>::max())
+               ? std::numeric_limits<int>::max()
+               : static_cast<int>(length);
+}

@@ -1,0 +1,425 @@
+#include "lua/script.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include "base/debug.h"
+#include "embedded/lua/dump_table.lua.h"
+#include "files/file.h"
+#include "lua/lua_bind.h"
+#include "lua/lua_object_wrapper.h"
+#include "lua/lua_table.h"
+#include "lua/script_code.h"
+
+str TScript::mLuaPath = "assets/?;?;../?;../../?";
+
+namespace {
+
+// Registry key of the script that owns the state (light userdata): `_SCRIPT` falls back to
+// it when the thread script it named is deleted.
+char sRootScriptKey;
+
+char const kGetClosure[] =
+    "function GetClosure( f, ... ) local arg = {n = select('#', ...), ...} "
+    "return function() return f( arg[1], arg[2], arg[3], arg[4], arg[5], arg[6] ); end; end";
+
+// The engine reads and writes its own globals raw: a metatable a script put on the globals
+// table must not run, or fail, inside native code.
+void PushGlobal(lua_State* L, char const* name) {
+    lua_checkstack(L, 2);
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+// Sets the global name to the value on top of the stack, which is popped.
+void SetGlobal(lua_State* L, char const* name) {
+    lua_checkstack(L, 2);
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+char const* TextOf(lua_State* L, int index) {
+    char const* text = lua_tostring(L, index);
+    return text ? text : lua_typename(L, lua_type(L, index));
+}
+
+// `_ALERT`: the default error handler and message sink.
+int LuaError(lua_State* L) {
+    WriteDbg("Lua error: %s", TextOf(L, -1));
+    return 0;
+}
+
+// `DebugOut`: script diagnostics go nowhere in this engine.
+void LuaDebugOut(str) {}
+
+TScript* ScriptNamed(lua_State* L, char const* global) {
+    PushGlobal(L, global);
+    void* script = lua_islightuserdata(L, -1) ? lua_touserdata(L, -1) : nullptr;
+    lua_pop(L, 1);
+    return static_cast<TScript*>(script);
+}
+
+TScript* RootScript(lua_State* L) {
+    lua_checkstack(L, 1);
+    lua_pushlightuserdata(L, &sRootScriptKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    void* script = lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    return static_cast<TScript*>(script);
+}
+
+// Loads text as a chunk and runs it under a protected call; false (with a debug line) when
+// either fails.
+bool RunText(lua_State* L, char const* text, size_t length, char const* name) {
+    int top = lua_gettop(L);
+    bool ok = luaL_loadbuffer(L, text, length, name) == 0 && qzLuaPCall(L, 0, 0, 0) == 0;
+    if (!ok) {
+        WriteDbg("Lua error: %s", TextOf(L, -1));
+    }
+    lua_settop(L, top);
+    return ok;
+}
+
+}  // namespace
+
+TLuaThread::~TLuaThread() { delete mAnchor; }
+
+TScript::TScript(lua_State* L) : TScript(L ? L : luaL_newstate(), nullptr) {}
+
+TScript::TScript(lua_State* L, TLuaThread* thread) : TAnimTask(nullptr), mState(L), mThread(thread) {
+    Pause();
+    LuaInit();
+}
+
+TScript::~TScript() {
+    lua_State* L = mState;
+    if (mThread) {
+        // Tables of a call still running go on to the root script, which outlives this one.
+        TScript* root = RootScript(L);
+        if (qzLuaNativeDepth() > 0 && root && root != this) {
+            root->mDeferred.insert(root->mDeferred.end(), mDeferred.begin(), mDeferred.end());
+            mDeferred.clear();
+        }
+    }
+    for (TLuaTable* table : mDeferred) {
+        delete table;
+    }
+    mDeferred.clear();
+
+    if (mThread) {
+        if (ScriptNamed(L, "_SCRIPT") == this) {
+            TScript* root = RootScript(L);
+            if (root && root != this) {
+                lua_pushlightuserdata(L, root);
+            } else {
+                lua_pushnil(L);
+            }
+            SetGlobal(L, "_SCRIPT");
+        }
+        qzLuaReleaseCoroutine(L);
+        delete mThread;
+    } else {
+        lua_close(L);
+    }
+}
+
+void TScript::LuaInit() {
+    lua_State* L = mState;
+    lua_checkstack(L, 4);
+    qzLuaOpenLibs(L);
+    if (!mThread) {
+        lua_pushlightuserdata(L, &sRootScriptKey);
+        lua_pushlightuserdata(L, this);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+
+    lua_pushcfunction(L, LuaError);
+    SetGlobal(L, "_ALERT");
+    lua_pushdirectclosure(L, &LuaDebugOut);
+    SetGlobal(L, "DebugOut");
+    RunText(L, kEmbedded_dump_table, sizeof kEmbedded_dump_table - 1, "DumpTable");
+    lua_pushlightuserdata(L, this);
+    SetGlobal(L, "_SCRIPT");
+}
+
+TScript* TScript::NewThread() {
+    lua_State* coroutine = lua_newthread(mState);
+    auto* anchor = new TLuaObjectWrapper(mState);
+    return new TScript(coroutine, new TLuaThread(anchor, coroutine));
+}
+
+void TScript::DeleteDeferredTables() {
+    // A bound function still running may be using a table queued during its call.
+    if (qzLuaNativeDepth() > 0) {
+        return;
+    }
+    std::vector<TLuaTable*> tables;
+    tables.swap(mDeferred);
+    for (TLuaTable* table : tables) {
+        delete table;
+    }
+}
+
+void TScript::DeferDeleteTable(TLuaTable* table) { mDeferred.push_back(table); }
+
+int TScript::Resume(int nargs) {
+    DeleteDeferredTables();
+    int status = qzLuaResume(mState, nargs);
+    if (status != 0) {
+        WriteDbg("lua_resume ERROR: %s", TextOf(mState, -1));
+        lua_pop(mState, 1);
+    }
+    return status;
+}
+
+bool TScript::Animate() {
+    if (Resume(0) == 0 && CoroutineActive()) {
+        return true;
+    }
+    Pause();
+    return true;
+}
+
+bool TScript::CoroutineActive() { return qzLuaSuspended(mState); }
+
+bool TScript::InjectFunction() {
+    lua_pop(mState, 1);
+    return false;
+}
+
+int TScript::RunFunction(int nargs, int nresults) {
+    lua_State* L = mState;
+    DeleteDeferredTables();
+    if (nargs < 0 || lua_gettop(L) < nargs + 1) {
+        WriteDbg("TScript::RunFunction: no function below %d arguments", nargs);
+        lua_pushliteral(L, "no function to run");
+        return LUA_ERRRUN;
+    }
+    lua_checkstack(L, 4);
+
+    if (CoroutineActive() && nresults <= 1) {
+        PushGlobal(L, "_ALERT");
+        lua_insert(L, 1);
+        PushGlobal(L, "GetClosure");
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            RunText(L, kGetClosure, sizeof kGetClosure - 1, "GetClosure");
+            PushGlobal(L, "GetClosure");
+        }
+        lua_insert(L, -(nargs + 2));
+        int status = qzLuaPCall(L, nargs + 1, 1, 1);
+        lua_remove(L, 1);
+        if (status != 0) {
+            return status;
+        }
+        auto* closure = new TLuaFunction(L);
+        closure->Push();
+        bool injected = InjectFunction();
+        if (!injected) {
+            closure->Push();
+        }
+        delete closure;
+        if (injected) {
+            // The caller still finds the results it asked for.
+            for (int i = 0; i < nresults; ++i) {
+                lua_pushnil(L);
+            }
+            return 0;
+        }
+        nargs = 0;
+    }
+
+    PushGlobal(L, "_ALERT");
+    lua_insert(L, 1);
+    int status = qzLuaPCall(L, nargs, nresults, 1);
+    lua_remove(L, 1);
+
+    if (status != 0) {
+        if (nresults >= 2) {
+            WriteDbg("TScript::RunFunction failure. Too many return results? (%d, FAILURE CODE %d)",
+                     nresults, status);
+        }
+        return status;
+    }
+    if (CoroutineActive()) {
+        return 0;
+    }
+    if (nresults == 1 && lua_isfunction(L, -1)) {
+        if (GetTimeUntilReady() == -1) {
+            SetDelay(0, true, true, false);
+        }
+        // The result stays where the caller expects it; a copy starts the body.
+        lua_pushvalue(L, -1);
+        if (qzLuaResume(L, 0) != 0) {
+            WriteDbg("lua_resume error: %s", TextOf(L, -1));
+            lua_pop(L, 1);
+        }
+    }
+    return 0;
+}
+
+void TScript::SetLuaPath() {
+    lua_checkstack(mState, 1);
+    lua_pushstring(mState, mLuaPath.c_str() ? mLuaPath.c_str() : "");
+    SetGlobal(mState, "LUA_PATH");
+}
+
+bool TScript::RunScript(str file) {
+    lua_State* L = mState;
+    if (file.length() == 0 || !TFile::Exists(file)) {
+        return false;
+    }
+    int top = lua_gettop(L);
+    lua_checkstack(L, 3);
+    SetLuaPath();
+
+    bool ran = false;
+    str error;
+    boost::shared_ptr<TScriptCode> code = TScriptCode::Get(file, mLuaPath, &error);
+    int loaded = code ? luaL_loadbuffer(L, code->GetChunk().c_str(), code->GetSize(), file.c_str()) : -1;
+    if (loaded == 0) {
+        int status = RunFunction(0, 1);
+        ran = status == 0;
+        if (!ran) {
+            WriteDbg("Failed to run script %s: %d", file.c_str(), status);
+        }
+    } else {
+        // `_ALERT` is the script's to define: call it protected.
+        PushGlobal(L, "_ALERT");
+        if (error.length() > 0) {
+            lua_pushstring(L, error.c_str());
+        } else if (loaded > 0) {
+            lua_pushvalue(L, -2);
+        } else {
+            lua_pushstring(L, file.c_str());
+        }
+        if (qzLuaPCall(L, 1, 0, 0) != 0) {
+            WriteDbg("_ALERT failed: %s", TextOf(L, -1));
+        }
+    }
+    lua_settop(L, top);
+    return ran;
+}
+
+void TScript::DoLuaString(str text, int length, int nresults) {
+    lua_State* L = mState;
+    SetLuaPath();
+    int top = lua_gettop(L);
+    if (nresults < 0) {
+        nresults = 0;
+    }
+    size_t size = length < 0 ? text.length() : static_cast<size_t>(length);
+    // Never read past the text's buffer.
+    size_t held = text._capacity() > 0 ? text._capacity() - 1 : 0;
+    if (size > held) {
+        size = held;
+    }
+    char const* source = text.c_str() ? text.c_str() : "";
+
+    char const* phase = "parsing";
+    if (luaL_loadbuffer(L, source, size, source) == 0) {
+        phase = "running";
+        if (RunFunction(0, nresults == 0 ? 1 : nresults) == 0) {
+            if (nresults == 0) {
+                lua_pop(L, 1);
+            }
+            return;
+        }
+    }
+
+    int errorTop = lua_gettop(L);
+    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
+        str message = str::getFormatted("Lua Error: %s\n\twhen %s", lua_tostring(L, -1), phase);
+        WriteDbg("DoLuaString %s %s", message.c_str(), source);
+        PushGlobal(L, "LuaErrorMessage");
+        if (!lua_isnil(L, -1)) {
+            lua_pushstring(L, message.c_str());
+            if (qzLuaPCall(L, 1, 0, 0) != 0) {
+                WriteDbg("LuaErrorMessage failed: %s", TextOf(L, -1));
+            }
+        }
+    }
+    // Leave exactly what a caller asked for: nothing, or nresults values with the error on
+    // top (a failed text must not grow the stack, since texts run once a frame).
+    lua_settop(L, errorTop);
+    lua_insert(L, top + 1);
+    lua_settop(L, top + 1);
+    for (int i = 1; i < nresults; ++i) {
+        lua_pushnil(L);
+        lua_insert(L, top + 1);
+    }
+    if (nresults == 0) {
+        lua_settop(L, top);
+    }
+}
+
+void TScript::SetGlobalString(str name, str value) {
+    lua_checkstack(mState, 1);
+    lua_pushstring(mState, value.c_str() ? value.c_str() : "");
+    SetGlobal(mState, name.c_str() ? name.c_str() : "");
+}
+
+TLuaTable* TScript::GetGlobalTable(str name) {
+    PushGlobal(mState, name.c_str() ? name.c_str() : "");
+    if (!lua_istable(mState, -1)) {
+        lua_pop(mState, 1);
+        return nullptr;
+    }
+    return new TLuaTable(mState);
+}
+
+double TScript::GetGlobalNumber(str name) {
+    PushGlobal(mState, name.c_str() ? name.c_str() : "");
+    double value = lua_isnil(mState, -1) ? 0 : lua_tonumber(mState, -1);
+    lua_pop(mState, 1);
+    return value;
+}
+
+str TScript::PopString(lua_State* L) {
+    size_t length = 0;
+    char const* text = lua_tolstring(L, -1, &length);
+    str value = text ? str(text, length) : str();
+    lua_pop(L, 1);
+    return value;
+}
+
+TColor TScript::PopColor(lua_State* L) {
+    TColor color;
+    if (lua_istable(L, -1)) {
+        lua_checkstack(L, 1);
+        float* parts[] = {&color.r, &color.g, &color.b, &color.a};
+        for (int i = 0; i < 4; ++i) {
+            lua_rawgeti(L, -1, i + 1);
+            *parts[i] = static_cast<float>(lua_tonumber(L, -1));
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    return color;
+}
+
+bool TLuaTable::DeferDelete(TLuaTable* table) {
+    if (!table) {
+        return false;
+    }
+    TScript* script = ScriptNamed(table->GetState(), "_SCRIPT");
+    if (!script) {
+        return false;
+    }
+    script->DeferDeleteTable(table);
+    return true;
+}
+
+namespace qzlua {
+
+TLuaTable* NewTableArg(lua_State* L, int index, bool* owned) {
+    lua_checkstack(L, 1);
+    lua_pushvalue(L, index);
+    auto* table = new TLuaTable(L);
+    *owned = !TLuaTable::DeferDelete(table);
+    return table;
+}
+
+void DeleteTableArg(TLuaTable* table) { delete table; }
+
+}  // namespace qzlua

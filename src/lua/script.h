@@ -1,0 +1,110 @@
+// Running Lua: TScript wraps one Lua state, or one coroutine of another script's state, and is
+// an animation task, so a suspended coroutine advances on a clock, one resume per due time.
+// TLuaThread keeps a coroutine alive for its script.
+//
+// Every script's globals: `_ALERT` (writes "Lua error: %s"), `DebugOut` (does nothing),
+// `DumpTable` and its helpers, and `_SCRIPT` naming the most recently constructed script on
+// the global table; base, string and table libraries only (see lua_compat.h).
+//
+// Deferred table handles (table arguments of bound functions) are deleted at the next Resume
+// or RunFunction made while no bound function is running, and with the script.
+#pragma once
+
+#include <vector>
+
+#include "base/anim_task.h"
+#include "base/color.h"
+#include "base/str.h"
+#include "lua/lua_compat.h"
+
+class TLuaObjectWrapper;
+class TLuaTable;
+
+class TLuaThread {
+public:
+    // Takes ownership of the anchor that keeps the coroutine alive.
+    TLuaThread(TLuaObjectWrapper* anchor, lua_State* coroutine)
+        : mAnchor(anchor), mCoroutine(coroutine) {}
+    // Releases the anchor, so the collector may free the coroutine.
+    virtual ~TLuaThread();
+    TLuaThread(TLuaThread const&) = delete;
+    TLuaThread& operator=(TLuaThread const&) = delete;
+
+    lua_State* GetState() const { return mCoroutine; }
+
+private:
+    TLuaObjectWrapper* mAnchor;
+    lua_State* mCoroutine;
+};
+
+class TScript : public TAnimTask {
+public:
+    // Opens a new state when L is null. A script not made by NewThread owns its state and
+    // closes it when destroyed. The script starts paused.
+    explicit TScript(lua_State* L);
+    // Deletes the deferred tables, then releases the coroutine or closes the state. Thread
+    // scripts of a state are deleted before the script that owns the state.
+    ~TScript() override;
+    TScript(TScript const&) = delete;
+    TScript& operator=(TScript const&) = delete;
+
+    // A new script on a new coroutine of this state (the caller owns it and adopts it as a
+    // task). It starts paused.
+    TScript* NewThread();
+
+    // Resumes the coroutine with the nargs values on top of the stack. Returns the Lua status
+    // (0 after a yield or a return); an error is written and popped.
+    int Resume(int nargs);
+    // The task step: one resume; a body that returned or failed pauses the task.
+    bool Animate() override;
+    // True while the coroutine is suspended in a yield and can be resumed.
+    bool CoroutineActive();
+
+    // Calls the function below the nargs arguments on top of the stack in protected mode with
+    // `_ALERT` as handler, leaving nresults results. A single function result becomes the
+    // coroutine's body and starts at once. While the coroutine is suspended and at most one
+    // result is wanted, the call is packed into a closure (at most six arguments) and offered
+    // to InjectFunction first. Returns the Lua status.
+    int RunFunction(int nargs, int nresults);
+    // Runs a Lua file through the compiled-chunk cache. False for an empty name, a missing
+    // file (nothing reported), a compile error (handed to `_ALERT`) or a run error.
+    bool RunScript(str file);
+    // Compiles and runs Lua text (length -1: the whole text); nresults results are left on
+    // the stack. Errors are written, and handed to the Lua function `LuaErrorMessage` when
+    // there is one; after a failure the stack holds nresults values, the error on top.
+    void DoLuaString(str text, int length, int nresults);
+
+    void SetGlobalString(str name, str value);
+    // A new handle (the caller deletes it), or null when the global is not a table.
+    TLuaTable* GetGlobalTable(str name);
+    // 0 for nil or a value that does not convert.
+    double GetGlobalNumber(str name);
+    // The top value as text (empty when it does not convert), popped.
+    str PopString() { return PopString(mState); }
+    static str PopString(lua_State* L);
+    // The table on top read as {red, green, blue, alpha} (missing components 0), popped.
+    TColor PopColor() { return PopColor(mState); }
+    static TColor PopColor(lua_State* L);
+    void DeferDeleteTable(TLuaTable* table);
+
+    // Offered a closure on top of the stack while the coroutine is suspended; true when it
+    // took it. The base pops it and returns false, so RunFunction calls it itself.
+    virtual bool InjectFunction();
+
+    lua_State* GetState() const { return mState; }
+
+    // Given to the global LUA_PATH before RunScript and DoLuaString run code.
+    static str mLuaPath;
+
+protected:
+    lua_State* mState;
+
+private:
+    TScript(lua_State* L, TLuaThread* thread);
+    void LuaInit();
+    void DeleteDeferredTables();
+    void SetLuaPath();
+
+    TLuaThread* mThread;
+    std::vector<TLuaTable*> mDeferred;
+};

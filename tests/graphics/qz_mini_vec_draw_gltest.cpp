@@ -1,0 +1,272 @@
+// The glyph rasteriser on a real window under Xvfb: line calibration, spans drawn as lines
+// landing where the pixel-buffer path writes them, text written into a texture, and a line of
+// text from the asset font saved as a screenshot.
+#include "graphics/qz_mini_vec_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "files/file.h"
+#include "graphics/font_data.h"
+#include "graphics/renderer.h"
+#include "graphics/texture.h"
+#include "support/test_display.h"
+
+namespace {
+
+using qztest::TTestDisplay;
+
+const int kWidth = 800;
+const int kHeight = 600;
+TColor32 const kBlack(0, 0, 0, 255);
+
+// The rasteriser, also aimed at a plain buffer for comparison.
+class TBufferDraw : public TQzMiniVecDraw {
+public:
+    void StartOn(std::vector<TColor32>& pixels, int width, int height, float x, float y) {
+        Stop();
+        SetOrigin(x, y);
+        AttachPixels(pixels.data(), width, height, width);
+    }
+};
+
+TMvecFont* BuiltInFont() {
+    static TFontData fonts;
+    return fonts.GetMvec("__DEFAULT");
+}
+
+// Lays the text along a baseline as text drawing does: pens in quarter pixels, x rounded.
+void DrawLine(TQzMiniVecDraw& draw, TMvecFont* font, char const* text, float scale) {
+    draw.mScaleX = draw.mScaleY = scale;
+    float pen = 0;
+    for (unsigned char const* c = (unsigned char const*)text; *c; ++c) {
+        // UTF-8 of up to three bytes.
+        unsigned long code = *c;
+        int more = code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
+        code &= more == 2 ? 0x0F : more == 1 ? 0x1F : 0xFF;
+        for (; more > 0 && (c[1] & 0xC0) == 0x80; --more)
+            code = code << 6 | (*++c & 0x3F);
+        int g = font->GetGlyphIndex(code);
+        if (g < 0)
+            continue;
+        draw.Draw(font->GetGlyphData(g), int(pen + 0.5f), 0);
+        pen += font->GetGlyphAdvance(g) * scale;
+    }
+}
+
+bool Lit(TColor32 p) { return (p.value & 0xFFFFFFu) != 0; }
+
+class VecDrawGl : public testing::Test {
+protected:
+    void BeginFrame(TColor const& background) {
+        ASSERT_TRUE(mRenderer->BeginDraw(false));
+        mRenderer->FillRect(TURect(0, 0, kWidth, kHeight), background,
+                            boost::shared_ptr<TTexture>());
+        ASSERT_TRUE(mRenderer->Begin2d());
+    }
+    void EndFrame() { mRenderer->End2d(); }
+
+    TTestDisplay mDisplay{kWidth, kHeight};
+    TRenderer* mRenderer = TRenderer::GetInstance();
+};
+
+// Spans of every length and quarter phase along many rows and columns.
+void DrawSpans(TQzMiniVecDraw& draw) {
+    for (int row = 0; row < 120; ++row) {
+        for (int k = 0; k < 140; ++k) {
+            int x0 = 4 * (5 * k + row % 3) + (k + row) % 4;
+            draw.HLine(x0, x0 + 1 + (k * 7 + row) % 14, 4 * (40 + row) + row % 4);
+        }
+    }
+}
+
+TEST_F(VecDrawGl, CalibratedLinesLightExactlyTheirPixels) {
+    TBufferDraw draw;
+    draw.Calibrate();
+    draw.SetColor(0, TColor(1, 1, 1, 1), 1);
+
+    BeginFrame(TColor(0, 0, 0, 1));
+    draw.Start(0, 0, boost::shared_ptr<TTexture>());
+    draw.HLine(40, 43, 40);  // pixel (10, 10), all four quarters
+    draw.HLine(81, 98, 80);  // pixels 20 (three quarters) to 24 (three quarters) on row 20
+    DrawSpans(draw);
+    draw.Stop();
+    EndFrame();
+    std::vector<TColor32> frame = TTestDisplay::ReadFrame(kWidth, kHeight);
+    auto at = [&](int x, int y) { return frame[size_t(y) * kWidth + x]; };
+    // Shades: four quarters of one line are 128/256 of the alpha, three are 73/256.
+    EXPECT_NEAR(at(10, 10).Red(), 127, 2);
+    EXPECT_NEAR(at(22, 20).Red(), 127, 2);
+    EXPECT_NEAR(at(20, 20).Red(), 72, 2);
+    EXPECT_NEAR(at(24, 20).Red(), 72, 2);
+    EXPECT_FALSE(Lit(at(19, 20)));
+    EXPECT_FALSE(Lit(at(25, 20)));
+
+    // The same lines written by the pixel path light exactly the pixels the spans name.
+    std::vector<TColor32> buffer(size_t(kWidth) * kHeight, kBlack);
+    draw.StartOn(buffer, kWidth, kHeight, 0, 0);
+    draw.HLine(40, 43, 40);
+    draw.HLine(81, 98, 80);
+    DrawSpans(draw);
+    draw.Stop();
+    int lit = 0, wrong = 0;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        lit += Lit(buffer[i]);
+        wrong += Lit(frame[i]) != Lit(buffer[i]);
+    }
+    EXPECT_GT(lit, 40000);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(VecDrawGlSmall, CalibrationNeedsRoomForItsTexture) {
+    TTestDisplay display(640, 480);
+    TQzMiniVecDraw draw;
+    testing::internal::CaptureStderr();
+    draw.Calibrate();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Line calibration needs a display of at least 800 x 512; the default line offsets "
+              "stay\n");
+    // Without a calibration lines stay off.
+    TRenderer* renderer = TRenderer::GetInstance();
+    ASSERT_TRUE(renderer->BeginDraw(false));
+    renderer->FillRect(TURect(0, 0, 640, 480), TColor(0, 0, 0, 1), boost::shared_ptr<TTexture>());
+    ASSERT_TRUE(renderer->Begin2d());
+    draw.SetColor(0, TColor(1, 1, 1, 1), 1);
+    draw.Start(0, 0, boost::shared_ptr<TTexture>());
+    draw.HLine(40, 43, 40);
+    draw.Stop();
+    renderer->End2d();
+    EXPECT_FALSE(Lit(TTestDisplay::Pixel(10, 10)));
+}
+
+TEST_F(VecDrawGl, LinesLandWhereThePixelPathWrites) {
+    char const* text = "Quick glyphs: 0123 @&%";
+    TBufferDraw draw;
+    draw.Calibrate();
+    draw.SetColor(1, TColor(1, 1, 1, 1), 1);
+    struct {
+        float x, y, scale, cos, sin;
+    } const cases[] = {
+        {20.5f, 100.25f, 0.75f, 1, 0},
+        {30.25f, 200.75f, 0.4f, 1, 0},
+        {400.0f, 300.5f, 0.6f, 0.8660254f, 0.5f},
+    };
+    for (auto const& c : cases) {
+        draw.mRotationCos = c.cos;
+        draw.mRotationSin = c.sin;
+        BeginFrame(TColor(0, 0, 0, 1));
+        draw.Start(c.x, c.y, boost::shared_ptr<TTexture>());
+        DrawLine(draw, BuiltInFont(), text, c.scale);
+        draw.Stop();
+        EndFrame();
+        std::vector<TColor32> frame = TTestDisplay::ReadFrame(kWidth, kHeight);
+
+        std::vector<TColor32> buffer(size_t(kWidth) * kHeight, kBlack);
+        draw.StartOn(buffer, kWidth, kHeight, c.x, c.y);
+        DrawLine(draw, BuiltInFont(), text, c.scale);
+        draw.Stop();
+
+        int inked = 0, apart = 0;
+        for (size_t i = 0; i < frame.size(); ++i) {
+            inked += Lit(buffer[i]);
+            apart += std::abs(frame[i].Red() - buffer[i].Red()) > 2 ||
+                     std::abs(frame[i].Blue() - buffer[i].Blue()) > 2;
+        }
+        EXPECT_GT(inked, 500) << c.scale;
+        EXPECT_EQ(apart, 0) << c.scale;
+    }
+}
+
+TEST_F(VecDrawGl, TextIntoATextureChangesOnlyItsColours) {
+    boost::shared_ptr<TTexture> texture = TTexture::Create(256, 64, true);
+    ASSERT_TRUE(texture);
+    TColor32 const background(10, 20, 30, 77);
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    ASSERT_TRUE(texture->Lock(&pixels, &pitch));
+    for (unsigned int i = 0; i < pitch * 64; ++i)
+        pixels[i] = background;
+    texture->Unlock();
+
+    TBufferDraw draw;
+    draw.SetColor(1, TColor(1, 0.5f, 0, 1), 1);
+    draw.Start(6, 44, texture);
+    DrawLine(draw, BuiltInFont(), "Texture 42", 0.9f);
+    draw.Stop();
+
+    std::vector<TColor32> expected(size_t(256) * 64, background);
+    draw.StartOn(expected, 256, 64, 6, 44);
+    DrawLine(draw, BuiltInFont(), "Texture 42", 0.9f);
+    draw.Stop();
+
+    ASSERT_TRUE(texture->Lock(&pixels, &pitch));
+    int changed = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            TColor32 p = pixels[size_t(y) * pitch + x];
+            ASSERT_EQ(p.Alpha(), 77) << x << "," << y;
+            ASSERT_EQ(p.value, expected[size_t(y) * 256 + x].value) << x << "," << y;
+            changed += p.value != background.value;
+        }
+    }
+    texture->Unlock();
+    EXPECT_GT(changed, 300);
+}
+
+TEST_F(VecDrawGl, LineOfTextFromTheAssetFontIsLegible) {
+    // Keys relative to the asset folder, paths absolute.
+    TFile::ScanFolderForResources(str(QZ_SOURCE_DIR) + "/assets", ".");
+    TFile* file = qz_open("fonts/default.mvec", kFileRead);
+    ASSERT_NE(file, nullptr) << "the asset font";
+    qz_close(file);
+    TFontData fonts;
+    TMvecFont* font = fonts.GetMvec("fonts/default.mvec");
+    ASSERT_GE(font->GetGlyphIndex('W'), 0);
+
+    TQzMiniVecDraw draw;
+    draw.Calibrate();
+    draw.SetColor(1, TColor(0.1f, 0.1f, 0.2f, 1), 1);
+    draw.SetColor(255, TColor(0.85f, 0.3f, 0.1f, 1), 1);
+    BeginFrame(TColor(0.96f, 0.94f, 0.88f, 1));
+    struct {
+        char const* text;
+        float y, scale, outline;
+        bool italic;
+    } const lines[] = {
+        {"The quick brown fox jumps over the lazy dog.", 40, 0.75f, 0, false},
+        {"Ça, garçon: 12 crêpes à 3,50 € — déjà servi!", 90, 0.75f, 0, false},
+        {"Bold stroke, italic shear, small text below", 140, 0.75f, 0.3f, true},
+        {"Orders up: table 7 waits for soup, salad and two teas.", 170, 0.35f, 0, false},
+        {"Outlined", 240, 1.5f, 2.5f, false},
+    };
+    for (auto const& line : lines) {
+        draw.mItalic = line.italic;
+        draw.mOutlineWidth[0] = line.outline;
+        draw.SetColor(255, line.outline < 1 ? TColor(0.1f, 0.1f, 0.2f, 1)
+                                             : TColor(0.85f, 0.3f, 0.1f, 1), 1);
+        draw.Start(24, line.y, boost::shared_ptr<TTexture>());
+        DrawLine(draw, font, line.text, line.scale);
+        draw.Stop();
+    }
+    EndFrame();
+    EXPECT_TRUE(TTestDisplay::SaveFrame("raster_text.png", kWidth, kHeight));
+
+    // Ink lies along each line's baseline and not between the first lines.
+    std::vector<TColor32> frame = TTestDisplay::ReadFrame(kWidth, kHeight);
+    auto darkInRows = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                n += frame[size_t(y) * kWidth + x].Red() < 128;
+        return n;
+    };
+    EXPECT_GT(darkInRows(20, 46), 1500);
+    EXPECT_GT(darkInRows(70, 96), 1500);
+    EXPECT_EQ(darkInRows(48, 62), 0);
+    TFile::ShutDownFileSystem();
+}
+
+}  // namespace

@@ -1,0 +1,510 @@
+// Scripts on a real platform: files from the asset folder and its archives, chunks cached in
+// the asset manager, coroutines run as tasks on a clock driven by hand.
+#include "lua/script.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/clock.h"
+#include "files/asset_manager.h"
+#include "files/file.h"
+#include "files/flat_archive_writer.h"
+#include "files/flat_file.h"
+#include "lua/lua_bind.h"
+#include "lua/lua_table.h"
+#include "lua/script_code.h"
+#include "lua_test_state.h"
+#include "platform/config.h"
+#include "platform/platform.h"
+#include "platform/sdl/platform_data.h"
+#include "support/manual_timer.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A wait function as the animation and window scripts have: it reschedules the script task
+// and yields, or returns at once where it cannot yield.
+class TWaiter : public TLuaBoundObject {
+public:
+    explicit TWaiter(TScript* script) : mScript(script) {}
+    int Wait(lua_State* L) {
+        if (lua_gettop(L) == 1) {
+            mScript->SetDelay(qzLuaNumberTo<unsigned>(lua_tonumber(L, 1)), true, true, false);
+        } else {
+            mScript->Pause();
+        }
+        if (!qzLuaCanYield(L)) {
+            ++mNotYielded;
+            return 0;
+        }
+        return lua_yield(L, 0);
+    }
+
+    TScript* mScript;
+    int mNotYielded = 0;
+};
+
+// Reads a table argument after running Lua text in the same script: the handle it was given
+// must survive the deferred deletions of that nested run.
+class TTableReader : public TLuaBoundObject {
+public:
+    explicit TTableReader(TScript* script) : mScript(script) {}
+    double Read(TLuaTable* table) {
+        mScript->DoLuaString("nested = true", -1, 0);
+        return table->GetNumber("value", -1);
+    }
+    TScript* mScript;
+};
+
+class ScriptTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mOldCwd = std::filesystem::current_path().string();
+        TConfig::mConfigMap.clear();
+        std::filesystem::create_directories(mRoot.Join("res/assets"));
+        std::filesystem::create_directories(mRoot.Join("user"));
+        mFolders.mResource = mRoot.Join("res");
+        mFolders.mUser = mRoot.Join("user");
+        mFolders.mCommon = mRoot.Join("user");
+        mFolders.mDesktop = mRoot.Join("user");
+        testing::internal::CaptureStderr();
+        mPlatform = new TPlatform(new TPlatformData(mFolders, &mTimer));
+        testing::internal::GetCapturedStderr();
+    }
+
+    void TearDown() override {
+        delete mPlatform;
+        if (chdir(mOldCwd.c_str()) != 0) {
+            ADD_FAILURE() << "cannot return to " << mOldCwd;
+        }
+        TFile::mUserDir = "";
+        TFile::mCommonDir = "";
+        TFile::mDesktopDir = "";
+        TFile::mIgnoredFiles.clear();
+        TFlatFile::mFlatFiles.clear();
+        TConfig::mConfigMap.clear();
+    }
+
+    // Writes an asset and makes the file layer see it.
+    void WriteAsset(std::string const& name, std::string const& bytes) {
+        mRoot.WriteFile("res/assets/" + name, bytes);
+        TFile::ScanForResources();
+    }
+
+    void Bind(TScript& script, char const* name, TWaiter* waiter) {
+        lua_pushdirectclosure(script.GetState(), waiter, &TWaiter::Wait);
+        lua_setglobal(script.GetState(), name);
+    }
+
+    static std::string Global(TScript& script, char const* name) {
+        lua_State* L = script.GetState();
+        lua_getglobal(L, name);
+        char const* text = lua_tostring(L, -1);
+        std::string value = text                  ? text
+                            : lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                                                   : lua_typename(L, lua_type(L, -1));
+        lua_pop(L, 1);
+        return value;
+    }
+
+    qztest::TempDir mRoot;
+    TPlatformFolders mFolders;
+    qztest::ManualTimer mTimer{1000};
+    TPlatform* mPlatform = nullptr;
+    std::string mOldCwd;
+};
+
+TEST_F(ScriptTest, ArchivedFileReturningAFunctionRunsAsACoroutineTaskOnAClock) {
+    TFlatArchiveWriter writer;
+    std::string const body =
+        "step = 1\n"
+        "return function()\n"
+        "  step = 2; Wait(100)\n"
+        "  step = 3; Wait(50)\n"
+        "  step = 4\n"
+        "end\n";
+    ASSERT_TRUE(writer.AddEntry("scripts/screen.lua", body.data(), body.size()));
+    ASSERT_TRUE(writer.Write(mRoot.Join("res/assets/scripts.qzp").c_str()));
+    TFile::ScanForResources();
+
+    auto* script = new TScript(nullptr);
+    TClock clock;
+    clock.Start();
+    script->SetClock(&clock);
+    mPlatform->AdoptTask(script);
+    TWaiter waiter(script);
+    Bind(*script, "Wait", &waiter);
+    EXPECT_EQ(script->GetTimeUntilReady(), -1);
+
+    int const top = lua_gettop(script->GetState());
+    ASSERT_TRUE(script->RunScript("scripts/screen.lua"));
+    EXPECT_EQ(lua_gettop(script->GetState()), top);
+    EXPECT_EQ(Global(*script, "step"), "2");
+    EXPECT_TRUE(script->CoroutineActive());
+
+    TTaskList* tasks = mPlatform->GetTaskList();
+    mTimer.Advance(99);
+    tasks->DoAll(TTask::kContextIdle);
+    EXPECT_EQ(Global(*script, "step"), "2");
+    mTimer.Advance(1);
+    tasks->DoAll(TTask::kContextIdle);
+    EXPECT_EQ(Global(*script, "step"), "3");
+
+    // A paused clock holds the coroutine.
+    clock.Pause();
+    mTimer.Advance(500);
+    tasks->DoAll(TTask::kContextIdle);
+    EXPECT_EQ(Global(*script, "step"), "3");
+    clock.Start();
+    mTimer.Advance(50);
+    tasks->DoAll(TTask::kContextIdle);
+    EXPECT_EQ(Global(*script, "step"), "4");
+
+    // The finished body leaves the script paused in the task list.
+    EXPECT_FALSE(script->CoroutineActive());
+    EXPECT_EQ(script->GetTimeUntilReady(), -1);
+    EXPECT_TRUE(mPlatform->OrphanTask(script));
+    delete script;
+}
+
+TEST_F(ScriptTest, ChunkIsCompiledOnceWhileHeld) {
+    WriteAsset("counter.lua", "version = 1");
+    TScript script(nullptr);
+
+    boost::shared_ptr<TScriptCode> held = TScriptCode::Get("counter.lua", "", nullptr);
+    ASSERT_TRUE(held);
+    EXPECT_STREQ(held->GetTypeName(), "TScriptCode");
+    EXPECT_TRUE(held->IsKindOf(TScriptCode::ClassId()));
+    EXPECT_TRUE(held->IsKindOf(TAsset::ClassId()));
+    EXPECT_EQ(TScriptCode::Get("counter.lua", "", nullptr), held);
+    // The bytes, NULs and all, also run as a text of known length.
+    EXPECT_GT(held->GetSize(), held->GetChunk().length() + 1);
+    script.DoLuaString(held->GetChunk(), static_cast<int>(held->GetSize()), 0);
+    EXPECT_EQ(Global(script, "version"), "1");
+    script.DoLuaString("version = nil", -1, 0);
+
+    // While held, a changed file is not compiled again.
+    WriteAsset("counter.lua", "version = 2");
+    ASSERT_TRUE(script.RunScript("counter.lua"));
+    EXPECT_EQ(Global(script, "version"), "1");
+
+    // Without a holder every run compiles the file.
+    held.reset();
+    ASSERT_TRUE(script.RunScript("counter.lua"));
+    EXPECT_EQ(Global(script, "version"), "2");
+    WriteAsset("counter.lua", "version = 3");
+    ASSERT_TRUE(script.RunScript("counter.lua"));
+    EXPECT_EQ(Global(script, "version"), "3");
+}
+
+TEST_F(ScriptTest, RunScriptFailures) {
+    WriteAsset("broken.lua", "x = = 1");
+    WriteAsset("fails.lua", "error('run failed')");
+    TScript script(nullptr);
+    lua_State* L = script.GetState();
+    int const top = lua_gettop(L);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(script.RunScript(""));
+    EXPECT_FALSE(script.RunScript("missing.lua"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(lua_gettop(L), top);
+
+    script.DoLuaString("function _ALERT(m) alerted = m end", -1, 0);
+    EXPECT_FALSE(script.RunScript("broken.lua"));
+    EXPECT_NE(Global(script, "alerted").find("broken.lua:1:"), std::string::npos)
+        << Global(script, "alerted");
+    EXPECT_EQ(lua_gettop(L), top);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(script.RunScript("fails.lua"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Failed to run script fails.lua: 2"), std::string::npos) << err;
+    EXPECT_EQ(lua_gettop(L), top);
+
+    // An _ALERT that is not a function is a Lua error, not a crash.
+    script.DoLuaString("_ALERT = 5", -1, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(script.RunScript("broken.lua"));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("_ALERT failed"), std::string::npos) << err;
+    EXPECT_FALSE(script.RunScript("fails.lua"));
+    EXPECT_EQ(lua_gettop(L), top);
+
+    str message;
+    EXPECT_FALSE(TScriptCode::Get("broken.lua", "", &message));
+    EXPECT_NE(std::string(message.c_str()).find("broken.lua:1:"), std::string::npos);
+    EXPECT_FALSE(TScriptCode::Get("", "", &message));
+    EXPECT_FALSE(mPlatform->GetAssetManager()->GetAsset("broken.lua"));
+}
+
+TEST_F(ScriptTest, DoLuaStringReportsErrorsAndKeepsTheStack) {
+    TScript script(nullptr);
+    lua_State* L = script.GetState();
+    int const top = lua_gettop(L);
+
+    script.DoLuaString("function LuaErrorMessage(m) hooked = m end", -1, 0);
+    testing::internal::CaptureStderr();
+    script.DoLuaString("x = = 1", -1, 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("DoLuaString Lua Error: "), std::string::npos) << err;
+    EXPECT_NE(err.find("\n\twhen parsing x = = 1"), std::string::npos) << err;
+    EXPECT_NE(Global(script, "hooked").find("\twhen parsing"), std::string::npos);
+    EXPECT_EQ(lua_gettop(L), top);
+
+    // A run-time error with the default _ALERT: only its own line, and nothing for the hook.
+    script.DoLuaString("hooked = nil", -1, 0);
+    testing::internal::CaptureStderr();
+    script.DoLuaString("error('at run time')", -1, 0);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Lua error: [string \"error('at run time')\"]:1: at run time\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("DoLuaString"), std::string::npos) << err;
+    EXPECT_EQ(Global(script, "hooked"), "nil");
+
+    // Texts that fail every frame must not grow the stack.
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 500; ++i) {
+        script.DoLuaString("Update(0.016)", -1, 0);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lua_gettop(L), top);
+
+    // Results stay for the caller; a failure leaves as many values, the error on top.
+    script.DoLuaString("return 1, 'two'", -1, 2);
+    EXPECT_EQ(lua_gettop(L), top + 2);
+    EXPECT_STREQ(script.PopString().c_str(), "two");
+    EXPECT_STREQ(script.PopString().c_str(), "1");
+    testing::internal::CaptureStderr();
+    script.DoLuaString("x = = 1", -1, 2);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lua_gettop(L), top + 2);
+    EXPECT_NE(std::string(script.PopString().c_str()).find("near '='"), std::string::npos);
+    lua_settop(L, top);
+
+    // A length shorter than the text runs only that part.
+    script.DoLuaString("cut = 1; cut = 2", 7, 0);
+    EXPECT_EQ(Global(script, "cut"), "1");
+}
+
+TEST_F(ScriptTest, GlobalsAndPops) {
+    TScript script(nullptr);
+    lua_State* L = script.GetState();
+    script.DoLuaString("n = 4; t = { a = 1 }; s = '7'; c = { 0.5, 1, 0.25 }", -1, 0);
+    EXPECT_EQ(script.GetGlobalNumber("n"), 4);
+    EXPECT_EQ(script.GetGlobalNumber("s"), 7);
+    EXPECT_EQ(script.GetGlobalNumber("undefined"), 0);
+    EXPECT_EQ(script.GetGlobalNumber("t"), 0);
+    EXPECT_EQ(script.GetGlobalTable("n"), nullptr);
+    std::unique_ptr<TLuaTable> t(script.GetGlobalTable("t"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetNumber("a", 0), 1);
+    script.SetGlobalString("greeting", "hi");
+    EXPECT_EQ(Global(script, "greeting"), "hi");
+
+    int const top = lua_gettop(L);
+    lua_getglobal(L, "c");
+    TColor c = script.PopColor();
+    EXPECT_FLOAT_EQ(c.r, 0.5f);
+    EXPECT_FLOAT_EQ(c.g, 1);
+    EXPECT_FLOAT_EQ(c.b, 0.25f);
+    EXPECT_FLOAT_EQ(c.a, 0);
+    lua_pushnumber(L, 3);
+    c = script.PopColor();
+    EXPECT_FLOAT_EQ(c.r + c.g + c.b + c.a, 0);
+    lua_pushnumber(L, 12);
+    EXPECT_STREQ(script.PopString().c_str(), "12");
+    lua_pushboolean(L, 1);
+    EXPECT_STREQ(script.PopString().c_str(), "");
+    EXPECT_EQ(lua_gettop(L), top);
+}
+
+TEST_F(ScriptTest, DumpTable) {
+    TScript script(nullptr);
+    script.DoLuaString(
+        "DebugOut = function(s) dumped = s end\n"
+        "DumpTable({ key = 'v' }); flat = dumped\n"
+        "DumpTable({ inner = { [1] = true } }); nested = dumped\n"
+        "local loop = {}; loop.self = loop; DumpTable(loop); deep = dumped",
+        -1, 0);
+    EXPECT_EQ(Global(script, "flat"), "Dump Table: \n  key -> v\n");
+    EXPECT_EQ(Global(script, "nested"), "Dump Table: \n  inner -> {\n    1 -> true\n  }\n");
+    std::string const deep =
+        "Dump Table: \n"
+        "  self -> {\n"
+        "    self -> {\n"
+        "      self -> {\n"
+        "        self -> {\n"
+        "          self -> {\n"
+        "            ...\n"
+        "          }\n"
+        "        }\n"
+        "      }\n"
+        "    }\n"
+        "  }\n";
+    EXPECT_EQ(Global(script, "deep"), deep);
+    EXPECT_EQ(Global(script, "_accumulated_table_data"), "");
+}
+
+TEST_F(ScriptTest, RunFunctionOnASuspendedCoroutineCarriesSixArguments) {
+    TScript script(nullptr);
+    lua_State* L = script.GetState();
+    TWaiter waiter(&script);
+    Bind(script, "Wait", &waiter);
+    script.DoLuaString(
+        "function Seven(...) count = select('#', ...); last = tostring((select(7, ...))); "
+        "sixth = tostring((select(6, ...))); return 'r' end\n"
+        "return function() Wait() end",
+        -1, 0);
+    ASSERT_TRUE(script.CoroutineActive());
+    int const top = lua_gettop(L);
+
+    auto call = [&](int nresults) {
+        lua_getglobal(L, "Seven");
+        for (int i = 1; i <= 7; ++i) {
+            lua_pushinteger(L, i);
+        }
+        return script.RunFunction(7, nresults);
+    };
+    EXPECT_EQ(call(1), 0);
+    EXPECT_EQ(Global(script, "count"), "6");
+    EXPECT_EQ(Global(script, "sixth"), "6");
+    EXPECT_EQ(Global(script, "last"), "nil");
+    EXPECT_STREQ(script.PopString().c_str(), "r");
+
+    EXPECT_EQ(call(2), 0);
+    EXPECT_EQ(Global(script, "count"), "7");
+    EXPECT_EQ(Global(script, "last"), "7");
+    lua_settop(L, top);
+    EXPECT_TRUE(script.CoroutineActive());
+
+    // A wait called outside the coroutine, here under the engine's protected call, returns.
+    script.DoLuaString("Wait(10); after = true", -1, 0);
+    EXPECT_EQ(Global(script, "after"), "true");
+    EXPECT_EQ(waiter.mNotYielded, 1);
+}
+
+class TInjectingScript : public TScript {
+public:
+    TInjectingScript() : TScript(nullptr) {}
+    // Hands the closure to the suspended coroutine, as the window script does.
+    bool InjectFunction() override {
+        lua_pushnil(mState);
+        lua_insert(mState, -2);
+        return Resume(2) == 0;
+    }
+};
+
+TEST_F(ScriptTest, InjectedClosureRunsInsideTheCoroutine) {
+    TInjectingScript script;
+    lua_State* L = script.GetState();
+    TWaiter waiter(&script);
+    Bind(script, "Wait", &waiter);
+    script.DoLuaString(
+        "return function() while true do local _, f = Wait(); if f then f() end end end", -1, 0);
+    ASSERT_TRUE(script.CoroutineActive());
+    int const top = lua_gettop(L);
+    script.DoLuaString("function Where(v) ran = v; inside = coroutine.running() ~= nil end", -1,
+                       0);
+    lua_getglobal(L, "Where");
+    lua_pushstring(L, "yes");
+    EXPECT_EQ(script.RunFunction(1, 1), 0);
+    EXPECT_EQ(lua_gettop(L), top + 1);
+    lua_settop(L, top);
+    EXPECT_EQ(Global(script, "ran"), "yes");
+    EXPECT_EQ(Global(script, "inside"), "true");
+    EXPECT_TRUE(script.CoroutineActive());
+}
+
+TEST_F(ScriptTest, ThreadScriptsShareGlobalsAndEndPaused) {
+    auto* root = new TScript(nullptr);
+    TScript* thread = root->NewThread();
+    mPlatform->AdoptTask(thread);
+    TWaiter waiter(thread);
+    Bind(*thread, "Wait", &waiter);
+    lua_State* L = thread->GetState();
+    EXPECT_EQ(thread->GetTimeUntilReady(), -1);
+
+    lua_getglobal(L, "_SCRIPT");
+    EXPECT_EQ(lua_touserdata(L, -1), thread);
+    lua_pop(L, 1);
+
+    root->DoLuaString("shared = 'root'", -1, 0);
+    thread->DoLuaString("return function() seen = shared; Wait(10); done = true end", -1, 0);
+    EXPECT_EQ(Global(*root, "seen"), "root");
+    EXPECT_TRUE(thread->CoroutineActive());
+    EXPECT_FALSE(root->CoroutineActive());
+    EXPECT_EQ(thread->GetTimeUntilReady(), -10);
+
+    mTimer.Advance(10);
+    mPlatform->GetTaskList()->DoAll(TTask::kContextIdle);
+    EXPECT_EQ(Global(*root, "done"), "true");
+    EXPECT_FALSE(thread->CoroutineActive());
+    EXPECT_EQ(thread->GetTimeUntilReady(), -1);
+
+    // The thread goes first; `_SCRIPT` then names the root again.
+    EXPECT_TRUE(mPlatform->OrphanTask(thread));
+    delete thread;
+    lua_State* rootState = root->GetState();
+    lua_getglobal(rootState, "_SCRIPT");
+    EXPECT_EQ(lua_touserdata(rootState, -1), root);
+    lua_pop(rootState, 1);
+    delete root;
+}
+
+TEST_F(ScriptTest, FailingBodyPausesTheTaskAndAnotherCanStart) {
+    auto* script = new TScript(nullptr);
+    mPlatform->AdoptTask(script);
+    TWaiter waiter(script);
+    Bind(*script, "Wait", &waiter);
+    script->DoLuaString("return function() Wait(5); error('body failed') end", -1, 0);
+    mTimer.Advance(5);
+    testing::internal::CaptureStderr();
+    mPlatform->GetTaskList()->DoAll(TTask::kContextIdle);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("lua_resume ERROR: "), std::string::npos) << err;
+    EXPECT_NE(err.find("body failed"), std::string::npos) << err;
+    EXPECT_EQ(script->GetTimeUntilReady(), -1);
+
+    script->DoLuaString("return function() second = true; Wait(5) end", -1, 0);
+    EXPECT_EQ(Global(*script, "second"), "true");
+    EXPECT_TRUE(script->CoroutineActive());
+    EXPECT_TRUE(mPlatform->OrphanTask(script));
+    delete script;
+}
+
+TEST_F(ScriptTest, TableArgumentsLiveUntilTheCallsUsingThemReturn) {
+    qztest::TPoisoningAllocator allocator;
+    TScript script(lua_newstate(&qztest::TPoisoningAllocator::Alloc, &allocator));
+    lua_State* L = script.GetState();
+    TTableReader reader(&script);
+    lua_pushdirectclosure(L, &reader, &TTableReader::Read);
+    lua_setglobal(L, "Read");
+
+    script.DoLuaString("got = Read({ value = 8 })", -1, 0);
+    EXPECT_EQ(Global(script, "got"), "8");
+    EXPECT_EQ(Global(script, "nested"), "true");
+
+    // Handed to the script, the handle goes at the next run from native code.
+    lua_pushnil(L);
+    int anchors = 0;
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        anchors += lua_type(L, -2) == LUA_TLIGHTUSERDATA;
+        lua_pop(L, 1);
+    }
+    script.DoLuaString("x = 1", -1, 0);
+    lua_pushnil(L);
+    int after = 0;
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        after += lua_type(L, -2) == LUA_TLIGHTUSERDATA;
+        lua_pop(L, 1);
+    }
+    EXPECT_EQ(after, anchors - 1);
+}
+
+}  // namespace

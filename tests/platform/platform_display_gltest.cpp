@@ -1,0 +1,399 @@
+// The display of the platform on a real window: TPlatform::SetDisplay, full screen, the frame
+// end and the cursors. The pointer is global to an X server, so these tests have one of their
+// own (1280 x 800, no window manager), where full screen at 800 x 600 has no display mode and
+// goes through the letterboxed off-screen frame. What the window shows is read from the X
+// server.
+#include <SDL.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/file.h"
+#include "graphics/gl/gl_display_handler.h"
+#include "graphics/image_file.h"
+#include "graphics/renderer.h"
+#include "graphics/texture.h"
+#include "platform/config.h"
+#include "platform/platform.h"
+#include "platform/sdl/platform_data.h"
+#include "support/manual_timer.h"
+#include "support/private_x_server.h"
+#include "support/test_support.h"
+#include "ui/screen.h"
+#include "ui/window_manager.h"
+
+// Xlib's macros (None, Bool, ...) would clash with names in the headers above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 800;
+
+// What the window shows, read from the X server, top row first.
+std::vector<TColor32> ReadShown(SDL_Window* window, int width, int height) {
+    std::vector<TColor32> rows(size_t(width) * size_t(height));
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) {
+        ADD_FAILURE() << SDL_GetError();
+        return rows;
+    }
+    glFinish();
+    Display* display = info.info.x11.display;
+    XSync(display, False);
+    XImage* image = XGetImage(display, info.info.x11.window, 0, 0, unsigned(width),
+                              unsigned(height), AllPlanes, ZPixmap);
+    if (!image) {
+        ADD_FAILURE() << "XGetImage failed";
+        return rows;
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned long pixel = XGetPixel(image, x, y);
+            rows[size_t(y) * size_t(width) + size_t(x)] =
+                TColor32(uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel), 255);
+        }
+    }
+    XDestroyImage(image);
+    return rows;
+}
+
+void SavePicture(std::string const& name, std::vector<TColor32> pixels, int width, int height) {
+    for (TColor32& pixel : pixels) {
+        pixel.SetAlpha(255);
+    }
+    std::string path = qztest::ArtifactPath(name);
+    // "::" names an existing file by its own path.
+    if (FILE* f = fopen(path.c_str(), "wb")) {
+        fclose(f);
+    }
+    EXPECT_TRUE(EzPngSaveImage(("::" + path).c_str(), 1.0f, width, height, width * 4,
+                               reinterpret_cast<unsigned char const*>(pixels.data())));
+}
+
+bool IsColor(TColor32 pixel, int r, int g, int b) {
+    return std::abs(pixel.Red() - r) <= 2 && std::abs(pixel.Green() - g) <= 2 &&
+           std::abs(pixel.Blue() - b) <= 2;
+}
+
+class PlatformDisplay : public testing::Test {
+protected:
+    static void SetUpTestSuite() { sServer = new TPrivateXServer("1280x800x24"); }
+    static void TearDownTestSuite() {
+        delete sServer;
+        sServer = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(sServer->Display().empty()) << "Xvfb did not start";
+        mOldCwd = std::filesystem::current_path().string();
+        TConfig::mConfigMap.clear();
+        std::filesystem::create_directories(mRoot.Join("res/assets"));
+        std::filesystem::create_directories(mRoot.Join("user"));
+        TPlatformFolders folders;
+        folders.mResource = mRoot.Join("res");
+        folders.mUser = mRoot.Join("user");
+        mData = new TPlatformData(folders, &mTimer);
+        mPlatform = new TPlatform(mData);
+        TRenderer::GetInstance();
+    }
+
+    void TearDown() override {
+        delete mPlatform;
+        if (chdir(mOldCwd.c_str()) != 0) {
+            ADD_FAILURE() << "cannot return to " << mOldCwd;
+        }
+        TFile::mUserDir = "";
+        TFile::mCommonDir = "";
+        TFile::mDesktopDir = "";
+        TConfig::mConfigMap.clear();
+    }
+
+    void Frame(TColor const& color) {
+        TRenderer* renderer = TRenderer::GetInstance();
+        ASSERT_TRUE(renderer->BeginDraw(false));
+        renderer->FillRect(TURect(0, 0, 800, 600), color, boost::shared_ptr<TTexture>());
+        renderer->EndDraw(true);
+    }
+
+    static TPrivateXServer* sServer;
+    qztest::TempDir mRoot;
+    qztest::ManualTimer mTimer{5000};
+    TPlatformData* mData = nullptr;
+    TPlatform* mPlatform = nullptr;
+    std::string mOldCwd;
+};
+
+TPrivateXServer* PlatformDisplay::sServer = nullptr;
+
+TEST_F(PlatformDisplay, FirstSetDisplayOpensTheWindowBlackWithThePointerCentred) {
+    mPlatform->SetWindowTitle("Caf\xe9");
+    mPlatform->SetDisplay(800, 600, false);
+    SDL_Window* window = mData->mWindow.GetWindow();
+    ASSERT_NE(window, nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Caf\xc3\xa9");
+    EXPECT_FALSE(mPlatform->IsFullscreen());
+    EXPECT_TRUE(SDL_GL_GetCurrentContext() != nullptr);
+
+    std::vector<TColor32> shown = ReadShown(mData->mWindow.GetWindow(), 800, 600);
+    EXPECT_TRUE(IsColor(shown[0], 0, 0, 0));
+    EXPECT_TRUE(IsColor(shown[300 * 800 + 400], 0, 0, 0));
+    EXPECT_TRUE(IsColor(shown[599 * 800 + 799], 0, 0, 0));
+
+    TPoint mouse = mData->GetMouse();
+    EXPECT_EQ(mouse.x, 400);
+    EXPECT_EQ(mouse.y, 300);
+    EXPECT_TRUE(mData->IsMouseInContent());
+
+    unsigned width = 0, height = 0;
+    bool fullscreen = true;
+    mPlatform->GetDisplay(&width, &height, &fullscreen);
+    EXPECT_EQ(width, 800u);
+    EXPECT_EQ(height, 600u);
+    EXPECT_FALSE(fullscreen);
+    TURect clip = TRenderer::GetInstance()->GetClippingRectangle();
+    EXPECT_EQ(clip.right, 800u);
+    EXPECT_EQ(clip.bottom, 600u);
+    TScreen* screen = mPlatform->GetWindowManager()->GetScreen();
+    ASSERT_NE(screen, nullptr);
+    TRect rect;
+    screen->GetWindowRect(&rect);
+    EXPECT_EQ(rect.right, 800);
+    EXPECT_EQ(rect.bottom, 600);
+    EXPECT_NE(mData->mVecDraw, nullptr);
+
+    // A second call with the same arguments makes nothing new and draws no frame.
+    uint32_t id = mData->mWindow.GetWindowId();
+    Frame(TColor(0, 0, 1, 1));
+    mPlatform->SetDisplay(800, 600, false);
+    EXPECT_EQ(mData->mWindow.GetWindowId(), id);
+    EXPECT_EQ(mPlatform->GetWindowManager()->GetScreen(), screen);
+    std::vector<TColor32> again = ReadShown(mData->mWindow.GetWindow(), 800, 600);
+    EXPECT_TRUE(IsColor(again[300 * 800 + 400], 0, 0, 255));
+}
+
+TEST_F(PlatformDisplay, FullScreenWithoutAModeIsALetterboxedFrameOfTheSameSize) {
+    mPlatform->SetDisplay(800, 600, false);
+    EXPECT_TRUE(mPlatform->SetFullscreen(true));
+    EXPECT_TRUE(mPlatform->IsFullscreen());
+    EXPECT_TRUE(mData->mWindow.IsOffscreen());
+    unsigned width = 0, height = 0;
+    bool fullscreen = false;
+    mPlatform->GetDisplay(&width, &height, &fullscreen);
+    EXPECT_EQ(width, 800u);
+    EXPECT_EQ(height, 600u);
+    EXPECT_TRUE(fullscreen);
+    EXPECT_EQ(mData->GetMouse().x, 400);
+    EXPECT_EQ(mData->GetMouse().y, 300);
+
+    // A frame: left half red, right half blue, a green band along the top with a red block
+    // at its left end.
+    TRenderer* renderer = TRenderer::GetInstance();
+    ASSERT_TRUE(renderer->BeginDraw(false));
+    renderer->FillRect(TURect(0, 0, 400, 600), TColor(1, 0, 0, 1), boost::shared_ptr<TTexture>());
+    renderer->FillRect(TURect(400, 0, 800, 600), TColor(0, 0, 1, 1),
+                       boost::shared_ptr<TTexture>());
+    renderer->FillRect(TURect(0, 0, 800, 100), TColor(0, 1, 0, 1), boost::shared_ptr<TTexture>());
+    renderer->FillRect(TURect(0, 0, 64, 32), TColor(1, 0, 0, 1), boost::shared_ptr<TTexture>());
+    renderer->EndDraw(true);
+
+    // Scaled by 4/3 to 1067 x 800, with black bars of 106 and 107 pixels left and right.
+    int shownWidth = 0, shownHeight = 0;
+    SDL_GL_GetDrawableSize(mData->mWindow.GetWindow(), &shownWidth, &shownHeight);
+    ASSERT_EQ(shownWidth, kScreenWidth);
+    ASSERT_EQ(shownHeight, kScreenHeight);
+    std::vector<TColor32> shown =
+        ReadShown(mData->mWindow.GetWindow(), kScreenWidth, kScreenHeight);
+    SavePicture("fullscreen_letterbox.png", shown, kScreenWidth, kScreenHeight);
+    auto at = [&](int x, int y) { return shown[size_t(y) * kScreenWidth + size_t(x)]; };
+    EXPECT_TRUE(IsColor(at(50, 400), 0, 0, 0));
+    EXPECT_TRUE(IsColor(at(1230, 400), 0, 0, 0));
+    EXPECT_TRUE(IsColor(at(120, 20), 255, 0, 0));    // frame (10, 15)
+    EXPECT_TRUE(IsColor(at(400, 100), 0, 255, 0));   // frame (220, 75)
+    EXPECT_TRUE(IsColor(at(300, 500), 255, 0, 0));   // frame (145, 375)
+    EXPECT_TRUE(IsColor(at(1000, 500), 0, 0, 255));  // frame (670, 375)
+
+    // Render targets read back the frame's rows from the off-screen frame.
+    boost::shared_ptr<TTexture> target = TTexture::Create(64, 64, false);
+    ASSERT_TRUE(renderer->BeginRenderTarget(target, TRenderer::kTargetOpaque));
+    renderer->EndRenderTarget();
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    ASSERT_TRUE(target->Lock(&pixels, &pitch));
+    // The frame's top rows, upside down as render targets take them.
+    EXPECT_TRUE(IsColor(pixels[0], 0, 255, 0));
+    EXPECT_TRUE(IsColor(pixels[63 * pitch], 255, 0, 0));
+    target->Unlock();
+
+    // Mouse points of the window are frame points scaled back up.
+    TPoint framePoint = mData->ToFramePoint(TPoint(507, 400));
+    EXPECT_EQ(framePoint.x, 300);
+    EXPECT_EQ(framePoint.y, 300);
+
+    // Already in full screen: nothing happens, not even the pointer moving to the centre.
+    mData->mWindow.WarpMouse(TPoint(100, 100));
+    EXPECT_TRUE(mPlatform->SetFullscreen(true));
+    EXPECT_NEAR(mData->GetMouse().x, 100, 1);
+
+    EXPECT_TRUE(mPlatform->SetFullscreen(false));
+    EXPECT_FALSE(mPlatform->IsFullscreen());
+    EXPECT_FALSE(mData->mWindow.IsOffscreen());
+    EXPECT_EQ(mData->ToFramePoint(TPoint(506, 400)).x, 506);
+}
+
+TEST_F(PlatformDisplay, CaptureTextureTakesTheFrameUpright) {
+    mPlatform->SetDisplay(800, 600, false);
+    TRenderer* renderer = TRenderer::GetInstance();
+    renderer->SetCaptureTexture(TTexture::Create(799, 600, false));
+    EXPECT_FALSE(renderer->GetCaptureTexture());
+    boost::shared_ptr<TTexture> capture = TTexture::Create(800, 600, false);
+    renderer->SetCaptureTexture(capture);
+    ASSERT_EQ(renderer->GetCaptureTexture(), capture);
+    renderer->SetCaptureTexture(TTexture::Create(800, 599, false));
+    EXPECT_EQ(renderer->GetCaptureTexture(), capture);
+
+    ASSERT_TRUE(renderer->BeginDraw(false));
+    renderer->FillRect(TURect(0, 0, 800, 600), TColor(1, 0, 0, 1), boost::shared_ptr<TTexture>());
+    renderer->FillRect(TURect(0, 0, 800, 50), TColor(0, 1, 0, 1), boost::shared_ptr<TTexture>());
+    renderer->FillRect(TURect(700, 500, 800, 600), TColor(0, 0, 1, 1),
+                       boost::shared_ptr<TTexture>());
+    renderer->EndDraw(true);
+
+    EXPECT_FALSE(renderer->GetCaptureTexture());
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    ASSERT_TRUE(capture->Lock(&pixels, &pitch));
+    EXPECT_TRUE(IsColor(pixels[10 * pitch + 10], 0, 255, 0));
+    EXPECT_TRUE(IsColor(pixels[300 * pitch + 10], 255, 0, 0));
+    EXPECT_TRUE(IsColor(pixels[590 * pitch + 790], 0, 0, 255));
+    capture->Unlock();
+}
+
+TEST_F(PlatformDisplay, TheBuiltInArrowIsTheEngineCursorFromTheFirstSetDisplay) {
+    mPlatform->SetDisplay(800, 600, false);
+    // The system's cursor gives way over the content.
+    EXPECT_TRUE(mData->IsMouseInContent());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    boost::shared_ptr<TTexture> arrow = TTexture::GetSimple("__systemcursor__.png");
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->GetWidth(), 32u);
+
+    // It follows the pointer: the image's corner at the pointer, the tip one pixel in.
+    for (TPoint pointer : {TPoint(200, 150), TPoint(610, 420)}) {
+        mData->mWindow.WarpMouse(pointer);
+        Frame(TColor(0.25f, 0.25f, 0.25f, 1));
+        std::vector<TColor32> shown = ReadShown(mData->mWindow.GetWindow(), 800, 600);
+        auto at = [&](int dx, int dy) {
+            return shown[size_t(pointer.y + dy) * 800 + size_t(pointer.x + dx)];
+        };
+        if (pointer.x == 610) {
+            SavePicture("window_builtin_cursor.png", shown, 800, 600);
+            EXPECT_TRUE(IsColor(shown[151 * 800 + 201], 64, 64, 64)) << "gone from before";
+        }
+        EXPECT_TRUE(IsColor(at(1, 1), 0, 0, 0)) << "the tip";
+        EXPECT_TRUE(IsColor(at(3, 8), 255, 255, 255)) << "the body";
+        EXPECT_TRUE(IsColor(at(0, 0), 64, 64, 64)) << "keyed out";
+        EXPECT_TRUE(IsColor(at(20, 4), 64, 64, 64)) << "keyed out";
+    }
+
+    // A second SetDisplay leaves the cursor alone.
+    boost::shared_ptr<TTexture> red = TTexture::Create(8, 8, false);
+    TRenderer::GetInstance()->FillRect(TURect(0, 0, 8, 8), TColor(1, 0, 0, 1), red);
+    mPlatform->SetCursor(red, TPoint(1, 1), false);
+    mPlatform->SetDisplay(800, 600, false);
+    mData->mWindow.WarpMouse(TPoint(300, 300));
+    Frame(TColor(0, 0, 0, 1));
+    EXPECT_TRUE(IsColor(ReadShown(mData->mWindow.GetWindow(), 800, 600)[300 * 800 + 300], 255,
+                        0, 0));
+}
+
+TEST_F(PlatformDisplay, EngineCursorFollowsTheMouseAndEmptyCursorsAreIgnored) {
+    mPlatform->SetDisplay(800, 600, false);
+    boost::shared_ptr<TTexture> red = TTexture::Create(8, 8, false);
+    TRenderer::GetInstance()->FillRect(TURect(0, 0, 8, 8), TColor(1, 0, 0, 1), red);
+    mPlatform->SetCursor(red, TPoint(1, 1), false);
+    mPlatform->SetCursor(boost::shared_ptr<TTexture>(), TPoint(0, 0), false);
+    boost::shared_ptr<TTexture> green = TTexture::Create(8, 8, false);
+    TRenderer::GetInstance()->FillRect(TURect(0, 0, 8, 8), TColor(0, 1, 0, 1), green);
+    mPlatform->SetCursor(green, TPoint(1, 1), true);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+    mData->mWindow.WarpMouse(TPoint(200, 150));
+    Frame(TColor(0, 0, 0, 1));
+    std::vector<TColor32> shown = ReadShown(mData->mWindow.GetWindow(), 800, 600);
+    SavePicture("window_cursor.png", shown, 800, 600);
+    EXPECT_TRUE(IsColor(shown[150 * 800 + 200], 255, 0, 0));
+    EXPECT_TRUE(IsColor(shown[157 * 800 + 207], 255, 0, 0));
+    EXPECT_TRUE(IsColor(shown[149 * 800 + 200], 0, 0, 0));
+
+    mPlatform->ShowCursor(false);
+    Frame(TColor(0, 0, 0, 1));
+    EXPECT_TRUE(IsColor(ReadShown(mData->mWindow.GetWindow(), 800, 600)[150 * 800 + 200], 0, 0, 0));
+    mPlatform->ShowCursor(true);
+
+    // Outside the content the system cursor comes back. The window covers the whole screen:
+    // move it aside first.
+    SDL_SetWindowPosition(mData->mWindow.GetWindow(), 300, 300);
+    SDL_WarpMouseGlobal(10, 10);
+    mPlatform->ShowCursor(true);
+    EXPECT_FALSE(mData->IsMouseInContent());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST_F(PlatformDisplay, FrameRateLineEveryFifteenthFrameAtMostOnceASecond) {
+    setenv("QUILLOMERE_SHOWFPS", "1", 1);
+    mPlatform->SetDisplay(800, 600, false);  // its first frame is frame 1
+    TRenderer* renderer = TRenderer::GetInstance();
+    auto frames = [&](int n) -> std::string {
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < n; ++i) {
+            mTimer.Advance(20);
+            EXPECT_TRUE(renderer->BeginDraw(false));
+            renderer->EndDraw(true);
+        }
+        return testing::internal::GetCapturedStderr();
+    };
+    EXPECT_EQ(frames(13), "");
+    EXPECT_EQ(frames(1), "fps: 50.000000\n");  // 15 stamps 20 ms apart
+    EXPECT_EQ(frames(30), "");                  // within the second
+    mTimer.Advance(1000);
+    EXPECT_EQ(frames(14), "");
+    EXPECT_EQ(frames(1), "fps: 50.000000\n");
+    unsetenv("QUILLOMERE_SHOWFPS");
+}
+
+TEST_F(PlatformDisplay, NoFrameRateLineWithoutTheVariable) {
+    unsetenv("QUILLOMERE_SHOWFPS");
+    mPlatform->SetDisplay(800, 600, false);
+    TRenderer* renderer = TRenderer::GetInstance();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 60; ++i) {
+        mTimer.Advance(100);
+        ASSERT_TRUE(renderer->BeginDraw(false));
+        renderer->EndDraw(true);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(PlatformDisplay, NoClipboard) {
+    mPlatform->SetDisplay(800, 600, false);
+    SDL_SetClipboardText("held by the system");
+    EXPECT_FALSE(mPlatform->StringToClipboard("text"));
+    EXPECT_EQ(mPlatform->StringFromClipboard(), str(""));
+}
+
+}  // namespace
