@@ -289,7 +289,7 @@ int TSettings::GetCurrentMyDinerIndex() {
 void TSettings::SetRandomMyDiner() {
     int count = GetNumMyDiners();
     if (count > 0) {
-        SetCurrentMyDiner(static_cast<int>(TPlatform::GetInstance()->Rand() % count));
+        SetCurrentMyDiner(static_cast<int>(NonLogicRandom() % count));
     }
 }
 

@@ -242,7 +242,7 @@ void TSettings::SetCurrentUser(int n, bool force) {
     std::vector<TXmlNode*> diners;
     GetDiners(&diners);
     if (!diners.empty()) {
-        SetCurrentMyDiner(static_cast<int>(TPlatform::GetInstance()->Rand() % diners.size()));
+        SetCurrentMyDiner(static_cast<int>(NonLogicRandom() % diners.size()));
     } else {
         SetCurrentMyDiner(-1);
     }
