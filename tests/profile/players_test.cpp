@@ -142,6 +142,14 @@ TEST_F(ProfileTest, StartUpSelectsThePlayerByIdentifier) {
     EXPECT_EQ(s->GetCurrentUser(), 0);
     EXPECT_EQ(S(s->GetCurrentUserName()), "Bob");
 
+    // Selecting the current player again still rewrites "startupuser" and reloads the diners.
+    s->CreateMyDiner("Lunch");
+    s->mPrefs->SetStr("startupuser", "stale", -1, false);
+    s->mPrefs->SetStr("mydiners", "", 0, false);
+    s->SetCurrentUser(0, false);
+    EXPECT_EQ(OnDisk("startupuser", -1), S(s->GetPlayerGUID()));
+    EXPECT_EQ(s->GetNumMyDiners(), 0);
+
     // Selecting beyond the slots does nothing; -1 deselects.
     s->SetCurrentUser(5, true);
     EXPECT_EQ(s->GetCurrentUser(), 0);
@@ -303,9 +311,16 @@ TEST_F(ProfileTest, ChangingTheBuildKindClearsEveryPlayerAndTheGlobalSettings) {
     EXPECT_EQ(s->mHighScoreMode, TSettings::kLocalScores);
     EXPECT_FALSE(s->mHiscores->mFlag);
     s->CreateNewUser("Bob");
+    s->SetGlobalStrSetting("colour", "green");
     // The same kind again keeps them.
     s = Restart();
     EXPECT_EQ(s->GetNumUsers(), 1);
+    // And back to a normal build: gone again.
+    TPlatform::SetConfig(TPlatform::kFirstPeek, "0");
+    s = Restart();
+    EXPECT_EQ(s->GetNumUsers(), 0);
+    EXPECT_EQ(OnDisk("globalprefs", -1), "");
+    EXPECT_EQ(OnDisk("firstpeekbuild", -1), "0");
 }
 
 TEST_F(ProfileTest, OldGlobalSettingsAreReset) {
