@@ -1,0 +1,234 @@
+// Career progress: the binary records, the unlock rules, scores, the last level and the
+// career choices, with a catalogue filled by each test.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "profile_fixture.h"
+
+namespace {
+
+using qztest::ProfileTest;
+
+char const* const kCareer = "zarnoby-pellmoor_career";
+
+class ProgressTest : public ProfileTest {
+protected:
+    void SetUp() override {
+        ProfileTest::SetUp();
+        mSettings = Create();
+        mSettings->CreateNewUser("Ann");
+    }
+    void Beat(char const* restaurant, int levels) {
+        for (int n = 0; n < levels; ++n) {
+            mSettings->RecordLevelScore(restaurant, n, 100 + n, false);
+        }
+    }
+    // The record as the store on disk holds it.
+    static std::vector<unsigned char> RecordOnDisk(char const* key) {
+        TPrefs prefs(false);
+        int size = prefs.GetBinary(key, nullptr, 0, 0);
+        std::vector<unsigned char> bytes(size > 0 ? size : 0);
+        if (size > 0) {
+            prefs.GetBinary(key, bytes.data(), bytes.size(), 0);
+        }
+        return bytes;
+    }
+
+    TSettings* mSettings = nullptr;
+};
+
+TEST_F(ProgressTest, ScoresAreTenLittleEndianIntegersSavedAtOnce) {
+    TSettings* s = mSettings;
+    EXPECT_EQ(s->GetNumLevelsInRestaurant("any"), 10);
+    EXPECT_FALSE(s->RecordLevelScore("diner", 3, 0, false));  // 0 is not better than nothing
+    EXPECT_TRUE(s->RecordLevelScore("diner", 3, 0x01020304, false));
+    std::vector<unsigned char> bytes = RecordOnDisk("levelscores_diner");
+    ASSERT_EQ(bytes.size(), 40u);
+    EXPECT_EQ(bytes[12], 0x04);
+    EXPECT_EQ(bytes[13], 0x03);
+    EXPECT_EQ(bytes[14], 0x02);
+    EXPECT_EQ(bytes[15], 0x01);
+    EXPECT_EQ(s->GetLevelScore("diner", 3), 0x01020304);
+    EXPECT_EQ(s->GetNumBeatLevels("diner"), 1);
+
+    // Not better: false, and the expert flag stays unset.
+    EXPECT_FALSE(s->RecordLevelScore("diner", 3, 5, true));
+    EXPECT_FALSE(s->GotExpert("diner", 3));
+    EXPECT_TRUE(s->RecordLevelScore("diner", 3, 0x01020305, true));
+    EXPECT_TRUE(s->GotExpert("diner", 3));
+    std::vector<unsigned char> experts = RecordOnDisk("levelexperts_diner");
+    ASSERT_EQ(experts.size(), 10u);
+    EXPECT_EQ(experts[3], 1);
+    EXPECT_EQ(experts[2], 0);
+
+    // A level that is not 0 .. 9 is refused rather than written past the record.
+    EXPECT_FALSE(s->RecordLevelScore("diner", 10, 50, true));
+    EXPECT_FALSE(s->RecordLevelScore("diner", -1, 50, true));
+    EXPECT_EQ(s->GetLevelScore("diner", 12), 0);
+    EXPECT_FALSE(s->GotExpert("diner", -3));
+
+    // The score survives a quit straight after the level.
+    s = Restart();
+    EXPECT_EQ(s->GetLevelScore("diner", 3), 0x01020305);
+}
+
+TEST_F(ProgressTest, RecordsOfTheWrongLengthReadAsZeros) {
+    TSettings* s = mSettings;
+    unsigned char longer[44];
+    for (unsigned char& b : longer) {
+        b = 0x11;
+    }
+    s->mPrefs->SetBinary("levelscores_long", longer, sizeof(longer), 0, false);
+    s->mPrefs->SetBinary("levelexperts_long", longer, sizeof(longer), 0, false);
+    for (int n = 0; n < 10; ++n) {
+        EXPECT_EQ(s->GetLevelScore("long", n), 0);
+        EXPECT_FALSE(s->GotExpert("long", n));
+    }
+    // A shorter record fills what it holds; the rest stays zero.
+    int32_t two[2] = {7, 9};
+    s->mPrefs->SetBinary("levelscores_short", two, sizeof(two), 0, false);
+    EXPECT_EQ(s->GetLevelScore("short", 1), 9);
+    EXPECT_EQ(s->GetLevelScore("short", 2), 0);
+    EXPECT_EQ(s->GetNumBeatLevels("short"), 2);
+}
+
+TEST_F(ProgressTest, UnlockRules) {
+    TSettings* s = mSettings;
+    AddRestaurant("first", kCareer);
+    AddRestaurant("locked", kCareer, true, "first");
+    AddRestaurant("open", kCareer);
+
+    // A new player: open restaurants have one level, a locked one none.
+    EXPECT_EQ(s->GetNumUnlockedLevels("first"), 1);
+    EXPECT_EQ(s->GetNumUnlockedLevels("locked"), 0);
+    EXPECT_FALSE(s->LevelUnlocked("locked", 0));
+    // Not in the catalogue: the beaten count.
+    EXPECT_EQ(s->GetNumUnlockedLevels("elsewhere"), 0);
+    Beat("elsewhere", 3);
+    EXPECT_EQ(s->GetNumUnlockedLevels("elsewhere"), 3);
+
+    Beat("first", 4);
+    EXPECT_EQ(s->GetNumUnlockedLevels("first"), 5);
+    EXPECT_TRUE(s->LevelUnlocked("first", 4));
+    EXPECT_FALSE(s->LevelUnlocked("first", 5));
+    Beat("first", 9);
+    EXPECT_EQ(s->GetNumUnlockedLevels("first"), 10);
+    EXPECT_EQ(s->GetNumUnlockedLevels("locked"), 0);
+    EXPECT_FALSE(s->BeatRestaurant("first"));
+    Beat("first", 10);
+    EXPECT_TRUE(s->BeatRestaurant("first"));
+    EXPECT_EQ(s->GetNumUnlockedLevels("locked"), 1);
+
+    // The story unlockable opens the first level of an unplayed restaurant, even a locked one.
+    s->CreateNewUser("Bob");
+    EXPECT_FALSE(s->EnteredUnlockable("story"));
+    s->EnterUnlockable("story");
+    EXPECT_EQ(OnDisk("unlockable_story", 1), "1");
+    EXPECT_TRUE(s->EnteredUnlockable("story"));
+    EXPECT_EQ(s->GetNumUnlockedLevels("locked"), 1);
+    EXPECT_EQ(s->GetNumUnlockedLevels("elsewhere"), 1);
+    Beat("open", 2);
+    EXPECT_EQ(s->GetNumUnlockedLevels("open"), 3);
+    // With cheats on, every restaurant has all ten.
+    TPlatform::SetConfig("cheatmode", "1");
+    EXPECT_EQ(s->GetNumUnlockedLevels("locked"), 10);
+    EXPECT_EQ(s->GetNumUnlockedLevels("open"), 10);
+}
+
+TEST_F(ProgressTest, TheGameIsBeatenOnceEveryCareerRestaurantShowsTenLevels) {
+    TSettings* s = mSettings;
+    AddRestaurant("first", kCareer);
+    AddRestaurant("second", kCareer);
+    AddRestaurant("bonus", "bonus_table");
+    Beat("first", 9);
+    EXPECT_FALSE(s->HasBeatGame());
+    Beat("second", 8);
+    EXPECT_FALSE(s->HasBeatGame());
+    // The ninth level of the last career restaurant opens its tenth: the game is beaten.
+    s->RecordLevelScore("second", 8, 50, false);
+    EXPECT_TRUE(s->HasBeatGame());
+    EXPECT_EQ(OnDisk("beatgame", 0), "1");
+    EXPECT_FALSE(s->BeatRestaurant("second"));
+
+    // Sums over the catalogue and over the current restaurant's table.
+    Beat("bonus", 2);
+    EXPECT_EQ(s->GetTotalBeatLevels(), 9 + 9 + 2);
+    s->SetCurrentRestaurantByName("unknown");
+    EXPECT_EQ(s->GetTotalBeatLevelsForMode(), 0);
+    EXPECT_EQ(s->GetCareerScore("first", 0), 0);
+    s->SetCurrentRestaurantByName("bonus");
+    EXPECT_EQ(s->GetTotalBeatLevelsForMode(), 2);
+    EXPECT_EQ(s->GetCareerScore("bonus", 1), 100);
+    s->SetCurrentRestaurantByName("first");
+    EXPECT_EQ(s->GetTotalBeatLevelsForMode(), 18);
+    // first: 100 .. 108; second: 100 .. 107 and 50; level 0 of first left out.
+    EXPECT_EQ(s->GetLevelScore("second", 8), 50);
+    int all = 936 + 828 + 50;
+    EXPECT_EQ(s->GetCareerScore("first", 0), all - 100);
+}
+
+TEST_F(ProgressTest, ExpertQuestions) {
+    TSettings* s = mSettings;
+    AddRestaurant("first", kCareer);
+    AddRestaurant("second", kCareer);
+    EXPECT_FALSE(s->BeatRestaurantOnExpert("first"));
+    for (int n = 0; n < 10; ++n) {
+        s->RecordLevelScore("first", n, 10, true);
+    }
+    EXPECT_TRUE(s->BeatRestaurantOnExpert("first"));
+    EXPECT_TRUE(s->BeatAnyRestaurantOnExpert());
+    EXPECT_FALSE(s->HasBeatGameOnExpert());
+    // The restaurant map's cheat key counts only with cheats on.
+    s->mCheatExpert = true;
+    EXPECT_FALSE(s->HasBeatGameOnExpert());
+    TPlatform::SetConfig("cheatmode", "1");
+    EXPECT_TRUE(s->HasBeatGameOnExpert());
+    EXPECT_TRUE(s->BeatRestaurantOnExpert("second"));
+}
+
+TEST_F(ProgressTest, LastLevelAndCareerChoices) {
+    TSettings* s = mSettings;
+    AddRestaurant("first", kCareer);
+    str restaurant = "unchanged";
+    int level = -5;
+    s->GetLastCareerLevel(restaurant, level);
+    EXPECT_EQ(S(restaurant), "first");
+    EXPECT_EQ(level, 0);
+    s->SetLastCareerLevel("second", 7);
+    EXPECT_EQ(OnDisk("lastlevel", 0), "second_7");
+    s->GetLastCareerLevel(restaurant, level);
+    EXPECT_EQ(S(restaurant), "second");
+    EXPECT_EQ(level, 7);
+    EXPECT_EQ(S(s->GetLastCareerRestaurant()), "second");
+    // Without "_" the tutorial restaurant's first level stands in.
+    s->mPrefs->SetStr("lastlevel", "broken", 0, false);
+    s->GetLastCareerLevel(restaurant, level);
+    EXPECT_EQ(S(restaurant), "first");
+    EXPECT_EQ(level, 0);
+
+    s->SetCurrentRestaurantByName("first");
+    s->SetCareerChoice(4, 3);
+    std::vector<unsigned char> bytes = RecordOnDisk("decorupgrades_first");
+    ASSERT_EQ(bytes.size(), 40u);
+    EXPECT_EQ(bytes[16], 3);
+    EXPECT_EQ(s->GetCareerChoice(4), 3);
+    EXPECT_EQ(s->GetCareerChoice(5), 0);
+    s->SetCareerChoice(12, 1);  // no such slot: refused
+    EXPECT_EQ(s->GetCareerChoice(12), 0);
+
+    // Two-player games keep one choice in memory.
+    s->SetMultiplayerLevelTestMode(true);
+    s->SetCareerChoice(0, 9);
+    EXPECT_EQ(s->GetCareerChoice(4), 9);
+    s->SetOneOffLevelName("levels/mp/first.xml");
+    EXPECT_EQ(s->GetCareerChoice(4), 9);
+    s->SetOneOffLevelName("levels/mp/tutorial.xml");
+    EXPECT_EQ(s->GetCareerChoice(4), 0);
+    s->SetMultiplayerLevelTestMode(false);
+    EXPECT_EQ(s->GetCareerChoice(0), 0);
+    EXPECT_EQ(s->GetCareerChoice(4), 3);
+}
+
+}  // namespace
