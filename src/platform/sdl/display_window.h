@@ -29,6 +29,8 @@ public:
     // the reason on the debug output, when no window or context can be made.
     bool Open(unsigned int width, unsigned int height, bool fullscreen, char const* title);
     bool IsOpen() const { return mContext != nullptr; }
+    // Open failed because SDL's video reached no display that shows windows (its line written).
+    bool IsDisplayMissing() const { return mNoDisplay; }
     bool IsFullscreen() const { return mFullscreen; }
     // The frame goes through an off-screen frame buffer (full screen without a matching mode).
     bool IsOffscreen() const { return mFrameBuffer != 0; }
@@ -72,6 +74,7 @@ private:
     SDL_Window* mWindow = nullptr;
     void* mContext = nullptr;
     bool mOwnVideo = false;
+    bool mNoDisplay = false;
     unsigned int mWidth = 0;
     unsigned int mHeight = 0;
     bool mFullscreen = false;

@@ -104,6 +104,9 @@ void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen)
     bool first = !mWindow.IsOpen();
     if (!mWindow.Open(width, height, fullscreen, mWindowTitle.c_str())) {
         // Without a window and a context nothing can be drawn: the run ends here.
+        if (mWindow.IsDisplayMissing()) {
+            exit(-2);
+        }
         fprintf(stderr, "SDL_GetError %s in file %s at line %d\n", SDL_GetError(),
                 "src/platform/sdl/platform_display", __LINE__);
         exit(-2);
