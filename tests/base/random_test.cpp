@@ -229,8 +229,9 @@ TEST(Random, RandRangeSpreadsEvenlyOverNegativeRanges) {
         }
         // 3000 expected per value; 2700..3300 is more than five standard deviations wide.
         for (int k = 0; k < n; ++k) {
-            EXPECT_GT(seen[static_cast<size_t>(k)], 2700) << c.lo << ".." << c.hi << " value " << c.lo + k;
-            EXPECT_LT(seen[static_cast<size_t>(k)], 3300) << c.lo << ".." << c.hi << " value " << c.lo + k;
+            int count = seen[static_cast<size_t>(k)];
+            EXPECT_GT(count, 2700) << c.lo << ".." << c.hi << " value " << c.lo + k;
+            EXPECT_LT(count, 3300) << c.lo << ".." << c.hi << " value " << c.lo + k;
         }
     }
 }
@@ -245,7 +246,8 @@ TEST(Random, RandRangeKeepsNonNegativeResults) {
         uint32_t x = b.Rand32() >> 5;
         uint32_t y = b.Rand32() >> 6;
         double f = (x * 67108864.0 + y) / 9007199254740992.0;
-        int expected = static_cast<int>(range[0] + (static_cast<double>(range[1]) - range[0] + 1.0) * f);
+        double span = static_cast<double>(range[1]) - range[0] + 1.0;
+        int expected = static_cast<int>(range[0] + span * f);
         ASSERT_EQ(a.RandRange(range[0], range[1]), expected) << i;
     }
 }

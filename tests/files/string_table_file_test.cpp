@@ -30,7 +30,8 @@ TEST_F(StringTableFile, DamagedOrEmptySheetsSayWhatIsWrong) {
     } const cases[] = {
         {"sound", sheet, "", "Hello"},
         {"compressed", packed, "", "Hello"},
-        {"empty", "", "TStringTable: 'strings.xml' is damaged at line 1: the file is empty; 0 rows read\n",
+        {"empty", "",
+         "TStringTable: 'strings.xml' is damaged at line 1: the file is empty; 0 rows read\n",
          "#####"},
         {"cut after the first row", sheet.substr(0, sheet.find("<Row><Cell><Data>BYE")),
          "TStringTable: 'strings.xml' is damaged at line 2: <Table> is not closed by the end "

@@ -87,7 +87,8 @@ protected:
         mEnv.Set("XDG_DATA_HOME", mFolder.Join("user").c_str());
         // The game is a sanitized build too: every report ends it with a failure.
         mEnv.Set("ASAN_OPTIONS", "detect_leaks=1:halt_on_error=1:verify_asan_link_order=0");
-        std::string suppressions = "suppressions=" + std::string(QZ_SOURCE_DIR) + "/tests/lsan.supp";
+        std::string suppressions =
+            "suppressions=" + std::string(QZ_SOURCE_DIR) + "/tests/lsan.supp";
         mEnv.Set("LSAN_OPTIONS", suppressions.c_str());
         mEnv.Set("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1");
     }

@@ -127,7 +127,8 @@ TEST_F(FontData, DamagedFileFallsBackAfterItsLine) {
         EXPECT_GE(font->GetGlyphIndex('W'), 0) << c.name;
         // The reader's own line on what is wrong, then the replacement.
         EXPECT_EQ(log.rfind(c.line, 0), 0u) << log;
-        std::string replaced = std::string("Font \"") + c.name + "\" has no glyphs and is replaced\n";
+        std::string replaced =
+            std::string("Font \"") + c.name + "\" has no glyphs and is replaced\n";
         ASSERT_GE(log.size(), replaced.size()) << log;
         EXPECT_EQ(log.substr(log.size() - replaced.size()), replaced) << log;
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;

@@ -7,8 +7,10 @@
 //   scaled and letterboxed. Either way the surface drawn into has the frame's size, so
 //   everything read back from it (render targets) sees the frame's rows.
 // Leaves out: auxiliary buffers (SDL2 cannot ask for them; nothing relies on them), display
-//   fades (the renderer draws them, see graphics/fade_layer.h), hiding the menu bar and Dock, and the mouse tracking region (SDL reports entering
-//   and leaving the window itself).
+//   fades (the renderer draws them, see graphics/fade_layer.h), hiding the menu bar and Dock,
+//   and the mouse tracking region (SDL reports entering and leaving the window itself).
+// Video starts on a driver that shows windows (x11, else wayland) unless SDL_VIDEODRIVER names
+//   one; with none, Open fails and says the game needs a display.
 #pragma once
 
 #include <cstdint>
