@@ -364,6 +364,22 @@ TEST_F(PlatformDisplay, TheFullScreenSwitchFadesOutAndBackThroughTheEnginesLayer
     EXPECT_EQ(shownRed(), 0);
     mTimer.Advance(TFadeLayer::kFadeInMs);
     EXPECT_EQ(shownRed(), 255);
+
+    // The last frame of a fade out is black all over, cursor and all, and stays black; a
+    // reservation never given back lapses after 15 seconds and the picture returns.
+    TFadeLayer* fade = TRenderer::GetInstance()->GetFadeLayer();
+    unsigned const reserved = mTimer.GetTime();
+    ASSERT_TRUE(fade->Reserve(TFadeLayer::kMaxReservationMs));
+    fade->FadeOut(TFadeLayer::kFadeOutMs, [&](unsigned ms) { mTimer.Advance(ms); });
+    std::vector<TColor32> last = ReadShown(window, 800, 600);
+    for (TColor32 pixel : last) {
+        ASSERT_TRUE(IsColor(pixel, 0, 0, 0));
+    }
+    mTimer.Set(reserved + TFadeLayer::kMaxReservationMs - 1);
+    EXPECT_EQ(shownRed(), 0);
+    mTimer.Set(reserved + TFadeLayer::kMaxReservationMs);
+    EXPECT_EQ(shownRed(), 255);
+    EXPECT_FALSE(fade->IsReserved());
 }
 
 TEST_F(PlatformDisplay, CaptureTextureTakesTheFrameUpright) {
