@@ -114,11 +114,8 @@ TEST(PlatformDisplayDeathTest, NoDisplayServerEndsTheRunWithOneLine) {
             unsetenv("SDL_VIDEODRIVER");
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("XDG_RUNTIME_DIR");
-            qztest::TempDir root;
-            std::filesystem::create_directories(root.Join("res/assets"));
-            TPlatformFolders folders;
-            folders.mResource = root.Join("res");
-            TPlatform* platform = new TPlatform(new TPlatformData(folders, nullptr));
+            // No scratch folder: the run ends in exit(), which would leave it behind.
+            TPlatform* platform = new TPlatform(new TPlatformData(TPlatformFolders(), nullptr));
             fflush(stderr);
             fputs("--start--\n", stderr);
             platform->SetDisplay(800, 600, false);
