@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+static_assert(TEncrypt::kMaxInput == unsigned(TBlowfish::kMaxLength), "the cipher's own limit");
+
 namespace {
 
 // The key text: 12 Base64 characters, decoding to the 9 key bytes.
@@ -34,9 +36,10 @@ TEncrypt::~TEncrypt() { delete mBlowfish; }
 
 unsigned TEncrypt::EncryptBinary(void const* in, unsigned length, void* out, unsigned outSize,
                                  bool base64) {
-    if (length > unsigned(TBlowfish::kMaxLength) || (!in && length > 0)) {
+    if (length > kMaxInput || (!in && length > 0)) {
         WriteDbg("TEncrypt::EncryptBinary: refused data of %u bytes", length);
-        return 0;
+        mBlowfish->SetLastSize(0);
+        return kRefused;
     }
     unsigned cipherLength = length + 8 - length % 8;
     unsigned outLength =
@@ -60,9 +63,10 @@ unsigned TEncrypt::EncryptBinary(void const* in, unsigned length, void* out, uns
 
 unsigned TEncrypt::DecryptBinary(void const* in, unsigned length, void* out, unsigned outSize,
                                  bool base64) {
-    if (length > unsigned(TBlowfish::kMaxLength) || (!in && length > 0)) {
+    if (length > kMaxInput || (!in && length > 0)) {
         WriteDbg("TEncrypt::DecryptBinary: refused data of %u bytes", length);
-        return 0;
+        mBlowfish->SetLastSize(0);
+        return kRefused;
     }
     char const* data = static_cast<char const*>(in);
     int dataLength = static_cast<int>(length);
@@ -90,7 +94,7 @@ unsigned TEncrypt::DecryptBinary(void const* in, unsigned length, void* out, uns
 str TEncrypt::EncryptStr(str text) {
     unsigned length = text.length() + 1;
     unsigned size = EncryptBinary(text.c_str(), length, nullptr, 0, true);
-    if (size < 1) {
+    if (size < 1 || size == kRefused) {
         return str();
     }
     std::unique_ptr<char[]> buffer(new char[size]);
@@ -100,7 +104,7 @@ str TEncrypt::EncryptStr(str text) {
 
 str TEncrypt::DecryptStr(str text) {
     unsigned size = DecryptBinary(text.c_str(), text.length(), nullptr, 0, true);
-    if (size < 1) {
+    if (size < 1 || size == kRefused) {
         return str();
     }
     std::unique_ptr<char[]> buffer(new char[size]);

@@ -15,6 +15,11 @@ public:
     TEncrypt(TEncrypt const&) = delete;
     TEncrypt& operator=(TEncrypt const&) = delete;
 
+    // What both directions return for input they refuse (over kMaxInput bytes, or a null in
+    // with a length): never a size a caller could ask for, and the last size becomes 0.
+    static constexpr unsigned kRefused = 0xFFFFFFFFu;
+    static constexpr unsigned kMaxInput = 1u << 30;
+
     // Enciphers length bytes: the cipher text, or with base64 its Base64 form followed by a
     // NUL. Copies the output to out and returns 0 when outSize is large enough; otherwise
     // writes nothing and returns the output length (a null out asks for the size).

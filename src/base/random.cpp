@@ -1,5 +1,6 @@
 #include "base/random.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -103,9 +104,10 @@ int TRandom::RandRange(int lo, int hi) {
     uint32_t a = Rand32() >> 5;
     uint32_t b = Rand32() >> 6;
     double f = (a * 67108864.0 + b) * (1.0 / 9007199254740992.0);
-    // The span is taken in double so that lo and hi far apart cannot overflow.
+    // The span is taken in double so that lo and hi far apart cannot overflow. Only the offset
+    // is truncated: truncating lo + offset would pull a negative lo towards zero and out of range.
     double span = static_cast<double>(hi) - static_cast<double>(lo) + 1.0;
-    return static_cast<int>(static_cast<double>(lo) + span * f);
+    return static_cast<int>(static_cast<double>(lo) + std::trunc(span * f));
 }
 
 unsigned int TRandom::SaveState(void* buffer, unsigned int size) const {

@@ -102,7 +102,8 @@ void TStringTable::MergeSheet(std::string const& sheet) {
     ScanSheet(sheet.c_str());
 }
 
-void TStringTable::ScanSheet(char const* text) {
+int TStringTable::ScanSheet(char const* text) {
+    int read = 0;
     TForwardSearch rows("<Row");
     TForwardSearch cells("<Data");
     TForwardSearch gt(">");
@@ -124,9 +125,11 @@ void TStringTable::ScanSheet(char const* text) {
                 value = CellText(second);
             }
             mStrings[label] = value;
+            ++read;
         }
         row = next;
     }
+    return read;
 }
 
 str TStringTable::GetString(str label, unsigned int count, str* args) const {

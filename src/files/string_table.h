@@ -16,7 +16,7 @@ public:
     // Empties the table, then merges the sheet.
     bool LoadStringTable(str path);
     // Adds the rows of a sheet read through the file layer; false only when it cannot be
-    // opened.
+    // opened. A damaged sheet, or one without rows, gets a debug line naming the file.
     bool MergeStringTable(str path);
     // Adds the rows of a sheet held in memory, plain or compressed.
     void MergeSheet(std::string const& sheet);
@@ -29,7 +29,8 @@ public:
     void GetFlashStrings(std::list<str>& out) const;
 
 private:
-    void ScanSheet(char const* text);
+    // The number of rows read.
+    int ScanSheet(char const* text);
 
     std::map<str, str> mStrings;
 };

@@ -39,6 +39,18 @@ TMvecFont* LoadFont(char const* name) {
     return new TMvecFont(image, got, name);
 }
 
+// Null also for a file that opens but holds no usable font (its line is written as it is
+// checked): text in an empty font would draw nothing at all.
+TMvecFont* LoadUsableFont(char const* name) {
+    TMvecFont* font = LoadFont(name);
+    if (font && font->GetGlyphCount() == 0) {
+        WriteDbg("Font \"%s\" has no glyphs and is replaced", name);
+        delete font;
+        return nullptr;
+    }
+    return font;
+}
+
 }  // namespace
 
 TFontData::TFontData() = default;
@@ -54,9 +66,9 @@ TMvecFont* TFontData::GetMvec(str name) {
     if (name == kBuiltInFontName) {
         font = BuiltInFont();
     } else {
-        font = LoadFont(name.c_str());
-        if (!font)
-            font = LoadFont(kFallbackFontFile);
+        font = LoadUsableFont(name.c_str());
+        if (!font && name != kFallbackFontFile)
+            font = LoadUsableFont(kFallbackFontFile);
         if (!font)
             font = BuiltInFont();
     }

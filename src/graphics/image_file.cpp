@@ -201,7 +201,7 @@ bool PngSaveImage(char const* name, unsigned char const* pixels, int width, int 
     png_set_bgr(png);
     rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * static_cast<size_t>(height)));
     if (!rows) {
-        png_error(png, "Visualpng: Out of memory");
+        png_error(png, "PNG writer: no memory for the row table");
     }
     for (int y = 0; y < height; ++y) {
         rows[y] = const_cast<png_bytep>(pixels) + static_cast<ptrdiff_t>(y) * rowBytes;

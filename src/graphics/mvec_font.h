@@ -16,6 +16,8 @@ public:
     TMvecFont(TMvecFont const&) = delete;
     TMvecFont& operator=(TMvecFont const&) = delete;
 
+    // 0 for an empty font (a null, foreign or damaged image).
+    int GetGlyphCount() const { return mGlyphCount; }
     // -1 when the font has no glyph for the code.
     int GetGlyphIndex(unsigned long code) const;
     // Null for an index outside 0 to N-1.

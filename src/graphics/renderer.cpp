@@ -6,6 +6,7 @@
 #include "base/timer.h"
 #include "graphics/display_handler.h"
 #include "graphics/display_host.h"
+#include "graphics/fade_layer.h"
 #include "graphics/screen_host.h"
 #include "graphics/text_graphic.h"
 #include "graphics/texture.h"
@@ -42,6 +43,7 @@ public:
     bool mIn3d = false;
     bool mInDraw = false;
     bool mInRenderTarget = false;
+    TFadeLayer mFade;
 };
 
 TRenderer* TRenderer::mInstance = nullptr;
@@ -96,6 +98,8 @@ void TRenderer::EndDraw(bool present) {
     if (mData->mHUD) {
         DrawHUD();
     }
+    // Over everything, the cursor too, as a fade of the display would be.
+    mData->mFade.DrawOverFrame();
     mData->mInDraw = false;
     Handler()->PostEndDraw(present);
 }
@@ -270,6 +274,8 @@ bool TRenderer::ToggleHUD() {
 }
 
 float TRenderer::GetFramesPerSecond() const { return mData->mFramesPerSecond; }
+
+TFadeLayer* TRenderer::GetFadeLayer() { return &mData->mFade; }
 
 void TRenderer::DrawHUD() {
     if (!mData->mHUDText) {

@@ -12,6 +12,7 @@
 #include "graphics/draw_spec.h"
 
 class TDisplayHandler;
+class TFadeLayer;
 class TRendererData;
 class TTexture;
 
@@ -103,6 +104,8 @@ public:
     bool ToggleHUD();
     // The frame rate of the last 15 frames; 0 until 15 frames have ended.
     float GetFramesPerSecond() const;
+    // The black layer drawn over every frame while it shows (the full-screen switch's fades).
+    TFadeLayer* GetFadeLayer();
 
 private:
     struct THandlerHolder {

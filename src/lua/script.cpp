@@ -43,6 +43,20 @@ char const* TextOf(lua_State* L, int index) {
     return text ? text : lua_typename(L, lua_type(L, index));
 }
 
+// A failed call's status in words; the Lua message itself went to `_ALERT`.
+char const* StatusText(int status) {
+    switch (status) {
+    case LUA_ERRRUN:
+        return "it stopped with the Lua error above";
+    case LUA_ERRMEM:
+        return "Lua ran out of memory";
+    case LUA_ERRERR:
+        return "the Lua error handler failed";
+    default:
+        return "Lua gave an unknown failure";
+    }
+}
+
 // `_ALERT`: the default error handler and message sink.
 int LuaError(lua_State* L) {
     WriteDbg("Lua error: %s", TextOf(L, -1));
@@ -168,6 +182,7 @@ int TScript::Resume(int nargs) {
     if (status != 0) {
         WriteDbg("lua_resume ERROR: %s", TextOf(mState, -1));
         lua_pop(mState, 1);
+        mFailed = true;
     }
     return status;
 }
@@ -253,6 +268,10 @@ int TScript::RunFunction(int nargs, int nresults) {
         if (qzLuaResume(L, 0) != 0) {
             WriteDbg("lua_resume error: %s", TextOf(L, -1));
             lua_pop(L, 1);
+            mFailed = true;
+            // The body is dead: resuming it on the next step would only report that there is
+            // no function to start.
+            Pause();
         }
     }
     return 0;
@@ -281,7 +300,7 @@ bool TScript::RunScript(str file) {
         int status = RunFunction(0, 1);
         ran = status == 0;
         if (!ran) {
-            WriteDbg("Failed to run script %s: %d", file.c_str(), status);
+            WriteDbg("Failed to run script %s: %s", file.c_str(), StatusText(status));
         }
     } else {
         // `_ALERT` is the script's to define: call it protected.

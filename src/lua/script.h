@@ -92,6 +92,8 @@ public:
     virtual bool InjectFunction();
 
     lua_State* GetState() const { return mState; }
+    // True once a resume of this script's coroutine has ended in an error.
+    bool HasFailed() const { return mFailed; }
 
     // Given to the global LUA_PATH before RunScript and DoLuaString run code.
     static str mLuaPath;
@@ -107,4 +109,5 @@ private:
 
     TLuaThread* mThread;
     std::vector<TLuaTable*> mDeferred;
+    bool mFailed = false;
 };

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "base/debug.h"
 #include "files/asset_manager.h"
@@ -29,6 +31,17 @@ int SeekSource(void* source, ogg_int64_t offset, int whence) {
 int CloseSource(void* source) { return qz_close_func(static_cast<TFile*>(source)); }
 
 long TellSource(void* source) { return qz_tell_func(static_cast<TFile*>(source)); }
+
+// A file the decoder rejects is tried again on every request (a failed sound leaves the cache);
+// its line is written on the first only.
+void ReportUndecodable(str const& name) {
+    static std::mutex sLock;
+    static std::set<std::string> sReported;
+    std::lock_guard<std::mutex> hold(sLock);
+    if (sReported.insert(name.c_str()).second) {
+        WriteDbg("OGG file could not be opened: %s", name.c_str());
+    }
+}
 
 }  // namespace
 
@@ -207,7 +220,7 @@ bool TSound::Decode() {
     data.mDecoder = new OggVorbis_File();
     ov_callbacks const callbacks = {ReadSource, SeekSource, CloseSource, TellSource};
     if (ov_open_callbacks(file, data.mDecoder, nullptr, 0, callbacks) < 0) {
-        WriteDbg("OGG file could not be opened");
+        ReportUndecodable(data.mName);
         delete data.mDecoder;
         data.mDecoder = nullptr;
         qz_close(file);
@@ -225,7 +238,7 @@ bool TSound::Decode() {
     bool fits = data.mDuration >= 0 && bytes >= 0 && bytes <= kMaxSoundBytes;
     if (!fits) {
         if (data.mDuration < 0 || !info) {
-            WriteDbg("OGG file could not be opened");
+            ReportUndecodable(data.mName);
         } else {
             WriteDbg("OGG file too long: %s", data.mName.c_str());
         }

@@ -513,13 +513,14 @@ void TWindowManager::AttachWindowScript(TWindowScript* script) {
     }
 }
 
-void TWindowManager::RunScript(TWindow* window, char const* file) {
+bool TWindowManager::RunScript(TWindow* window, char const* file) {
     if (!mScript) {
-        return;
+        return false;
     }
     mScript->PushWindow(window);
-    mScript->RunScript(file);
+    bool ran = mScript->RunScript(file);
     mScript->PopWindow();
+    return ran;
 }
 
 void TWindowManager::DoLuaString(TWindow* window, str text) {

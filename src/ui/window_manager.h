@@ -106,8 +106,9 @@ public:
     // Registers the window types and functions of the manager in the script and hands it to
     // the platform task list, which then owns it.
     void AttachWindowScript(TWindowScript* script);
-    // Runs a script file or Lua text with new windows becoming children of the window.
-    void RunScript(TWindow* window, char const* file);
+    // Runs a script file or Lua text with new windows becoming children of the window. False
+    // when there is no script or the file is missing, does not compile or fails as it runs.
+    bool RunScript(TWindow* window, char const* file);
     void DoLuaString(TWindow* window, str text);
     bool EnableStringTable(bool enable);
     void AddWindowType(str name, int id);

@@ -327,6 +327,44 @@ TEST(Encrypt, SizeQueriesWriteNothingAndKeepTheLastSize) {
     EXPECT_EQ(memcmp(plain, data, 13), 0);
 }
 
+// The preferences reader deciphers a payload and, on a 0 result, cuts it to GetLastSize(): a
+// refused input must fail there and must not leave the size of the call before.
+TEST(Encrypt, RefusedInputFailsAndClearsTheLastSize) {
+    TEncrypt e(kKey9);
+    char const data[8] = "payload";
+    Bytes cipher(8);
+    ASSERT_EQ(e.EncryptBinary(data, 7, cipher.data(), 8, false), 0u);
+    Bytes plain(8);
+    struct {
+        char const* what;
+        void const* in;
+        unsigned length;
+    } const cases[] = {
+        {"null input with a length", nullptr, 8},
+        // Refused before anything is read: the buffer is far smaller than the length.
+        {"over 2^30 bytes", cipher.data(), TEncrypt::kMaxInput + 1},
+        {"the largest length", cipher.data(), 0xFFFFFFFFu},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool base64 : {false, true}) {
+            ASSERT_EQ(e.DecryptBinary(cipher.data(), 8, plain.data(), 8, false), 0u);
+            ASSERT_EQ(e.GetLastSize(), 7u);
+            EXPECT_NE(e.DecryptBinary(c.in, c.length, plain.data(), 8, base64), 0u);
+            EXPECT_EQ(e.GetLastSize(), 0u);
+
+            ASSERT_EQ(e.EncryptBinary(data, 7, cipher.data(), 8, false), 0u);
+            ASSERT_EQ(e.GetLastSize(), 8u);
+            Bytes out(64, 0xEE);
+            EXPECT_EQ(e.EncryptBinary(c.in, c.length, out.data(), 64, base64), TEncrypt::kRefused);
+            EXPECT_EQ(e.GetLastSize(), 0u);
+            EXPECT_EQ(out, Bytes(64, 0xEE));
+            // A size query gets no size that a caller would allocate.
+            EXPECT_EQ(e.DecryptBinary(c.in, c.length, nullptr, 0, base64), TEncrypt::kRefused);
+        }
+    }
+}
+
 TEST(Encrypt, BinaryRoundTripsInBothForms) {
     TEncrypt e(kKey9);
     for (bool base64 : {false, true}) {

@@ -182,6 +182,12 @@ TEST(Random, RandRangeUsesTwoOutputsInOrder) {
     EXPECT_EQ(WithNextOutputs({0xFFFFFFFFu, 0xFFFFFFFFu}).RandRange(INT_MIN, INT_MAX), INT_MAX);
     EXPECT_EQ(WithNextOutputs({0u, 0u}).RandRange(INT_MIN, INT_MAX), INT_MIN);
 
+    // f just below 1, 2/3 and 1/3 (a all ones, 1010... and 0101..., b zero): three values each.
+    EXPECT_EQ(WithNextOutputs({0xFFFFFFFFu, 0u}).RandRange(-3, -1), -1);
+    EXPECT_EQ(WithNextOutputs({0xAAAAAAAAu, 0u}).RandRange(-3, -1), -2);
+    EXPECT_EQ(WithNextOutputs({0x55555555u, 0u}).RandRange(-3, -1), -3);
+    EXPECT_EQ(WithNextOutputs({0u, 0u}).RandRange(-3, -1), -3);
+
     TRandom a;
     TRandom b;
     for (int i = 0; i < 100; ++i) {
@@ -200,6 +206,49 @@ TEST(Random, RandRangeUsesTwoOutputsInOrder) {
     }
     for (int count : seen) {
         EXPECT_GT(count, 100);
+    }
+}
+
+// Negative and mixed ranges stay in range and spread evenly over every value.
+TEST(Random, RandRangeSpreadsEvenlyOverNegativeRanges) {
+    struct Case {
+        int lo;
+        int hi;
+    };
+    Case const cases[] = {{-3, -1}, {-2, 2}, {-1, 0}, {-10, -10}, {-7, 3}, {-1000000, -999995}};
+    TRandom r;
+    for (Case const& c : cases) {
+        int const n = c.hi - c.lo + 1;
+        std::vector<int> seen(static_cast<size_t>(n), 0);
+        int const draws = 3000 * n;
+        for (int i = 0; i < draws; ++i) {
+            int v = r.RandRange(c.lo, c.hi);
+            ASSERT_GE(v, c.lo) << c.lo << ".." << c.hi;
+            ASSERT_LE(v, c.hi) << c.lo << ".." << c.hi;
+            ++seen[static_cast<size_t>(v - c.lo)];
+        }
+        // 3000 expected per value; 2700..3300 is more than five standard deviations wide.
+        for (int k = 0; k < n; ++k) {
+            int count = seen[static_cast<size_t>(k)];
+            EXPECT_GT(count, 2700) << c.lo << ".." << c.hi << " value " << c.lo + k;
+            EXPECT_LT(count, 3300) << c.lo << ".." << c.hi << " value " << c.lo + k;
+        }
+    }
+}
+
+// For lo >= 0 the result is the one of truncating the whole value, so stored sequences hold.
+TEST(Random, RandRangeKeepsNonNegativeResults) {
+    TRandom a;
+    TRandom b;
+    int const ranges[][2] = {{0, 9}, {5, 17}, {0, 0}, {100, 100000}, {0, 2147483646}};
+    for (int i = 0; i < 2000; ++i) {
+        auto const& range = ranges[i % 5];
+        uint32_t x = b.Rand32() >> 5;
+        uint32_t y = b.Rand32() >> 6;
+        double f = (x * 67108864.0 + y) / 9007199254740992.0;
+        double span = static_cast<double>(range[1]) - range[0] + 1.0;
+        int expected = static_cast<int>(range[0] + span * f);
+        ASSERT_EQ(a.RandRange(range[0], range[1]), expected) << i;
     }
 }
 

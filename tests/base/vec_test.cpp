@@ -108,6 +108,37 @@ TEST(Mat4, ProductsAndPointTransforms) {
     EXPECT_NEAR(zAxis.z, 0, 1e-6);
 }
 
+void ExpectRows(TMat4 const& m, float const (&rows)[4][4]) {
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(m(r, c), rows[r][c], 1e-5f) << "row " << r << " column " << c;
+        }
+    }
+}
+
+TEST(Mat4, RotateAxisAboutATiltedAxis) {
+    // Axis (0.6, 0, 0.8) by a quarter turn: s = 1, c = 0, t = 1 in the rows of the formula.
+    TMat4 r;
+    r.RotateAxis(TVec3(0.6f, 0, 0.8f), kPi / 2);
+    ExpectRows(r, {{0.36f, 0.8f, 0.48f, 0}, {-0.8f, 0, 0.6f, 0}, {0.48f, -0.6f, 0.64f, 0},
+                   {0, 0, 0, 1}});
+    TVec3 onAxis = TVec3(0.6f, 0, 0.8f) * r;
+    EXPECT_NEAR(onAxis.x, 0.6f, 1e-6);
+    EXPECT_NEAR(onAxis.y, 0, 1e-6);
+    EXPECT_NEAR(onAxis.z, 0.8f, 1e-6);
+
+    // The rotation multiplies on the right: a translation's last row is rotated with it.
+    TMat4 t(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1);
+    t.RotateAxis(TVec3(0.6f, 0, 0.8f), kPi / 2);
+    ExpectRows(t, {{0.36f, 0.8f, 0.48f, 0}, {-0.8f, 0, 0.6f, 0}, {0.48f, -0.6f, 0.64f, 0},
+                   {2, -10, 36, 1}});
+
+    // The axis is not normalised: (1, 0, 1) by a half turn has t = 2, c = -1.
+    TMat4 h;
+    h.RotateAxis(TVec3(1, 0, 1), kPi);
+    ExpectRows(h, {{1, 0, 2, 0}, {0, -1, 0, 0}, {2, 0, 1, 0}, {0, 0, 0, 1}});
+}
+
 TEST(Mat4, OffsetPerspective) {
     TMat4 m;
     m.OffsetPerspective(1, 101, kPi / 2, 2, TVec2(0, 0));

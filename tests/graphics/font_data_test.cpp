@@ -2,6 +2,7 @@
 // archive and in memory.
 #include "graphics/font_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -101,7 +102,7 @@ TEST_F(FontData, BuiltInNameNeverReachesTheFileLayer) {
     EXPECT_FLOAT_EQ(cache.GetMvec("__default")->GetAscent(), 10);
 }
 
-TEST_F(FontData, DamagedFileThatOpensGivesAnEmptyFont) {
+TEST_F(FontData, DamagedFileFallsBackAfterItsLine) {
     Write("assets/fonts/default.mvec", FontWithAscent(50));
     std::string cut = FontWithAscent(10);
     Write("assets/fonts/cut.mvec", cut.substr(0, cut.size() - 1));
@@ -109,13 +110,45 @@ TEST_F(FontData, DamagedFileThatOpensGivesAnEmptyFont) {
     Write("assets/fonts/text.mvec", "not a font at all");
     TFile::ScanForResources();
     TFontData cache;
-    for (char const* name : {"fonts/cut.mvec", "fonts/empty.mvec", "fonts/text.mvec"}) {
-        TMvecFont* font = cache.GetMvec(name);
-        ASSERT_NE(font, nullptr) << name;
-        EXPECT_EQ(font->GetGlyphIndex('W'), -1) << name;
-        EXPECT_EQ(font->GetGlyphAdvance(0), 0) << name;
-        EXPECT_EQ(font->GetAscent(), 0) << name;
+    struct {
+        char const* name;
+        char const* line;
+    } const cases[] = {
+        {"fonts/cut.mvec", "Font \"fonts/cut.mvec\" is damaged: "},
+        {"fonts/empty.mvec", "Font \"fonts/empty.mvec\" is not a vector font: no MVC4 header\n"},
+        {"fonts/text.mvec", "Font \"fonts/text.mvec\" is not a vector font: no MVC4 header\n"},
+    };
+    for (auto const& c : cases) {
+        testing::internal::CaptureStderr();
+        TMvecFont* font = cache.GetMvec(c.name);
+        std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_NE(font, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(font->GetAscent(), 50) << c.name;
+        EXPECT_GE(font->GetGlyphIndex('W'), 0) << c.name;
+        // The reader's own line on what is wrong, then the replacement.
+        EXPECT_EQ(log.rfind(c.line, 0), 0u) << log;
+        std::string replaced =
+            std::string("Font \"") + c.name + "\" has no glyphs and is replaced\n";
+        ASSERT_GE(log.size(), replaced.size()) << log;
+        EXPECT_EQ(log.substr(log.size() - replaced.size()), replaced) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
     }
+
+    // A damaged default file hands over to the built-in font, each file read once.
+    Reset();
+    Write("assets/fonts/default.mvec", "not a font either");
+    Write("assets/fonts/text.mvec", "not a font at all");
+    TFile::ScanForResources();
+    TFontData bare;
+    testing::internal::CaptureStderr();
+    TMvecFont* builtIn = bare.GetMvec("fonts/default.mvec");
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FLOAT_EQ(builtIn->GetAscent(), BuiltInAscent());
+    EXPECT_EQ(log,
+              "Font \"fonts/default.mvec\" is not a vector font: no MVC4 header\n"
+              "Font \"fonts/default.mvec\" has no glyphs and is replaced\n");
+    EXPECT_FLOAT_EQ(bare.GetMvec("fonts/text.mvec")->GetAscent(), BuiltInAscent());
+    EXPECT_GE(bare.GetMvec("fonts/text.mvec")->GetGlyphIndex('A'), 0);
 }
 
 }  // namespace

@@ -200,6 +200,25 @@ TEST_F(Renderer, SimpleTexturesDrawUntextured) {
 
 int sPostDrawCalls = 0;
 
+// A frame that does not restore the last one starts black: what an earlier frame drew there
+// (a cursor's trail over a screen without a background) is gone, whatever clip was left set.
+TEST_F(Renderer, EachFrameStartsFromABlackBackBuffer) {
+    ASSERT_TRUE(mRenderer->BeginDraw(false));
+    Fill(TURect(0, 0, 800, 600), TColor(0, 0, 1, 1));
+    Fill(TURect(10, 10, 50, 50), TColor(1, 0, 0, 1));
+    mRenderer->EndDraw(true);
+    mRenderer->PushClippingRectangle(TURect(300, 300, 310, 310));
+
+    ASSERT_TRUE(mRenderer->BeginDraw(false));
+    mRenderer->PopClippingRectangle();
+    Fill(TURect(60, 60, 100, 100), TColor(0, 1, 0, 1));
+    EXPECT_TRUE(IsColor(TTestDisplay::Pixel(20, 20), 0, 0, 0));
+    EXPECT_TRUE(IsColor(TTestDisplay::Pixel(700, 500), 0, 0, 0));
+    EXPECT_TRUE(IsColor(TTestDisplay::Pixel(305, 305), 0, 0, 0));
+    EXPECT_TRUE(IsColor(TTestDisplay::Pixel(80, 80), 0, 255, 0));
+    mRenderer->EndDraw(true);
+}
+
 TEST_F(Renderer, FrameEndRunsTheHookAndSwapsOnlyWhenPresenting) {
     sPostDrawCalls = 0;
     gPostDrawFunc = [] { ++sPostDrawCalls; };

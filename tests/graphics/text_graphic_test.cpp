@@ -282,7 +282,7 @@ TEST_F(TextLayout, RunScaleAndBaselineFollowTheFontMetrics) {
     EXPECT_EQ(text->GetLines()[0]->mAscent, run.mBaseline);
 
     // A missing font file falls back; a name with "lithos" in it is drawn smaller.
-    TTextPtr small = Layout("Hello", 400, 300, 0, "fonts/lithos-pro.mvec");
+    TTextPtr small = Layout("Hello", 400, 300, 0, "fonts/caption-lithos.mvec");
     EXPECT_FLOAT_EQ(Runs(small, 0)[0].mScale, 0.7f * scale);
     TTextPtr sized = Layout("Hello", 400, 300, 0, nullptr, 32);
     EXPECT_FLOAT_EQ(Runs(sized, 0)[0].mScale, 2 * scale);

@@ -223,7 +223,10 @@ TEST_F(ScriptTest, RunScriptFailures) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(script.RunScript("fails.lua"));
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Failed to run script fails.lua: 2"), std::string::npos) << err;
+    // The message went to the script's own _ALERT; the line says how the run ended in words.
+    EXPECT_EQ(err, "Failed to run script fails.lua: it stopped with the Lua error above\n");
+    EXPECT_NE(Global(script, "alerted").find("fails.lua:1: run failed"), std::string::npos)
+        << Global(script, "alerted");
     EXPECT_EQ(lua_gettop(L), top);
 
     // An _ALERT that is not a function is a Lua error, not a crash.
@@ -232,7 +235,10 @@ TEST_F(ScriptTest, RunScriptFailures) {
     EXPECT_FALSE(script.RunScript("broken.lua"));
     err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("_ALERT failed"), std::string::npos) << err;
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(script.RunScript("fails.lua"));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Failed to run script fails.lua: the Lua error handler failed\n");
     EXPECT_EQ(lua_gettop(L), top);
 
     str message;
@@ -470,12 +476,40 @@ TEST_F(ScriptTest, FailingBodyPausesTheTaskAndAnotherCanStart) {
     EXPECT_NE(err.find("lua_resume ERROR: "), std::string::npos) << err;
     EXPECT_NE(err.find("body failed"), std::string::npos) << err;
     EXPECT_EQ(script->GetTimeUntilReady(), -1);
+    EXPECT_TRUE(script->HasFailed());
 
     script->DoLuaString("return function() second = true; Wait(5) end", -1, 0);
     EXPECT_EQ(Global(*script, "second"), "true");
     EXPECT_TRUE(script->CoroutineActive());
     EXPECT_TRUE(mPlatform->OrphanTask(script));
     delete script;
+}
+
+// A body that fails before its first yield is reported once: the task is paused at once, so
+// the next step does not resume the dead body (which only said "no function to start").
+TEST_F(ScriptTest, BodyFailingAtItsFirstStepIsReportedOnceAndRecorded) {
+    WriteAsset("screen.lua", "return function()\n  local t = nil\n  t.x = 1\nend\n");
+    auto* script = new TScript(nullptr);
+    mPlatform->AdoptTask(script);
+    EXPECT_FALSE(script->HasFailed());
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(script->RunScript("screen.lua"));
+    mTimer.Advance(20);
+    mPlatform->GetTaskList()->DoAll(TTask::kContextIdle);
+    mPlatform->GetTaskList()->DoAll(TTask::kContextIdle);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "lua_resume error: screen.lua:3: attempt to index local 't' (a nil value)\n");
+    EXPECT_TRUE(script->HasFailed());
+    EXPECT_EQ(script->GetTimeUntilReady(), -1);
+    EXPECT_TRUE(mPlatform->OrphanTask(script));
+    delete script;
+
+    // A body that runs to its end is no failure.
+    auto* good = new TScript(nullptr);
+    good->DoLuaString("return function() done = true end", -1, 0);
+    EXPECT_EQ(Global(*good, "done"), "true");
+    EXPECT_FALSE(good->HasFailed());
+    delete good;
 }
 
 TEST_F(ScriptTest, TableArgumentsLiveUntilTheCallsUsingThemReturn) {

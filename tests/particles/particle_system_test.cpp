@@ -363,6 +363,11 @@ TEST_F(ParticleSystemTest, LanguageGlobals) {
                      "lo = math.min(lo, r) hi = math.max(hi, r) end f = RandomFloat()");
     EXPECT_EQ(Number(system, "lo"), 3);
     EXPECT_EQ(Number(system, "hi"), 5);
+    // A negative range stays in range and reaches both ends.
+    RunClean(system, "lo, hi = 100, -100 for i = 1, 300 do local r = RandomRange(-3, -1) "
+                     "lo = math.min(lo, r) hi = math.max(hi, r) end");
+    EXPECT_EQ(Number(system, "lo"), -3);
+    EXPECT_EQ(Number(system, "hi"), -1);
     EXPECT_GE(Number(system, "f"), 0);
     EXPECT_LT(Number(system, "f"), 1);
 }

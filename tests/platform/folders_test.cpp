@@ -116,7 +116,28 @@ TEST_F(FoldersTest, FailuresLeaveThePathsEmpty) {
     // The data home is a file.
     mHome.WriteFile("file", "x");
     mEnv.Set("XDG_DATA_HOME", mHome.Join("file").c_str());
+    testing::internal::CaptureStderr();
     TUserFolders folders = FindUserFolders("g");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Folder " + mHome.Join("file") +
+                  " could not be created: a regular file stands there; nothing will be saved "
+                  "this run\n");
+    EXPECT_EQ(folders.user, "");
+    EXPECT_EQ(folders.common, "");
+
+    // The player's own folder is a file, and the shared one a link to nowhere: each says so.
+    mEnv.Set("XDG_DATA_HOME", mHome.Join("data").c_str());
+    mHome.WriteFile("data/g", "x");
+    fs::create_symlink(mHome.Join("nowhere"), mHome.Join("data/Korvanith"));
+    testing::internal::CaptureStderr();
+    folders = FindUserFolders("g");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Folder " + mHome.Join("data/g") +
+                  " could not be created: a regular file stands there; nothing will be saved "
+                  "this run\n"
+                  "Folder " + mHome.Join("data/Korvanith") +
+                  " could not be created: a symbolic link that leads to no folder stands there; "
+                  "nothing will be shared with the other games this run\n");
     EXPECT_EQ(folders.user, "");
     EXPECT_EQ(folders.common, "");
 

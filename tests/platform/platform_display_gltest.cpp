@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "files/file.h"
+#include "graphics/fade_layer.h"
 #include "graphics/gl/gl_display_handler.h"
 #include "graphics/image_file.h"
 #include "graphics/renderer.h"
@@ -86,6 +88,45 @@ bool IsColor(TColor32 pixel, int r, int g, int b) {
            std::abs(pixel.Blue() - b) <= 2;
 }
 
+// What the window shows at one pixel.
+TColor32 ShownPixel(SDL_Window* window, int x, int y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) {
+        ADD_FAILURE() << SDL_GetError();
+        return TColor32(0u);
+    }
+    glFinish();
+    Display* display = info.info.x11.display;
+    XSync(display, False);
+    XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) {
+        ADD_FAILURE() << "XGetImage failed";
+        return TColor32(0u);
+    }
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return TColor32(uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel), 255);
+}
+
+// The platform data whose waits pass on the test's timer at once: a fade that waits between
+// its frames runs on hand-driven time. Each wait may look at the screen first.
+class THandTimedPlatformData : public TPlatformData {
+public:
+    THandTimedPlatformData(TPlatformFolders const& folders, qztest::ManualTimer* timer)
+        : TPlatformData(folders, timer), mManual(timer) {}
+    void Sleep(unsigned milliseconds) override {
+        if (mOnWait) {
+            mOnWait();
+        }
+        mManual->Advance(milliseconds);
+    }
+    std::function<void()> mOnWait;
+
+private:
+    qztest::ManualTimer* mManual;
+};
+
 class PlatformDisplay : public testing::Test {
 protected:
     static void SetUpTestSuite() { sServer = new TPrivateXServer("1280x800x24"); }
@@ -103,7 +144,7 @@ protected:
         TPlatformFolders folders;
         folders.mResource = mRoot.Join("res");
         folders.mUser = mRoot.Join("user");
-        mData = new TPlatformData(folders, &mTimer);
+        mData = new THandTimedPlatformData(folders, &mTimer);
         mPlatform = new TPlatform(mData);
         TRenderer::GetInstance();
     }
@@ -129,7 +170,7 @@ protected:
     static TPrivateXServer* sServer;
     qztest::TempDir mRoot;
     qztest::ManualTimer mTimer{5000};
-    TPlatformData* mData = nullptr;
+    THandTimedPlatformData* mData = nullptr;
     TPlatform* mPlatform = nullptr;
     std::string mOldCwd;
 };
@@ -191,6 +232,8 @@ TEST_F(PlatformDisplay, FullScreenWithoutAModeIsALetterboxedFrameOfTheSameSize) 
     EXPECT_TRUE(mPlatform->SetFullscreen(true));
     EXPECT_TRUE(mPlatform->IsFullscreen());
     EXPECT_TRUE(mData->mWindow.IsOffscreen());
+    // Past the fade back from black.
+    mTimer.Advance(TFadeLayer::kFadeInMs);
     unsigned width = 0, height = 0;
     bool fullscreen = false;
     mPlatform->GetDisplay(&width, &height, &fullscreen);
@@ -253,6 +296,90 @@ TEST_F(PlatformDisplay, FullScreenWithoutAModeIsALetterboxedFrameOfTheSameSize) 
     EXPECT_FALSE(mPlatform->IsFullscreen());
     EXPECT_FALSE(mData->mWindow.IsOffscreen());
     EXPECT_EQ(mData->ToFramePoint(TPoint(506, 400)).x, 506);
+}
+
+// The switch to full screen fades through the engine's black layer: the last frame is shown
+// again darker and darker for half a second before the mode changes, then the frames after it
+// come back from black over three seconds of the platform timer.
+TEST_F(PlatformDisplay, TheFullScreenSwitchFadesOutAndBackThroughTheEnginesLayer) {
+    mPlatform->SetDisplay(800, 600, false);
+    Frame(TColor(1, 0.5f, 0.25f, 1));
+    SDL_Window* window = mData->mWindow.GetWindow();
+    ASSERT_TRUE(IsColor(ShownPixel(window, 400, 300), 255, 128, 64));
+
+    // Each wait between two frames of the fade out looks at what the last one showed.
+    std::vector<int> reds;
+    std::vector<unsigned> times;
+    unsigned const start = mTimer.GetTime();
+    mData->mOnWait = [&]() {
+        reds.push_back(ShownPixel(window, 400, 300).Red());
+        times.push_back(mTimer.GetTime() - start);
+        if (times.back() >= TFadeLayer::kFadeOutMs / 2 && times.size() >= 2 &&
+            times[times.size() - 2] < TFadeLayer::kFadeOutMs / 2) {
+            SavePicture("fade_out_middle.png", ReadShown(window, 800, 600), 800, 600);
+        }
+    };
+    ASSERT_TRUE(mPlatform->SetFullscreen(true));
+    mData->mOnWait = nullptr;
+    ASSERT_GE(reds.size(), 20u);
+    // The first frame is the last one drawn, unchanged; then darker, frame by frame, as the
+    // layer's alpha rises with the time (within the rounding of 8-bit colours).
+    EXPECT_EQ(reds.front(), 255);
+    for (size_t i = 1; i < reds.size(); ++i) {
+        EXPECT_LE(reds[i], reds[i - 1]) << "frame " << i;
+        int expected = int(255 * (1 - float(times[i]) / TFadeLayer::kFadeOutMs) + 0.5f);
+        EXPECT_NEAR(reds[i], expected, 4) << "frame " << i << " at " << times[i] << " ms";
+    }
+    EXPECT_EQ(mTimer.GetTime() - start, TFadeLayer::kFadeOutMs / TFadeLayer::kFadeOutStepMs *
+                                             TFadeLayer::kFadeOutStepMs +
+                                         TFadeLayer::kFadeOutStepMs);
+    EXPECT_FALSE(TRenderer::GetInstance()->GetFadeLayer()->IsReserved());
+
+    // After the mode change the frames start black and the layer clears on the timer.
+    auto shownRed = [&]() {
+        Frame(TColor(1, 0.5f, 0.25f, 1));
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        return ShownPixel(window, width / 2, height / 2).Red();
+    };
+    EXPECT_EQ(shownRed(), 0);
+    mTimer.Advance(TFadeLayer::kFadeInMs / 2);
+    EXPECT_NEAR(shownRed(), 128, 2);
+    SavePicture("fade_in_middle.png", ReadShown(window, kScreenWidth, kScreenHeight),
+                kScreenWidth, kScreenHeight);
+    mTimer.Advance(TFadeLayer::kFadeInMs / 4);
+    EXPECT_NEAR(shownRed(), 191, 2);
+    mTimer.Advance(TFadeLayer::kFadeInMs / 4);
+    EXPECT_EQ(shownRed(), 255);
+    EXPECT_EQ(TRenderer::GetInstance()->GetFadeLayer()->GetAlpha(), 0);
+
+    // Already in full screen: no fade at all. Back to a window: faded the same way.
+    int waits = 0;
+    mData->mOnWait = [&]() { ++waits; };
+    EXPECT_TRUE(mPlatform->SetFullscreen(true));
+    EXPECT_EQ(waits, 0);
+    EXPECT_TRUE(mPlatform->SetFullscreen(false));
+    EXPECT_GE(waits, 20);
+    mData->mOnWait = nullptr;
+    EXPECT_EQ(shownRed(), 0);
+    mTimer.Advance(TFadeLayer::kFadeInMs);
+    EXPECT_EQ(shownRed(), 255);
+
+    // The last frame of a fade out is black all over, cursor and all, and stays black; a
+    // reservation never given back lapses after 15 seconds and the picture returns.
+    TFadeLayer* fade = TRenderer::GetInstance()->GetFadeLayer();
+    unsigned const reserved = mTimer.GetTime();
+    ASSERT_TRUE(fade->Reserve(TFadeLayer::kMaxReservationMs));
+    fade->FadeOut(TFadeLayer::kFadeOutMs, [&](unsigned ms) { mTimer.Advance(ms); });
+    std::vector<TColor32> last = ReadShown(window, 800, 600);
+    for (TColor32 pixel : last) {
+        ASSERT_TRUE(IsColor(pixel, 0, 0, 0));
+    }
+    mTimer.Set(reserved + TFadeLayer::kMaxReservationMs - 1);
+    EXPECT_EQ(shownRed(), 0);
+    mTimer.Set(reserved + TFadeLayer::kMaxReservationMs);
+    EXPECT_EQ(shownRed(), 255);
+    EXPECT_FALSE(fade->IsReserved());
 }
 
 TEST_F(PlatformDisplay, CaptureTextureTakesTheFrameUpright) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -98,7 +99,30 @@ TEST(PlatformDisplayDeathTest, NoWindowEndsTheRun) {
             TPlatform* platform = new TPlatform(new TPlatformData(folders, nullptr));
             platform->SetDisplay(800, 600, false);
         },
-        testing::ExitedWithCode(254), "SDL_GetError .* in file src/platform/sdl/platform_display at line");
+        testing::ExitedWithCode(254),
+        "The game needs a graphical display \\(an X server or a Wayland compositor\\) and "
+        "found none: x11: ");
+}
+
+// Left to choose, the platform takes only drivers that show a window: with no X server and no
+// Wayland compositor it says so and ends, where SDL would have fallen back to drawing unseen.
+TEST(PlatformDisplayDeathTest, NoDisplayServerEndsTheRunWithOneLine) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", ":1999", 1);
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("XDG_RUNTIME_DIR");
+            // No scratch folder: the run ends in exit(), which would leave it behind.
+            TPlatform* platform = new TPlatform(new TPlatformData(TPlatformFolders(), nullptr));
+            fflush(stderr);
+            fputs("--start--\n", stderr);
+            platform->SetDisplay(800, 600, false);
+        },
+        testing::ExitedWithCode(254),
+        "--start--\nThe game needs a graphical display \\(an X server or a Wayland compositor\\) "
+        "and found none: x11: [^\n]+; wayland: [^\n]+\n");
 }
 
 }  // namespace

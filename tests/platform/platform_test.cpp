@@ -124,6 +124,43 @@ TEST_F(PlatformTest, WithoutSettingsOrStringsTheDefaultsStay) {
               std::string::npos);
 }
 
+TEST_F(PlatformTest, DamagedSettingsFileSaysWhere) {
+    struct {
+        char const* what;
+        std::string bytes;
+        char const* line;
+        char const* utf8;
+    } const cases[] = {
+        {"sound", "<settings>\n<utf8mode>1</utf8mode>\n</settings>\n", nullptr, "1"},
+        {"broken", "<settings>\n<utf8mode>1</utf8>\n</settings>\n",
+         "Settings file assets/settings.xml is damaged at line 2: </utf8> closes <utf8mode> of "
+         "line 2\n",
+         nullptr},
+        {"random bytes", std::string("\x17\xe2\x01<se\x90\x00\x7f", 9),
+         "Settings file assets/settings.xml is damaged at line 1: text outside any element\n",
+         nullptr},
+        {"no settings", "<config><utf8mode>1</utf8mode></config>",
+         "Settings file assets/settings.xml holds no <settings> element; no settings are read\n",
+         ""},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        mRoot.WriteFile("res/assets/settings.xml", c.bytes);
+        testing::internal::CaptureStderr();
+        Start();
+        std::string log = testing::internal::GetCapturedStderr();
+        if (c.line) {
+            EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("Settings file"), std::string::npos) << log;
+        }
+        if (c.utf8) {
+            EXPECT_EQ(TPlatform::GetConfig("utf8mode", ""), str(c.utf8));
+        }
+        Stop();
+    }
+}
+
 TEST_F(PlatformTest, HandsTheFoldersToTheFileLayerAndScansAgain) {
     mRoot.WriteFile("res/assets/settings.xml", "<settings><firstpeek>1</firstpeek></settings>");
     mRoot.WriteFile("res/firstpeek.txt", "user:secret.txt\n");

@@ -206,7 +206,9 @@ TEST_F(SoundDecodeTest, FailuresGiveNullAndSayWhy) {
         {"", ""},
         {"audio/noise.wav", ""},
         {"audio/missing.ogg?group=1001", "OGG file not found: audio/missing.ogg\n"},
-        {"audio/garbage.ogg", "OGG file could not be opened\n"},
+        {"audio/garbage.ogg", "OGG file could not be opened: audio/garbage.ogg\n"},
+        // Asked for again, it fails again without a second line.
+        {"audio/garbage.ogg?group=7", ""},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

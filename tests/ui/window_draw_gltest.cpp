@@ -180,7 +180,10 @@ TEST_F(WindowDrawTest, TheScreenClearsOnlyWhileOnTopUnlessToldOtherwise) {
         TColor32 pixel = qztest::TTestDisplay::Pixel(5, 5);
         EXPECT_EQ(IsColor(pixel, mScreen->mClearColor), c.cleared)
             << c.covered << c.always << c.never << " " << ColorText(pixel);
-        EXPECT_EQ(IsColor(pixel, TColor(1, 0, 0, 1)), !c.cleared);
+        // Uncleared, the screen shows what the frame started with: black, never the earlier
+        // frame (the red one).
+        EXPECT_EQ(IsColor(pixel, TColor(0, 0, 0, 1)), !c.cleared) << ColorText(pixel);
+        EXPECT_FALSE(IsColor(pixel, TColor(1, 0, 0, 1))) << ColorText(pixel);
         if (c.covered) {
             mManager->PopModal("cover");
         }

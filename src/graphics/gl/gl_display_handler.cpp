@@ -123,9 +123,21 @@ bool TGLDisplayHandler::BeginDraw(bool restoreFront) {
         glReadBuffer(GL_BACK);
         glDrawBuffer(GL_BACK);
     }
+    // A frame that does not start from the last one starts black: a screen that draws no
+    // background (a damaged image) would otherwise show every earlier frame under it.
+    GLbitfield clear = GL_DEPTH_BUFFER_BIT;
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    if (!restoreFront) {
+        clear |= GL_COLOR_BUFFER_BIT;
+        glClearColor(0, 0, 0, 1);
+        glDisable(GL_SCISSOR_TEST);
+    }
     bool depthWrite = mDepthWrite;
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glClear(clear);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+    }
     glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
     mDepthWrite = depthWrite;
     return true;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/debug.h"
@@ -69,6 +71,49 @@ void PlaceWithoutWindowManager(SDL_Window* window, SDL_Rect const& rect) {
 #endif
 }
 
+bool HasVideoDriver(char const* name) {
+    for (int i = 0, n = SDL_GetNumVideoDrivers(); i < n; ++i) {
+        char const* driver = SDL_GetVideoDriver(i);
+        if (driver && strcmp(driver, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Starts SDL's video on a driver that shows windows to the player. Left to itself SDL falls
+// back to its off-screen driver, and the game would run on, drawing for nobody. A driver named
+// in SDL_VIDEODRIVER (as tests name the dummy or off-screen one) is taken as it is.
+bool StartVideo(std::string* why) {
+    char const* asked = getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
+        *why = std::string(asked) + ": " + SDL_GetError();
+        return false;
+    }
+    for (char const* driver : {"x11", "wayland"}) {
+        std::string reason;
+        if (!HasVideoDriver(driver)) {
+            reason = "not in this build of SDL";
+        } else if (strcmp(driver, "wayland") == 0 && !getenv("WAYLAND_DISPLAY") &&
+                   !getenv("XDG_RUNTIME_DIR")) {
+            // Without either there is no compositor's socket to find; probing only warns.
+            reason = "neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR is set";
+        } else {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+                return true;
+            }
+            reason = SDL_GetError();
+        }
+        *why += (why->empty() ? "" : "; ") + std::string(driver) + ": " + reason;
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return false;
+}
+
 }  // namespace
 
 TDisplayWindow::~TDisplayWindow() {
@@ -88,8 +133,11 @@ TDisplayWindow::~TDisplayWindow() {
 
 bool TDisplayWindow::Create(unsigned int width, unsigned int height, char const* title) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            WriteDbg("SDL video could not start: %s", SDL_GetError());
+        std::string why;
+        if (!StartVideo(&why)) {
+            WriteDbg("The game needs a graphical display (an X server or a Wayland compositor) "
+                     "and found none: %s", why.c_str());
+            mNoDisplay = true;
             return false;
         }
         mOwnVideo = true;

@@ -7,8 +7,10 @@
 //   scaled and letterboxed. Either way the surface drawn into has the frame's size, so
 //   everything read back from it (render targets) sees the frame's rows.
 // Leaves out: auxiliary buffers (SDL2 cannot ask for them; nothing relies on them), display
-//   fades, hiding the menu bar and Dock, and the mouse tracking region (SDL reports entering
-//   and leaving the window itself).
+//   fades (the renderer draws them, see graphics/fade_layer.h), hiding the menu bar and Dock,
+//   and the mouse tracking region (SDL reports entering and leaving the window itself).
+// Video starts on a driver that shows windows (x11, else wayland) unless SDL_VIDEODRIVER names
+//   one; with none, Open fails and says the game needs a display.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,8 @@ public:
     // the reason on the debug output, when no window or context can be made.
     bool Open(unsigned int width, unsigned int height, bool fullscreen, char const* title);
     bool IsOpen() const { return mContext != nullptr; }
+    // Open failed because SDL's video reached no display that shows windows (its line written).
+    bool IsDisplayMissing() const { return mNoDisplay; }
     bool IsFullscreen() const { return mFullscreen; }
     // The frame goes through an off-screen frame buffer (full screen without a matching mode).
     bool IsOffscreen() const { return mFrameBuffer != 0; }
@@ -72,6 +76,7 @@ private:
     SDL_Window* mWindow = nullptr;
     void* mContext = nullptr;
     bool mOwnVideo = false;
+    bool mNoDisplay = false;
     unsigned int mWidth = 0;
     unsigned int mHeight = 0;
     bool mFullscreen = false;

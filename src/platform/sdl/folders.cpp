@@ -68,25 +68,52 @@ bool IsFolder(std::string const& path) {
     return fs::is_directory(path, error);
 }
 
-// Makes one folder; an existing folder is kept as it is.
-bool MakeFolder(std::string const& path, mode_t mode) {
-    if (mkdir(path.c_str(), mode) == 0 || (errno == EEXIST && IsFolder(path))) {
+// What occupies a path that is not a folder, for the line that says why none was made there.
+std::string WhatStandsAt(std::string const& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return std::string();
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return "a symbolic link that leads to no folder stands there";
+    }
+    if (S_ISREG(info.st_mode)) {
+        return "a regular file stands there";
+    }
+    return "something other than a folder stands there";
+}
+
+char const kNothingSaved[] = "nothing will be saved this run";
+char const kNothingShared[] = "nothing will be shared with the other games this run";
+
+// Makes one folder; an existing folder is kept as it is. loss says what the player goes without.
+bool MakeFolder(std::string const& path, mode_t mode, char const* loss) {
+    if (mkdir(path.c_str(), mode) == 0) {
         return true;
     }
-    WriteDbg("Folder %s could not be created: %s", path.c_str(), strerror(errno));
+    int error = errno;
+    if (error == EEXIST && IsFolder(path)) {
+        return true;
+    }
+    std::string why = error == EEXIST ? WhatStandsAt(path) : std::string();
+    if (why.empty()) {
+        why = strerror(error);
+    }
+    WriteDbg("Folder %s could not be created: %s; %s", path.c_str(), why.c_str(), loss);
     return false;
 }
 
 // Makes the folder and any missing folders above it.
-bool MakeFolderPath(std::string const& path, mode_t mode) {
+bool MakeFolderPath(std::string const& path, mode_t mode, char const* loss) {
     if (IsFolder(path)) {
         return true;
     }
     fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty() && parent != fs::path(path) && !MakeFolderPath(parent.string(), mode)) {
+    if (!parent.empty() && parent != fs::path(path) &&
+        !MakeFolderPath(parent.string(), mode, loss)) {
         return false;
     }
-    return MakeFolder(path, mode);
+    return MakeFolder(path, mode, loss);
 }
 
 // The program name becomes a folder name: it must stay one level deep.
@@ -134,14 +161,15 @@ TUserFolders FindUserFolders(char const* name) {
     std::string dataHome = BaseFolder("XDG_DATA_HOME", home, "/.local/share");
     if (dataHome.empty()) {
         WriteDbg("No data folder for the user folders: HOME and XDG_DATA_HOME are unset");
-    } else if (MakeFolderPath(dataHome, kBaseFolderMode)) {
+    } else if (MakeFolderPath(dataHome, kBaseFolderMode, kNothingSaved)) {
         std::string user = dataHome + "/" + name;
-        if (MakeFolder(user, kProgramFolderMode)) {
+        if (MakeFolder(user, kProgramFolderMode, kNothingSaved)) {
             folders.user = user;
         }
         std::string vendor = dataHome + "/" + kCommonFolderName;
         std::string common = vendor + "/" + name;
-        if (MakeFolder(vendor, kProgramFolderMode) && MakeFolder(common, kProgramFolderMode)) {
+        if (MakeFolder(vendor, kProgramFolderMode, kNothingShared) &&
+            MakeFolder(common, kProgramFolderMode, kNothingShared)) {
             folders.common = common;
         }
     }

@@ -10,13 +10,16 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "base/debug.h"
 #include "base/identifiers.h"
 #include "files/asset_manager.h"
 #include "files/file.h"
 #include "files/string_table.h"
+#include "files/xml_check.h"
 #include "files/xml_node.h"
+#include "files/zxml.h"
 #include "graphics/qz_mini_vec_draw.h"
 #include "graphics/renderer.h"
 #include "platform/config.h"
@@ -33,11 +36,44 @@ namespace {
 char const* const kSettingsFile = "::assets/settings.xml";
 char const* const kStringTableFile = "strings.xml";
 
+// The reader takes any bytes as some tree, so a damaged settings file is named here: one line
+// saying where it is broken, or that it holds no settings. A missing file is no damage.
+void CheckSettingsFile(TXmlNode const& document) {
+    TFile* file = qz_open(kSettingsFile, kFileRead);
+    if (!file) {
+        return;
+    }
+    char const* shown = kSettingsFile + 2;
+    qz_seek(file, 0, kSeekEnd);
+    long size = qz_tell(file);
+    qz_seek(file, 0, kSeekStart);
+    std::string bytes(size > 0 && size <= long(kZxmlMaxTextSize) ? size_t(size) : 0, '\0');
+    bytes.resize(bytes.empty() ? 0 : qz_read(file, &bytes[0], bytes.size()));
+    qz_close(file);
+    std::string text;
+    if (qzIsZxml(bytes.data(), bytes.size())) {
+        if (!qzZxmlUnpack(bytes.data(), bytes.size(), &text)) {
+            WriteDbg("Settings file %s is damaged: its compressed text does not unpack; no "
+                     "settings are read", shown);
+            return;
+        }
+    } else {
+        text.swap(bytes);
+    }
+    std::string fault = qzFindXmlFault(text.data(), text.size());
+    if (!fault.empty()) {
+        WriteDbg("Settings file %s is damaged at %s", shown, fault.c_str());
+    } else if (!document.GetChild("settings")) {
+        WriteDbg("Settings file %s holds no <settings> element; no settings are read", shown);
+    }
+}
+
 // The children of the settings file's "settings" element, in document order: a later one of the
 // same name wins.
 void ReadSettings() {
     TXmlNode document;
     document.ParseFile(kSettingsFile);
+    CheckSettingsFile(document);
     TXmlNode* settings = document.GetChild("settings");
     if (!settings) {
         return;

@@ -5,8 +5,8 @@
 // preference-folder lookups, a monotonic millisecond timer, the name and version of the build,
 // SDL's event subsystem and the event pump with what it asks of the platform, the window with
 // its OpenGL context, the frame end and the cursors (platform_display.cpp).
-// Leaves out: display fades, the menu bar and Dock, the mouse tracking region and the clipboard,
-// which have no counterpart here.
+// Leaves out: the menu bar and Dock, the mouse tracking region and the clipboard, which have no
+// counterpart here.
 #pragma once
 
 #include <boost/shared_ptr.hpp>

@@ -5,7 +5,9 @@
 //   frame-rate log on "QUILLOMERE_SHOWFPS"), buffer swaps, the system cursor hidden over the
 //   content while the engine draws its own, the title, OpenBrowser for http and https through
 //   SDL_OpenURL (xdg-open started with an argument vector, never a shell).
-// Leaves out: display fades, hiding the menu bar and the Dock, the Hide menu shortcut, the
+//   The full-screen switch fades through the renderer's black layer (TFadeLayer): out over
+//   half a second before the mode changes, back over three seconds after, without waiting.
+// Leaves out: hiding the menu bar and the Dock, the Hide menu shortcut, the
 //   mouse tracking region (SDL reports entering and leaving itself) and the clipboard (none on
 //   this platform, as before). Until an engine cursor is set the system's stays visible.
 #include <SDL.h>
@@ -16,6 +18,7 @@
 
 #include "base/debug.h"
 #include "files/file.h"
+#include "graphics/fade_layer.h"
 #include "graphics/gl/gl_display_handler.h"
 #include "graphics/qz_mini_vec_draw.h"
 #include "graphics/renderer.h"
@@ -65,8 +68,20 @@ bool TPlatform::SetFullscreen(bool fullscreen) {
     unsigned width = 0, height = 0;
     bool current = false;
     GetDisplay(&width, &height, &current);
-    if (current != fullscreen) {
-        SetDisplay(width, height, fullscreen);
+    if (current == fullscreen) {
+        return true;
+    }
+    // Held over the whole switch, so that SetDisplay's own reservation fails and it does not
+    // fade a second time.
+    TFadeLayer* fade = TRenderer::GetInstance()->GetFadeLayer();
+    bool faded = fade->Reserve(TFadeLayer::kMaxReservationMs);
+    if (faded) {
+        fade->FadeOut(TFadeLayer::kFadeOutMs, [this](unsigned ms) { mData->Sleep(ms); });
+    }
+    SetDisplay(width, height, fullscreen);
+    if (faded) {
+        fade->FadeIn(TFadeLayer::kFadeInMs);
+        fade->Release();
     }
     return true;
 }
@@ -102,8 +117,17 @@ str TPlatform::StringFromClipboard() { return str(""); }
 
 void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen) {
     bool first = !mWindow.IsOpen();
+    // Entering full screen: the picture fades to black before the mode changes, and back after.
+    TFadeLayer* fade = TRenderer::GetInstance()->GetFadeLayer();
+    bool faded = fullscreen && fade->Reserve(TFadeLayer::kMaxReservationMs);
+    if (faded) {
+        fade->FadeOut(TFadeLayer::kFadeOutMs, [this](unsigned ms) { Sleep(ms); });
+    }
     if (!mWindow.Open(width, height, fullscreen, mWindowTitle.c_str())) {
         // Without a window and a context nothing can be drawn: the run ends here.
+        if (mWindow.IsDisplayMissing()) {
+            exit(-2);
+        }
         fprintf(stderr, "SDL_GetError %s in file %s at line %d\n", SDL_GetError(),
                 "src/platform/sdl/platform_display", __LINE__);
         exit(-2);
@@ -140,6 +164,10 @@ void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen)
         TFile::AddMemoryFile(kSystemCursorFile, const_cast<unsigned char*>(gCursor),
                              gCursorSize);
         SetCursor(TTexture::GetSimple(kSystemCursorFile), TPoint(1, 1), false);
+    }
+    if (faded) {
+        fade->FadeIn(TFadeLayer::kFadeInMs);
+        fade->Release();
     }
 
     renderer->PopClippingRectangle();
