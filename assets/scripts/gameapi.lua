@@ -1,0 +1,21 @@
+-- The game's own Lua state: the Lua side of the stations. `stations` holds one table per
+-- scripted station by its station id, `yozs` one per waitress; the game calls CreateStation
+-- when a station is made and DestroyStation when it goes. Both are harmless for any id, so
+-- a station without a script, or one destroyed twice, does nothing here.
+
+stations = stations or {}
+yozs = yozs or {}
+
+function CreateStation(id)
+    if id == nil then
+        return
+    end
+    stations[id] = stations[id] or {}
+end
+
+function DestroyStation(id)
+    if id == nil then
+        return
+    end
+    stations[id] = nil
+end
