@@ -1873,8 +1873,9 @@ def draw_cursor(c, kind):
         return
     skin = rgb("F1C9A5")
     if kind in ("click", "click2"):
-        press = 2 if kind == "click2" else 0
-        shape(c, lambda cc: rounded_rect(cc, 1, 1 + press, 7, 16, 3.5), skin, shadow=0,
+        # Pressed: the palm comes up under the finger, whose tip stays on the hot spot.
+        press = -2 if kind == "click2" else 0
+        shape(c, lambda cc: rounded_rect(cc, 1, 1, 7, 16 + press, 3.5), skin, shadow=0,
               highlight=False)
         shape(c, lambda cc: rounded_rect(cc, 2, 11 + press, 20, 16, 6), skin, shadow=0,
               highlight=False)
@@ -1886,6 +1887,9 @@ def draw_cursor(c, kind):
             c.stroke()
         return
     spread = kind == "open"
+    if not spread:
+        # The fist's knuckles reach the hot spot.
+        c.translate(0, -6)
     for k in range(4):
         fx = 2 + k * 5.5
         length = (12, 14, 13, 10)[k] if spread else 5
