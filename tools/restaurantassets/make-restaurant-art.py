@@ -560,15 +560,16 @@ def draw_background():
         c.set_source_rgb(*col)
         c.fill()
     # A shelf of clay pots in the kitchen.
-    c.rectangle(kx + 30, 52, 120, 7)
+    shelf = 76
+    c.rectangle(kx + 30, shelf, 120, 7)
     c.set_source_rgb(*WOOD_DARK)
     c.fill()
     for i, col in enumerate((TERRACOTTA, MUSTARD, TEAL, TERRACOTTA)):
         px = kx + 44 + i * 30
 
         def pot(cc, px=px):
-            cc.move_to(px - 8, 52)
-            cc.curve_to(px - 14, 30, px + 14, 30, px + 8, 52)
+            cc.move_to(px - 8, shelf)
+            cc.curve_to(px - 14, shelf - 22, px + 14, shelf - 22, px + 8, shelf)
             cc.close_path()
         shape(c, pot, col, shadow=0)
     # Skirting of the wall and the floor of big calm flagstones.
@@ -664,6 +665,10 @@ def blocked_shapes(c):
     cart = PLACES["dishcart"]
     c.rectangle(cart["x"] - 30, cart["y"] - 40, 60, 76)
     c.fill()
+    # The bench by the door, where waiting parties sit.
+    bench = PLACES["bench"]
+    c.rectangle(bench["x"] - 95, bench["y"] - 25, 190, 50)
+    c.fill()
 
 
 def draw_path():
@@ -735,6 +740,9 @@ def draw_counter(top, face, trim):
                 cc.close_path()
             shape(c, tusk, BONE, shadow=0)
     return s
+
+
+DECOR_PLACES = {}
 
 
 def make_decor(out):
@@ -974,6 +982,7 @@ def make_restaurant(out):
     for name, colours in COUNTERS.items():
         out.png(RESTAURANT + "/upgrades/" + name, draw_counter(*colours))
     placed = make_decor(out)
+    DECOR_PLACES.update(placed)
     write_upgrades_xml(out, placed)
     write_setup_xml(out)
 
@@ -1714,8 +1723,8 @@ CHOICE_ICONS = {
     "icon_shoes": ("shoes", TERRACOTTA), "icon_oven": ("oven", STONE_DARK),
     "icon_bench": ("bench", WOOD), "icon_mammothribs": ("food", rgb("A4532B")),
     "icon_rootstew": ("food", rgb("C98A3C")), "icon_fishskewer": ("food", rgb("8FB4C8")),
-    "icon_tusks": ("decor", BONE), "icon_skull": ("decor", BONE),
-    "icon_rug": ("decor", MUSTARD), "icon_lamps": ("decor", TERRACOTTA),
+    "icon_tusks": ("decor", "decor_tusks"), "icon_skull": ("decor", "decor_skull"),
+    "icon_rug": ("decor", "decor_rug"), "icon_lamps": ("decor", "decor_lamps"),
     "icon_counter_slate": ("counter", rgb("9AA6AE")),
     "icon_counter_bone": ("counter", rgb("E4D3B4")),
     "icon_counter_default": ("counter", STONE),
@@ -1732,12 +1741,12 @@ BUTTON_LAYERS = {"_a": CREAM, "_b": lighter(MUSTARD, 0.55), "_c": darker(CREAM, 
 def make_choice_icons(out):
     for name, icon in ENDLESS_ICONS.items():
         for suffix, face in BUTTON_LAYERS.items():
-            out.png("ui/icons/" + name + suffix, draw_icon(*CHOICE_ICONS[icon], face))
+            out.png("ui/icons/" + name + suffix, draw_icon(out, *CHOICE_ICONS[icon], face))
     for name, (kind, detail) in CHOICE_ICONS.items():
-        out.png("ui/icons/" + name, draw_icon(kind, detail, CREAM))
+        out.png("ui/icons/" + name, draw_icon(out, kind, detail, CREAM))
 
 
-def draw_icon(kind, detail, face):
+def draw_icon(out, kind, detail, face):
     s, c = surface(72, 72)
     shape(c, lambda cc: rounded_rect(cc, 3, 3, 64, 64, 14), face)
     c.save()
@@ -1768,9 +1777,17 @@ def draw_icon(kind, detail, face):
         for px, py in ((14, 14), (24, 12), (20, 19)):
             shape(c, lambda cc, px=px, py=py: ellipse(cc, px, py, 6, 4), detail, shadow=0)
     elif kind == "decor":
-        shape(c, lambda cc: (cc.move_to(20, 54), cc.curve_to(18, 30, 30, 16, 52, 16),
-                             cc.curve_to(34, 24, 30, 38, 30, 54), cc.close_path()),
-              detail, shadow=0)
+        # The decor picture itself, fitted into the button on a piece of the wall.
+        rounded_rect(c, 9, 9, 54, 54, 10)
+        c.set_source_rgb(*WALL)
+        c.fill()
+        pic = cairo.ImageSurface.create_from_png(
+            os.path.join(out.outdir, RESTAURANT, "upgrades", detail + ".png"))
+        k = 50 / max(pic.get_width(), pic.get_height())
+        c.translate(36 - pic.get_width() * k / 2, 36 - pic.get_height() * k / 2)
+        c.scale(k, k)
+        c.set_source_surface(pic, 0, 0)
+        c.paint()
     elif kind == "counter":
         shape(c, lambda cc: rounded_rect(cc, 10, 26, 52, 16, 6), detail, shadow=0)
         shape(c, lambda cc: rounded_rect(cc, 12, 40, 48, 16, 4), darker(detail, 0.2),
@@ -1973,10 +1990,18 @@ def tinted(c, surf, x, y, colour, mirror=False):
     c.restore()
 
 
-def make_preview(out, target):
+def make_preview(out, target, level=1, counter="counter-default", look=1, decor=(),
+                 bench=False):
+    """The floor of a level as level play draws it, with the career's picks given."""
     s, c = surface(800, 600)
     R = RESTAURANT
     blit(c, load(out, R + "/background"), 0, 0)
+    for name in decor:
+        x, y = DECOR_PLACES[name + ".png"]
+        blit(c, load(out, R + "/upgrades/" + name), x, y)
+    if bench:
+        b = load(out, "furniture/bench")
+        centred(c, b, PLACES["bench"]["x"], PLACES["bench"]["y"])
     torch = load(out, R + "/anims/torch")
     for tx, ty in PLACES["torches"]:
         c.save()
@@ -1985,7 +2010,7 @@ def make_preview(out, target):
         blit(c, torch, tx - 14, ty + 4 - 44)
         c.restore()
     p = PLACES["counter"]
-    blit(c, load(out, R + "/upgrades/counter-default"), p["x"], p["y"])
+    blit(c, load(out, R + "/upgrades/" + counter), p["x"], p["y"])
     wheel = load(out, R + "/furniture/ticketwheel")
     t = PLACES["ticketstation"]
     c.save()
@@ -2009,10 +2034,10 @@ def make_preview(out, target):
     blit(c, cart, d["x"] - 32 - 128, d["y"] - 40)
     c.restore()
     shadow = load(out, "furniture/tableshadow")
-    chair_base = load(out, R + "/chairs/chair1_base")
-    chair_tint = load(out, R + "/chairs/chair1_tint")
+    chair_base = load(out, R + "/chairs/chair%d_base" % look)
+    chair_tint = load(out, R + "/chairs/chair%d_tint" % look)
     letters = {"r": 0, "b": 1, "g": 2, "y": 3, "p": 4}
-    for seats, row, column, colours in sorted(level_tables(1), key=lambda t: t[1]):
+    for seats, row, column, colours in sorted(level_tables(level), key=lambda t: t[1]):
         x, y = table_place(seats, row, column)
         centred(c, shadow, x, y + 10, alpha=0.25)
         chairs = []
@@ -2022,7 +2047,7 @@ def make_preview(out, target):
         for cy, cx, flipped, colour in sorted(chairs):
             centred(c, chair_base, cx, cy, mirror=flipped)
             tinted(c, chair_tint, cx, cy, colour, mirror=flipped)
-        centred(c, load(out, R + "/tables/table1_%dtop" % seats), x, y)
+        centred(c, load(out, R + "/tables/table%d_%dtop" % (look, seats)), x, y)
         for n, (ax, ay) in enumerate(TABLES[seats]["plates"][:2]):
             centred(c, load(out, ENTREE + "/frame%d" % (n + 2)), x + ax, y + ay)
     blit(c, load(out, R + "/upgrades/hanging_lamp"), PLACES["lamp"]["x"], PLACES["lamp"]["y"])
@@ -2036,6 +2061,39 @@ def make_preview(out, target):
     c.restore()
     text(c, 800 - 134, 600 - 74 + 13, "Goal 650", 12, CREAM)
     os.makedirs(os.path.dirname(target), exist_ok=True)
+    s.write_to_png(target)
+
+
+def make_contact_sheet(out, target):
+    """Every picture of the interface and floor folders on one sheet, on the floor colour, to be
+    looked at together."""
+    names = []
+    for folder in ("furniture", "accessories", "ui", "cursor", "food"):
+        for root, _, files in os.walk(os.path.join(out.outdir, folder)):
+            for f in sorted(files):
+                if f.endswith(".png"):
+                    names.append(os.path.relpath(os.path.join(root, f), out.outdir)[:-4])
+    names.sort()
+    s, c = surface(1024, 1024)
+    c.set_source_rgb(*SAND_A)
+    c.paint()
+    x = y = 8
+    row = 0
+    for name in names:
+        pic = load(out, name)
+        k = min(1.0, 96 / max(pic.get_width(), pic.get_height()))
+        w, h = int(pic.get_width() * k + 0.99), int(pic.get_height() * k + 0.99)
+        if x + w > 1016:
+            x, y = 8, y + row + 8
+            row = 0
+        c.save()
+        c.translate(x, y)
+        c.scale(k, k)
+        c.set_source_surface(pic, 0, 0)
+        c.paint()
+        c.restore()
+        x += w + 8
+        row = max(row, h)
     s.write_to_png(target)
 
 
@@ -2055,8 +2113,12 @@ def main(argv):
     make_hud(out)
     make_cursors(out)
     if "--preview" in argv:
-        make_preview(out, os.path.join(HERE, "..", "..", "build", "artifacts",
-                                       "restaurant_preview.png"))
+        artifacts = os.path.join(HERE, "..", "..", "build", "artifacts")
+        make_preview(out, os.path.join(artifacts, "restaurant_preview.png"))
+        make_preview(out, os.path.join(artifacts, "restaurant_preview_level10.png"), level=10,
+                     counter="counter-bone", look=3, bench=True,
+                     decor=("decor_rug", "decor_tusks", "decor_skull", "decor_lamps"))
+        make_contact_sheet(out, os.path.join(artifacts, "restaurant_art_sheet.png"))
     return 0
 
 
