@@ -5,6 +5,8 @@
 
 stations = stations or {}
 yozs = yozs or {}
+-- The first waitress: the game copies her position and stations into this entry every step.
+yozs[1] = yozs[1] or {position = {0, 0}, currentStation = -1, destinationStation = -1}
 
 function CreateStation(id)
     if id == nil then

@@ -210,6 +210,34 @@ std::vector<std::string> const kGameKeys = {
     // The demo menu's own.
     "GAME_TITLE", "MENU_HOWTO", "MENU_QUIT", "HOWTO_TITLE", "HOWTO_TEXT", "DIALOG_OK"};
 
+// The game's Lua side of the stations, run as the game runs it: in a fresh state, then the
+// calls the stations make, for ids that exist, do not exist or come twice.
+TEST(GameLua, StationTablesAndCallsAreHarmlessForAnyId) {
+    std::string script = qztest::ReadWholeFile(assetcheck::AssetPath("scripts/gameapi.lua"));
+    ASSERT_FALSE(script.empty()) << "scripts/gameapi.lua is missing";
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    ASSERT_EQ(luaL_loadbuffer(L, script.data(), script.size(), "gameapi.lua"), 0);
+    ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+    char const* calls[] = {
+        "assert(type(stations) == 'table' and type(yozs) == 'table')",
+        "CreateStation(3); assert(type(stations[3]) == 'table')",
+        "stations[3].OnEnter = function(yoz) end; CreateStation(3);"
+        " assert(stations[3].OnEnter ~= nil, 'a second create keeps the hooks')",
+        "DestroyStation(3); assert(stations[3] == nil); DestroyStation(3)",
+        "DestroyStation(999); DestroyStation(-1); DestroyStation(nil); CreateStation(nil)",
+        // The per-step copy of the first waitress that the game runs.
+        "local yoz = yozs[1];\nif (not(yoz == nil)) then\n\tyoz.position = {12,34};\n"
+        "\tyoz.currentStation = 2;\n\tyoz.destinationStation = -1;end\n"
+        "assert(yozs[1].position[2] == 34)",
+    };
+    for (char const* call : calls) {
+        EXPECT_EQ(luaL_dostring(L, call), 0) << call << ": " << lua_tostring(L, -1);
+        lua_settop(L, 0);
+    }
+    lua_close(L);
+}
+
 class Strings : public assetcheck::RealAssets {};
 
 TEST_F(Strings, EveryKeyTheCodeAsksForIsInTheTable) {
