@@ -74,7 +74,7 @@ PLACES = {
     "dishcart": {"x": 748, "y": 258, "stand": (-52, 6)},
     "queue": {"x": 78, "y": 262, "xspacing": 0, "yspacing": 46},
     "bench": {"x": 120, "y": 168},
-    "closedsign": {"x": -90, "y": 520, "endx": 44, "speed": 240},
+    "closedsign": {"x": -90, "y": 520, "endx": 58, "speed": 240},
     "yoz1": {"x": 400, "y": 214},
     "yoz2": {"x": 560, "y": 214},
     # Fixed decoration, blocked on the walking map: potted ferns and the stone pillar.
@@ -1937,6 +1937,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_ASSETS = os.path.join(HERE, "..", "..", "assets")
 
 
+def level_goal(number):
+    name = os.path.join(SOURCE_ASSETS, RESTAURANT, "levels", "level_%03d.xml" % number)
+    with open(name, encoding="utf-8") as f:
+        return int(re.search(r"<goal>(\d+)</goal>", f.read()).group(1))
+
+
 def level_tables(number):
     """(seats, row, column, colours) of every table of a level file's "xmllayout"."""
     name = os.path.join(SOURCE_ASSETS, RESTAURANT, "levels", "level_%03d.xml" % number)
@@ -2059,7 +2065,7 @@ def make_preview(out, target, level=1, counter="counter-default", look=1, decor=
     c.clip()
     blit(c, bar, 800 - 262 + 28, 600 - 74 + 38)
     c.restore()
-    text(c, 800 - 134, 600 - 74 + 13, "Goal 650", 12, CREAM)
+    text(c, 800 - 134, 600 - 74 + 13, "Goal %d" % level_goal(level), 12, CREAM)
     os.makedirs(os.path.dirname(target), exist_ok=True)
     s.write_to_png(target)
 
