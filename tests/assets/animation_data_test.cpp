@@ -246,6 +246,7 @@ TEST_F(Strings, EveryKeyTheCodeAsksForIsInTheTable) {
     ASSERT_TRUE(table.MergeStringTable(str((kRestaurant + "strings.xml").c_str())));
     std::vector<std::string> keys = kGameKeys;
     keys.push_back("prehistoric_name");
+    keys.push_back("map_page_valley");
     keys.push_back("expertlevel_prehistoric_name");
     keys.push_back("expertlevel_prehistoric_description");
     for (int n = 1; n <= 10; ++n) {

@@ -2109,6 +2109,15 @@ def main(argv):
         sys.stderr.write("usage: make-restaurant-art.py OUTDIR WORKDIR [--preview]\n")
         return 2
     random.seed(SEED)
+    if "--preview" in argv:
+        # The preview's only input: refuse a damaged level file before anything is written.
+        for number in (1, 10):
+            try:
+                level_tables(number)
+                level_goal(number)
+            except (OSError, ValueError, KeyError, AttributeError) as error:
+                sys.stderr.write("make-restaurant-art.py: level %d: %s\n" % (number, error))
+                return 1
     out = Output(args[0], args[1])
     make_restaurant(out)
     make_seating(out)
