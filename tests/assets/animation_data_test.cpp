@@ -100,7 +100,7 @@ TEST_F(Animations, StationsFindTheirFramesAnchorsAndFunctions) {
         {R + "furniture/ticketwheel.anm", "", 2, {}, {"DoAnim"}},
         {R + "furniture/dishcart.anm", "", 6, {}, {}},
         {R + "anims/torch1.anm", "", 2, {}, {"DoAnim"}},
-        {R + "anims/torch2.anm", "", 2, {}, {"DoAnim"}},
+        {R + "anims/hearthfire.anm", "", 2, {}, {"DoAnim"}},
         {"furniture/bench.anm", "", 1, seats, {}},
         {"furniture/luxury_bench.anm", "", 1, seats, {}},
         {"furniture/spill.anm", "", 1, {}, {"DoAnim"}},

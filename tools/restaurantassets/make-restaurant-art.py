@@ -80,8 +80,12 @@ PLACES = {
     # Fixed decoration, blocked on the walking map: potted ferns and the stone pillar.
     "ferns": [(770, 560), (176, 566)],
     "door": {"x": 0, "y": 420, "w": 26, "h": 150},
-    "torches": [(196, 44), (776, 44)],
-    "lamp": {"x": 520, "y": -6},
+    "torches": [(776, 44)],
+    "lamp": {"x": 602, "y": -6},
+    # The wall left of the counter is kept plain for the head-up display, which the career's
+    # panel draws there; the level clock stands in it.
+    "hud": {"x": 4, "y": 4, "w": 228, "h": 104},
+    "timer": (196, 40),
     "fx": {"x": 690, "y": 70},
 }
 
@@ -629,7 +633,7 @@ def draw_background():
             c.set_source_rgba(*WALL, 0.8)
             c.fill()
     # The cave painting and the torch holders on the back wall.
-    draw_painting(c, 108, 22, 82, 72)
+    draw_painting(c, 404, 8, 84, 60)
     for tx, ty in PLACES["torches"]:
         def holder(cc, tx=tx, ty=ty):
             cc.move_to(tx - 7, ty + 4)
@@ -789,7 +793,7 @@ def make_decor(out):
     ellipse(c, w / 2, 42, 4, 3)
     c.fill()
     out.png(up + "decor_skull", s)
-    placed["decor_skull.png"] = (26, 22)
+    placed["decor_skull.png"] = (496, 4)
     # A spotted hide rug on the floor of the lower dining room.
     w, h = 330, 120
     s, c = surface(w, h)
@@ -895,6 +899,11 @@ def make_decor(out):
     for n, (tx, ty) in enumerate(PLACES["torches"]):
         out.anim(RESTAURANT + "/anims/torch%d" % (n + 1), sheet, records, script,
                  reg=(tx, ty + 4), image="torch.png")
+    # The same flames flicker in the kitchen's hearth, a little out of step.
+    out.anim(RESTAURANT + "/anims/hearthfire", sheet, records,
+             "function DoAnim()\n    delay(130);\n    while true do\n"
+             "        frames{3,4,2,1,2,4};\n    end\nend\n",
+             reg=(PLACES["fx"]["x"], PLACES["fx"]["y"] + 10), image="torch.png")
     # The smoke of the kitchen's hearth.
     s, c = surface(32, 32)
     g = cairo.RadialGradient(16, 16, 1, 16, 16, 15)
@@ -960,7 +969,7 @@ def write_setup_xml(out):
         '  <counter background="false"/>',
         '  <careertuning yozspeed="1.0"/>',
         '  <ambient anim="torch1" layer="1"/>',
-        '  <ambient anim="torch2" layer="1"/>',
+        '  <ambient anim="hearthfire" layer="0"/>',
         '  <mover image="hanging_lamp" layer="2" startx="%s" starty="%s" endx="%s" '
         'endy="%s" speed="0" minrotation="-5" maxrotation="5" period="3.2" center="top"/>'
         % (f(lamp["x"]), f(lamp["y"]), f(lamp["x"]), f(lamp["y"])),
@@ -1714,9 +1723,11 @@ def make_ui(out):
             cc.set_source_rgb(*TERRACOTTA)
             cc.fill()
         clock.append(draw)
+    # The level clock: its image's registration point is where the head-up display shows it.
     sheet, records = strip(clock, 40, 40, (20, 20))
     out.anim("ui/ui_timer", sheet, records,
-             "function DoAnim()\n    delay(125);\n    frames{1,2,3,4,5,6,7,8};\nend\n")
+             "function DoAnim()\n    delay(125);\n    frames{1,2,3,4,5,6,7,8};\nend\n",
+             reg=PLACES["timer"])
 
 
 CHOICE_ICONS = {
@@ -1836,43 +1847,62 @@ def make_hud(out):
         c.set_source_rgb(*CHARCOAL)
         c.fill()
     single(out, "ui/hud/ui_multi-compete_needle", 40, 20, needle)
+    # The single-player meter: a needle turning about the middle of its bottom edge over the
+    # dial of the panel, green towards the goal, mustard towards the expert score.
     for name, colour in (("ui_single_story_goal-bar", LEAF),
                          ("ui_single_story_expert-bar", MUSTARD),
                          ("ui_single_endless_goal-bar", TEAL)):
         def bar(c, colour=colour):
-            rounded_rect(c, 1, 1, 198, 14, 7)
-            g = cairo.LinearGradient(0, 1, 0, 15)
-            g.add_color_stop_rgb(0, *lighter(colour, 0.35))
-            g.add_color_stop_rgb(1, *colour)
-            c.set_source(g)
+            def needle(cc):
+                cc.move_to(8, 2)
+                cc.curve_to(11, 2, 13, 36, 14, 52)
+                cc.arc(8, 52, 6, 0, math.pi)
+                cc.curve_to(3, 36, 5, 2, 8, 2)
+                cc.close_path()
+            shape(c, needle, colour, shadow=0)
+            c.arc(8, 52, 2.5, 0, 2 * math.pi)
+            c.set_source_rgb(*CHARCOAL)
             c.fill()
-            rounded_rect(c, 6, 3, 186, 4, 2)
-            c.set_source_rgba(1, 1, 1, 0.35)
-            c.fill()
-        single(out, "ui/hud/" + name, 200, 16, bar)
+        single(out, "ui/hud/" + name, 16, 58, bar)
+    hud = PLACES["hud"]
     for name, header in (("ui_single_story_base", TERRACOTTA),
                          ("ui_single_endless_base", TEAL)):
         def base(c, header=header):
-            shape(c, lambda cc: rounded_rect(cc, 3, 3, 250, 62, 16), CREAM)
-            c.save()
-            rounded_rect(c, 3, 3, 250, 62, 16)
-            c.clip()
-            c.rectangle(3, 3, 250, 20)
-            c.set_source_rgb(*header)
-            c.fill()
-            c.restore()
-            rounded_rect(c, 3, 3, 250, 62, 16)
+            w, h = hud["w"], hud["h"]
+            shape(c, lambda cc: rounded_rect(cc, 2, 2, w - 4, h - 6, 16), CREAM)
+            # The dial: a half ring from the start (left) to the goal (right).
+            cx, cy, r = 62, h - 16, 50
+            for k, colour in enumerate((CUSTOMER[0], MUSTARD, LEAF)):
+                c.arc(cx, cy, r, math.pi + k * math.pi / 3, math.pi + (k + 1) * math.pi / 3)
+                c.set_source_rgb(*colour)
+                c.set_line_width(10)
+                c.stroke()
+            c.arc(cx, cy, r + 5, math.pi, 2 * math.pi)
+            c.arc_negative(cx, cy, r - 5, 2 * math.pi, math.pi)
+            c.close_path()
             c.set_source_rgb(*CHARCOAL)
-            c.set_line_width(OUTLINE)
-            c.stroke()
-            # The well the goal bar fills.
-            rounded_rect(c, 26, 36, 204, 20, 9)
-            c.set_source_rgb(*CREAM_DARK)
-            c.fill_preserve()
-            c.set_source_rgba(*CHARCOAL, 0.6)
             c.set_line_width(1.5)
             c.stroke()
-        single(out, "ui/hud/" + name, 256, 70, base)
+            for k in range(7):
+                a = math.pi + k * math.pi / 6
+                c.move_to(cx + math.cos(a) * (r - 12), cy + math.sin(a) * (r - 12))
+                c.line_to(cx + math.cos(a) * (r - 18), cy + math.sin(a) * (r - 18))
+                c.set_source_rgba(*CHARCOAL, 0.6)
+                c.set_line_width(2)
+                c.stroke()
+            # The wells of the score and goal texts, and the clock's place.
+            for y in (12, 46):
+                rounded_rect(c, 122, y, 60, 26, 8)
+                c.set_source_rgb(*CREAM_DARK)
+                c.fill()
+            rounded_rect(c, 122, 78, 96, 16, 6)
+            c.set_source_rgb(*header)
+            c.fill()
+            tx, ty = PLACES["timer"]
+            c.arc(tx - hud["x"], ty - hud["y"], 19, 0, 2 * math.pi)
+            c.set_source_rgb(*CREAM_DARK)
+            c.fill()
+        single(out, "ui/hud/" + name, hud["w"], hud["h"], base)
 
 
 def draw_cursor(c, kind):
@@ -2009,7 +2039,7 @@ def make_preview(out, target, level=1, counter="counter-default", look=1, decor=
         b = load(out, "furniture/bench")
         centred(c, b, PLACES["bench"]["x"], PLACES["bench"]["y"])
     torch = load(out, R + "/anims/torch")
-    for tx, ty in PLACES["torches"]:
+    for tx, ty in PLACES["torches"] + [(PLACES["fx"]["x"], PLACES["fx"]["y"] + 6)]:
         c.save()
         c.rectangle(tx - 14, ty + 4 - 44, 28, 48)
         c.clip()
@@ -2057,15 +2087,24 @@ def make_preview(out, target, level=1, counter="counter-default", look=1, decor=
         for n, (ax, ay) in enumerate(TABLES[seats]["plates"][:2]):
             centred(c, load(out, ENTREE + "/frame%d" % (n + 2)), x + ax, y + ay)
     blit(c, load(out, R + "/upgrades/hanging_lamp"), PLACES["lamp"]["x"], PLACES["lamp"]["y"])
-    hud = load(out, "ui/hud/ui_single_story_base")
-    blit(c, hud, 800 - 262, 600 - 74)
-    bar = load(out, "ui/hud/ui_single_story_goal-bar")
+    hud = PLACES["hud"]
+    blit(c, load(out, "ui/hud/ui_single_story_base"), hud["x"], hud["y"])
+    needle = load(out, "ui/hud/ui_single_story_goal-bar")
     c.save()
-    c.rectangle(800 - 262 + 28, 600 - 74 + 38, 120, 16)
-    c.clip()
-    blit(c, bar, 800 - 262 + 28, 600 - 74 + 38)
+    c.translate(hud["x"] + 62, hud["y"] + hud["h"] - 16)
+    c.rotate(-0.6)
+    blit(c, needle, -8, -52)
     c.restore()
-    text(c, 800 - 134, 600 - 74 + 13, "Goal %d" % level_goal(level), 12, CREAM)
+    text(c, hud["x"] + 152, hud["y"] + 25, "420", 14)
+    text(c, hud["x"] + 152, hud["y"] + 59, "%d" % level_goal(level), 12, TEAL)
+    text(c, hud["x"] + 170, hud["y"] + 86, "Level %d" % level, 10, CREAM)
+    timer = load(out, "ui/ui_timer")
+    tx, ty = PLACES["timer"]
+    c.save()
+    c.rectangle(tx - 20, ty - 20, 40, 40)
+    c.clip()
+    blit(c, timer, tx - 20 - 3 * 40, ty - 20)
+    c.restore()
     os.makedirs(os.path.dirname(target), exist_ok=True)
     s.write_to_png(target)
 
