@@ -1190,6 +1190,18 @@ def make_highchair_baby(out):
              image="highchairbaby_base.png")
 
 
+def sign_board(c, w, h, colour):
+    """A board with a light panel in the middle for a caption the game draws."""
+    shape(c, lambda cc: rounded_rect(cc, 4, 4, w - 8, h - 10, 10), colour)
+    rounded_rect(c, 12, h / 2 - 12, w - 24, 20, 6)
+    c.set_source_rgb(*CREAM)
+    c.fill()
+    for x in (10, w - 10):
+        c.arc(x, 10, 2.5, 0, 2 * math.pi)
+        c.set_source_rgb(*CHARCOAL)
+        c.fill()
+
+
 def make_furniture(out):
     make_ticket_wheel(out, "furniture/ticketstation", WOOD, WOOD_DARK)
     make_ticket_wheel(out, RESTAURANT + "/furniture/ticketwheel", STONE, WOOD_DARK)
@@ -1278,10 +1290,7 @@ def make_furniture(out):
         draw_baby(cc, 0, 1, 0, False)
     single(out, "furniture/highchair_prop_a", 48, 72, prop)
 
-    def sign(cc):
-        shape(cc, lambda c2: rounded_rect(c2, 4, 4, 92, 44, 10), TERRACOTTA)
-        text(cc, 50, 26, "CLOSED", 17, CREAM)
-    single(out, "furniture/closed", 100, 54, sign)
+    single(out, "furniture/closed", 100, 54, lambda c: sign_board(c, 100, 54, TERRACOTTA))
 
 
 def make_accessories(out):
@@ -1468,10 +1477,8 @@ def make_ui(out):
     single(out, "ui/checkmark", 30, 30, lambda c: draw_check(c, 30, LEAF))
     single(out, "ui/check", 24, 24, lambda c: draw_check(c, 24, TEAL))
 
-    def closed(c):
-        shape(c, lambda cc: rounded_rect(cc, 4, 4, 112, 44, 10), PLUM)
-        text(c, 60, 26, "CLOSED", 19, CREAM)
-    single(out, "ui/closed", 120, 54, closed)
+    # The closed sign: a board whose caption the game writes on it from the string table.
+    single(out, "ui/closed", 120, 54, lambda c: sign_board(c, 120, 54, PLUM))
 
     def dropshadow(c):
         g = cairo.RadialGradient(24, 10, 2, 24, 10, 24)
@@ -1573,13 +1580,11 @@ def make_ui(out):
         shape(c, arrow, MUSTARD)
     single(out, "ui/tutorialarrow", 40, 52, tutorialarrow)
 
+    # The darkness around the flashlight's light: stretched over the rest of the screen.
     def flashlight(c):
-        g = cairo.RadialGradient(64, 64, 30, 64, 64, 64)
-        g.add_color_stop_rgba(0, 0, 0, 0, 0)
-        g.add_color_stop_rgba(1, 0, 0, 0, 1)
-        c.set_source(g)
+        c.set_source_rgb(*darker(CHARCOAL, 0.4))
         c.paint()
-    single(out, "ui/flashlight_fill", 128, 128, flashlight)
+    single(out, "ui/flashlight_fill", 16, 16, flashlight)
 
     def noisering(c):
         for r, a in ((40, 0.8), (30, 0.5), (20, 0.3)):
