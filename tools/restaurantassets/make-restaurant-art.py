@@ -1543,8 +1543,9 @@ def make_ui(out):
             c.stroke()
         single(out, "ui/reservation_timer_" + name, 20, 20, timer)
 
+    # Drawn centred 20 px above the tray, under a number written 3 px higher still.
     def traynumber(c):
-        shape(c, lambda cc: rounded_rect(cc, 2, 2, 20, 14, 4), CREAM, shadow=0)
+        shape(c, lambda cc: rounded_rect(cc, 2, 0, 20, 14, 4), CREAM, shadow=0)
     single(out, "ui/traynumber", 24, 18, traynumber)
 
     def dashbar(c):
