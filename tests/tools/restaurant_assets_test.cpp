@@ -60,6 +60,11 @@ TEST(RestaurantAssets, GeneratorsReproduceTheCommittedFiles) {
 }
 
 TEST(RestaurantAssets, HeadingFontScriptReproducesTheCommittedFont) {
+#ifndef QZ_MVECCONV
+    // The converter is built only with FreeType, which is on the package list.
+    FAIL() << "mvecconv is not built: libfreetype-dev (deps/debian-packages.txt) is missing";
+#define QZ_MVECCONV ""
+#endif
     qztest::TempDir out;
     std::string script = std::string(QZ_SOURCE_DIR) + "/tools/mvecconv/make-heading-font.sh";
     ASSERT_EQ(qztest::RunProgram({script, QZ_MVECCONV, out.Path()}, out.Join("stderr")), 0)
