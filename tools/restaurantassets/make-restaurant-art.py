@@ -508,7 +508,8 @@ def draw_painting(c, x, y, w, h):
     ellipse(c, mx - w * 0.2, my - h * 0.05, w * 0.08, h * 0.13)
     c.fill()
     c.move_to(mx - w * 0.26, my)
-    c.curve_to(mx - w * 0.34, my + h * 0.2, mx - w * 0.28, my + h * 0.32, mx - w * 0.22, my + h * 0.3)
+    c.curve_to(mx - w * 0.34, my + h * 0.2, mx - w * 0.28, my + h * 0.32,
+               mx - w * 0.22, my + h * 0.3)
     c.stroke()
     for lx in (-0.14, -0.04, 0.06, 0.15):
         c.move_to(mx + w * lx, my + h * 0.15)
