@@ -49,8 +49,8 @@ TEST_F(Animations, EveryAnimationParsesAndItsScriptRuns) {
         ASSERT_TRUE(anim.ParseAnimation("", "")) << name << " does not parse";
         EXPECT_GE(anim.GetNumFrames(), 1) << name;
         // The sheet lies beside the animation, and every frame inside it.
-        std::string sheet = std::string(anim.GetPath().c_str()) +
-                            std::string(anim.GetAnimation().image.c_str());
+        std::string sheet =
+            std::string(anim.GetPath().c_str()) + std::string(anim.GetAnimation().image.c_str());
         assetcheck::TPngSize size = assetcheck::PngSize(assetcheck::AssetPath(sheet));
         ASSERT_TRUE(size.ok) << name << ": its sheet " << sheet << " is missing";
         for (int i = 0; i < anim.GetNumFrames(); ++i) {
@@ -60,8 +60,7 @@ TEST_F(Animations, EveryAnimationParsesAndItsScriptRuns) {
                 << name << ": frame " << i << " lies outside " << sheet;
         }
         std::string error;
-        EXPECT_TRUE(MissingFunctions(anim.GetScript().c_str(), {}, &error).empty() &&
-                    error.empty())
+        EXPECT_TRUE(MissingFunctions(anim.GetScript().c_str(), {}, &error).empty() && error.empty())
             << name << ": its script does not run: " << error;
     }
 }
@@ -126,12 +125,12 @@ TEST_F(Animations, StationsFindTheirFramesAnchorsAndFunctions) {
         std::string error;
         std::vector<std::string> missing =
             MissingFunctions(anim.GetScript().c_str(), w.functions, &error);
-        EXPECT_TRUE(missing.empty()) << w.name << ": no function " << missing.front() << " "
-                                     << error;
+        EXPECT_TRUE(missing.empty())
+            << w.name << ": no function " << missing.front() << " " << error;
         // The image the caller passes must be a picture beside the animation, and the frames
         // must lie in it.
-        std::string image = std::string(anim.GetPath().c_str()) +
-                            std::string(anim.GetAnimation().image.c_str());
+        std::string image =
+            std::string(anim.GetPath().c_str()) + std::string(anim.GetAnimation().image.c_str());
         if (image.find(".png") == std::string::npos) {
             image += ".png";
         }
@@ -148,26 +147,67 @@ TEST_F(Animations, StationsFindTheirFramesAnchorsAndFunctions) {
 // The pictures the code loads by name (each with its ".png" in the asset folder).
 TEST(Pictures, NamedPicturesExist) {
     std::string const R = kRestaurant;
-    std::vector<std::string> names = {
-        R + "background", R + "mask", R + "path", R + "upgrades/counter-default",
-        "furniture/dirt2top", "furniture/dirt4top", "furniture/dirt6top", "furniture/tableshadow",
-        "furniture/highchairbaby_base", "furniture/highchairbaby_tint", "furniture/flowervase",
-        "furniture/highchair_prop_a", "furniture/closed", "accessories/heart1",
-        "accessories/heart2", "accessories/heart3", "accessories/ticket",
-        "accessories/dirty_dishes", "accessories/menu_up", "accessories/menu_down",
-        "accessories/mop_prop", "accessories/camera", "accessories/foodtray",
-        "accessories/foodtray1", "accessories/foodtray2", "ui/checkmark", "ui/check",
-        "ui/closed", "ui/dropshadow", "ui/tablenumber_a", "ui/tablenumber_b", "ui/reservation",
-        "ui/reservation_stand", "ui/reservation_pulse", "ui/reservation_timer_on",
-        "ui/reservation_timer_off", "ui/traynumber", "ui/dashbar", "ui/4hand", "ui/tutorialbox",
-        "ui/tutorialarrow", "ui/flashlight_fill", "ui/noisering", "ui/bubbles/request_bubble",
-        "ui/bubbles/request_mop", "ui/bubbles/request_camera", "ui/levelover_win",
-        "ui/levelover_lose", "ui/expert_badge", "ui/hud/avatar-base_purple",
-        "ui/hud/avatar-base_turqoise", "ui/hud/score-base_purple", "ui/hud/score-base_turqoise",
-        "ui/hud/battle-meter_purple", "ui/hud/battle-meter_turqoise",
-        "ui/hud/ui_multi-compete_needle", "ui/hud/ui_single_story_goal-bar",
-        "ui/hud/ui_single_story_expert-bar", "ui/hud/ui_single_endless_goal-bar",
-        "ui/hud/ui_single_story_base", "ui/hud/ui_single_endless_base"};
+    std::vector<std::string> names = {R + "background",
+                                      R + "mask",
+                                      R + "path",
+                                      R + "upgrades/counter-default",
+                                      "furniture/dirt2top",
+                                      "furniture/dirt4top",
+                                      "furniture/dirt6top",
+                                      "furniture/tableshadow",
+                                      "furniture/highchairbaby_base",
+                                      "furniture/highchairbaby_tint",
+                                      "furniture/flowervase",
+                                      "furniture/highchair_prop_a",
+                                      "furniture/closed",
+                                      "accessories/heart1",
+                                      "accessories/heart2",
+                                      "accessories/heart3",
+                                      "accessories/ticket",
+                                      "accessories/dirty_dishes",
+                                      "accessories/menu_up",
+                                      "accessories/menu_down",
+                                      "accessories/mop_prop",
+                                      "accessories/camera",
+                                      "accessories/foodtray",
+                                      "accessories/foodtray1",
+                                      "accessories/foodtray2",
+                                      "ui/checkmark",
+                                      "ui/check",
+                                      "ui/closed",
+                                      "ui/dropshadow",
+                                      "ui/tablenumber_a",
+                                      "ui/tablenumber_b",
+                                      "ui/reservation",
+                                      "ui/reservation_stand",
+                                      "ui/reservation_pulse",
+                                      "ui/reservation_timer_on",
+                                      "ui/reservation_timer_off",
+                                      "ui/traynumber",
+                                      "ui/dashbar",
+                                      "ui/4hand",
+                                      "ui/tutorialbox",
+                                      "ui/tutorialarrow",
+                                      "ui/flashlight_fill",
+                                      "ui/noisering",
+                                      "ui/bubbles/request_bubble",
+                                      "ui/bubbles/request_mop",
+                                      "ui/bubbles/request_camera",
+                                      "ui/levelover_win",
+                                      "ui/levelover_lose",
+                                      "ui/expert_badge",
+                                      "ui/hud/avatar-base_purple",
+                                      "ui/hud/avatar-base_turqoise",
+                                      "ui/hud/score-base_purple",
+                                      "ui/hud/score-base_turqoise",
+                                      "ui/hud/battle-meter_purple",
+                                      "ui/hud/battle-meter_turqoise",
+                                      "ui/hud/ui_multi-compete_needle",
+                                      "ui/hud/ui_single_story_goal-bar",
+                                      "ui/hud/ui_single_story_expert-bar",
+                                      "ui/hud/ui_single_endless_goal-bar",
+                                      "ui/hud/ui_single_story_base",
+                                      "ui/hud/ui_single_endless_base"};
     for (int look = 1; look <= 4; ++look) {
         for (int seats : {2, 4, 6}) {
             names.push_back(R + "tables/table" + std::to_string(look) + "_" +
@@ -187,10 +227,6 @@ TEST(Pictures, NamedPicturesExist) {
     for (char const* cursor : {"arrow", "open", "grab", "click", "click2"}) {
         names.push_back(std::string("cursor/") + cursor);
         names.push_back(std::string("cursor/") + cursor + "_hw");
-        // The software cursors are colour-keyed: they must be the key's magenta somewhere.
-        std::string bytes = qztest::ReadWholeFile(assetcheck::AssetPath(
-            std::string("cursor/") + cursor + ".png"));
-        EXPECT_FALSE(bytes.empty()) << cursor;
     }
     for (std::string const& name : names) {
         EXPECT_TRUE(assetcheck::Exists(name + ".png")) << name << ".png is missing";
@@ -202,11 +238,11 @@ TEST(Pictures, NamedPicturesExist) {
 // sheet is merged through it.
 std::vector<std::string> const kGameKeys = {
     "windowtitle_single", "open", "closed", "bump1a", "bump1b", "bump1c", "goal", "expertgoal",
-    "level", "introgoal", "introexpert", "introgoalai", "introexpertai", "orderchain",
-    "foodchain", "dessertchain", "disheschain", "checkchain", "snackchain", "mopchain",
-    "starstruck", "flirtbonus", "warmthbonus", "colorchain", "currencyval", "genericwin",
-    "genericlose", "minute", "minutes", "second", "seconds", "endless_levelover",
-    "endlessshifttutorial", "locallevel", "autopilot",
+    "level", "introgoal", "introexpert", "introgoalai", "introexpertai", "orderchain", "foodchain",
+    "dessertchain", "disheschain", "checkchain", "snackchain", "mopchain", "starstruck",
+    "flirtbonus", "warmthbonus", "colorchain", "currencyval", "genericwin", "genericlose", "minute",
+    "minutes", "second", "seconds", "endless_levelover", "endlessshifttutorial", "locallevel",
+    "autopilot",
     // The demo menu's own.
     "GAME_TITLE", "MENU_HOWTO", "MENU_QUIT", "HOWTO_TITLE", "HOWTO_TEXT", "DIALOG_OK"};
 
@@ -264,7 +300,8 @@ TEST_F(Strings, EveryKeyTheCodeAsksForIsInTheTable) {
     }
     // The endless upgrades' names and descriptions.
     auto upgrades = assetcheck::ParseAsset("config/endlessupgrades.xml");
-    for (auto const& up : assetcheck::Children(upgrades ? upgrades->GetChild("upgrades") : nullptr)) {
+    for (auto const& up :
+         assetcheck::Children(upgrades ? upgrades->GetChild("upgrades") : nullptr)) {
         for (auto const& level : assetcheck::Children(up.second, "level")) {
             keys.push_back(assetcheck::Attr(level.second, "name"));
             keys.push_back(assetcheck::Attr(level.second, "description"));

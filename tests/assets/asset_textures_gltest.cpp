@@ -27,9 +27,7 @@ using assetcheck::kRestaurant;
 typedef boost::shared_ptr<TTexture> TTextureRef;
 typedef boost::shared_ptr<TAnimatedTexture> TAnimRef;
 
-std::string WithoutExtension(std::string const& name) {
-    return name.substr(0, name.rfind('.'));
-}
+std::string WithoutExtension(std::string const& name) { return name.substr(0, name.rfind('.')); }
 
 class AssetTextures : public testing::Test {
 protected:
@@ -122,8 +120,8 @@ TEST_F(AssetTextures, EveryPictureAndAnimationLoads) {
 
 TEST_F(AssetTextures, TheLevelOneFloorDrawsThroughTheEngine) {
     std::string const R = kRestaurant;
-    TTextureRef background = TTexture::GetMerged(str((R + "background").c_str()),
-                                                 str((R + "mask").c_str()), 0);
+    TTextureRef background =
+        TTexture::GetMerged(str((R + "background").c_str()), str((R + "mask").c_str()), 0);
     ASSERT_TRUE(background);
     TTextureRef counter = TTexture::Get(str((R + "upgrades/counter-default").c_str()), 0);
     ASSERT_TRUE(counter);
@@ -154,8 +152,8 @@ TEST_F(AssetTextures, TheLevelOneFloorDrawsThroughTheEngine) {
         int seats = atoi(assetcheck::Attr(t.second, "numSeats").c_str());
         int row = atoi(assetcheck::Attr(t.second, "row").c_str());
         int column = atoi(assetcheck::Attr(t.second, "column").c_str());
-        TTextureRef look = TTexture::Get(
-            str((R + "tables/table1_" + std::to_string(seats) + "top").c_str()), 0);
+        TTextureRef look =
+            TTexture::Get(str((R + "tables/table1_" + std::to_string(seats) + "top").c_str()), 0);
         TAnimRef info = TAnimatedTexture::Get(
             str((R + "tables/" + std::to_string(seats) + "topinfo.anm").c_str()),
             str(("table1_" + std::to_string(seats) + "top").c_str()), "");

@@ -129,8 +129,8 @@ TEST(RestaurantSetup, EveryItemTheFirstBatchNeedsIsThere) {
     ASSERT_EQ(food.size(), 3u) << "setup.xml: three \"foodstation\" elements";
     for (auto const& f : food) {
         for (char const* attribute : {"x", "y", "standx", "standy"}) {
-            EXPECT_NE(Attr(f.second, attribute), "") << "setup.xml: a foodstation lacks "
-                                                     << attribute;
+            EXPECT_NE(Attr(f.second, attribute), "")
+                << "setup.xml: a foodstation lacks " << attribute;
         }
         // The tray is the restaurant's own only when all three pictures exist.
         std::string tray = kRestaurant + Attr(f.second, "file");
@@ -158,9 +158,9 @@ TEST(RestaurantSetup, EveryItemTheFirstBatchNeedsIsThere) {
     bool ranged = false;
     for (auto const& a : ambients) {
         std::string anim = Attr(a.second, "anim");
-        std::string file = anim.empty() ? kRestaurant + "upgrades/" + Attr(a.second, "image") +
-                                              ".png"
-                                        : kRestaurant + "anims/" + anim + ".anm";
+        std::string file = anim.empty()
+                               ? kRestaurant + "upgrades/" + Attr(a.second, "image") + ".png"
+                               : kRestaurant + "anims/" + anim + ".anm";
         EXPECT_TRUE(Exists(file)) << "setup.xml: an ambient names " << file;
     }
     for (auto const& m : movers) {
@@ -176,9 +176,9 @@ TEST(RestaurantSetup, EveryItemTheFirstBatchNeedsIsThere) {
 
     // Stations whose code comes in a later batch stay out of the first restaurant.
     for (auto const& child : Children(setup.root)) {
-        for (char const* later : {"simplestation", "helper", "drinkstation", "dessertstation",
-                                  "snackstation", "podium", "mop", "highchair", "phonestation",
-                                  "flowerstation", "fireplacestation"}) {
+        for (char const* later :
+             {"simplestation", "helper", "drinkstation", "dessertstation", "snackstation", "podium",
+              "mop", "highchair", "phonestation", "flowerstation", "fireplacestation"}) {
             EXPECT_NE(child.first.rfind(later, 0), 0u)
                 << "setup.xml: \"" << child.first << "\" belongs to a later batch";
         }
@@ -268,8 +268,8 @@ TEST(RestaurantSetup, UpgradeSequenceAndChoicesNameExistingPictures) {
 // Customer types by id, from config/customer.xml.
 std::map<std::string, TXmlNode*> CustomerTypes(TXmlNode* document) {
     std::map<std::string, TXmlNode*> types;
-    for (auto const& c : Children(document ? document->GetChild("dataroot") : nullptr,
-                                  "customer")) {
+    for (auto const& c :
+         Children(document ? document->GetChild("dataroot") : nullptr, "customer")) {
         types[Content(c.second->GetChild("id"))] = c.second;
     }
     return types;
@@ -301,9 +301,9 @@ std::vector<TLayoutTable> CheckLayout(TXmlNode* layout, std::string const& where
     }
     EXPECT_EQ(Attr(layout, "rows"), "16") << where;
     EXPECT_EQ(Attr(layout, "columns"), "23") << where;
-    for (char const* station : {"drinkStation", "snackStation", "dessertStation", "mopStation",
-                                "highchairStation", "phoneStation", "podiumStation",
-                                "benchStation", "flowerStation", "fireplaceStation"}) {
+    for (char const* station :
+         {"drinkStation", "snackStation", "dessertStation", "mopStation", "highchairStation",
+          "phoneStation", "podiumStation", "benchStation", "flowerStation", "fireplaceStation"}) {
         bool bench = std::string(station) == "benchStation";
         EXPECT_EQ(Attr(layout, station), bench && benchWanted ? "1" : "0")
             << where << ": " << station;
@@ -421,8 +421,8 @@ TEST(RestaurantLevels, EndlessAndExpertLevels) {
 
     auto expert = ParseAsset(kRestaurant + "levels/expertlevel.xml");
     ASSERT_TRUE(expert) << "levels/expertlevel.xml cannot be read";
-    TXmlNode* career = expert->GetChild("dataroot") ? expert->GetChild("dataroot")->GetChild("career")
-                                                    : nullptr;
+    TXmlNode* career =
+        expert->GetChild("dataroot") ? expert->GetChild("dataroot")->GetChild("career") : nullptr;
     ASSERT_TRUE(career) << "expertlevel.xml: no \"dataroot\"/\"career\"";
     EXPECT_GT(Int(Content(career->GetChild("goal"))), 0);
     CheckLayout(career->GetChild("xmllayout"), "expertlevel.xml", true);
@@ -433,11 +433,12 @@ TEST(RestaurantLevels, EndlessAndExpertLevels) {
 TEST(TuningFiles, ValuesThePlayCodeReads) {
     auto points = ParseAsset("config/actionpoints.xml");
     ASSERT_TRUE(points) << "config/actionpoints.xml cannot be read";
-    TXmlNode* ap = points->GetChild("dataroot") ? points->GetChild("dataroot")->GetChild("actionpoints")
-                                                : nullptr;
+    TXmlNode* ap = points->GetChild("dataroot")
+                       ? points->GetChild("dataroot")->GetChild("actionpoints")
+                       : nullptr;
     ASSERT_TRUE(ap) << "actionpoints.xml: no \"dataroot\"/\"actionpoints\"";
-    for (char const* action : {"ticket", "food", "dessert", "dishes", "check", "drinks", "snack",
-                               "mop", "camera"}) {
+    for (char const* action :
+         {"ticket", "food", "dessert", "dishes", "check", "drinks", "snack", "mop", "camera"}) {
         EXPECT_GT(Int(Content(ap->GetChild(action))), 0)
             << "actionpoints.xml: \"" << action << "\" gives no points";
     }
@@ -448,7 +449,7 @@ TEST(TuningFiles, ValuesThePlayCodeReads) {
     auto types = CustomerTypes(customers.get());
     ASSERT_FALSE(types.empty());
     std::set<std::string> const integers = {"dessertMood", "loveEffect", "noiseMood",
-                                            "noiseEffect", "numMeals", "interaction"};
+                                            "noiseEffect", "numMeals",   "interaction"};
     for (auto const& t : types) {
         std::string where = "config/customer.xml type " + t.first;
         EXPECT_NE(Content(t.second->GetChild("graphicType")), "") << where;
@@ -459,8 +460,8 @@ TEST(TuningFiles, ValuesThePlayCodeReads) {
         for (auto const& key : Children(t.second)) {
             std::string text = Content(key.second);
             if (integers.count(key.first)) {
-                EXPECT_EQ(text.find('.'), std::string::npos) << where << ": " << key.first
-                                                             << " is an integer";
+                EXPECT_EQ(text.find('.'), std::string::npos)
+                    << where << ": " << key.first << " is an integer";
             }
             overrides += key.first.rfind("graphicOverride", 0) == 0;
         }
@@ -470,8 +471,9 @@ TEST(TuningFiles, ValuesThePlayCodeReads) {
     }
 
     auto global = ParseAsset("config/global.xml");
-    TXmlNode* g = global && global->GetChild("dataroot") ? global->GetChild("dataroot")->GetChild("globals")
-                                                         : nullptr;
+    TXmlNode* g = global && global->GetChild("dataroot")
+                      ? global->GetChild("dataroot")->GetChild("globals")
+                      : nullptr;
     ASSERT_TRUE(g) << "config/global.xml: no \"dataroot\"/\"globals\"";
     EXPECT_EQ(Content(g->GetChild("tablemergedistance")), "0");
     EXPECT_GT(Float(Content(g->GetChild("waiterSpeed"))), 0.0f);
@@ -622,7 +624,8 @@ std::vector<TSpot> FixedSpots(TSetup const& setup) {
     spots.push_back({"dish cart's stand", setup.Stand(setup.Item("dishcart"))});
     int n = 0;
     for (auto const& f : Children(setup.root, "foodstation")) {
-        spots.push_back({"food station " + std::to_string(++n) + "'s stand", setup.Stand(f.second)});
+        spots.push_back(
+            {"food station " + std::to_string(++n) + "'s stand", setup.Stand(f.second)});
     }
     spots.push_back({"queue head", setup.Location("queue")});
     spots.push_back({"yoz1", setup.Location("yoz1")});
@@ -682,8 +685,7 @@ TEST_F(Walking, EveryLevelLeavesTheSpotsAndTablesReachable) {
             while ((at.y + frame.top) % kGridSize != 0) {
                 at.y -= 1;
             }
-            TRect box(frame.left + at.x, frame.top + at.y, frame.right + at.x,
-                      frame.bottom + at.y);
+            TRect box(frame.left + at.x, frame.top + at.y, frame.right + at.x, frame.bottom + at.y);
             for (int k = 1; k <= seats; ++k) {
                 int ax = 0, ay = 0;
                 ASSERT_TRUE(art.GetAnchorPoint(0, str::getFormatted("chair%d", k), &ax, &ay))
@@ -708,8 +710,8 @@ TEST_F(Walking, EveryLevelLeavesTheSpotsAndTablesReachable) {
         }
         for (TSpot const& s : fronts) {
             int square = Square(s.point);
-            EXPECT_TRUE(square >= 0 && reach[size_t(square)]) << name << ": " << s.what
-                                                              << " cannot be reached";
+            EXPECT_TRUE(square >= 0 && reach[size_t(square)])
+                << name << ": " << s.what << " cannot be reached";
         }
     }
 }

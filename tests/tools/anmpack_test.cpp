@@ -32,15 +32,14 @@ char const kFull[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </sequence>
 )";
 
-char const kScript[] = "function DoAnim()\n    delay(60);\n    frames{1,2,3};\nend\n\n"
-                       "function Wave()\n    frames{3,2,1};\nend\n";
+char const kScript[] =
+    "function DoAnim()\n    delay(60);\n    frames{1,2,3};\nend\n\n"
+    "function Wave()\n    frames{3,2,1};\nend\n";
 
 class Anmpack : public testing::Test {
 protected:
-    int Run(std::string const& description, std::string const& script,
-            std::string const& output) {
-        return qztest::RunProgram({QZ_ANMPACK, description, script, output},
-                                  mDir.Join("stderr"));
+    int Run(std::string const& description, std::string const& script, std::string const& output) {
+        return qztest::RunProgram({QZ_ANMPACK, description, script, output}, mDir.Join("stderr"));
     }
     std::string Write(std::string const& name, std::string const& text) {
         std::string path = mDir.Join(name);

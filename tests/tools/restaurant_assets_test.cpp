@@ -29,10 +29,8 @@ std::set<std::string> FilesBelow(std::string const& root) {
 TEST(RestaurantAssets, GeneratorsReproduceTheCommittedFiles) {
     qztest::TempDir out;
     // python3-cairo is on the package list: a missing module is a failure, not a skip.
-    ASSERT_EQ(qztest::RunProgram({"/usr/bin/python3", "-c", "import cairo"}, out.Join("probe")),
-              0)
-        << "python3-cairo (deps/debian-packages.txt) is not installed: "
-        << out.ReadFile("probe");
+    ASSERT_EQ(qztest::RunProgram({"/usr/bin/python3", "-c", "import cairo"}, out.Join("probe")), 0)
+        << "python3-cairo (deps/debian-packages.txt) is not installed: " << out.ReadFile("probe");
     std::string fresh = out.Join("assets");
     std::string script =
         std::string(QZ_SOURCE_DIR) + "/tools/restaurantassets/make-restaurant-assets.sh";
@@ -49,8 +47,8 @@ TEST(RestaurantAssets, GeneratorsReproduceTheCommittedFiles) {
     // Folders whose pictures and animations all come from the generator: nothing stale.
     for (char const* folder : {"downloads/_default/restaurants/prehistoric/tables",
                                "downloads/_default/restaurants/prehistoric/chairs",
-                               "downloads/_default/restaurants/prehistoric/anims",
-                               "furniture", "accessories", "ui", "cursor", "food"}) {
+                               "downloads/_default/restaurants/prehistoric/anims", "furniture",
+                               "accessories", "ui", "cursor", "food"}) {
         for (std::string const& name : FilesBelow(kAssets + folder)) {
             std::string relative = std::string(folder) + "/" + name;
             EXPECT_EQ(written.count(relative), 1u)

@@ -115,8 +115,8 @@ bool ReadDescription(char const* file, Animation* anim) {
         frame.width = Int(child, "w");
         frame.height = Int(child, "h");
         if (frame.width <= 0 || frame.height <= 0) {
-            return Refuse(file, "frame " + std::to_string(index) + " (" + frame.name +
-                                    ") has no size");
+            return Refuse(file,
+                          "frame " + std::to_string(index) + " (" + frame.name + ") has no size");
         }
         if (HasAttr(child, "alpha")) {
             frame.alpha = float(atof(Attr(child, "alpha").c_str()));
