@@ -1926,31 +1926,57 @@ def draw_cursor(c, kind):
         shape(c, arrow, CREAM, shadow=0, highlight=False)
         return
     skin = rgb("F1C9A5")
+
+    def part(path):
+        shape(c, path, skin, shadow=0, highlight=False)
+
+    def thumb(x, y, angle):
+        def t(cc):
+            cc.save()
+            cc.translate(x, y)
+            cc.rotate(angle)
+            rounded_rect(cc, -3, -7, 6, 14, 3)
+            cc.restore()
+        part(t)
+
     if kind in ("click", "click2"):
-        # Pressed: the palm comes up under the finger, whose tip stays on the hot spot.
-        press = -2 if kind == "click2" else 0
-        shape(c, lambda cc: rounded_rect(cc, 1, 1, 7, 16 + press, 3.5), skin, shadow=0,
-              highlight=False)
-        shape(c, lambda cc: rounded_rect(cc, 2, 11 + press, 20, 16, 6), skin, shadow=0,
-              highlight=False)
+        # The pointing hand: the index finger's tip on the hot spot; pressed, the finger bends
+        # down into the palm.
+        press = 4 if kind == "click2" else 0
+        part(lambda cc: rounded_rect(cc, 1, 1, 7, 17 - press, 3.5))
+        thumb(20, 19 - press, 0.6)
+        part(lambda cc: rounded_rect(cc, 2, 11 - press, 19, 17, 6))
         for k in range(3):
-            c.move_to(9 + k * 4, 13 + press)
-            c.line_to(9 + k * 4, 18 + press)
-            c.set_source_rgba(*CHARCOAL, 0.6)
-            c.set_line_width(1)
+            c.move_to(9 + k * 4, 12 - press)
+            c.line_to(9 + k * 4, 17 - press)
+            c.set_source_rgba(*CHARCOAL, 0.7)
+            c.set_line_width(1.2)
             c.stroke()
         return
-    spread = kind == "open"
-    if not spread:
-        # The fist's knuckles reach the hot spot.
-        c.translate(0, -6)
+    if kind == "open":
+        # The open hand, fingers spread, the first fingertip on the hot spot.
+        for k, (length, tilt) in enumerate(((12, -0.12), (14, -0.04), (13, 0.04), (10, 0.14))):
+            def finger(cc, k=k, length=length, tilt=tilt):
+                cc.save()
+                cc.translate(4 + k * 5.2, 14)
+                cc.rotate(tilt)
+                rounded_rect(cc, -2.6, -length + 1, 5.2, length + 4, 2.6)
+                cc.restore()
+            part(finger)
+        thumb(23, 19, 0.9)
+        part(lambda cc: rounded_rect(cc, 1, 11, 21, 16, 7))
+        return
+    # The closed hand: curled fingers along the top, the first knuckle on the hot spot.
+    part(lambda cc: rounded_rect(cc, 1, 5, 22, 18, 7))
     for k in range(4):
-        fx = 2 + k * 5.5
-        length = (12, 14, 13, 10)[k] if spread else 5
-        shape(c, lambda cc, fx=fx, length=length: rounded_rect(cc, fx, 12 - length, 5, length + 6,
-                                                               2.5), skin, shadow=0,
-              highlight=False)
-    shape(c, lambda cc: rounded_rect(cc, 1, 9, 24, 18, 7), skin, shadow=0, highlight=False)
+        part(lambda cc, k=k: rounded_rect(cc, 1 + k * 5.4, 1, 5.6, 9, 2.8))
+    thumb(19, 16, 1.3)
+    for k in range(1, 4):
+        c.move_to(1 + k * 5.4, 5)
+        c.line_to(1 + k * 5.4, 10)
+        c.set_source_rgba(*CHARCOAL, 0.7)
+        c.set_line_width(1.2)
+        c.stroke()
 
 
 def make_cursors(out):
