@@ -379,6 +379,15 @@ TEST(RestaurantLevels, CareerLevelsFollowTheLevelFileRules) {
             EXPECT_LE(def.size(), 6u) << where << ": at most six customers";
             EXPECT_LE(int(def.size()), largest) << where << ": larger than every table";
             EXPECT_EQ(def.find_first_not_of("rgbyp"), std::string::npos) << where << ": " << def;
+            // A type with figure overrides makes no party larger than its overrides.
+            if (types.count(Content(type))) {
+                int overrides = 0;
+                for (auto const& key : Children(types[Content(type)])) {
+                    overrides += key.first.rfind("graphicOverride", 0) == 0;
+                }
+                EXPECT_TRUE(overrides == 0 || int(def.size()) <= overrides)
+                    << where << ": " << def.size() << " customers, the type dresses " << overrides;
+            }
             TXmlNode* time = career->GetChild(("time" + n).c_str());
             EXPECT_TRUE(time) << where << ": no time";
             totalMs += Int(Content(time));
