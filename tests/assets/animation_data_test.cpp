@@ -274,6 +274,28 @@ TEST(GameLua, StationTablesAndCallsAreHarmlessForAnyId) {
     lua_close(L);
 }
 
+// Plates lie on the table top and chairs beside it, as the table draws them from its info
+// frame.
+TEST_F(Animations, PlatesLieOnTheTableAndChairsBesideIt) {
+    for (int seats : {2, 4, 6}) {
+        std::string name = kRestaurant + "tables/" + std::to_string(seats) + "topinfo.anm";
+        TAnimatedTexture info(str(name.c_str()));
+        ASSERT_TRUE(info.ParseAnimation("", "")) << name;
+        TRect box = info.GetBoundingBox(0);
+        for (int k = 1; k <= seats; ++k) {
+            int px = 0, py = 0, cx = 0, cy = 0;
+            ASSERT_TRUE(info.GetAnchorPoint(0, str::getFormatted("plate%d", k), &px, &py));
+            ASSERT_TRUE(info.GetAnchorPoint(0, str::getFormatted("chair%d", k), &cx, &cy));
+            EXPECT_TRUE(px > box.left && px < box.right && py > box.top && py < box.bottom)
+                << name << ": plate" << k << " is off the table";
+            EXPECT_TRUE(cx <= box.left || cx >= box.right) << name << ": chair" << k
+                                                           << " stands in the table";
+            // The plate is on the side of its own chair.
+            EXPECT_EQ(px < 0, cx < 0) << name << ": plate" << k << " faces away from its chair";
+        }
+    }
+}
+
 class Strings : public assetcheck::RealAssets {};
 
 TEST_F(Strings, EveryKeyTheCodeAsksForIsInTheTable) {
