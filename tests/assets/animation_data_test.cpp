@@ -1,0 +1,345 @@
+// Every animation of the asset folder read by the engine's animation reader (which reads no
+// sheet and needs no display), with the frames and anchors the stations look up and the script
+// functions they play; and the string keys the game's code asks for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "asset_checks.h"
+#include "files/string_table.h"
+#include "graphics/animated_texture.h"
+#include "lua/lua_compat.h"
+
+namespace {
+
+using assetcheck::kRestaurant;
+
+// Runs the script in a plain Lua state and tells which of the functions it defines.
+std::vector<std::string> MissingFunctions(std::string const& script,
+                                          std::vector<std::string> const& functions,
+                                          std::string* error) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    std::vector<std::string> missing;
+    if (luaL_loadbuffer(L, script.data(), script.size(), "script") != 0 ||
+        lua_pcall(L, 0, 0, 0) != 0) {
+        *error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error";
+        missing = functions;
+    } else {
+        for (std::string const& f : functions) {
+            lua_getglobal(L, f.c_str());
+            if (!lua_isfunction(L, -1)) {
+                missing.push_back(f);
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_close(L);
+    return missing;
+}
+
+class Animations : public assetcheck::RealAssets {};
+
+TEST_F(Animations, EveryAnimationParsesAndItsScriptRuns) {
+    std::vector<std::string> files = assetcheck::AssetFiles(".anm");
+    ASSERT_FALSE(files.empty());
+    for (std::string const& name : files) {
+        TAnimatedTexture anim(str(name.c_str()));
+        ASSERT_TRUE(anim.ParseAnimation("", "")) << name << " does not parse";
+        EXPECT_GE(anim.GetNumFrames(), 1) << name;
+        // The sheet lies beside the animation, and every frame inside it.
+        std::string sheet =
+            std::string(anim.GetPath().c_str()) + std::string(anim.GetAnimation().image.c_str());
+        assetcheck::TPngSize size = assetcheck::PngSize(assetcheck::AssetPath(sheet));
+        ASSERT_TRUE(size.ok) << name << ": its sheet " << sheet << " is missing";
+        for (int i = 0; i < anim.GetNumFrames(); ++i) {
+            TRect r = anim.GetFrameRect(i);
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= size.width &&
+                        r.bottom <= size.height && r.right > r.left && r.bottom > r.top)
+                << name << ": frame " << i << " lies outside " << sheet;
+        }
+        std::string error;
+        EXPECT_TRUE(MissingFunctions(anim.GetScript().c_str(), {}, &error).empty() && error.empty())
+            << name << ": its script does not run: " << error;
+    }
+}
+
+TEST_F(Animations, StationsFindTheirFramesAnchorsAndFunctions) {
+    std::string const R = kRestaurant;
+    std::vector<std::string> tableAnchors[7];
+    for (int seats : {2, 4, 6}) {
+        for (int k = 1; k <= seats; ++k) {
+            tableAnchors[seats].push_back("chair" + std::to_string(k));
+            tableAnchors[seats].push_back("plate" + std::to_string(k));
+        }
+        for (char const* a : {"shadow", "heart", "number", "dirt"}) {
+            tableAnchors[seats].push_back(a);
+        }
+    }
+    std::vector<std::string> seats;
+    for (int k = 1; k <= 6; ++k) {
+        seats.push_back("seat" + std::to_string(k));
+    }
+    struct {
+        std::string name;
+        std::string image;  // the image the caller passes, or empty
+        int frames;         // at least
+        std::vector<std::string> anchors;
+        std::vector<std::string> functions;
+    } const wanted[] = {
+        {R + "tables/2topinfo.anm", "table1_2top", 1, tableAnchors[2], {}},
+        {R + "tables/4topinfo.anm", "table1_4top", 1, tableAnchors[4], {}},
+        {R + "tables/6topinfo.anm", "table1_6top", 1, tableAnchors[6], {}},
+        {R + "tables/2top.anm", "", 1, {}, {}},
+        {R + "tables/4top.anm", "", 1, {}, {}},
+        {R + "tables/6top.anm", "", 1, {}, {}},
+        {R + "tables/2_2top.anm", "", 1, {}, {}},
+        {R + "chairs/chairinfo.anm", "chair1_base", 1, {"sit", "flag"}, {}},
+        {R + "furniture/ticketwheel.anm", "", 2, {}, {"DoAnim"}},
+        {R + "furniture/dishcart.anm", "", 6, {}, {}},
+        {R + "anims/torch1.anm", "", 2, {}, {"DoAnim"}},
+        {R + "anims/hearthfire.anm", "", 2, {}, {"DoAnim"}},
+        {"furniture/bench.anm", "", 1, seats, {}},
+        {"furniture/luxury_bench.anm", "", 1, seats, {}},
+        {"furniture/spill.anm", "", 1, {}, {"DoAnim"}},
+        {"furniture/highchairbaby.anm", "highchairbaby_base", 2, {}, {"Happy", "Sad"}},
+        {"furniture/highchairbaby.anm", "highchairbaby_tint", 2, {}, {"Happy", "Sad"}},
+        {"furniture/ticketstation.anm", "", 2, {}, {"DoAnim"}},
+        {"furniture/dishcart.anm", "", 6, {}, {}},
+        {"ui/foodpoof.anm", "", 2, {}, {"DoAnim"}},
+        {"ui/coinflip.anm", "", 2, {}, {"DoAnim"}},
+        {"ui/angersmoke.anm", "", 2, {}, {"DoAnim", "LoopAnim"}},
+        {"ui/leavesmoke.anm", "", 2, {}, {"DoAnim"}},
+        {"ui/personpoof.anm", "", 2, {}, {"DoAnim"}},
+        {"ui/ui_timer.anm", "", 2, {}, {"DoAnim"}},
+    };
+    for (auto const& w : wanted) {
+        TAnimatedTexture anim(str(w.name.c_str()));
+        ASSERT_TRUE(anim.ParseAnimation(str(w.image.c_str()), "")) << w.name;
+        EXPECT_GE(anim.GetNumFrames(), w.frames) << w.name;
+        for (std::string const& a : w.anchors) {
+            EXPECT_TRUE(anim.GetAnchorPoint(0, str(a.c_str()), nullptr, nullptr))
+                << w.name << ": frame 0 has no anchor " << a;
+        }
+        std::string error;
+        std::vector<std::string> missing =
+            MissingFunctions(anim.GetScript().c_str(), w.functions, &error);
+        EXPECT_TRUE(missing.empty())
+            << w.name << ": no function " << missing.front() << " " << error;
+        // The image the caller passes must be a picture beside the animation, and the frames
+        // must lie in it.
+        std::string image =
+            std::string(anim.GetPath().c_str()) + std::string(anim.GetAnimation().image.c_str());
+        if (image.find(".png") == std::string::npos) {
+            image += ".png";
+        }
+        assetcheck::TPngSize size = assetcheck::PngSize(assetcheck::AssetPath(image));
+        ASSERT_TRUE(size.ok) << w.name << ": no picture " << image;
+        for (int i = 0; i < anim.GetNumFrames(); ++i) {
+            TRect r = anim.GetFrameRect(i);
+            EXPECT_TRUE(r.right <= size.width && r.bottom <= size.height)
+                << w.name << ": frame " << i << " lies outside " << image;
+        }
+    }
+}
+
+// The pictures the code loads by name (each with its ".png" in the asset folder).
+TEST(Pictures, NamedPicturesExist) {
+    std::string const R = kRestaurant;
+    std::vector<std::string> names = {R + "background",
+                                      R + "mask",
+                                      R + "path",
+                                      R + "upgrades/counter-default",
+                                      "furniture/dirt2top",
+                                      "furniture/dirt4top",
+                                      "furniture/dirt6top",
+                                      "furniture/tableshadow",
+                                      "furniture/highchairbaby_base",
+                                      "furniture/highchairbaby_tint",
+                                      "furniture/flowervase",
+                                      "furniture/highchair_prop_a",
+                                      "furniture/closed",
+                                      "accessories/heart1",
+                                      "accessories/heart2",
+                                      "accessories/heart3",
+                                      "accessories/ticket",
+                                      "accessories/dirty_dishes",
+                                      "accessories/menu_up",
+                                      "accessories/menu_down",
+                                      "accessories/mop_prop",
+                                      "accessories/camera",
+                                      "accessories/foodtray",
+                                      "accessories/foodtray1",
+                                      "accessories/foodtray2",
+                                      "ui/checkmark",
+                                      "ui/check",
+                                      "ui/closed",
+                                      "ui/dropshadow",
+                                      "ui/tablenumber_a",
+                                      "ui/tablenumber_b",
+                                      "ui/reservation",
+                                      "ui/reservation_stand",
+                                      "ui/reservation_pulse",
+                                      "ui/reservation_timer_on",
+                                      "ui/reservation_timer_off",
+                                      "ui/traynumber",
+                                      "ui/dashbar",
+                                      "ui/4hand",
+                                      "ui/tutorialbox",
+                                      "ui/tutorialarrow",
+                                      "ui/flashlight_fill",
+                                      "ui/noisering",
+                                      "ui/bubbles/request_bubble",
+                                      "ui/bubbles/request_mop",
+                                      "ui/bubbles/request_camera",
+                                      "ui/levelover_win",
+                                      "ui/levelover_lose",
+                                      "ui/expert_badge",
+                                      "ui/hud/avatar-base_purple",
+                                      "ui/hud/avatar-base_turqoise",
+                                      "ui/hud/score-base_purple",
+                                      "ui/hud/score-base_turqoise",
+                                      "ui/hud/battle-meter_purple",
+                                      "ui/hud/battle-meter_turqoise",
+                                      "ui/hud/ui_multi-compete_needle",
+                                      "ui/hud/ui_single_story_goal-bar",
+                                      "ui/hud/ui_single_story_expert-bar",
+                                      "ui/hud/ui_single_endless_goal-bar",
+                                      "ui/hud/ui_single_story_base",
+                                      "ui/hud/ui_single_endless_base"};
+    for (int look = 1; look <= 4; ++look) {
+        for (int seats : {2, 4, 6}) {
+            names.push_back(R + "tables/table" + std::to_string(look) + "_" +
+                            std::to_string(seats) + "top");
+        }
+        names.push_back(R + "chairs/chair" + std::to_string(look) + "_base");
+        names.push_back(R + "chairs/chair" + std::to_string(look) + "_tint");
+    }
+    for (int seats : {2, 4, 6}) {
+        for (char zone : {'a', 'b', 'c'}) {
+            names.push_back("furniture/zone" + std::to_string(seats) + "top_" + zone);
+        }
+    }
+    for (char const* colour : {"red", "blue", "green", "yellow", "purple"}) {
+        names.push_back(std::string("ui/flag_") + colour);
+    }
+    for (char const* cursor : {"arrow", "open", "grab", "click", "click2"}) {
+        names.push_back(std::string("cursor/") + cursor);
+        names.push_back(std::string("cursor/") + cursor + "_hw");
+    }
+    for (std::string const& name : names) {
+        EXPECT_TRUE(assetcheck::Exists(name + ".png")) << name << ".png is missing";
+    }
+}
+
+// The keys the level-play code asks the string table for; later batches add theirs as they
+// add the code that asks. Once the catalogue merges the restaurant's sheet itself, the second
+// sheet is merged through it.
+std::vector<std::string> const kGameKeys = {
+    "windowtitle_single", "open", "closed", "bump1a", "bump1b", "bump1c", "goal", "expertgoal",
+    "level", "introgoal", "introexpert", "introgoalai", "introexpertai", "orderchain", "foodchain",
+    "dessertchain", "disheschain", "checkchain", "snackchain", "mopchain", "starstruck",
+    "flirtbonus", "warmthbonus", "colorchain", "currencyval", "genericwin", "genericlose", "minute",
+    "minutes", "second", "seconds", "endless_levelover", "endlessshifttutorial", "locallevel",
+    "autopilot",
+    // The demo menu's own.
+    "GAME_TITLE", "MENU_HOWTO", "MENU_QUIT", "HOWTO_TITLE", "HOWTO_TEXT", "DIALOG_OK"};
+
+// The game's Lua side of the stations, run as the game runs it: in a fresh state, then the
+// calls the stations make, for ids that exist, do not exist or come twice.
+TEST(GameLua, StationTablesAndCallsAreHarmlessForAnyId) {
+    std::string script = qztest::ReadWholeFile(assetcheck::AssetPath("scripts/gameapi.lua"));
+    ASSERT_FALSE(script.empty()) << "scripts/gameapi.lua is missing";
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    ASSERT_EQ(luaL_loadbuffer(L, script.data(), script.size(), "gameapi.lua"), 0);
+    ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+    char const* calls[] = {
+        "assert(type(stations) == 'table' and type(yozs) == 'table')",
+        "CreateStation(3); assert(type(stations[3]) == 'table')",
+        "stations[3].OnEnter = function(yoz) end; CreateStation(3);"
+        " assert(stations[3].OnEnter ~= nil, 'a second create keeps the hooks')",
+        "DestroyStation(3); assert(stations[3] == nil); DestroyStation(3)",
+        "DestroyStation(999); DestroyStation(-1); DestroyStation(nil); CreateStation(nil)",
+        // The per-step copy of the first waitress that the game runs.
+        "local yoz = yozs[1];\nif (not(yoz == nil)) then\n\tyoz.position = {12,34};\n"
+        "\tyoz.currentStation = 2;\n\tyoz.destinationStation = -1;end\n"
+        "assert(yozs[1].position[2] == 34)",
+    };
+    for (char const* call : calls) {
+        EXPECT_EQ(luaL_dostring(L, call), 0) << call << ": " << lua_tostring(L, -1);
+        lua_settop(L, 0);
+    }
+    lua_close(L);
+}
+
+// Plates lie on the table top and chairs beside it, as the table draws them from its info
+// frame.
+TEST_F(Animations, PlatesLieOnTheTableAndChairsBesideIt) {
+    for (int seats : {2, 4, 6}) {
+        std::string name = kRestaurant + "tables/" + std::to_string(seats) + "topinfo.anm";
+        TAnimatedTexture info(str(name.c_str()));
+        ASSERT_TRUE(info.ParseAnimation("", "")) << name;
+        TRect box = info.GetBoundingBox(0);
+        for (int k = 1; k <= seats; ++k) {
+            int px = 0, py = 0, cx = 0, cy = 0;
+            ASSERT_TRUE(info.GetAnchorPoint(0, str::getFormatted("plate%d", k), &px, &py));
+            ASSERT_TRUE(info.GetAnchorPoint(0, str::getFormatted("chair%d", k), &cx, &cy));
+            EXPECT_TRUE(px > box.left && px < box.right && py > box.top && py < box.bottom)
+                << name << ": plate" << k << " is off the table";
+            EXPECT_TRUE(cx <= box.left || cx >= box.right) << name << ": chair" << k
+                                                           << " stands in the table";
+            // The plate is on the side of its own chair.
+            EXPECT_EQ(px < 0, cx < 0) << name << ": plate" << k << " faces away from its chair";
+        }
+    }
+}
+
+class Strings : public assetcheck::RealAssets {};
+
+TEST_F(Strings, EveryKeyTheCodeAsksForIsInTheTable) {
+    TStringTable table;
+    ASSERT_TRUE(table.LoadStringTable("strings.xml"));
+    ASSERT_TRUE(table.MergeStringTable(str((kRestaurant + "strings.xml").c_str())));
+    std::vector<std::string> keys = kGameKeys;
+    keys.push_back("prehistoric_name");
+    keys.push_back("map_page_valley");
+    keys.push_back("expertlevel_prehistoric_name");
+    keys.push_back("expertlevel_prehistoric_description");
+    for (int n = 1; n <= 10; ++n) {
+        std::string level = "career_prehistoric_" + std::to_string(n);
+        keys.push_back(level + "_intro");
+        keys.push_back(level + "_succeed");
+        keys.push_back(level + "_fail");
+        keys.push_back("career_prehistoric_upgrade_title_" + std::to_string(n));
+        for (char letter : {'a', 'b', 'c'}) {
+            std::string item =
+                "career_prehistoric_upgrade_item_" + std::to_string(n) + "_" + letter;
+            keys.push_back(item);
+            keys.push_back(item + "_long");
+        }
+    }
+    // The endless upgrades' names and descriptions.
+    auto upgrades = assetcheck::ParseAsset("config/endlessupgrades.xml");
+    for (auto const& up :
+         assetcheck::Children(upgrades ? upgrades->GetChild("upgrades") : nullptr)) {
+        for (auto const& level : assetcheck::Children(up.second, "level")) {
+            keys.push_back(assetcheck::Attr(level.second, "name"));
+            keys.push_back(assetcheck::Attr(level.second, "description"));
+        }
+    }
+    testing::internal::CaptureStderr();
+    std::vector<std::string> missing;
+    for (std::string const& key : keys) {
+        if (table.GetString(str(key.c_str()), "1", "2", "3", "4", "5") == "#####") {
+            missing.push_back(key);
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    for (std::string const& key : missing) {
+        ADD_FAILURE() << "no string for " << key;
+    }
+}
+
+}  // namespace

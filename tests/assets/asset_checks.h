@@ -1,0 +1,145 @@
+// Shared pieces of the checks on the shipped asset folder: the file layer over the real
+// "assets/" of the source tree, XML documents read through the engine's reader, PNG sizes from
+// their headers, and the restaurant's names.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/file.h"
+#include "files/flat_file.h"
+#include "files/xml_node.h"
+#include "platform/platform.h"
+#include "support/test_support.h"
+
+namespace assetcheck {
+
+// The restaurant folder as the game names it (below the asset folder), with its final "/".
+inline std::string const kRestaurant = "downloads/_default/restaurants/prehistoric/";
+
+inline std::string AssetPath(std::string const& name) {
+    return std::string(QZ_SOURCE_DIR) + "/assets/" + name;
+}
+
+inline bool Exists(std::string const& name) {
+    return std::filesystem::is_regular_file(AssetPath(name));
+}
+
+// A document of the asset folder through the engine's XML reader; null when the file cannot
+// be read.
+inline std::unique_ptr<TXmlNode> ParseAsset(std::string const& name) {
+    std::string text = qztest::ReadWholeFile(AssetPath(name));
+    if (text.empty()) {
+        return nullptr;
+    }
+    std::unique_ptr<TXmlNode> root(new TXmlNode);
+    root->ParseString(text.data(), static_cast<unsigned long>(text.size()));
+    return root;
+}
+
+inline std::string Attr(TXmlNode const* node, char const* name) {
+    return node ? std::string(node->GetAttribute(name).c_str()) : std::string();
+}
+
+inline std::string Content(TXmlNode const* node) {
+    return node ? std::string(node->GetContent().c_str()) : std::string();
+}
+
+// Children in document order, optionally only those of one name.
+inline std::vector<std::pair<std::string, TXmlNode*>> Children(TXmlNode* node,
+                                                               char const* only = nullptr) {
+    std::vector<std::pair<std::string, TXmlNode*>> out;
+    if (!node) {
+        return out;
+    }
+    str name;
+    TXmlNode* child = nullptr;
+    node->ResetChildren();
+    while (node->GetNextChild(&name, &child)) {
+        if (!only || name == only) {
+            out.emplace_back(std::string(name.c_str()), child);
+        }
+    }
+    return out;
+}
+
+struct TPngSize {
+    bool ok = false;
+    int width = 0, height = 0;
+};
+
+// The size from a PNG's header, without decoding it.
+inline TPngSize PngSize(std::string const& path) {
+    std::string bytes = qztest::ReadWholeFile(path);
+    TPngSize size;
+    static unsigned char const kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    if (bytes.size() < 24 || bytes.compare(0, 8, std::string(kSignature, kSignature + 8)) != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0) {
+        return size;
+    }
+    auto be32 = [&](size_t at) {
+        return int(uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+                   uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3])));
+    };
+    size.ok = true;
+    size.width = be32(16);
+    size.height = be32(20);
+    return size;
+}
+
+// Every file below the asset folder whose name ends in the extension, by logical name.
+inline std::vector<std::string> AssetFiles(std::string const& extension) {
+    std::vector<std::string> names;
+    std::string root = AssetPath("");
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(root)) {
+        std::string name = std::filesystem::relative(entry.path(), root).string();
+        if (entry.is_regular_file() && name.size() > extension.size() &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The file layer over the source tree's asset folder, as the game sees it at start: logical
+// names resolve below "assets/".
+class RealAssets : public testing::Test {
+protected:
+    void SetUp() override {
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        mOldDir = here;
+        ASSERT_EQ(chdir(QZ_SOURCE_DIR), 0);
+        Reset();
+        TFile::ScanForResources();
+    }
+
+    void TearDown() override {
+        Reset();
+        ASSERT_EQ(chdir(mOldDir.c_str()), 0);
+    }
+
+    static void Reset() {
+        TFile::mResourceMap.clear();
+        TFile::mIgnoredFiles.clear();
+        TFile::mUserDir = "";
+        TFile::mCommonDir = "";
+        TFile::mDesktopDir = "";
+        TFile::mFirstPeek = false;
+        TFlatFile::mFlatFiles.clear();
+        TPlatform::SetConfig("activex", "");
+    }
+
+private:
+    std::string mOldDir;
+};
+
+}  // namespace assetcheck

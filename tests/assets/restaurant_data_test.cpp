@@ -1,0 +1,728 @@
+// Checks of the demo restaurant's data against the rules of its formats: the restaurant's
+// info, setup and walking map, its levels and their layouts, the tuning files and the names
+// the files give each other. The loaders of the catalogue, the restaurant settings and the
+// level files are the first users of this data; until they exist, these checks read the
+// documents with the engine's XML reader and apply the loaders' rules themselves. Each test
+// says which loader takes its place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <queue>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "asset_checks.h"
+#include "base/rect.h"
+#include "files/string_table.h"
+#include "graphics/animated_texture.h"
+#include "graphics/image_file.h"
+
+namespace {
+
+using assetcheck::Attr;
+using assetcheck::Children;
+using assetcheck::Content;
+using assetcheck::Exists;
+using assetcheck::kRestaurant;
+using assetcheck::ParseAsset;
+
+int Int(std::string const& text) { return atoi(text.c_str()); }
+float Float(std::string const& text) { return float(atof(text.c_str())); }
+
+// The folder names a restaurant may have.
+std::set<std::string> const kAllowedRestaurants = {"prehistoric", "ancientegpyt", "medieval",
+                                                   "pirateship", "future"};
+
+// The catalogue's rules on info.xml. Once the catalogue (TRestaurantInfo) exists, this test
+// builds it over the real asset folder and asks it instead.
+TEST(RestaurantInfo, TheDemoRestaurantIsTheTutorialRestaurant) {
+    std::string const folder = "downloads/_default/restaurants/";
+    int lowestOther = 1 << 30;
+    for (auto const& entry : std::filesystem::directory_iterator(assetcheck::AssetPath(folder))) {
+        std::string name = entry.path().filename().string();
+        if (name == "prehistoric" || !entry.is_directory()) {
+            continue;
+        }
+        auto other = ParseAsset(folder + name + "/info.xml");
+        TXmlNode* r = other ? other->GetChild("restaurant") : nullptr;
+        if (r && r->GetChild("id")) {
+            lowestOther = std::min(lowestOther, Int(Content(r->GetChild("id"))));
+        }
+    }
+    auto doc = ParseAsset(kRestaurant + "info.xml");
+    ASSERT_TRUE(doc) << kRestaurant << "info.xml cannot be read";
+    TXmlNode* r = doc->GetChild("restaurant");
+    ASSERT_TRUE(r) << "info.xml: no \"restaurant\" element";
+    EXPECT_EQ(Content(r->GetChild("file")), "prehistoric") << "info.xml: \"file\"";
+    EXPECT_EQ(kAllowedRestaurants.count("prehistoric"), 1u);
+    ASSERT_TRUE(r->GetChild("id")) << "info.xml: no \"id\"";
+    int id = Int(Content(r->GetChild("id")));
+    EXPECT_LE(id, 5) << "info.xml: an id above 5 leaves the restaurant out of the catalogue";
+    EXPECT_LT(id, lowestOther) << "info.xml: another restaurant sorts before the tutorial one";
+    EXPECT_EQ(Attr(r->GetChild("lock"), "default"), "0") << "info.xml: \"lock\"";
+    EXPECT_EQ(Attr(r->GetChild("score"), "table"), "zarnoby-pellmoor_career")
+        << "info.xml: \"score\" is not the career table";
+    EXPECT_EQ(Attr(r->GetChild("layout"), "type"), "1") << "info.xml: \"layout\"";
+    ASSERT_TRUE(r->GetChild("map")) << "info.xml: no \"map\"";
+    EXPECT_NE(Attr(r->GetChild("map"), "page"), "") << "info.xml: \"map\" has no \"page\"";
+    EXPECT_NE(Attr(r->GetChild("map"), "page"), "PLACEHOLDER");
+}
+
+struct TSetup {
+    std::unique_ptr<TXmlNode> doc;
+    TXmlNode* root = nullptr;
+
+    TSetup() : doc(ParseAsset(kRestaurant + "setup.xml")) {
+        root = doc ? doc->GetChild("restaurant") : nullptr;
+    }
+    TXmlNode* Item(char const* name) const { return root ? root->GetChild(name) : nullptr; }
+    TPoint Location(char const* name) const {
+        TXmlNode* item = Item(name);
+        return TPoint(int(Float(Attr(item, "x"))), int(Float(Attr(item, "y"))));
+    }
+    // The item's position plus its standing spot.
+    TPoint Stand(TXmlNode* item) const {
+        return TPoint(int(Float(Attr(item, "x")) + Float(Attr(item, "standx"))),
+                      int(Float(Attr(item, "y")) + Float(Attr(item, "standy"))));
+    }
+};
+
+// The restaurant settings' rules on setup.xml and the names it gives. Once the settings
+// (TRestaurantSettings) exist, this test loads the folder through them and asks their getters.
+TEST(RestaurantSetup, EveryItemTheFirstBatchNeedsIsThere) {
+    TSetup setup;
+    ASSERT_TRUE(setup.root) << "setup.xml: no \"restaurant\" element";
+    struct {
+        char const* item;
+        std::vector<char const*> attributes;
+    } const items[] = {
+        {"queue", {"x", "y", "max_limit", "xspacing", "yspacing", "modifyPathfinding"}},
+        {"closedsign", {"x", "y", "endx", "speed"}},
+        {"ticketstation", {"x", "y", "standx", "standy", "file"}},
+        {"dishcart", {"x", "y", "standx", "standy", "file"}},
+        {"bench", {"x", "y"}},
+        {"yoz1", {"x", "y"}},
+        {"yoz2", {"x", "y"}},
+        {"food", {"entre"}},
+        {"chef", {"file"}},
+        {"counter", {"background"}},
+        {"careertuning", {"yozspeed"}},
+    };
+    for (auto const& item : items) {
+        TXmlNode* node = setup.Item(item.item);
+        ASSERT_TRUE(node) << "setup.xml: no \"" << item.item << "\"";
+        for (char const* attribute : item.attributes) {
+            EXPECT_NE(Attr(node, attribute), "")
+                << "setup.xml: \"" << item.item << "\" has no \"" << attribute << "\"";
+        }
+    }
+    EXPECT_EQ(Attr(setup.Item("queue"), "max_limit"), "7");
+    EXPECT_EQ(Attr(setup.Item("queue"), "modifyPathfinding"), "1");
+    EXPECT_EQ(Attr(setup.Item("counter"), "background"), "false");
+    EXPECT_FLOAT_EQ(Float(Attr(setup.Item("careertuning"), "yozspeed")), 1.0f);
+
+    auto food = Children(setup.root, "foodstation");
+    ASSERT_EQ(food.size(), 3u) << "setup.xml: three \"foodstation\" elements";
+    for (auto const& f : food) {
+        for (char const* attribute : {"x", "y", "standx", "standy"}) {
+            EXPECT_NE(Attr(f.second, attribute), "")
+                << "setup.xml: a foodstation lacks " << attribute;
+        }
+        // The tray is the restaurant's own only when all three pictures exist.
+        std::string tray = kRestaurant + Attr(f.second, "file");
+        for (char const* suffix : {".png", "1.png", "2.png"}) {
+            EXPECT_TRUE(Exists(tray + suffix)) << "setup.xml: food tray " << tray << suffix;
+        }
+    }
+    // Station art named by the setup: the stations fall back to shared art when it is missing,
+    // so a wrong name would go unnoticed in play.
+    for (char const* item : {"ticketstation", "dishcart"}) {
+        std::string art = kRestaurant + Attr(setup.Item(item), "file") + ".anm";
+        EXPECT_TRUE(Exists(art)) << "setup.xml: \"" << item << "\" names " << art;
+    }
+    std::string entree = Attr(setup.Item("food"), "entre");
+    for (int frame = 1; frame <= 5; ++frame) {
+        std::string name = entree + "/frame" + std::to_string(frame) + ".png";
+        EXPECT_TRUE(Exists(name)) << "setup.xml: the entree lacks " << name;
+    }
+
+    // Living decoration: ambients, movers with level ranges, one particle effect.
+    auto ambients = Children(setup.root, "ambient");
+    auto movers = Children(setup.root, "mover");
+    EXPECT_FALSE(ambients.empty()) << "setup.xml: no \"ambient\"";
+    EXPECT_FALSE(movers.empty()) << "setup.xml: no \"mover\"";
+    bool ranged = false;
+    for (auto const& a : ambients) {
+        std::string anim = Attr(a.second, "anim");
+        std::string file = anim.empty()
+                               ? kRestaurant + "upgrades/" + Attr(a.second, "image") + ".png"
+                               : kRestaurant + "anims/" + anim + ".anm";
+        EXPECT_TRUE(Exists(file)) << "setup.xml: an ambient names " << file;
+    }
+    for (auto const& m : movers) {
+        std::string file = kRestaurant + "upgrades/" + Attr(m.second, "image") + ".png";
+        EXPECT_TRUE(Exists(file)) << "setup.xml: a mover names " << file;
+        ranged = ranged || Attr(m.second, "minlevel") != "" || Attr(m.second, "maxlevel") != "";
+    }
+    EXPECT_TRUE(ranged) << "setup.xml: no decoration with \"minlevel\" or \"maxlevel\"";
+    auto effects = Children(setup.root, "fx");
+    ASSERT_EQ(effects.size(), 1u) << "setup.xml: one \"fx\"";
+    std::string script = Attr(effects[0].second, "file");
+    EXPECT_TRUE(Exists(script)) << "setup.xml: fx names " << script;
+
+    // Stations whose code comes in a later batch stay out of the first restaurant.
+    for (auto const& child : Children(setup.root)) {
+        for (char const* later :
+             {"simplestation", "helper", "drinkstation", "dessertstation", "snackstation", "podium",
+              "mop", "highchair", "phonestation", "flowerstation", "fireplacestation"}) {
+            EXPECT_NE(child.first.rfind(later, 0), 0u)
+                << "setup.xml: \"" << child.first << "\" belongs to a later batch";
+        }
+    }
+}
+
+// The scene's rules on the upgrade sequence and the career's offers. Once the scene
+// (TRestaurant) and the career choices (TCareerChoices) exist, they read these files here.
+TEST(RestaurantSetup, UpgradeSequenceAndChoicesNameExistingPictures) {
+    auto upgrades = ParseAsset(kRestaurant + "upgrades/upgrades.xml");
+    ASSERT_TRUE(upgrades) << "upgrades/upgrades.xml cannot be read";
+    TXmlNode* sequence = upgrades->GetChild("sequence");
+    ASSERT_TRUE(sequence) << "upgrades.xml: no \"sequence\"";
+    TXmlNode* img = sequence->GetChild("img");
+    ASSERT_TRUE(img) << "upgrades.xml: no \"img\"";
+    EXPECT_NE(Attr(img, "regx"), "");
+    EXPECT_NE(Attr(img, "regy"), "");
+    std::set<std::string> frames;
+    for (auto const& f : Children(sequence->GetChild("framelist"))) {
+        std::string name = Attr(f.second, "name");
+        frames.insert(name);
+        EXPECT_TRUE(Exists(kRestaurant + "upgrades/" + name))
+            << "upgrades.xml: frame " << name << " has no picture";
+    }
+    EXPECT_EQ(frames.count("counter-default.png"), 1u) << "upgrades.xml: no counter-default.png";
+
+    auto choices = ParseAsset(kRestaurant + "upgrades/choices.xml");
+    ASSERT_TRUE(choices) << "upgrades/choices.xml cannot be read";
+    TXmlNode* root = choices->GetChild("choices");
+    ASSERT_TRUE(root) << "choices.xml: no \"choices\"";
+    std::set<std::string> functional;
+    for (auto const& f : Children(root->GetChild("functional"))) {
+        functional.insert(f.first);
+        EXPECT_FALSE(Children(f.second, "level").empty())
+            << "choices.xml: functional \"" << f.first << "\" has no level";
+    }
+    std::set<std::string> types;
+    for (int k = 1; k <= 10; ++k) {
+        std::string point = "choice" + std::to_string(k);
+        TXmlNode* choice = root->GetChild(point.c_str());
+        ASSERT_TRUE(choice) << "choices.xml: no " << point;
+        std::string type = Attr(choice, "type");
+        types.insert(type);
+        for (char letter : {'a', 'b', 'c'}) {
+            std::string offerName = std::string("choice_") + letter;
+            TXmlNode* offer = choice->GetChild(offerName.c_str());
+            ASSERT_TRUE(offer) << "choices.xml: " << point << " has no " << offerName;
+            std::string where = point + "/" + offerName;
+            std::string icon = Attr(offer, "icon");
+            EXPECT_TRUE(Exists(icon + ".png")) << "choices.xml: " << where << " icon " << icon;
+            std::vector<std::string> items;
+            if (Attr(offer, "item") != "") {
+                items.push_back(Attr(offer, "item"));
+            } else {
+                for (auto const& piece : Children(offer, "upgrade")) {
+                    items.push_back(Attr(piece.second, "item"));
+                }
+            }
+            ASSERT_FALSE(items.empty()) << "choices.xml: " << where << " offers nothing";
+            for (std::string const& item : items) {
+                if (type == "functional") {
+                    EXPECT_EQ(functional.count(item), 1u) << "choices.xml: " << where;
+                } else if (type == "entre") {
+                    EXPECT_TRUE(Exists(item + "/frame1.png")) << "choices.xml: " << where;
+                } else if (type == "decor" || type == "counter") {
+                    EXPECT_TRUE(Exists(kRestaurant + "upgrades/" + item + ".png"))
+                        << "choices.xml: " << where << " names " << item;
+                    EXPECT_EQ(frames.count(item + ".png"), 1u)
+                        << "upgrades.xml does not place " << item;
+                } else if (type == "chair") {
+                    int level = Int(item);
+                    EXPECT_TRUE(level >= 1 && level <= 4) << "choices.xml: " << where;
+                } else {
+                    ADD_FAILURE() << "choices.xml: " << point << " has type " << type;
+                }
+            }
+        }
+    }
+    for (char const* type : {"functional", "entre", "decor", "counter", "chair"}) {
+        EXPECT_EQ(types.count(type), 1u) << "choices.xml offers no " << type;
+    }
+    for (char const* upgrade : {"shoes", "oven", "bench"}) {
+        EXPECT_EQ(functional.count(upgrade), 1u) << "choices.xml: no functional " << upgrade;
+    }
+}
+
+// Customer types by id, from config/customer.xml.
+std::map<std::string, TXmlNode*> CustomerTypes(TXmlNode* document) {
+    std::map<std::string, TXmlNode*> types;
+    for (auto const& c :
+         Children(document ? document->GetChild("dataroot") : nullptr, "customer")) {
+        types[Content(c.second->GetChild("id"))] = c.second;
+    }
+    return types;
+}
+
+struct TLayoutTable {
+    int seats, row, column;
+    std::string colours;
+};
+
+// Every level file the restaurant ships, by logical name.
+std::vector<std::string> LevelFiles() {
+    std::vector<std::string> names;
+    for (int n = 1; n <= 10; ++n) {
+        char name[64];
+        snprintf(name, sizeof name, "levels/level_%03d.xml", n);
+        names.push_back(kRestaurant + name);
+    }
+    return names;
+}
+
+// Checks one "xmllayout" as the layout builds it; returns its tables.
+std::vector<TLayoutTable> CheckLayout(TXmlNode* layout, std::string const& where,
+                                      bool benchWanted) {
+    std::vector<TLayoutTable> tables;
+    EXPECT_TRUE(layout) << where << ": no \"xmllayout\"";
+    if (!layout) {
+        return tables;
+    }
+    EXPECT_EQ(Attr(layout, "rows"), "16") << where;
+    EXPECT_EQ(Attr(layout, "columns"), "23") << where;
+    for (char const* station :
+         {"drinkStation", "snackStation", "dessertStation", "mopStation", "highchairStation",
+          "phoneStation", "podiumStation", "benchStation", "flowerStation", "fireplaceStation"}) {
+        bool bench = std::string(station) == "benchStation";
+        EXPECT_EQ(Attr(layout, station), bench && benchWanted ? "1" : "0")
+            << where << ": " << station;
+    }
+    EXPECT_EQ(Content(layout), "") << where << ": layout text is for the grid form";
+    for (auto const& child : Children(layout)) {
+        EXPECT_EQ(child.first, "table") << where << ": \"" << child.first << "\" in the layout";
+        if (child.first != "table") {
+            continue;
+        }
+        TLayoutTable t{Int(Attr(child.second, "numSeats")), Int(Attr(child.second, "row")),
+                       Int(Attr(child.second, "column")), Attr(child.second, "colors")};
+        EXPECT_TRUE(t.seats == 2 || t.seats == 4 || t.seats == 6) << where << ": seats";
+        EXPECT_TRUE(t.row >= 0 && t.row < 16 && t.column >= 0 && t.column < 23)
+            << where << ": a table at row " << t.row << ", column " << t.column;
+        EXPECT_EQ(t.colours.size(), size_t(t.seats)) << where << ": colours of every seat";
+        EXPECT_EQ(t.colours.find_first_not_of("rbgyp"), std::string::npos)
+            << where << ": seat colours " << t.colours;
+        tables.push_back(t);
+    }
+    return tables;
+}
+
+// The level files' rules, read as the level manager reads them. Once "Download folders, the
+// restaurant catalogue, restaurant settings, music and level files" brings TLevelManager, each
+// file is opened through it here and its getters give the values.
+TEST(RestaurantLevels, CareerLevelsFollowTheLevelFileRules) {
+    auto customers = ParseAsset("config/customer.xml");
+    auto types = CustomerTypes(customers.get());
+    ASSERT_FALSE(types.empty()) << "config/customer.xml: no customer types";
+    int previousGoal = 0;
+    int level = 0;
+    for (std::string const& name : LevelFiles()) {
+        ++level;
+        auto doc = ParseAsset(name);
+        ASSERT_TRUE(doc) << name << " cannot be read";
+        TXmlNode* root = doc->GetChild("dataroot");
+        ASSERT_TRUE(root) << name << ": no \"dataroot\"";
+        EXPECT_EQ(Attr(root, "filename"), "") << name << ": a \"filename\" must name its path";
+        TXmlNode* career = root->GetChild("career");
+        ASSERT_TRUE(career) << name << ": no level node \"career\"";
+        int goal = Int(Content(career->GetChild("goal")));
+        int expert = Int(Content(career->GetChild("expert")));
+        EXPECT_GT(goal, previousGoal) << name << ": goals rise over the levels";
+        EXPECT_GT(expert, goal) << name << ": \"expert\" above \"goal\"";
+        EXPECT_GT(Int(Content(career->GetChild("leavePenalty"))), 0) << name;
+        EXPECT_FALSE(career->GetChild("layout")) << name << ": write layouts as \"xmllayout\"";
+        EXPECT_FALSE(career->GetChild("difficulty")) << name;
+        previousGoal = goal;
+
+        auto tables = CheckLayout(career->GetChild("xmllayout"), name, level >= 4);
+        ASSERT_FALSE(tables.empty()) << name << ": no tables";
+        int largest = 0;
+        for (auto const& t : tables) {
+            largest = std::max(largest, t.seats);
+        }
+        int groups = 0;
+        long totalMs = 0;
+        for (int g = 1;; ++g) {
+            std::string n = std::to_string(g);
+            TXmlNode* type = career->GetChild(("groupType" + n).c_str());
+            if (!type || Content(type).empty()) {
+                EXPECT_FALSE(career->GetChild(("time" + n).c_str()))
+                    << name << ": group " << g << " has a time but no type";
+                break;
+            }
+            ++groups;
+            std::string where = name + " group " + n;
+            EXPECT_EQ(types.count(Content(type)), 1u)
+                << where << ": type " << Content(type) << " is not in config/customer.xml";
+            std::string def = Content(career->GetChild(("groupDef" + n).c_str()));
+            EXPECT_FALSE(def.empty()) << where << ": no groupDef";
+            EXPECT_LE(def.size(), 6u) << where << ": at most six customers";
+            EXPECT_LE(int(def.size()), largest) << where << ": larger than every table";
+            EXPECT_EQ(def.find_first_not_of("rgbyp"), std::string::npos) << where << ": " << def;
+            // A type with figure overrides makes no party larger than its overrides.
+            if (types.count(Content(type))) {
+                int overrides = 0;
+                for (auto const& key : Children(types[Content(type)])) {
+                    overrides += key.first.rfind("graphicOverride", 0) == 0;
+                }
+                EXPECT_TRUE(overrides == 0 || int(def.size()) <= overrides)
+                    << where << ": " << def.size() << " customers, the type dresses " << overrides;
+            }
+            TXmlNode* time = career->GetChild(("time" + n).c_str());
+            EXPECT_TRUE(time) << where << ": no time";
+            totalMs += Int(Content(time));
+            if (TXmlNode* res = career->GetChild(("groupReservation" + n).c_str())) {
+                int table = Int(Content(res));
+                EXPECT_TRUE(table >= 0 && table < int(tables.size()))
+                    << where << ": reserves table " << table;
+            }
+        }
+        EXPECT_GE(groups, 3) << name;
+        if (level <= 2) {
+            // Short enough for an end-to-end test to play in real time.
+            EXPECT_LE(totalMs, 60000) << name << ": arrivals take " << totalMs << " ms";
+        }
+    }
+}
+
+TEST(RestaurantLevels, EndlessAndExpertLevels) {
+    auto customers = ParseAsset("config/customer.xml");
+    auto types = CustomerTypes(customers.get());
+    auto endless = ParseAsset(kRestaurant + "levels/endless.xml");
+    ASSERT_TRUE(endless) << "levels/endless.xml cannot be read";
+    TXmlNode* root = endless->GetChild("dataroot");
+    ASSERT_TRUE(root) << "endless.xml: no \"dataroot\"";
+    std::set<int> numbers;
+    for (auto const& entry : Children(root)) {
+        TXmlNode* number = entry.second->GetChild("level");
+        ASSERT_TRUE(number) << "endless.xml: \"" << entry.first << "\" has no \"level\"";
+        numbers.insert(Int(Content(number)));
+        CheckLayout(entry.second->GetChild("xmllayout"), "endless.xml " + entry.first, true);
+        EXPECT_GT(Int(Content(entry.second->GetChild("goal1"))), 0) << entry.first;
+        for (auto const& child : Children(entry.second)) {
+            if (child.first.rfind("group", 0) == 0) {
+                EXPECT_EQ(types.count(Content(child.second)), 1u)
+                    << "endless.xml " << entry.first << ": " << child.first;
+            }
+        }
+    }
+    EXPECT_EQ(numbers, (std::set<int>{1, 2, 3})) << "endless.xml: entries 1, 2 and 3";
+
+    auto expert = ParseAsset(kRestaurant + "levels/expertlevel.xml");
+    ASSERT_TRUE(expert) << "levels/expertlevel.xml cannot be read";
+    TXmlNode* career =
+        expert->GetChild("dataroot") ? expert->GetChild("dataroot")->GetChild("career") : nullptr;
+    ASSERT_TRUE(career) << "expertlevel.xml: no \"dataroot\"/\"career\"";
+    EXPECT_GT(Int(Content(career->GetChild("goal"))), 0);
+    CheckLayout(career->GetChild("xmllayout"), "expertlevel.xml", true);
+    EXPECT_EQ(types.count(Content(career->GetChild("groupType1"))), 1u);
+}
+
+// The tuning files and their rules (score manager, customer settings, world, upgrade picker).
+TEST(TuningFiles, ValuesThePlayCodeReads) {
+    auto points = ParseAsset("config/actionpoints.xml");
+    ASSERT_TRUE(points) << "config/actionpoints.xml cannot be read";
+    TXmlNode* ap = points->GetChild("dataroot")
+                       ? points->GetChild("dataroot")->GetChild("actionpoints")
+                       : nullptr;
+    ASSERT_TRUE(ap) << "actionpoints.xml: no \"dataroot\"/\"actionpoints\"";
+    for (char const* action :
+         {"ticket", "food", "dessert", "dishes", "check", "drinks", "snack", "mop", "camera"}) {
+        EXPECT_GT(Int(Content(ap->GetChild(action))), 0)
+            << "actionpoints.xml: \"" << action << "\" gives no points";
+    }
+    EXPECT_GT(Int(Content(ap->GetChild("baseChairBonus"))), 0);
+    EXPECT_GT(Int(Content(ap->GetChild("maxChairBonusMultiplier"))), 1);
+
+    auto customers = ParseAsset("config/customer.xml");
+    auto types = CustomerTypes(customers.get());
+    ASSERT_FALSE(types.empty());
+    std::set<std::string> const integers = {"dessertMood", "loveEffect", "noiseMood",
+                                            "noiseEffect", "numMeals",   "interaction"};
+    for (auto const& t : types) {
+        std::string where = "config/customer.xml type " + t.first;
+        EXPECT_NE(Content(t.second->GetChild("graphicType")), "") << where;
+        for (char const* off : {"interaction", "noiseRate", "noiseEffect", "loveEffect"}) {
+            EXPECT_EQ(Float(Content(t.second->GetChild(off))), 0.0f) << where << ": " << off;
+        }
+        int overrides = 0;
+        for (auto const& key : Children(t.second)) {
+            std::string text = Content(key.second);
+            if (integers.count(key.first)) {
+                EXPECT_EQ(text.find('.'), std::string::npos)
+                    << where << ": " << key.first << " is an integer";
+            }
+            overrides += key.first.rfind("graphicOverride", 0) == 0;
+        }
+        EXPECT_LE(overrides, 6) << where;
+        EXPECT_GE(Int(Content(t.second->GetChild("numMeals"))), 1) << where;
+        EXPECT_GT(Float(Content(t.second->GetChild("check_MadMS"))), 0.0f) << where;
+    }
+
+    auto global = ParseAsset("config/global.xml");
+    TXmlNode* g = global && global->GetChild("dataroot")
+                      ? global->GetChild("dataroot")->GetChild("globals")
+                      : nullptr;
+    ASSERT_TRUE(g) << "config/global.xml: no \"dataroot\"/\"globals\"";
+    EXPECT_EQ(Content(g->GetChild("tablemergedistance")), "0");
+    EXPECT_GT(Float(Content(g->GetChild("waiterSpeed"))), 0.0f);
+    EXPECT_GT(Float(Content(g->GetChild("foodReadyMS"))), 0.0f);
+
+    auto colours = ParseAsset("customers/colors.xml");
+    TXmlNode* c = colours ? colours->GetChild("colors") : nullptr;
+    ASSERT_TRUE(c) << "customers/colors.xml: no \"colors\"";
+    for (char const* colour : {"red", "blue", "green", "yellow", "purple", "grey", "black"}) {
+        TXmlNode* entry = c->GetChild(colour);
+        ASSERT_TRUE(entry) << "colors.xml: no " << colour;
+        for (char const* channel : {"r", "g", "b"}) {
+            float v = Float(Attr(entry, channel));
+            EXPECT_TRUE(Attr(entry, channel) != "" && v >= 0 && v <= 255)
+                << "colors.xml: " << colour << " " << channel;
+        }
+    }
+
+    auto upgrades = ParseAsset("config/endlessupgrades.xml");
+    TXmlNode* u = upgrades ? upgrades->GetChild("upgrades") : nullptr;
+    ASSERT_TRUE(u) << "config/endlessupgrades.xml: no \"upgrades\"";
+    for (auto const& up : Children(u)) {
+        auto levels = Children(up.second, "level");
+        EXPECT_FALSE(levels.empty()) << "endlessupgrades.xml: " << up.first;
+        for (auto const& l : levels) {
+            std::string icon = Attr(l.second, "icon");
+            for (char const* layer : {"_a", "_b", "_c"}) {
+                EXPECT_TRUE(Exists(icon + layer + ".png"))
+                    << "endlessupgrades.xml: " << up.first << " icon " << icon << layer;
+            }
+        }
+    }
+}
+
+// Pictures: sprites at most 1024 px a side, the scene's pictures exactly the playfield.
+TEST(RestaurantArt, PictureSizes) {
+    std::vector<std::string> pictures = assetcheck::AssetFiles(".png");
+    ASSERT_FALSE(pictures.empty());
+    for (std::string const& name : pictures) {
+        assetcheck::TPngSize size = assetcheck::PngSize(assetcheck::AssetPath(name));
+        ASSERT_TRUE(size.ok) << name << " is not a PNG";
+        EXPECT_TRUE(size.width >= 1 && size.width <= 1024 && size.height >= 1 &&
+                    size.height <= 1024)
+            << name << " is " << size.width << " x " << size.height;
+    }
+    for (char const* scene : {"path.png", "background.png", "mask.png"}) {
+        assetcheck::TPngSize size = assetcheck::PngSize(assetcheck::AssetPath(kRestaurant + scene));
+        EXPECT_EQ(size.width, 800) << scene;
+        EXPECT_EQ(size.height, 600) << scene;
+    }
+    // The restaurant's art stays small.
+    uintmax_t bytes = 0;
+    for (auto const& entry :
+         std::filesystem::recursive_directory_iterator(assetcheck::AssetPath(kRestaurant))) {
+        bytes += entry.is_regular_file() ? entry.file_size() : 0;
+    }
+    EXPECT_LT(bytes, 5u * 1024 * 1024);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Walking: the map, the stations' spots and each level's tables on the pathfinder's grid.
+
+constexpr int kGridColumns = 80, kGridRows = 60, kGridSize = 10;
+
+class Walking : public assetcheck::RealAssets {
+protected:
+    // The walking map as the pathfinder samples it: a square is free when the red channel at
+    // its point is 128 or more.
+    bool LoadMap() {
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0, side = 0, alpha = 0;
+        if (!EzPngLoadImage((kRestaurant + "path.png").c_str(), &pixels, &width, &height, &side,
+                            nullptr, &alpha)) {
+            return false;
+        }
+        mWidth = width;
+        mHeight = height;
+        mFree.assign(kGridColumns * kGridRows, false);
+        for (int i = 0; i < kGridColumns * kGridRows; ++i) {
+            int x = (i % kGridColumns) * kGridSize, y = (i / kGridColumns) * kGridSize;
+            if (x < width && y < height) {
+                // BGRA in memory.
+                mFree[i] = pixels[(size_t(y) * side + x) * 4 + 2] >= 128;
+            }
+        }
+        EzPngFreeImage(pixels);
+        return true;
+    }
+
+    static int Square(TPoint p) {
+        if (p.x < 0 || p.y < 0 || p.x >= 800 || p.y >= 600) {
+            return -1;
+        }
+        return (p.y / kGridSize) * kGridColumns + p.x / kGridSize;
+    }
+
+    // The pathfinder's rectangle blocking, with its margin left and right.
+    static void Block(std::vector<bool>& free, TRect const& r, int margin) {
+        for (int y = r.top; y < r.bottom + 5; y += kGridSize) {
+            for (int x = r.left - margin; x < r.right + margin + 5; x += kGridSize) {
+                int square = Square(TPoint(x, y));
+                if (square >= 0) {
+                    free[size_t(square)] = false;
+                }
+            }
+        }
+    }
+
+    // Squares reachable from the start, stepping to the four neighbours.
+    static std::vector<bool> Reach(std::vector<bool> const& free, int start) {
+        std::vector<bool> seen(free.size(), false);
+        std::queue<int> todo;
+        if (start >= 0 && free[size_t(start)]) {
+            seen[size_t(start)] = true;
+            todo.push(start);
+        }
+        while (!todo.empty()) {
+            int s = todo.front();
+            todo.pop();
+            int x = s % kGridColumns, y = s / kGridColumns;
+            int const next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (auto const& n : next) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= kGridColumns || n[1] >= kGridRows) {
+                    continue;
+                }
+                int i = n[1] * kGridColumns + n[0];
+                if (free[size_t(i)] && !seen[size_t(i)]) {
+                    seen[size_t(i)] = true;
+                    todo.push(i);
+                }
+            }
+        }
+        return seen;
+    }
+
+    int mWidth = 0, mHeight = 0;
+    std::vector<bool> mFree;
+};
+
+struct TSpot {
+    std::string what;
+    TPoint point;
+};
+
+std::vector<TSpot> FixedSpots(TSetup const& setup) {
+    std::vector<TSpot> spots;
+    spots.push_back({"ticket station's stand", setup.Stand(setup.Item("ticketstation"))});
+    spots.push_back({"dish cart's stand", setup.Stand(setup.Item("dishcart"))});
+    int n = 0;
+    for (auto const& f : Children(setup.root, "foodstation")) {
+        spots.push_back(
+            {"food station " + std::to_string(++n) + "'s stand", setup.Stand(f.second)});
+    }
+    spots.push_back({"queue head", setup.Location("queue")});
+    spots.push_back({"yoz1", setup.Location("yoz1")});
+    spots.push_back({"yoz2", setup.Location("yoz2")});
+    return spots;
+}
+
+// Once TRestaurantSettings and TPathfinder exist, the map comes from GetPathInfo and the
+// blocking from the pathfinder's own SetTables.
+TEST_F(Walking, SpotsLieOnTheWalkingMapAndReachEachOther) {
+    ASSERT_TRUE(LoadMap()) << kRestaurant << "path.png cannot be read with the image reader";
+    EXPECT_EQ(mWidth, 800);
+    EXPECT_EQ(mHeight, 600);
+    TSetup setup;
+    ASSERT_TRUE(setup.root);
+    std::vector<TSpot> spots = FixedSpots(setup);
+    for (TSpot const& s : spots) {
+        int square = Square(s.point);
+        ASSERT_GE(square, 0) << s.what << " is off the screen";
+        EXPECT_TRUE(mFree[size_t(square)])
+            << s.what << " at (" << s.point.x << ", " << s.point.y << ") is blocked in path.png";
+    }
+    std::vector<bool> reach = Reach(mFree, Square(spots[0].point));
+    for (TSpot const& s : spots) {
+        EXPECT_TRUE(reach[size_t(Square(s.point))]) << s.what << " cannot be reached";
+    }
+}
+
+// Each level's tables stand on the floor as the table builds them: placed at their cell,
+// moved up until the info frame's top lies on the grid, blocked by the info frame and the
+// chairs; the spots and a square before every table stay reachable.
+TEST_F(Walking, EveryLevelLeavesTheSpotsAndTablesReachable) {
+    ASSERT_TRUE(LoadMap());
+    TSetup setup;
+    std::vector<TSpot> spots = FixedSpots(setup);
+    TAnimatedTexture chair(str((kRestaurant + "chairs/chairinfo.anm").c_str()));
+    ASSERT_TRUE(chair.ParseAnimation("chair1_base", "")) << "chairs/chairinfo.anm";
+    TRect chairBox = chair.GetAnimationBoundingBox();
+
+    std::vector<std::string> files = LevelFiles();
+    files.push_back(kRestaurant + "levels/expertlevel.xml");
+    for (std::string const& name : files) {
+        auto doc = ParseAsset(name);
+        ASSERT_TRUE(doc && doc->GetChild("dataroot"));
+        TXmlNode* layout = doc->GetChild("dataroot")->GetChild("career")->GetChild("xmllayout");
+        std::vector<bool> free = mFree;
+        std::vector<TSpot> fronts;
+        int number = 0;
+        for (auto const& t : Children(layout, "table")) {
+            int seats = Int(Attr(t.second, "numSeats"));
+            std::string info = kRestaurant + "tables/" + std::to_string(seats) + "topinfo.anm";
+            TAnimatedTexture art(str(info.c_str()));
+            ASSERT_TRUE(art.ParseAnimation("", "")) << info;
+            int row = Int(Attr(t.second, "row")), column = Int(Attr(t.second, "column"));
+            TPoint at(int(float(column) / 23 * 800), int(float(row) / 16 * 600));
+            TRect frame = art.GetBoundingBox(0);
+            while ((at.y + frame.top) % kGridSize != 0) {
+                at.y -= 1;
+            }
+            TRect box(frame.left + at.x, frame.top + at.y, frame.right + at.x, frame.bottom + at.y);
+            for (int k = 1; k <= seats; ++k) {
+                int ax = 0, ay = 0;
+                ASSERT_TRUE(art.GetAnchorPoint(0, str::getFormatted("chair%d", k), &ax, &ay))
+                    << info << ": chair" << k;
+                TRect c(chairBox.left + at.x + ax, chairBox.top + at.y + ay,
+                        chairBox.right + at.x + ax, chairBox.bottom + at.y + ay);
+                box.Union(box, c);
+            }
+            box.top = frame.top + at.y;
+            box.bottom -= 20;
+            EXPECT_TRUE(box.left >= 0 && box.right <= 800 && box.top >= 0 && box.bottom <= 600)
+                << name << ": table " << number << " reaches off the screen";
+            Block(free, box, 5);
+            fronts.push_back({"the square before table " + std::to_string(number),
+                              TPoint(box.left + (box.right - box.left) / 2, box.top - 10)});
+            ++number;
+        }
+        std::vector<bool> reach = Reach(free, Square(spots[0].point));
+        for (TSpot const& s : spots) {
+            EXPECT_TRUE(reach[size_t(Square(s.point))])
+                << name << ": " << s.what << " is cut off by the tables";
+        }
+        for (TSpot const& s : fronts) {
+            int square = Square(s.point);
+            EXPECT_TRUE(square >= 0 && reach[size_t(square)])
+                << name << ": " << s.what << " cannot be reached";
+        }
+    }
+}
+
+}  // namespace

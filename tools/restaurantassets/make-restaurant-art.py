@@ -1,0 +1,2213 @@
+#!/usr/bin/python3
+"""Draws the demo restaurant and the floor and interface art of level play with cairo.
+
+    /usr/bin/python3 tools/restaurantassets/make-restaurant-art.py OUTDIR WORKDIR [--preview]
+
+Every picture and animation sheet goes below OUTDIR (the asset folder), the restaurant's
+"setup.xml" and "upgrades/upgrades.xml" too. Each animation's description (the XML "sequence"
+form) and its Lua script go below WORKDIR, for anmpack to turn into the ".anm" beside the sheet
+(make-restaurant-assets.sh runs both). With --preview a composite of the level-1 floor is
+written to build/artifacts/restaurant_preview.png.
+
+One table of positions (PLACES, below) drives the background, the walking map "path.png", the
+preview and the location items of "setup.xml", so picture, map and setup cannot drift apart.
+The scattered details come from a generator with a fixed seed; cairo's PNG writer stamps no
+time, so every run writes the same bytes.
+"""
+
+import math
+import os
+import random
+import re
+import sys
+
+import cairo
+
+SEED = 3301
+RESTAURANT = "downloads/_default/restaurants/prehistoric"
+ENTREE = "food/entre/mammothribs"
+
+
+def rgb(hex_code):
+    return tuple(int(hex_code[i:i + 2], 16) / 255 for i in (0, 2, 4))
+
+
+CREAM = rgb("F6EBD9")
+CREAM_DARK = rgb("ECDCC2")
+TERRACOTTA = rgb("D9693B")
+TEAL = rgb("2A8C8C")
+MUSTARD = rgb("E8B43A")
+PLUM = rgb("7A3E6B")
+CHARCOAL = rgb("2E2A27")
+WHITE = (1.0, 1.0, 1.0)
+LEAF = rgb("5E9E5A")
+LEAF_DARK = rgb("457A43")
+WOOD = rgb("B7834F")
+WOOD_DARK = rgb("8E5F33")
+STONE = rgb("C9B79C")
+STONE_DARK = rgb("A8957A")
+SAND_A = rgb("E9D8BC")
+SAND_B = rgb("E2CFAF")
+WALL = rgb("D8B890")
+WALL_DARK = rgb("BF9A6E")
+BONE = rgb("F3E9D2")
+FIRE = rgb("F29A2E")
+FIRE_CORE = rgb("FFE08A")
+
+# The customer colours: red, blue, green, yellow, purple (and grey for no colour).
+CUSTOMER = [rgb("E0413A"), rgb("3A7BE0"), rgb("3DAF4A"), rgb("F2C230"), rgb("9B4FC8"),
+            rgb("9A9A9A")]
+COLOUR_NAMES = ["red", "blue", "green", "yellow", "purple"]
+
+SHADOW_ALPHA = 0.25
+SHADOW_DROP = 3
+OUTLINE = 2
+
+# The floor plan, in screen pixels on the 800 x 600 playfield. Station items are written into
+# setup.xml as they stand here; "stand" is the standing spot relative to the position.
+PLACES = {
+    "counter": {"x": 238, "y": 84, "w": 500, "h": 92},
+    "ticketstation": {"x": 292, "y": 118, "stand": (0, 78)},
+    "foodstation": [{"x": 430, "y": 132, "stand": (0, 64)},
+                    {"x": 530, "y": 132, "stand": (0, 64)},
+                    {"x": 630, "y": 132, "stand": (0, 64)}],
+    "dishcart": {"x": 748, "y": 258, "stand": (-52, 6)},
+    "queue": {"x": 78, "y": 262, "xspacing": 0, "yspacing": 46},
+    "bench": {"x": 120, "y": 168},
+    "closedsign": {"x": -90, "y": 520, "endx": 58, "speed": 240},
+    "yoz1": {"x": 400, "y": 214},
+    "yoz2": {"x": 560, "y": 214},
+    # Fixed decoration, blocked on the walking map: potted ferns and the stone pillar.
+    "ferns": [(770, 560), (176, 566)],
+    "door": {"x": 0, "y": 420, "w": 26, "h": 150},
+    "torches": [(776, 44)],
+    "lamp": {"x": 602, "y": -6},
+    # The wall left of the counter is kept plain for the head-up display, which the career's
+    # panel draws there; the level clock stands in it.
+    "hud": {"x": 4, "y": 4, "w": 228, "h": 104},
+    "timer": (196, 40),
+    "fx": {"x": 690, "y": 70},
+}
+
+# Walkable floor: below the counter, inside the walls. Everything else is blocked.
+FLOOR_TOP = 180
+FLOOR_LEFT = 30
+FLOOR_RIGHT = 786
+FLOOR_BOTTOM = 592
+COUNTER_LEFT = 230
+
+
+def lighter(colour, amount):
+    return tuple(c + (1 - c) * amount for c in colour)
+
+
+def darker(colour, amount):
+    return tuple(c * (1 - amount) for c in colour)
+
+
+def surface(width, height, fmt=cairo.FORMAT_ARGB32):
+    s = cairo.ImageSurface(fmt, width, height)
+    c = cairo.Context(s)
+    c.set_antialias(cairo.ANTIALIAS_GOOD)
+    c.set_line_join(cairo.LINE_JOIN_ROUND)
+    c.set_line_cap(cairo.LINE_CAP_ROUND)
+    return s, c
+
+
+def rounded_rect(c, x, y, w, h, r):
+    r = min(r, w / 2, h / 2)
+    c.new_sub_path()
+    c.arc(x + w - r, y + r, r, -math.pi / 2, 0)
+    c.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
+    c.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
+    c.arc(x + r, y + r, r, math.pi, 3 * math.pi / 2)
+    c.close_path()
+
+
+def ellipse(c, cx, cy, rx, ry):
+    c.save()
+    c.translate(cx, cy)
+    c.scale(rx, ry)
+    c.new_sub_path()
+    c.arc(0, 0, 1, 0, 2 * math.pi)
+    c.restore()
+
+
+def shape(c, path, fill, shadow=SHADOW_DROP, outline=True, highlight=True):
+    """A filled shape in the house style: soft shadow below, flat fill, one lighter band on
+    its upper part, charcoal outline."""
+    if shadow:
+        c.save()
+        c.translate(0, shadow)
+        path(c)
+        c.set_source_rgba(*CHARCOAL, SHADOW_ALPHA)
+        c.fill()
+        c.restore()
+    path(c)
+    c.set_source_rgb(*fill)
+    c.fill_preserve()
+    if highlight:
+        x1, y1, x2, y2 = c.fill_extents()
+        c.save()
+        c.clip()
+        c.new_path()
+        c.rectangle(x1, y1, x2 - x1, (y2 - y1) * 0.32)
+        c.set_source_rgba(1, 1, 1, 0.22)
+        c.fill()
+        c.restore()
+    else:
+        c.new_path()
+    if outline:
+        path(c)
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(OUTLINE)
+        c.stroke()
+
+
+def text(c, x, y, words, size, colour=CHARCOAL, bold=True, centre=True):
+    c.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL,
+                       cairo.FONT_WEIGHT_BOLD if bold else cairo.FONT_WEIGHT_NORMAL)
+    c.set_font_size(size)
+    ext = c.text_extents(words)
+    if centre:
+        x -= ext.width / 2 + ext.x_bearing
+        y -= ext.height / 2 + ext.y_bearing
+    c.move_to(x, y)
+    c.set_source_rgb(*colour)
+    c.show_text(words)
+
+
+class Output:
+    """Writes pictures below the asset folder and animation sources below the work folder."""
+
+    def __init__(self, outdir, workdir):
+        self.outdir = outdir
+        self.workdir = workdir
+        self.written = []
+
+    def path(self, name):
+        full = os.path.join(self.outdir, name)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        return full
+
+    def png(self, name, surf):
+        if max(surf.get_width(), surf.get_height()) > 1024:
+            raise SystemExit("%s: larger than 1024 px" % name)
+        surf.write_to_png(self.path(name + ".png"))
+        self.written.append(name + ".png")
+
+    def text_file(self, name, body):
+        with open(self.path(name), "w", encoding="utf-8", newline="\n") as f:
+            f.write(body)
+        self.written.append(name)
+
+    def anim(self, name, sheet, frames, script, reg=(0, 0), image=None):
+        """An animation: the sheet picture (written unless image names an existing one), its
+        description and script for anmpack. frames: dicts with x, y, w, h, regx, regy,
+        optional name, alpha and anchors [(name, x, y)]."""
+        folder, base = os.path.split(name)
+        if image is None:
+            image = base + ".png"
+            self.png(os.path.join(folder, base), sheet)
+        lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+                 '<sequence name="%s" source="make-restaurant-art.py">' % base,
+                 '  <img name="%s" regx="%d" regy="%d" w="%d" h="%d"/>'
+                 % (image, reg[0], reg[1], sheet.get_width() if sheet else 0,
+                    sheet.get_height() if sheet else 0),
+                 '  <framelist>']
+        for i, f in enumerate(frames):
+            attrs = 'name="%s" x="%d" y="%d" w="%d" h="%d" regx="%d" regy="%d"' % (
+                f.get("name", "frame%d" % (i + 1)), f["x"], f["y"], f["w"], f["h"],
+                f["regx"], f["regy"])
+            if "alpha" in f:
+                attrs += ' alpha="%g"' % f["alpha"]
+            anchors = f.get("anchors", [])
+            if not anchors:
+                lines.append('    <frame %s/>' % attrs)
+                continue
+            lines.append('    <frame %s>' % attrs)
+            for a in anchors:
+                lines.append('      <anchor name="%s" x="%d" y="%d"/>' % a)
+            lines.append('    </frame>')
+        lines += ['  </framelist>', '</sequence>', '']
+        desc = os.path.join(self.workdir, name + ".xml")
+        os.makedirs(os.path.dirname(desc), exist_ok=True)
+        with open(desc, "w", encoding="utf-8", newline="\n") as f:
+            f.write("\n".join(lines))
+        with open(os.path.join(self.workdir, name + ".lua"), "w", encoding="utf-8",
+                  newline="\n") as f:
+            f.write(script)
+
+
+def strip(frames_drawn, w, h, reg, pad=0):
+    """Lays frames of one size side by side on one sheet. frames_drawn: functions drawing one
+    frame into a context whose origin is the frame's top-left corner. Returns the sheet and the
+    frame records, every frame with its registration point reg."""
+    count = len(frames_drawn)
+    sheet, c = surface(count * (w + pad), h)
+    records = []
+    for i, draw in enumerate(frames_drawn):
+        c.save()
+        c.translate(i * (w + pad), 0)
+        c.rectangle(0, 0, w, h)
+        c.clip()
+        draw(c)
+        c.restore()
+        records.append({"x": i * (w + pad), "y": 0, "w": w, "h": h,
+                        "regx": reg[0], "regy": reg[1]})
+    return sheet, records
+
+
+def do_anim(count, ms=80, name="DoAnim", loop=False):
+    ids = ",".join(str(i + 1) for i in range(count))
+    body = "function %s()\n    delay(%d);\n    frames{%s};\nend\n" % (name, ms, ids)
+    if loop:
+        body = ("function %s()\n    delay(%d);\n    while true do\n        frames{%s};\n"
+                "    end\nend\n" % (name, ms, ids))
+    return body
+
+
+def single(out, name, w, h, draw):
+    s, c = surface(w, h)
+    draw(c)
+    out.png(name, s)
+    return s
+
+
+# ---------------------------------------------------------------------------------------------
+# Seating: tables of 2, 4 and 6 seats in four upgrade looks, their info animations, chairs.
+
+# Per seat count: picture size and registration point (the centre), chair, plate anchors.
+TABLES = {
+    2: {"w": 70, "h": 58, "chairs": [(-48, 2), (48, 2)], "plates": [(-16, -3), (16, -3)]},
+    4: {"w": 76, "h": 100,
+        "chairs": [(-50, -21), (-50, 23), (50, 23), (50, -21)],
+        "plates": [(-18, -20), (-18, 20), (18, 20), (18, -20)]},
+    6: {"w": 76, "h": 142,
+        "chairs": [(-50, -43), (-50, 1), (-50, 45), (50, 45), (50, 1), (50, -43)],
+        "plates": [(-18, -42), (-18, 0), (-18, 42), (18, 42), (18, 0), (18, -42)]},
+}
+CHAIR_W, CHAIR_H = 42, 50
+CHAIR_REG = (21, 25)
+
+# Looks by upgrade level: top colour, edge colour, leg colour.
+TABLE_LOOKS = [
+    (STONE, STONE_DARK, WOOD_DARK),          # a sandstone slab on log legs
+    (rgb("C89B67"), WOOD_DARK, WOOD_DARK),   # split planks
+    (rgb("9FB7B5"), rgb("6F8D8A"), CHARCOAL),  # polished river stone
+    (rgb("E9C58A"), rgb("B8863F"), WOOD_DARK),  # with a spotted hide cloth
+]
+
+
+def draw_table(c, seats, look, ox=0, oy=0):
+    t = TABLES[seats]
+    w, h = t["w"], t["h"]
+    top, edge, legs = TABLE_LOOKS[look]
+    x, y = ox + 5, oy + 4
+    tw, th = w - 10, h - 14
+
+    def body(cc):
+        rounded_rect(cc, x, y, tw, th + 6, 14)
+    # The slab's front face, then its top.
+    shape(c, body, edge, shadow=4, highlight=False)
+
+    def slab(cc):
+        rounded_rect(cc, x, y, tw, th, 14)
+    shape(c, slab, top, shadow=0)
+    rnd = random.Random(SEED + seats * 10 + look)
+    c.save()
+    slab(c)
+    c.clip()
+    if look == 0:
+        for _ in range(seats * 3):
+            ellipse(c, x + rnd.uniform(6, tw - 6), y + rnd.uniform(6, th - 6),
+                    rnd.uniform(2, 4), rnd.uniform(1.5, 3))
+            c.set_source_rgba(*STONE_DARK, 0.45)
+            c.fill()
+    elif look == 1:
+        c.set_source_rgba(*WOOD_DARK, 0.55)
+        c.set_line_width(1.5)
+        for i in range(1, 3):
+            c.move_to(x + tw * i / 3, y + 3)
+            c.line_to(x + tw * i / 3, y + th - 3)
+            c.stroke()
+    elif look == 2:
+        c.set_source_rgba(1, 1, 1, 0.35)
+        c.set_line_width(3)
+        c.move_to(x + 8, y + th - 10)
+        c.curve_to(x + tw * 0.3, y + th * 0.4, x + tw * 0.7, y + th * 0.6, x + tw - 8, y + 10)
+        c.stroke()
+    else:
+        rounded_rect(c, x + 6, y + 6, tw - 12, th - 12, 10)
+        c.set_source_rgb(*lighter(MUSTARD, 0.35))
+        c.fill()
+        for _ in range(seats * 3):
+            ellipse(c, x + rnd.uniform(10, tw - 10), y + rnd.uniform(10, th - 10),
+                    rnd.uniform(2.5, 4.5), rnd.uniform(2, 3.5))
+            c.set_source_rgba(*WOOD_DARK, 0.7)
+            c.fill()
+    c.restore()
+    slab(c)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+
+
+def table_picture(seats, look):
+    t = TABLES[seats]
+    s, c = surface(t["w"], t["h"])
+    draw_table(c, seats, look)
+    return s
+
+
+def table_info_frame(seats):
+    t = TABLES[seats]
+    # The look is drawn centred on the table's place; the info frame says the same.
+    rx, ry = t["w"] // 2, t["h"] // 2
+    anchors = []
+    for i, (ax, ay) in enumerate(t["chairs"]):
+        anchors.append(("chair%d" % (i + 1), ax, ay))
+    for i, (ax, ay) in enumerate(t["plates"]):
+        anchors.append(("plate%d" % (i + 1), ax, ay))
+    anchors += [("shadow", 0, 10), ("heart", 0, -(ry + 34)), ("number", 0, -2),
+                ("dirt", 0, -4)]
+    return {"name": "%dtop" % seats, "x": 0, "y": 0, "w": t["w"], "h": t["h"],
+            "regx": rx, "regy": ry, "anchors": anchors}
+
+
+# Chairs by upgrade level: frame colour, backrest shape.
+CHAIR_LOOKS = [WOOD, rgb("A86F3C"), STONE_DARK, rgb("C9873E")]
+
+
+def draw_chair(c, look, tint):
+    """A chair facing left: the seat to the left, the backrest on the right. The tint layer is
+    the cushion, drawn in white and light grey for the engine to colour."""
+    frame = CHAIR_LOOKS[look]
+    if not tint:
+        def legs(cc):
+            rounded_rect(cc, 6, 30, 28, 16, 6)
+        shape(c, legs, darker(frame, 0.25), shadow=3, highlight=False)
+
+        def back(cc):
+            rounded_rect(cc, 26, 4 + look, 12, 40 - look, 6)
+        shape(c, back, frame, shadow=0)
+        if look == 3:
+            ellipse(c, 32, 12, 3, 3)
+            c.set_source_rgb(*BONE)
+            c.fill()
+
+        def seat(cc):
+            rounded_rect(cc, 4, 18, 30, 22, 8)
+        shape(c, seat, lighter(frame, 0.1), shadow=0)
+    else:
+        rounded_rect(c, 7, 20, 24, 17, 7)
+        c.set_source_rgb(0.93, 0.93, 0.93)
+        c.fill_preserve()
+        c.set_source_rgb(0.72, 0.72, 0.72)
+        c.set_line_width(1.5)
+        c.stroke()
+        rounded_rect(c, 9, 21, 18, 6, 3)
+        c.set_source_rgb(1, 1, 1)
+        c.fill()
+        # The backrest's pad.
+        rounded_rect(c, 28, 9 + look, 8, 24 - look, 4)
+        c.set_source_rgb(0.88, 0.88, 0.88)
+        c.fill()
+
+
+def make_seating(out):
+    for seats in (2, 4, 6):
+        for look in range(4):
+            out.png("%s/tables/table%d_%dtop" % (RESTAURANT, look + 1, seats),
+                    table_picture(seats, look))
+        t = TABLES[seats]
+        frame = table_info_frame(seats)
+        # Drawn from the image the table passes ("table1_%dtop"), so the frame is that picture.
+        out.anim("%s/tables/%dtopinfo" % (RESTAURANT, seats), table_picture(seats, 0), [frame],
+                 "function DoAnim()\nend\n", image="table1_%dtop.png" % seats)
+        out.anim("%s/tables/%dtop" % (RESTAURANT, seats), table_picture(seats, 0),
+                 [dict(frame, anchors=[])], "function DoAnim()\nend\n",
+                 image="table1_%dtop.png" % seats)
+    # Two 2-seat tables pushed together.
+    w, h = 2 * TABLES[2]["w"] - 8, TABLES[2]["h"]
+    s, c = surface(w, h)
+    draw_table(c, 2, 0, 0, 0)
+    draw_table(c, 2, 0, TABLES[2]["w"] - 8, 0)
+    out.anim("%s/tables/2_2top" % RESTAURANT, s,
+             [{"name": "2_2top", "x": 0, "y": 0, "w": w, "h": h, "regx": w // 2,
+               "regy": h // 2}], "function DoAnim()\nend\n")
+
+    for look in range(4):
+        for tint in (False, True):
+            s, c = surface(CHAIR_W, CHAIR_H)
+            draw_chair(c, look, tint)
+            out.png("%s/chairs/chair%d_%s" % (RESTAURANT, look + 1, "tint" if tint else "base"),
+                    s)
+    s, c = surface(CHAIR_W, CHAIR_H)
+    draw_chair(c, 0, False)
+    out.anim("%s/chairs/chairinfo" % RESTAURANT, s,
+             [{"name": "chair", "x": 0, "y": 0, "w": CHAIR_W, "h": CHAIR_H,
+               "regx": CHAIR_REG[0], "regy": CHAIR_REG[1],
+               "anchors": [("sit", -2, -8), ("flag", 10, -30)]}],
+             "function DoAnim()\nend\n", image="chair1_base.png")
+
+
+# ---------------------------------------------------------------------------------------------
+# The restaurant scene: background, mask, walking map, counter, decor, ambients, setup.
+
+def flagstones(c, rnd, x0, y0, x1, y1, size, tones, jitter=0.12):
+    rows = int((y1 - y0) / size) + 2
+    for r in range(rows):
+        y = y0 + r * size * 0.82
+        offset = (r % 2) * size * 0.5
+        cols = int((x1 - x0) / size) + 2
+        for k in range(cols):
+            x = x0 - offset + k * size
+            w = size * rnd.uniform(1 - jitter, 1)
+            h = size * 0.82 * rnd.uniform(1 - jitter, 1)
+            rounded_rect(c, x + 2, y + 2, w - 4, h - 4, size * 0.22)
+            c.set_source_rgb(*rnd.choice(tones))
+            c.fill_preserve()
+            c.set_source_rgba(*CHARCOAL, 0.06)
+            c.set_line_width(1.5)
+            c.stroke()
+
+
+def draw_fern(c, cx, cy, rnd):
+    # The pot, then fronds fanning out above it.
+    def pot(cc):
+        cc.move_to(cx - 22, cy - 14)
+        cc.line_to(cx + 22, cy - 14)
+        cc.line_to(cx + 16, cy + 16)
+        cc.line_to(cx - 16, cy + 16)
+        cc.close_path()
+    shape(c, pot, TERRACOTTA)
+    for i in range(9):
+        a = math.pi * (1.1 + 0.8 * i / 8) + rnd.uniform(-0.05, 0.05)
+        length = rnd.uniform(30, 42)
+        ex, ey = cx + math.cos(a) * length, cy - 14 + math.sin(a) * length
+
+        def frond(cc, a=a, ex=ex, ey=ey):
+            nx, ny = -math.sin(a) * 6, math.cos(a) * 6
+            mx, my = (cx + ex) / 2, (cy - 14 + ey) / 2
+            cc.move_to(cx, cy - 14)
+            cc.curve_to(mx + nx, my + ny, ex, ey, ex, ey)
+            cc.curve_to(ex, ey, mx - nx, my - ny, cx, cy - 14)
+            cc.close_path()
+        shape(c, frond, LEAF if i % 2 else LEAF_DARK, shadow=0, highlight=False)
+
+
+def draw_painting(c, x, y, w, h):
+    """A cave painting: a mammoth and two hunters in ochre on the wall."""
+    c.save()
+    c.set_source_rgba(*rgb("8A3B1E"), 0.75)
+    c.set_line_width(3)
+    mx, my = x + w * 0.55, y + h * 0.5
+    ellipse(c, mx, my, w * 0.22, h * 0.22)
+    c.fill()
+    ellipse(c, mx - w * 0.2, my - h * 0.05, w * 0.08, h * 0.13)
+    c.fill()
+    c.move_to(mx - w * 0.26, my)
+    c.curve_to(mx - w * 0.34, my + h * 0.2, mx - w * 0.28, my + h * 0.32,
+               mx - w * 0.22, my + h * 0.3)
+    c.stroke()
+    for lx in (-0.14, -0.04, 0.06, 0.15):
+        c.move_to(mx + w * lx, my + h * 0.15)
+        c.line_to(mx + w * lx, my + h * 0.36)
+        c.stroke()
+    for hx in (x + w * 0.12, x + w * 0.9):
+        c.arc(hx, y + h * 0.3, 3.5, 0, 2 * math.pi)
+        c.fill()
+        c.move_to(hx, y + h * 0.34)
+        c.line_to(hx, y + h * 0.58)
+        c.move_to(hx, y + h * 0.58)
+        c.line_to(hx - 5, y + h * 0.75)
+        c.move_to(hx, y + h * 0.58)
+        c.line_to(hx + 5, y + h * 0.75)
+        c.move_to(hx - 8, y + h * 0.36)
+        c.line_to(hx + 8, y + h * 0.48)
+        c.stroke()
+    c.restore()
+
+
+def draw_background():
+    rnd = random.Random(SEED)
+    s, c = surface(800, 600, cairo.FORMAT_RGB24)
+    # Back wall of big sandstone blocks, the kitchen's darker wall behind the counter.
+    c.set_source_rgb(*WALL)
+    c.paint()
+    flagstones(c, rnd, 0, -10, 800, 150, 58, [WALL, lighter(WALL, 0.06), darker(WALL, 0.04)])
+    kx, kw = PLACES["counter"]["x"] + 6, PLACES["counter"]["w"] - 12
+    c.rectangle(kx, 0, kw, 120)
+    c.set_source_rgb(*darker(WALL, 0.22))
+    c.fill()
+    flagstones(c, rnd, kx, -4, kx + kw, 120, 40,
+               [darker(WALL, 0.2), darker(WALL, 0.25), darker(WALL, 0.17)])
+    c.rectangle(kx, 0, kw, 120)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+    # The hearth in the kitchen, whose smoke the effect draws.
+    hx, hy = PLACES["fx"]["x"], PLACES["fx"]["y"]
+
+    def hearth(cc):
+        cc.move_to(hx - 40, hy + 20)
+        cc.line_to(hx - 34, hy - 26)
+        cc.curve_to(hx - 20, hy - 44, hx + 20, hy - 44, hx + 34, hy - 26)
+        cc.line_to(hx + 40, hy + 20)
+        cc.close_path()
+    shape(c, hearth, STONE_DARK)
+    ellipse(c, hx, hy + 4, 24, 14)
+    c.set_source_rgb(*CHARCOAL)
+    c.fill()
+    for i, col in enumerate((FIRE, FIRE_CORE)):
+        ellipse(c, hx, hy + 4 - i * 3, 16 - i * 7, 10 - i * 4)
+        c.set_source_rgb(*col)
+        c.fill()
+    # A shelf of clay pots in the kitchen.
+    shelf = 76
+    c.rectangle(kx + 30, shelf, 120, 7)
+    c.set_source_rgb(*WOOD_DARK)
+    c.fill()
+    for i, col in enumerate((TERRACOTTA, MUSTARD, TEAL, TERRACOTTA)):
+        px = kx + 44 + i * 30
+
+        def pot(cc, px=px):
+            cc.move_to(px - 8, shelf)
+            cc.curve_to(px - 14, shelf - 22, px + 14, shelf - 22, px + 8, shelf)
+            cc.close_path()
+        shape(c, pot, col, shadow=0)
+    # Skirting of the wall and the floor of big calm flagstones.
+    c.rectangle(0, 140, 800, 460)
+    c.set_source_rgb(*SAND_A)
+    c.fill()
+    flagstones(c, rnd, 0, 146, 800, 600, 62, [SAND_A, SAND_B, lighter(SAND_B, 0.08)])
+    c.rectangle(0, 132, 800, 12)
+    c.set_source_rgb(*WALL_DARK)
+    c.fill()
+    c.move_to(0, 144)
+    c.line_to(800, 144)
+    c.set_source_rgba(*CHARCOAL, 0.5)
+    c.set_line_width(2)
+    c.stroke()
+    # Side walls, the entrance with its hide curtain, the runner where the line waits.
+    for x0, x1 in ((0, FLOOR_LEFT - 8), (FLOOR_RIGHT + 2, 800)):
+        c.rectangle(x0, 140, x1 - x0, 460)
+        c.set_source_rgb(*WALL_DARK)
+        c.fill()
+    d = PLACES["door"]
+    rounded_rect(c, d["x"] - 10, d["y"], d["w"] + 10, d["h"], 8)
+    c.set_source_rgb(*darker(WALL_DARK, 0.45))
+    c.fill()
+    for i in range(3):
+        rounded_rect(c, d["x"] + 2 + i * 7, d["y"] + 4, 7, d["h"] - 10, 3)
+        c.set_source_rgb(*(lighter(WOOD, 0.1) if i % 2 else WOOD))
+        c.fill()
+    q = PLACES["queue"]
+
+    def runner(cc):
+        rounded_rect(cc, q["x"] - 32, q["y"] - 26, 64, 334, 8)
+    shape(c, runner, lighter(MUSTARD, 0.45), shadow=0, highlight=False)
+    c.save()
+    runner(c)
+    c.clip()
+    for i in range(0, 334, 6):
+        c.move_to(q["x"] - 32, q["y"] - 26 + i)
+        c.line_to(q["x"] + 32, q["y"] - 26 + i)
+        c.set_source_rgba(*WOOD_DARK, 0.12)
+        c.set_line_width(1)
+        c.stroke()
+    for bx in (-24, 24):
+        c.move_to(q["x"] + bx, q["y"] - 26)
+        c.line_to(q["x"] + bx, q["y"] + 308)
+        c.set_source_rgba(*TERRACOTTA, 0.6)
+        c.set_line_width(3)
+        c.stroke()
+    c.restore()
+    # Wall stones on the side walls.
+    for x0 in (0, FLOOR_RIGHT + 2):
+        for k in range(8):
+            y0 = 150 + k * 56 + (x0 % 3) * 6
+            if x0 == 0 and PLACES["door"]["y"] - 50 < y0 < PLACES["door"]["y"] + PLACES["door"]["h"]:
+                continue
+            rounded_rect(c, x0 + 2, y0, 16, 48, 5)
+            c.set_source_rgba(*WALL, 0.8)
+            c.fill()
+    # The cave painting and the torch holders on the back wall.
+    draw_painting(c, 404, 8, 84, 60)
+    for tx, ty in PLACES["torches"]:
+        def holder(cc, tx=tx, ty=ty):
+            cc.move_to(tx - 7, ty + 4)
+            cc.line_to(tx + 7, ty + 4)
+            cc.line_to(tx + 3, ty + 34)
+            cc.line_to(tx - 3, ty + 34)
+            cc.close_path()
+        shape(c, holder, WOOD_DARK)
+    for fx, fy in PLACES["ferns"]:
+        draw_fern(c, fx, fy, rnd)
+    # Soft light from the torches and the kitchen; a gentle shade at the floor's bottom.
+    for tx, ty in PLACES["torches"] + [(hx, hy)]:
+        g = cairo.RadialGradient(tx, ty, 4, tx, ty, 150)
+        g.add_color_stop_rgba(0, *FIRE_CORE, 0.22)
+        g.add_color_stop_rgba(1, *FIRE_CORE, 0)
+        c.rectangle(0, 0, 800, 600)
+        c.set_source(g)
+        c.fill()
+    g = cairo.LinearGradient(0, 440, 0, 600)
+    g.add_color_stop_rgba(0, *CHARCOAL, 0)
+    g.add_color_stop_rgba(1, *CHARCOAL, 0.10)
+    c.rectangle(0, 440, 800, 160)
+    c.set_source(g)
+    c.fill()
+    return s
+
+
+def blocked_shapes(c):
+    """The parts of the floor nobody walks on, for the walking map."""
+    for fx, fy in PLACES["ferns"]:
+        c.arc(fx, fy, 30, 0, 2 * math.pi)
+        c.fill()
+    cart = PLACES["dishcart"]
+    c.rectangle(cart["x"] - 30, cart["y"] - 40, 60, 76)
+    c.fill()
+    # The bench by the door, where waiting parties sit.
+    bench = PLACES["bench"]
+    c.rectangle(bench["x"] - 95, bench["y"] - 25, 190, 50)
+    c.fill()
+
+
+def draw_path():
+    s, c = surface(800, 600, cairo.FORMAT_RGB24)
+    c.set_antialias(cairo.ANTIALIAS_NONE)
+    c.set_source_rgb(0, 0, 0)
+    c.paint()
+    c.set_source_rgb(1, 1, 1)
+    c.rectangle(FLOOR_LEFT, FLOOR_TOP, FLOOR_RIGHT - FLOOR_LEFT, FLOOR_BOTTOM - FLOOR_TOP)
+    c.fill()
+    c.set_source_rgb(0, 0, 0)
+    blocked_shapes(c)
+    return s
+
+
+def draw_mask():
+    s, c = surface(800, 600, cairo.FORMAT_RGB24)
+    c.set_source_rgb(1, 1, 1)
+    c.paint()
+    return s
+
+
+# The counters the career can choose: top, front face, trim.
+COUNTERS = {
+    "counter-default": (STONE, STONE_DARK, WOOD_DARK),
+    "counter-slate": (rgb("9AA6AE"), rgb("6E7C86"), CHARCOAL),
+    "counter-bone": (rgb("E4D3B4"), rgb("C4AE86"), BONE),
+}
+
+
+def draw_counter(top, face, trim):
+    p = PLACES["counter"]
+    w, h = p["w"], p["h"]
+    s, c = surface(w, h)
+
+    def front(cc):
+        rounded_rect(cc, 4, 40, w - 8, h - 46, 12)
+    shape(c, front, face, shadow=4, highlight=False)
+    rnd = random.Random(SEED + 7)
+    c.save()
+    front(c)
+    c.clip()
+    for i in range(12):
+        bx = 10 + i * (w - 20) / 12
+        rounded_rect(c, bx + 2, 50 + (i % 2) * 4, (w - 20) / 12 - 4, h - 64, 6)
+        c.set_source_rgba(*darker(face, 0.12), 0.7)
+        c.fill()
+    c.restore()
+
+    def slab(cc):
+        rounded_rect(cc, 2, 8, w - 4, 52, 16)
+    shape(c, slab, top, shadow=3)
+    for _ in range(40):
+        ellipse(c, rnd.uniform(16, w - 16), rnd.uniform(16, 52), rnd.uniform(2, 5),
+                rnd.uniform(1.5, 3))
+        c.set_source_rgba(*darker(top, 0.12), 0.5)
+        c.fill()
+    c.rectangle(14, 56, w - 28, 5)
+    c.set_source_rgb(*trim)
+    c.fill()
+    if trim == BONE:
+        for bx in (30, w - 30):
+            def tusk(cc, bx=bx):
+                cc.move_to(bx - 6, h - 6)
+                cc.curve_to(bx - 10, h - 40, bx + (10 if bx < w / 2 else -10), h - 60,
+                            bx + (24 if bx < w / 2 else -24), h - 62)
+                cc.curve_to(bx + (12 if bx < w / 2 else -12), h - 48, bx + 6, h - 30, bx + 6,
+                            h - 6)
+                cc.close_path()
+            shape(c, tusk, BONE, shadow=0)
+    return s
+
+
+DECOR_PLACES = {}
+
+
+def make_decor(out):
+    """The decor pictures of the career's choices, and the pictures of the ambients."""
+    up = RESTAURANT + "/upgrades/"
+    placed = {}
+    # Mammoth tusks arching over the kitchen pass.
+    w, h = 230, 70
+    s, c = surface(w, h)
+    for side in (-1, 1):
+        def tusk(cc, side=side):
+            bx = w / 2 + side * 100
+            cc.move_to(bx - 8, h - 6)
+            cc.curve_to(bx - side * 10, 20, w / 2 + side * 30, 6, w / 2 + side * 4, 8)
+            cc.curve_to(w / 2 + side * 30, 18, bx + side * 2, 30, bx + 8, h - 6)
+            cc.close_path()
+        shape(c, tusk, BONE)
+    ellipse(c, w / 2, 10, 9, 7)
+    c.set_source_rgb(*TERRACOTTA)
+    c.fill_preserve()
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+    out.png(up + "decor_tusks", s)
+    placed["decor_tusks.png"] = (PLACES["counter"]["x"] + 130, 2)
+    # A horned skull on the wall over the bench.
+    w, h = 80, 62
+    s, c = surface(w, h)
+
+    def skull(cc):
+        ellipse(cc, w / 2, 30, 22, 20)
+    for side in (-1, 1):
+        def horn(cc, side=side):
+            cc.move_to(w / 2 + side * 14, 20)
+            cc.curve_to(w / 2 + side * 36, 6, w / 2 + side * 38, 26, w / 2 + side * 36, 32)
+            cc.curve_to(w / 2 + side * 32, 22, w / 2 + side * 24, 24, w / 2 + side * 18, 30)
+            cc.close_path()
+        shape(c, horn, BONE)
+    shape(c, skull, BONE)
+    for ex in (-8, 8):
+        ellipse(c, w / 2 + ex, 28, 5, 6)
+        c.set_source_rgb(*CHARCOAL)
+        c.fill()
+    ellipse(c, w / 2, 42, 4, 3)
+    c.fill()
+    out.png(up + "decor_skull", s)
+    placed["decor_skull.png"] = (496, 4)
+    # A spotted hide rug on the floor of the lower dining room.
+    w, h = 330, 120
+    s, c = surface(w, h)
+    rnd = random.Random(SEED + 3)
+
+    def hide(cc):
+        cc.move_to(20, 30)
+        cc.curve_to(60, 0, 120, 18, w / 2, 10)
+        cc.curve_to(w - 120, 18, w - 60, 0, w - 20, 30)
+        cc.curve_to(w - 2, 60, w - 20, 92, w - 30, 108)
+        cc.curve_to(w - 120, 100, 120, 100, 30, 108)
+        cc.curve_to(20, 92, 2, 60, 20, 30)
+        cc.close_path()
+    shape(c, hide, lighter(MUSTARD, 0.35), shadow=2, highlight=False)
+    c.save()
+    hide(c)
+    c.clip()
+    for _ in range(26):
+        ellipse(c, rnd.uniform(20, w - 20), rnd.uniform(16, h - 16), rnd.uniform(5, 10),
+                rnd.uniform(4, 7))
+        c.set_source_rgba(*WOOD_DARK, 0.55)
+        c.fill()
+    c.restore()
+    out.png(up + "decor_rug", s)
+    placed["decor_rug.png"] = (258, 420)
+    # A string of clay lamps along the kitchen wall.
+    w, h = 150, 46
+    s, c = surface(w, h)
+    c.move_to(4, 6)
+    c.curve_to(40, 30, 110, 30, w - 4, 6)
+    c.set_source_rgb(*WOOD_DARK)
+    c.set_line_width(2)
+    c.stroke()
+    for i in range(5):
+        lx = 16 + i * 29
+        ly = 6 + 18 * math.sin(math.pi * (lx - 4) / (w - 8))
+
+        def lamp(cc, lx=lx, ly=ly):
+            ellipse(cc, lx, ly + 8, 7, 6)
+        shape(c, lamp, (TERRACOTTA, MUSTARD, TEAL, PLUM, TERRACOTTA)[i], shadow=0)
+        ellipse(c, lx, ly + 1, 2.5, 4)
+        c.set_source_rgb(*FIRE_CORE)
+        c.fill()
+    out.png(up + "decor_lamps", s)
+    placed["decor_lamps.png"] = (PLACES["counter"]["x"] + 4, 6)
+    # The swinging lamp of the "mover", and a dragonfly crossing the room on later levels.
+    w, h = 44, 84
+    s, c = surface(w, h)
+    c.move_to(w / 2, 0)
+    c.line_to(w / 2, 46)
+    c.set_source_rgb(*WOOD_DARK)
+    c.set_line_width(2)
+    c.stroke()
+
+    def bowl(cc):
+        cc.move_to(4, 50)
+        cc.curve_to(8, 78, w - 8, 78, w - 4, 50)
+        cc.close_path()
+    shape(c, bowl, TERRACOTTA)
+    ellipse(c, w / 2, 48, 9, 5)
+    c.set_source_rgb(*FIRE_CORE)
+    c.fill()
+    out.png(up + "hanging_lamp", s)
+    w, h = 46, 30
+    s, c = surface(w, h)
+    for wy, wx in ((8, -1), (8, 1), (18, -1), (18, 1)):
+        def wing(cc, wx=wx, wy=wy):
+            ellipse(cc, w / 2 + wx * 11, wy, 10, 4.5)
+        c.save()
+        wing(c)
+        c.set_source_rgba(*lighter(TEAL, 0.6), 0.7)
+        c.fill_preserve()
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(1.2)
+        c.stroke()
+        c.restore()
+
+    def body(cc):
+        rounded_rect(cc, w / 2 - 3, 2, 6, 26, 3)
+    shape(c, body, TEAL, shadow=0)
+    out.png(up + "dragonfly", s)
+    # The torch flames: one sheet, two animations placed at the two holders.
+    frames = []
+    for i in range(4):
+        def flame(cc, i=i):
+            sway = (-2, 1, 3, -1)[i]
+            tall = (34, 38, 35, 40)[i]
+
+            def outer(c2):
+                c2.move_to(14, 44)
+                c2.curve_to(0, 36, 6 + sway, 20, 14 + sway, 44 - tall)
+                c2.curve_to(22 + sway, 20, 28, 36, 14, 44)
+                c2.close_path()
+            shape(cc, outer, FIRE, shadow=0, highlight=False)
+            ellipse(cc, 14 + sway * 0.4, 36, 5, 8)
+            cc.set_source_rgb(*FIRE_CORE)
+            cc.fill()
+        frames.append(flame)
+    sheet, records = strip(frames, 28, 48, (14, 44))
+    script = ("function DoAnim()\n    delay(110);\n    while true do\n"
+              "        frames{1,2,3,4,3,2};\n    end\nend\n")
+    out.png(RESTAURANT + "/anims/torch", sheet)
+    for n, (tx, ty) in enumerate(PLACES["torches"]):
+        out.anim(RESTAURANT + "/anims/torch%d" % (n + 1), sheet, records, script,
+                 reg=(tx, ty + 4), image="torch.png")
+    # The same flames flicker in the kitchen's hearth, a little out of step.
+    out.anim(RESTAURANT + "/anims/hearthfire", sheet, records,
+             "function DoAnim()\n    delay(130);\n    while true do\n"
+             "        frames{3,4,2,1,2,4};\n    end\nend\n",
+             reg=(PLACES["fx"]["x"], PLACES["fx"]["y"] + 10), image="torch.png")
+    # The smoke of the kitchen's hearth.
+    s, c = surface(32, 32)
+    g = cairo.RadialGradient(16, 16, 1, 16, 16, 15)
+    g.add_color_stop_rgba(0, 0.95, 0.93, 0.9, 0.8)
+    g.add_color_stop_rgba(1, 0.95, 0.93, 0.9, 0)
+    c.set_source(g)
+    c.paint()
+    out.png(RESTAURANT + "/fx/smoke", s)
+    return placed
+
+
+def write_upgrades_xml(out, placed):
+    """The upgrade sequence: each picture's top-left corner is the origin minus its point."""
+    ox, oy = 400, 300
+    p = PLACES["counter"]
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             '<!-- Written by tools/restaurantassets/make-restaurant-art.py -->',
+             '<sequence name="upgrades">',
+             '  <img name="restaurant.png" regx="%d" regy="%d"/>' % (ox, oy),
+             '  <framelist>']
+    for name in COUNTERS:
+        lines.append('    <frame name="%s.png" regx="%d" regy="%d"/>'
+                     % (name, ox - p["x"], oy - p["y"]))
+    for name, (x, y) in sorted(placed.items()):
+        lines.append('    <frame name="%s" regx="%d" regy="%d"/>' % (name, ox - x, oy - y))
+    lines += ['  </framelist>', '</sequence>', '']
+    out.text_file(RESTAURANT + "/upgrades/upgrades.xml", "\n".join(lines))
+
+
+def write_setup_xml(out):
+    P = PLACES
+    f = lambda v: ("%g" % v)
+
+    def item(name, p, extra=""):
+        attrs = 'x="%s" y="%s"' % (f(p["x"]), f(p["y"]))
+        if "stand" in p:
+            attrs += ' standx="%s" standy="%s"' % (f(p["stand"][0]), f(p["stand"][1]))
+        return '  <%s %s%s/>' % (name, attrs, extra)
+
+    q = P["queue"]
+    cs = P["closedsign"]
+    lamp = P["lamp"]
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<!-- Written by tools/restaurantassets/make-restaurant-art.py from its table of',
+        '     positions, with the background and the walking map. -->',
+        '<restaurant>',
+        '  <queue x="%s" y="%s" max_limit="7" xspacing="%s" yspacing="%s" '
+        'modifyPathfinding="1"/>' % (f(q["x"]), f(q["y"]), f(q["xspacing"]), f(q["yspacing"])),
+        '  <closedsign x="%s" y="%s" endx="%s" speed="%s"/>'
+        % (f(cs["x"]), f(cs["y"]), f(cs["endx"]), f(cs["speed"])),
+        item("ticketstation", P["ticketstation"], ' file="furniture/ticketwheel"'),
+    ]
+    for fs in P["foodstation"]:
+        lines.append(item("foodstation", fs, ' file="furniture/stonetray"'))
+    lines += [
+        item("dishcart", P["dishcart"], ' file="furniture/dishcart"'),
+        item("bench", P["bench"]),
+        item("yoz1", P["yoz1"]),
+        item("yoz2", P["yoz2"]),
+        '  <food entre="%s"/>' % ENTREE,
+        '  <chef file="people/chef/chef"/>',
+        '  <counter background="false"/>',
+        '  <careertuning yozspeed="1.0"/>',
+        '  <ambient anim="torch1" layer="1"/>',
+        '  <ambient anim="hearthfire" layer="0"/>',
+        '  <mover image="hanging_lamp" layer="2" startx="%s" starty="%s" endx="%s" '
+        'endy="%s" speed="0" minrotation="-5" maxrotation="5" period="3.2" center="top"/>'
+        % (f(lamp["x"]), f(lamp["y"]), f(lamp["x"]), f(lamp["y"])),
+        '  <mover image="dragonfly" layer="2" minlevel="3" startx="-60" starty="300" '
+        'endx="860" endy="250" cycle="true" speed="35" minrotation="-8" maxrotation="8" '
+        'period="1.4"/>',
+        '  <fx file="%s/fx/smoke.lua" x="%s" y="%s" layer="0"/>'
+        % (RESTAURANT, f(P["fx"]["x"]), f(P["fx"]["y"])),
+        '</restaurant>',
+        '',
+    ]
+    out.text_file(RESTAURANT + "/setup.xml", "\n".join(lines))
+
+
+def make_restaurant(out):
+    out.png(RESTAURANT + "/background", draw_background())
+    out.png(RESTAURANT + "/mask", draw_mask())
+    out.png(RESTAURANT + "/path", draw_path())
+    for name, colours in COUNTERS.items():
+        out.png(RESTAURANT + "/upgrades/" + name, draw_counter(*colours))
+    placed = make_decor(out)
+    DECOR_PLACES.update(placed)
+    write_upgrades_xml(out, placed)
+    write_setup_xml(out)
+
+
+# ---------------------------------------------------------------------------------------------
+# Stations and floor props shared by every restaurant (furniture/, accessories/), and the
+# restaurant's own ticket wheel, dish cart and trays.
+
+def draw_wheel(c, cx, cy, turn, body, spoke):
+    def stand(cc):
+        rounded_rect(cc, cx - 22, cy + 6, 44, 16, 6)
+    shape(c, stand, darker(body, 0.2))
+
+    def disc(cc):
+        ellipse(cc, cx, cy, 24, 18)
+    shape(c, disc, body)
+    for k in range(4):
+        a = turn + k * math.pi / 2
+        c.move_to(cx, cy)
+        c.line_to(cx + math.cos(a) * 20, cy + math.sin(a) * 15)
+        c.set_source_rgb(*spoke)
+        c.set_line_width(3)
+        c.stroke()
+        tx, ty = cx + math.cos(a + 0.4) * 16, cy + math.sin(a + 0.4) * 12
+        rounded_rect(c, tx - 5, ty - 7, 10, 12, 2)
+        c.set_source_rgb(*CREAM)
+        c.fill_preserve()
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(1)
+        c.stroke()
+    ellipse(c, cx, cy, 4, 3)
+    c.set_source_rgb(*CHARCOAL)
+    c.fill()
+
+
+def make_ticket_wheel(out, name, body, spoke):
+    frames = [lambda cc, i=i: draw_wheel(cc, 30, 24, i * math.pi / 8, body, spoke)
+              for i in range(4)]
+    sheet, records = strip(frames, 60, 48, (30, 30))
+    out.anim(name, sheet, records,
+             "function DoAnim()\n    delay(70);\n    frames{1,2,3,4,1,2,3,4,1};\nend\n")
+
+
+def draw_cart(c, loads, glow, body, wheel):
+    if glow:
+        rounded_rect(c, 1, 1, 62, 74, 12)
+        c.set_source_rgba(*MUSTARD, 0.55)
+        c.fill()
+
+    def box(cc):
+        rounded_rect(cc, 6, 18, 52, 40, 8)
+    shape(c, box, body)
+    for wx in (16, 48):
+        ellipse(c, wx, 62, 8, 8)
+        c.set_source_rgb(*wheel)
+        c.fill_preserve()
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(OUTLINE)
+        c.stroke()
+    for k in range(loads):
+        def plates(cc, k=k):
+            ellipse(cc, 32, 20 - k * 9, 20, 6)
+        shape(c, plates, CREAM, shadow=0)
+        ellipse(c, 28 + k * 6, 19 - k * 9, 4, 1.5)
+        c.set_source_rgba(*WOOD_DARK, 0.7)
+        c.fill()
+
+
+def make_dish_cart(out, name, body, wheel):
+    frames = []
+    for loads in (0, 1, 3):
+        for glow in (False, True):
+            frames.append(lambda cc, l=loads, g=glow: draw_cart(cc, l, g, body, wheel))
+    sheet, records = strip(frames, 64, 76, (32, 40))
+    out.anim(name, sheet, records, "function DoAnim()\nend\n")
+
+
+def draw_tray(c, w, h, colour):
+    def tray(cc):
+        ellipse(cc, w / 2, h / 2, w / 2 - 3, h / 2 - 4)
+    shape(c, tray, colour)
+
+    def dome(cc):
+        cc.move_to(w / 2 - 16, h / 2 + 2)
+        cc.curve_to(w / 2 - 16, h / 2 - 18, w / 2 + 16, h / 2 - 18, w / 2 + 16, h / 2 + 2)
+        cc.close_path()
+    shape(c, dome, lighter(CREAM, 0.3), shadow=0)
+
+
+def make_trays(out, base, colours):
+    for suffix, colour in zip(("", "1", "2"), colours):
+        s, c = surface(56, 36)
+        draw_tray(c, 56, 36, colour)
+        out.png(base + suffix, s)
+
+
+def draw_bench(c, w, h, luxury):
+    def legs(cc):
+        rounded_rect(cc, 8, h - 18, w - 16, 14, 5)
+    shape(c, legs, WOOD_DARK)
+
+    def plank(cc):
+        rounded_rect(cc, 2, 8, w - 4, h - 22, 10)
+    shape(c, plank, WOOD if not luxury else rgb("C58A4A"))
+    if luxury:
+        for i in range(6):
+            rounded_rect(c, 8 + i * (w - 16) / 6, 12, (w - 16) / 6 - 4, h - 32, 6)
+            c.set_source_rgb(*(TERRACOTTA if i % 2 else MUSTARD))
+            c.fill_preserve()
+            c.set_source_rgb(*CHARCOAL)
+            c.set_line_width(1)
+            c.stroke()
+    else:
+        for i in range(1, 6):
+            c.move_to(4 + i * (w - 8) / 6, 12)
+            c.line_to(4 + i * (w - 8) / 6, h - 18)
+            c.set_source_rgba(*WOOD_DARK, 0.5)
+            c.set_line_width(1.5)
+            c.stroke()
+
+
+def make_bench(out, name, luxury):
+    w, h = 186, 46
+    s, c = surface(w, h)
+    draw_bench(c, w, h, luxury)
+    seats = [("seat%d" % (i + 1), int(-w / 2 + 16 + i * (w - 32) / 5), -6) for i in range(6)]
+    out.anim(name, s, [{"name": "bench", "x": 0, "y": 0, "w": w, "h": h, "regx": w // 2,
+                        "regy": h // 2, "anchors": seats}], "function DoAnim()\nend\n")
+
+
+def draw_baby(c, ox, mood, step, tint):
+    """The high chair with a baby: base art in colour, or its tint layer (the bib and the
+    chair's cushion) in white and light grey."""
+    cx = ox + 24
+    if tint:
+        rounded_rect(c, cx - 12, 36, 24, 10, 4)
+        c.set_source_rgb(0.92, 0.92, 0.92)
+        c.fill()
+        c.move_to(cx - 8, 27)
+        c.curve_to(cx - 8, 36, cx + 8, 36, cx + 8, 27)
+        c.close_path()
+        c.set_source_rgb(1, 1, 1)
+        c.fill()
+        return
+
+    def chair(cc):
+        rounded_rect(cc, cx - 16, 30, 32, 30, 6)
+    shape(c, chair, WOOD)
+    for lx in (-12, 12):
+        c.move_to(cx + lx, 58)
+        c.line_to(cx + lx * 1.3, 70)
+        c.set_source_rgb(*WOOD_DARK)
+        c.set_line_width(4)
+        c.stroke()
+    bob = (0, -2)[step] if mood else (0, 1)[step]
+
+    def head(cc):
+        ellipse(cc, cx, 18 + bob, 12, 12)
+    shape(c, head, rgb("F1C9A5"), shadow=0)
+    for ex in (-4, 4):
+        if mood:
+            c.arc(cx + ex, 17 + bob, 2.2, math.pi, 2 * math.pi)
+            c.set_source_rgb(*CHARCOAL)
+            c.set_line_width(1.5)
+            c.stroke()
+        else:
+            ellipse(c, cx + ex, 17 + bob, 1.8, 2.4)
+            c.set_source_rgb(*CHARCOAL)
+            c.fill()
+    if mood:
+        c.arc(cx, 22 + bob, 4, 0.15 * math.pi, 0.85 * math.pi)
+    else:
+        c.arc(cx, 27 + bob, 4, 1.2 * math.pi, 1.8 * math.pi)
+        ellipse(c, cx + 7, 20 + bob + step * 3, 1.5, 2.5)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(1.5)
+    c.stroke()
+
+
+def make_highchair_baby(out):
+    w, h = 48, 72
+    sheets = {}
+    for tint in (False, True):
+        s, c = surface(w * 4, h)
+        for i, (mood, step) in enumerate(((1, 0), (1, 1), (0, 0), (0, 1))):
+            draw_baby(c, i * w, mood, step, tint)
+        sheets[tint] = s
+    out.png("furniture/highchairbaby_tint", sheets[True])
+    records = [{"x": i * w, "y": 0, "w": w, "h": h, "regx": 24, "regy": 44,
+                "name": ("happy1", "happy2", "sad1", "sad2")[i]} for i in range(4)]
+    script = ("function Happy()\n    delay(400);\n    while true do\n        frames{1,2};\n"
+              "    end\nend\n\nfunction Sad()\n    delay(160);\n    loop(4, {3,4});\nend\n\n"
+              "function DoAnim()\n    Happy();\nend\n")
+    out.png("furniture/highchairbaby_base", sheets[False])
+    out.anim("furniture/highchairbaby", sheets[False], records, script,
+             image="highchairbaby_base.png")
+
+
+def sign_board(c, w, h, colour):
+    """A board with a light panel in the middle for a caption the game draws."""
+    shape(c, lambda cc: rounded_rect(cc, 4, 4, w - 8, h - 10, 10), colour)
+    rounded_rect(c, 12, h / 2 - 12, w - 24, 20, 6)
+    c.set_source_rgb(*CREAM)
+    c.fill()
+    for x in (10, w - 10):
+        c.arc(x, 10, 2.5, 0, 2 * math.pi)
+        c.set_source_rgb(*CHARCOAL)
+        c.fill()
+
+
+def make_furniture(out):
+    make_ticket_wheel(out, "furniture/ticketstation", WOOD, WOOD_DARK)
+    make_ticket_wheel(out, RESTAURANT + "/furniture/ticketwheel", STONE, WOOD_DARK)
+    make_dish_cart(out, "furniture/dishcart", TEAL, CHARCOAL)
+    make_dish_cart(out, RESTAURANT + "/furniture/dishcart", WOOD, STONE_DARK)
+    make_trays(out, "accessories/foodtray", (CREAM_DARK, TERRACOTTA, TEAL))
+    make_trays(out, RESTAURANT + "/furniture/stonetray", (STONE, TERRACOTTA, TEAL))
+    make_bench(out, "furniture/bench", False)
+    make_bench(out, "furniture/luxury_bench", True)
+    make_highchair_baby(out)
+    # Dirt and zone marks, one size per table.
+    rnd = random.Random(SEED + 11)
+    for seats in (2, 4, 6):
+        t = TABLES[seats]
+        w, h = t["w"] - 14, t["h"] - 22
+        s, c = surface(w, h)
+        for _ in range(4 + seats):
+            ellipse(c, rnd.uniform(8, w - 8), rnd.uniform(8, h - 8), rnd.uniform(3, 7),
+                    rnd.uniform(2, 5))
+            c.set_source_rgba(*WOOD_DARK, 0.55)
+            c.fill()
+        for _ in range(seats):
+            x, y = rnd.uniform(6, w - 12), rnd.uniform(6, h - 8)
+            c.move_to(x, y)
+            c.line_to(x + rnd.uniform(4, 9), y + rnd.uniform(-3, 3))
+            c.set_source_rgba(*CHARCOAL, 0.5)
+            c.set_line_width(1.5)
+            c.stroke()
+        out.png("furniture/dirt%dtop" % seats, s)
+        for letter, colour in zip("abc", (TERRACOTTA, TEAL, MUSTARD)):
+            s, c = surface(t["w"] + 16, t["h"] + 16)
+            rounded_rect(c, 3, 3, t["w"] + 10, t["h"] + 10, 18)
+            c.set_source_rgba(*colour, 0.28)
+            c.fill_preserve()
+            c.set_source_rgba(*colour, 0.9)
+            c.set_line_width(3)
+            c.set_dash([8, 5])
+            c.stroke()
+            out.png("furniture/zone%dtop_%s" % (seats, letter), s)
+    s, c = surface(96, 40)
+    g = cairo.RadialGradient(48, 20, 4, 48, 20, 46)
+    g.add_color_stop_rgba(0, 0, 0, 0, 1)
+    g.add_color_stop_rgba(1, 0, 0, 0, 0)
+    c.scale(1, 0.42)
+    c.arc(48, 47.6, 46, 0, 2 * math.pi)
+    c.set_source(g)
+    c.fill()
+    out.png("furniture/tableshadow", s)
+    # The spill: a puddle that spreads.
+    frames = []
+    for i in range(4):
+        def puddle(cc, i=i):
+            r = 8 + i * 4
+            ellipse(cc, 30, 18, r * 1.5, r * 0.8)
+            cc.set_source_rgba(*lighter(TEAL, 0.3), 0.8)
+            cc.fill_preserve()
+            cc.set_source_rgba(*CHARCOAL, 0.6)
+            cc.set_line_width(1.5)
+            cc.stroke()
+            ellipse(cc, 24, 15, r * 0.5, r * 0.2)
+            cc.set_source_rgba(1, 1, 1, 0.6)
+            cc.fill()
+        frames.append(puddle)
+    sheet, records = strip(frames, 60, 36, (30, 18))
+    out.anim("furniture/spill", sheet, records,
+             "function DoAnim()\n    delay(70);\n    frames{1,2,3,4};\nend\n")
+
+    def vase(cc):
+        def body(c2):
+            c2.move_to(12, 40)
+            c2.curve_to(2, 30, 6, 18, 12, 16)
+            c2.line_to(20, 16)
+            c2.curve_to(26, 18, 30, 30, 20, 40)
+            c2.close_path()
+        for i, col in enumerate(CUSTOMER[:4]):
+            ellipse(cc, 8 + i * 5.5, 8 + (i % 2) * 4, 5, 5)
+            cc.set_source_rgb(*col)
+            cc.fill_preserve()
+            cc.set_source_rgb(*CHARCOAL)
+            cc.set_line_width(1)
+            cc.stroke()
+        shape(cc, body, TEAL)
+    single(out, "furniture/flowervase", 32, 44, vase)
+
+    def prop(cc):
+        draw_baby(cc, 0, 1, 0, False)
+    single(out, "furniture/highchair_prop_a", 48, 72, prop)
+
+    single(out, "furniture/closed", 100, 54, lambda c: sign_board(c, 100, 54, TERRACOTTA))
+
+
+def make_accessories(out):
+    for n, size in ((1, 18), (2, 24), (3, 30)):
+        def heart(cc, size=size):
+            def h(c2):
+                r = size / 2 - 2
+                c2.move_to(size / 2, size - 3)
+                c2.curve_to(2, size * 0.55, 1, 3, size / 2, size * 0.3)
+                c2.curve_to(size - 1, 3, size - 2, size * 0.55, size / 2, size - 3)
+                c2.close_path()
+            shape(cc, h, CUSTOMER[0], shadow=2)
+        single(out, "accessories/heart%d" % n, size, size + 2, heart)
+
+    def ticket(cc):
+        shape(cc, lambda c2: rounded_rect(c2, 3, 2, 20, 26, 3), CREAM)
+        for i in range(3):
+            cc.move_to(7, 9 + i * 6)
+            cc.line_to(19, 9 + i * 6)
+            cc.set_source_rgb(*TEAL)
+            cc.set_line_width(1.5)
+            cc.stroke()
+    single(out, "accessories/ticket", 26, 32, ticket)
+
+    def dishes(cc):
+        for k in range(3):
+            shape(cc, lambda c2, k=k: ellipse(c2, 20, 24 - k * 6, 17, 6), CREAM, shadow=0)
+        ellipse(cc, 16, 12, 4, 1.5)
+        cc.set_source_rgba(*WOOD_DARK, 0.7)
+        cc.fill()
+    single(out, "accessories/dirty_dishes", 40, 34, dishes)
+    for name, open_ in (("menu_up", True), ("menu_down", False)):
+        def menu(cc, open_=open_):
+            if open_:
+                shape(cc, lambda c2: rounded_rect(c2, 3, 2, 26, 30, 3), TERRACOTTA)
+                rounded_rect(cc, 7, 6, 18, 22, 2)
+                cc.set_source_rgb(*CREAM)
+                cc.fill()
+            else:
+                shape(cc, lambda c2: rounded_rect(c2, 3, 10, 28, 16, 3), TERRACOTTA)
+                cc.move_to(6, 18)
+                cc.line_to(28, 18)
+                cc.set_source_rgb(*CREAM)
+                cc.set_line_width(1.5)
+                cc.stroke()
+        single(out, "accessories/" + name, 34, 36, menu)
+
+    def mop(cc):
+        cc.move_to(28, 2)
+        cc.line_to(14, 44)
+        cc.set_source_rgb(*WOOD_DARK)
+        cc.set_line_width(4)
+        cc.stroke()
+        shape(cc, lambda c2: ellipse(c2, 13, 48, 11, 6), CREAM_DARK)
+    single(out, "accessories/mop_prop", 34, 58, mop)
+
+    def camera(cc):
+        shape(cc, lambda c2: rounded_rect(c2, 2, 8, 34, 22, 5), CHARCOAL)
+        ellipse(cc, 19, 19, 7, 7)
+        cc.set_source_rgb(*TEAL)
+        cc.fill()
+        rounded_rect(cc, 24, 4, 8, 5, 2)
+        cc.set_source_rgb(*MUSTARD)
+        cc.fill()
+    single(out, "accessories/camera", 38, 34, camera)
+
+
+# ---------------------------------------------------------------------------------------------
+# Entrees: five frames each, from the full plate (frame 1) to the empty one (frame 5).
+
+ENTREES = {
+    "mammothribs": (rgb("A4532B"), BONE),
+    "rootstew": (rgb("C98A3C"), LEAF),
+    "fishskewer": (rgb("8FB4C8"), WOOD_DARK),
+}
+
+
+def draw_entree(c, kind, left):
+    main, side = ENTREES[kind]
+    shape(c, lambda cc: ellipse(cc, 20, 16, 18, 11), CREAM, shadow=2)
+    ellipse(c, 20, 15, 13, 7)
+    c.set_source_rgb(*CREAM_DARK)
+    c.fill()
+    if left <= 0:
+        ellipse(c, 15, 14, 3, 1.2)
+        c.set_source_rgba(*main, 0.6)
+        c.fill()
+        return
+    rnd = random.Random(SEED + len(kind))
+    pieces = [(rnd.uniform(12, 28), rnd.uniform(10, 19)) for _ in range(4)]
+    for px, py in pieces[:left]:
+        if kind == "mammothribs":
+            shape(c, lambda cc, px=px, py=py: ellipse(cc, px, py, 6, 4), main, shadow=0)
+            c.move_to(px + 4, py)
+            c.line_to(px + 9, py - 3)
+            c.set_source_rgb(*side)
+            c.set_line_width(3)
+            c.stroke()
+        elif kind == "rootstew":
+            shape(c, lambda cc, px=px, py=py: ellipse(cc, px, py, 5, 3.5), main, shadow=0)
+            ellipse(c, px + 3, py - 3, 2, 1.5)
+            c.set_source_rgb(*side)
+            c.fill()
+        else:
+            c.move_to(px - 7, py)
+            c.line_to(px + 7, py)
+            c.set_source_rgb(*side)
+            c.set_line_width(1.5)
+            c.stroke()
+            shape(c, lambda cc, px=px, py=py: ellipse(cc, px, py, 5, 3), main, shadow=0)
+
+
+def make_entrees(out):
+    for kind in ENTREES:
+        for frame in range(5):
+            s, c = surface(40, 30)
+            draw_entree(c, kind, 4 - frame)
+            out.png("food/entre/%s/frame%d" % (kind, frame + 1), s)
+
+
+# ---------------------------------------------------------------------------------------------
+# Interface art of level play (ui/), the in-game head-up display (ui/hud/) and the cursors.
+
+def badge(c, cx, cy, r, fill, ring=CREAM):
+    shape(c, lambda cc: cc.arc(cx, cy, r, 0, 2 * math.pi), fill)
+    c.arc(cx, cy, r - 4, 0, 2 * math.pi)
+    c.set_source_rgba(*ring, 0.5)
+    c.set_line_width(1.5)
+    c.stroke()
+
+
+def checkmark_path(c, x, y, size):
+    c.move_to(x, y + size * 0.5)
+    c.line_to(x + size * 0.38, y + size * 0.85)
+    c.line_to(x + size, y + size * 0.1)
+
+
+def draw_check(c, w, fill):
+    shape(c, lambda cc: cc.arc(w / 2, w / 2, w / 2 - 3, 0, 2 * math.pi), fill)
+    checkmark_path(c, w * 0.27, w * 0.28, w * 0.46)
+    c.set_source_rgb(*CREAM)
+    c.set_line_width(w * 0.11)
+    c.stroke()
+
+
+def panel(c, x, y, w, h, header=None, r=12):
+    shape(c, lambda cc: rounded_rect(cc, x, y, w, h, r), CREAM)
+    if header:
+        c.save()
+        rounded_rect(c, x, y, w, h, r)
+        c.clip()
+        c.rectangle(x, y, w, 26)
+        c.set_source_rgb(*header)
+        c.fill()
+        c.restore()
+        rounded_rect(c, x, y, w, h, r)
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(OUTLINE)
+        c.stroke()
+
+
+def smoke_frames(count, colour, w, h, grow):
+    frames = []
+    rnd = random.Random(SEED + count + w)
+    puffs = [(rnd.uniform(-1, 1), rnd.uniform(-1, 1)) for _ in range(5)]
+    for i in range(count):
+        def draw(cc, i=i):
+            t = (i + 1) / count
+            for k, (dx, dy) in enumerate(puffs):
+                r = (5 + 7 * t * grow) * (0.8 + 0.1 * k)
+                x = w / 2 + dx * w * 0.25 * t
+                y = h * 0.7 - t * h * 0.35 + dy * 6 - k * 4 * t
+                cc.arc(x, y, r, 0, 2 * math.pi)
+                cc.set_source_rgba(*colour, 0.85 * (1 - 0.6 * t))
+                cc.fill_preserve()
+                cc.set_source_rgba(*CHARCOAL, 0.35 * (1 - t))
+                cc.set_line_width(1.5)
+                cc.stroke()
+        frames.append(draw)
+    return frames
+
+
+def make_ui(out):
+    single(out, "ui/checkmark", 30, 30, lambda c: draw_check(c, 30, LEAF))
+    single(out, "ui/check", 24, 24, lambda c: draw_check(c, 24, TEAL))
+
+    # The closed sign: a board whose caption the game writes on it from the string table.
+    single(out, "ui/closed", 120, 54, lambda c: sign_board(c, 120, 54, PLUM))
+
+    def dropshadow(c):
+        g = cairo.RadialGradient(24, 10, 2, 24, 10, 24)
+        g.add_color_stop_rgba(0, *CHARCOAL, 0.6)
+        g.add_color_stop_rgba(1, *CHARCOAL, 0)
+        c.scale(1, 0.42)
+        c.arc(24, 24, 24, 0, 2 * math.pi)
+        c.set_source(g)
+        c.fill()
+    single(out, "ui/dropshadow", 48, 20, dropshadow)
+    for letter, fill in (("a", TEAL), ("b", TERRACOTTA)):
+        single(out, "ui/tablenumber_" + letter, 34, 34,
+               lambda c, fill=fill: badge(c, 17, 16, 14, fill))
+    for name, colour in zip(COLOUR_NAMES, CUSTOMER):
+        def flag(c, colour=colour):
+            c.move_to(5, 2)
+            c.line_to(5, 26)
+            c.set_source_rgb(*CHARCOAL)
+            c.set_line_width(2)
+            c.stroke()
+
+            def cloth(cc):
+                cc.move_to(6, 3)
+                cc.line_to(22, 8)
+                cc.line_to(6, 14)
+                cc.close_path()
+            shape(c, cloth, colour, shadow=0)
+        single(out, "ui/flag_" + name, 26, 28, flag)
+
+    def reservation(c, w=56, h=30, fill=CREAM):
+        shape(c, lambda cc: rounded_rect(cc, 3, 3, w - 6, h - 8, 6), fill)
+        text(c, w / 2, h / 2 - 1, "RSVP", 11, PLUM)
+    single(out, "ui/reservation", 56, 30, reservation)
+
+    def stand(c):
+        c.move_to(28, 22)
+        c.line_to(28, 40)
+        c.set_source_rgb(*WOOD_DARK)
+        c.set_line_width(3)
+        c.stroke()
+        shape(c, lambda cc: ellipse(cc, 28, 42, 12, 4), WOOD_DARK, shadow=0)
+        reservation(c)
+    single(out, "ui/reservation_stand", 56, 48, stand)
+
+    def pulse(c):
+        rounded_rect(c, 2, 2, 52, 26, 8)
+        c.set_source_rgba(*MUSTARD, 0.45)
+        c.fill_preserve()
+        c.set_source_rgba(*MUSTARD, 0.9)
+        c.set_line_width(3)
+        c.stroke()
+    single(out, "ui/reservation_pulse", 56, 30, pulse)
+    for name, fill in (("on", TERRACOTTA), ("off", STONE_DARK)):
+        def timer(c, fill=fill):
+            shape(c, lambda cc: cc.arc(10, 10, 7, 0, 2 * math.pi), fill, shadow=0)
+            c.move_to(10, 10)
+            c.line_to(10, 5)
+            c.move_to(10, 10)
+            c.line_to(13, 11)
+            c.set_source_rgb(*CREAM)
+            c.set_line_width(1.5)
+            c.stroke()
+        single(out, "ui/reservation_timer_" + name, 20, 20, timer)
+
+    # Drawn centred 20 px above the tray, under a number written 3 px higher still.
+    def traynumber(c):
+        shape(c, lambda cc: rounded_rect(cc, 2, 0, 20, 14, 4), CREAM, shadow=0)
+    single(out, "ui/traynumber", 24, 18, traynumber)
+
+    def dashbar(c):
+        shape(c, lambda cc: rounded_rect(cc, 3, 8, 34, 18, 6), MUSTARD)
+        for i in range(3):
+            c.move_to(10 + i * 8, 12)
+            c.line_to(14 + i * 8, 17)
+            c.line_to(10 + i * 8, 22)
+            c.set_source_rgb(*CHARCOAL)
+            c.set_line_width(2)
+            c.stroke()
+    single(out, "ui/dashbar", 40, 34, dashbar)
+
+    def fourhand(c):
+        badge(c, 18, 18, 15, TEAL)
+        text(c, 18, 18, "x4", 12, CREAM)
+    single(out, "ui/4hand", 36, 38, fourhand)
+
+    def tutorialbox(c):
+        panel(c, 2, 2, 316, 116, TEAL)
+    single(out, "ui/tutorialbox", 320, 124, tutorialbox)
+
+    def tutorialarrow(c):
+        def arrow(cc):
+            cc.move_to(20, 46)
+            cc.line_to(4, 24)
+            cc.line_to(14, 24)
+            cc.line_to(14, 4)
+            cc.line_to(26, 4)
+            cc.line_to(26, 24)
+            cc.line_to(36, 24)
+            cc.close_path()
+        shape(c, arrow, MUSTARD)
+    single(out, "ui/tutorialarrow", 40, 52, tutorialarrow)
+
+    # The darkness around the flashlight's light: stretched over the rest of the screen.
+    def flashlight(c):
+        c.set_source_rgb(*darker(CHARCOAL, 0.4))
+        c.paint()
+    single(out, "ui/flashlight_fill", 16, 16, flashlight)
+
+    def noisering(c):
+        for r, a in ((40, 0.8), (30, 0.5), (20, 0.3)):
+            c.arc(44, 44, r, 0, 2 * math.pi)
+            c.set_source_rgba(*PLUM, a)
+            c.set_line_width(3)
+            c.stroke()
+    single(out, "ui/noisering", 88, 88, noisering)
+
+    def bubble(c):
+        def b(cc):
+            rounded_rect(cc, 3, 3, 44, 34, 12)
+            cc.move_to(14, 36)
+            cc.line_to(10, 46)
+            cc.line_to(24, 36)
+        shape(c, b, CREAM)
+    single(out, "ui/bubbles/request_bubble", 50, 50, bubble)
+
+    def request(c, what):
+        bubble(c)
+        c.save()
+        c.translate(8, 2)
+        c.scale(0.85, 0.85)
+        {"mop": lambda: (c.move_to(30, 4), c.line_to(16, 30), c.set_source_rgb(*WOOD_DARK),
+                         c.set_line_width(4), c.stroke(),
+                         shape(c, lambda cc: ellipse(cc, 15, 34, 10, 5), CREAM_DARK, shadow=0)),
+         "camera": lambda: (shape(c, lambda cc: rounded_rect(cc, 3, 10, 34, 22, 5), CHARCOAL,
+                                  shadow=0),
+                            c.arc(20, 21, 7, 0, 2 * math.pi), c.set_source_rgb(*TEAL),
+                            c.fill())}[what]()
+        c.restore()
+    single(out, "ui/bubbles/request_mop", 50, 50, lambda c: request(c, "mop"))
+    single(out, "ui/bubbles/request_camera", 50, 50, lambda c: request(c, "camera"))
+
+    # The level-over pictures: the waitress cheering or downcast, and the expert badge.
+    for name, happy in (("levelover_win", True), ("levelover_lose", False)):
+        def figure(c, happy=happy):
+            shape(c, lambda cc: ellipse(cc, 80, 176, 56, 10), CHARCOAL, shadow=0,
+                  outline=False, highlight=False)
+
+            def dress(cc):
+                cc.move_to(80, 70)
+                cc.curve_to(40, 90, 36, 150, 44, 172)
+                cc.line_to(116, 172)
+                cc.curve_to(124, 150, 120, 90, 80, 70)
+                cc.close_path()
+            shape(c, dress, TEAL)
+            shape(c, lambda cc: rounded_rect(cc, 58, 110, 44, 50, 8), CREAM, shadow=0)
+            for side in (-1, 1):
+                def arm(cc, side=side):
+                    if happy:
+                        cc.move_to(80 + side * 26, 92)
+                        cc.curve_to(80 + side * 40, 70, 80 + side * 46, 50, 80 + side * 50,
+                                    30)
+                    else:
+                        cc.move_to(80 + side * 26, 92)
+                        cc.curve_to(80 + side * 38, 110, 80 + side * 40, 130, 80 + side * 36,
+                                    146)
+                c.set_source_rgb(*rgb("F1C9A5"))
+                arm(c)
+                c.set_line_width(10)
+                c.stroke()
+            shape(c, lambda cc: cc.arc(80, 48, 28, 0, 2 * math.pi), rgb("F1C9A5"))
+            c.arc(80, 38, 28, math.pi * 1.05, math.pi * 1.95)
+            c.set_source_rgb(*WOOD_DARK)
+            c.set_line_width(12)
+            c.stroke()
+            for ex in (-10, 10):
+                c.arc(80 + ex, 48, 3, 0, 2 * math.pi)
+                c.set_source_rgb(*CHARCOAL)
+                c.fill()
+            if happy:
+                c.arc(80, 56, 10, 0.15 * math.pi, 0.85 * math.pi)
+            else:
+                c.arc(80, 66, 9, 1.2 * math.pi, 1.8 * math.pi)
+            c.set_source_rgb(*CHARCOAL)
+            c.set_line_width(2.5)
+            c.stroke()
+        single(out, "ui/" + name, 160, 190, figure)
+
+    def expert(c):
+        for k in range(12):
+            a = k * math.pi / 6
+            c.move_to(60, 60)
+            c.line_to(60 + math.cos(a) * 56, 60 + math.sin(a) * 56)
+            c.line_to(60 + math.cos(a + 0.26) * 56, 60 + math.sin(a + 0.26) * 56)
+            c.close_path()
+        c.set_source_rgba(*MUSTARD, 0.5)
+        c.fill()
+        badge(c, 60, 60, 40, MUSTARD)
+
+        def star(cc):
+            for k in range(10):
+                r = 22 if k % 2 == 0 else 9
+                a = -math.pi / 2 + k * math.pi / 5
+                (cc.move_to if k == 0 else cc.line_to)(60 + math.cos(a) * r, 60 + math.sin(a) * r)
+            cc.close_path()
+        shape(c, star, CREAM, shadow=0)
+    single(out, "ui/expert_badge", 120, 120, expert)
+
+    # Career-choice icons, one per offer of the restaurant's choices.
+    make_choice_icons(out)
+
+    # Animations of the interface.
+    sheet, records = strip(smoke_frames(5, CREAM, 64, 64, 1.2), 64, 64, (32, 44))
+    out.anim("ui/foodpoof", sheet, records,
+             "function DoAnim()\n    delay(60);\n    frames{1,2,3,4,5};\nend\n")
+    sheet, records = strip(smoke_frames(6, lighter(PLUM, 0.7), 80, 90, 1.6), 80, 90, (40, 70))
+    out.anim("ui/personpoof", sheet, records,
+             "function DoAnim()\n    delay(60);\n    frames{1,2,3,4,5,6};\nend\n")
+    sheet, records = strip(smoke_frames(5, rgb("8C8580"), 56, 56, 1.0), 56, 56, (28, 44))
+    out.anim("ui/angersmoke", sheet, records,
+             "function DoAnim()\n    delay(70);\n    frames{1,2,3,4,5};\nend\n\n"
+             "function LoopAnim()\n    delay(90);\n    while true do\n"
+             "        frames{2,3,4,3};\n    end\nend\n")
+    sheet, records = strip(smoke_frames(6, rgb("B5AFA8"), 72, 72, 1.4), 72, 72, (36, 56))
+    out.anim("ui/leavesmoke", sheet, records,
+             "function DoAnim()\n    delay(70);\n    frames{1,2,3,4,5,6};\nend\n")
+    coin = []
+    for i in range(6):
+        def draw(cc, i=i):
+            sx = abs(math.cos(i * math.pi / 6)) * 0.9 + 0.1
+            cc.save()
+            cc.translate(18, 18 - (3 - abs(3 - i)) * 3)
+            cc.scale(sx, 1)
+            shape(cc, lambda c2: c2.arc(0, 0, 13, 0, 2 * math.pi), MUSTARD, shadow=0)
+            if sx > 0.5:
+                text(cc, 0, 0, "$", 14, WOOD_DARK)
+            cc.restore()
+        coin.append(draw)
+    sheet, records = strip(coin, 36, 40, (18, 32))
+    out.anim("ui/coinflip", sheet, records,
+             "function DoAnim()\n    delay(50);\n    frames{1,2,3,4,5,6,1,2,3,4,5,6};\nend\n")
+    clock = []
+    for i in range(8):
+        def draw(cc, i=i):
+            shape(cc, lambda c2: c2.arc(20, 20, 16, 0, 2 * math.pi), CREAM)
+            cc.move_to(20, 20)
+            cc.arc(20, 20, 13, -math.pi / 2, -math.pi / 2 + 2 * math.pi * (i + 1) / 8)
+            cc.close_path()
+            cc.set_source_rgb(*TERRACOTTA)
+            cc.fill()
+        clock.append(draw)
+    # The level clock: its image's registration point is where the head-up display shows it.
+    sheet, records = strip(clock, 40, 40, (20, 20))
+    out.anim("ui/ui_timer", sheet, records,
+             "function DoAnim()\n    delay(125);\n    frames{1,2,3,4,5,6,7,8};\nend\n",
+             reg=PLACES["timer"])
+
+
+CHOICE_ICONS = {
+    "icon_shoes": ("shoes", TERRACOTTA), "icon_oven": ("oven", STONE_DARK),
+    "icon_bench": ("bench", WOOD), "icon_mammothribs": ("food", rgb("A4532B")),
+    "icon_rootstew": ("food", rgb("C98A3C")), "icon_fishskewer": ("food", rgb("8FB4C8")),
+    "icon_tusks": ("decor", "decor_tusks"), "icon_skull": ("decor", "decor_skull"),
+    "icon_rug": ("decor", "decor_rug"), "icon_lamps": ("decor", "decor_lamps"),
+    "icon_counter_slate": ("counter", rgb("9AA6AE")),
+    "icon_counter_bone": ("counter", rgb("E4D3B4")),
+    "icon_counter_default": ("counter", STONE),
+    "icon_chair2": ("chair", 1), "icon_chair3": ("chair", 2), "icon_chair4": ("chair", 3),
+}
+
+
+# The endless upgrades' buttons: normal, hover and pressed layers of the same picture.
+ENDLESS_ICONS = {"endless_shoes": "icon_shoes", "endless_oven": "icon_oven",
+                 "endless_bench": "icon_bench"}
+BUTTON_LAYERS = {"_a": CREAM, "_b": lighter(MUSTARD, 0.55), "_c": darker(CREAM, 0.12)}
+
+
+def make_choice_icons(out):
+    for name, icon in ENDLESS_ICONS.items():
+        for suffix, face in BUTTON_LAYERS.items():
+            out.png("ui/icons/" + name + suffix, draw_icon(out, *CHOICE_ICONS[icon], face))
+    for name, (kind, detail) in CHOICE_ICONS.items():
+        out.png("ui/icons/" + name, draw_icon(out, kind, detail, CREAM))
+
+
+def draw_icon(out, kind, detail, face):
+    s, c = surface(72, 72)
+    shape(c, lambda cc: rounded_rect(cc, 3, 3, 64, 64, 14), face)
+    c.save()
+    if kind == "shoes":
+        shape(c, lambda cc: (cc.move_to(14, 48), cc.curve_to(14, 28, 30, 30, 34, 38),
+                             cc.curve_to(44, 42, 58, 42, 58, 50), cc.line_to(14, 52),
+                             cc.close_path()), detail, shadow=0)
+        for i in range(3):
+            c.move_to(8, 26 + i * 6)
+            c.line_to(18 - i * 2, 26 + i * 6)
+            c.set_source_rgb(*TEAL)
+            c.set_line_width(2)
+            c.stroke()
+    elif kind == "oven":
+        shape(c, lambda cc: (cc.move_to(14, 54), cc.line_to(18, 26),
+                             cc.curve_to(28, 14, 44, 14, 54, 26), cc.line_to(58, 54),
+                             cc.close_path()), detail, shadow=0)
+        ellipse(c, 36, 44, 10, 7)
+        c.set_source_rgb(*FIRE)
+        c.fill()
+    elif kind == "bench":
+        c.translate(8, 22)
+        c.scale(0.3, 0.6)
+        draw_bench(c, 186, 46, False)
+    elif kind == "food":
+        c.translate(16, 22)
+        shape(c, lambda cc: ellipse(cc, 20, 16, 18, 11), CREAM, shadow=0)
+        for px, py in ((14, 14), (24, 12), (20, 19)):
+            shape(c, lambda cc, px=px, py=py: ellipse(cc, px, py, 6, 4), detail, shadow=0)
+    elif kind == "decor":
+        # The decor picture itself, fitted into the button on a piece of the wall.
+        rounded_rect(c, 9, 9, 54, 54, 10)
+        c.set_source_rgb(*WALL)
+        c.fill()
+        pic = cairo.ImageSurface.create_from_png(
+            os.path.join(out.outdir, RESTAURANT, "upgrades", detail + ".png"))
+        k = 50 / max(pic.get_width(), pic.get_height())
+        c.translate(36 - pic.get_width() * k / 2, 36 - pic.get_height() * k / 2)
+        c.scale(k, k)
+        c.set_source_surface(pic, 0, 0)
+        c.paint()
+    elif kind == "counter":
+        shape(c, lambda cc: rounded_rect(cc, 10, 26, 52, 16, 6), detail, shadow=0)
+        shape(c, lambda cc: rounded_rect(cc, 12, 40, 48, 16, 4), darker(detail, 0.2),
+              shadow=0)
+    else:
+        c.translate(15, 11)
+        draw_chair(c, detail, False)
+        draw_chair(c, detail, True)
+    c.restore()
+    return s
+
+
+HUD_COLOURS = {"purple": PLUM, "turqoise": TEAL}
+
+
+def make_hud(out):
+    for side, colour in HUD_COLOURS.items():
+        def avatar(c, colour=colour):
+            shape(c, lambda cc: cc.arc(40, 40, 36, 0, 2 * math.pi), colour)
+            c.arc(40, 40, 29, 0, 2 * math.pi)
+            c.set_source_rgb(*CREAM)
+            c.fill()
+        single(out, "ui/hud/avatar-base_" + side, 80, 82, avatar)
+
+        def score(c, colour=colour):
+            shape(c, lambda cc: rounded_rect(cc, 3, 3, 154, 40, 14), colour)
+            rounded_rect(c, 10, 9, 140, 28, 10)
+            c.set_source_rgb(*CREAM)
+            c.fill()
+        single(out, "ui/hud/score-base_" + side, 160, 48, score)
+
+        def meter(c, colour=colour):
+            shape(c, lambda cc: rounded_rect(cc, 3, 3, 24, 194, 10), CREAM)
+            rounded_rect(c, 8, 8, 14, 184, 6)
+            g = cairo.LinearGradient(0, 8, 0, 192)
+            g.add_color_stop_rgb(0, *lighter(colour, 0.3))
+            g.add_color_stop_rgb(1, *colour)
+            c.set_source(g)
+            c.fill()
+        single(out, "ui/hud/battle-meter_" + side, 30, 200, meter)
+
+    def needle(c):
+        shape(c, lambda cc: (cc.move_to(4, 10), cc.line_to(36, 6), cc.line_to(36, 14),
+                             cc.close_path()), TERRACOTTA, shadow=0)
+        c.arc(6, 10, 5, 0, 2 * math.pi)
+        c.set_source_rgb(*CHARCOAL)
+        c.fill()
+    single(out, "ui/hud/ui_multi-compete_needle", 40, 20, needle)
+    # The single-player meter: a needle turning about the middle of its bottom edge over the
+    # dial of the panel, green towards the goal, mustard towards the expert score.
+    for name, colour in (("ui_single_story_goal-bar", LEAF),
+                         ("ui_single_story_expert-bar", MUSTARD),
+                         ("ui_single_endless_goal-bar", TEAL)):
+        def bar(c, colour=colour):
+            def needle(cc):
+                cc.move_to(8, 2)
+                cc.curve_to(11, 2, 13, 36, 14, 52)
+                cc.arc(8, 52, 6, 0, math.pi)
+                cc.curve_to(3, 36, 5, 2, 8, 2)
+                cc.close_path()
+            shape(c, needle, colour, shadow=0)
+            c.arc(8, 52, 2.5, 0, 2 * math.pi)
+            c.set_source_rgb(*CHARCOAL)
+            c.fill()
+        single(out, "ui/hud/" + name, 16, 58, bar)
+    hud = PLACES["hud"]
+    for name, header in (("ui_single_story_base", TERRACOTTA),
+                         ("ui_single_endless_base", TEAL)):
+        def base(c, header=header):
+            w, h = hud["w"], hud["h"]
+            shape(c, lambda cc: rounded_rect(cc, 2, 2, w - 4, h - 6, 16), CREAM)
+            # The dial: a half ring from the start (left) to the goal (right).
+            cx, cy, r = 62, h - 16, 50
+            for k, colour in enumerate((CUSTOMER[0], MUSTARD, LEAF)):
+                c.arc(cx, cy, r, math.pi + k * math.pi / 3, math.pi + (k + 1) * math.pi / 3)
+                c.set_source_rgb(*colour)
+                c.set_line_width(10)
+                c.stroke()
+            c.arc(cx, cy, r + 5, math.pi, 2 * math.pi)
+            c.arc_negative(cx, cy, r - 5, 2 * math.pi, math.pi)
+            c.close_path()
+            c.set_source_rgb(*CHARCOAL)
+            c.set_line_width(1.5)
+            c.stroke()
+            for k in range(7):
+                a = math.pi + k * math.pi / 6
+                c.move_to(cx + math.cos(a) * (r - 12), cy + math.sin(a) * (r - 12))
+                c.line_to(cx + math.cos(a) * (r - 18), cy + math.sin(a) * (r - 18))
+                c.set_source_rgba(*CHARCOAL, 0.6)
+                c.set_line_width(2)
+                c.stroke()
+            # The wells of the score and goal texts, and the clock's place.
+            for y in (12, 46):
+                rounded_rect(c, 122, y, 60, 26, 8)
+                c.set_source_rgb(*CREAM_DARK)
+                c.fill()
+            rounded_rect(c, 122, 78, 96, 16, 6)
+            c.set_source_rgb(*header)
+            c.fill()
+            tx, ty = PLACES["timer"]
+            c.arc(tx - hud["x"], ty - hud["y"], 19, 0, 2 * math.pi)
+            c.set_source_rgb(*CREAM_DARK)
+            c.fill()
+        single(out, "ui/hud/" + name, hud["w"], hud["h"], base)
+
+
+def draw_cursor(c, kind):
+    if kind == "arrow":
+        def arrow(cc):
+            cc.move_to(1, 1)
+            cc.line_to(1, 23)
+            cc.line_to(7, 18)
+            cc.line_to(11, 27)
+            cc.line_to(15, 25)
+            cc.line_to(11, 16)
+            cc.line_to(19, 16)
+            cc.close_path()
+        shape(c, arrow, CREAM, shadow=0, highlight=False)
+        return
+    skin = rgb("F1C9A5")
+
+    def part(path):
+        shape(c, path, skin, shadow=0, highlight=False)
+
+    def thumb(x, y, angle):
+        def t(cc):
+            cc.save()
+            cc.translate(x, y)
+            cc.rotate(angle)
+            rounded_rect(cc, -3, -7, 6, 14, 3)
+            cc.restore()
+        part(t)
+
+    if kind in ("click", "click2"):
+        # The pointing hand: the index finger's tip on the hot spot; pressed, the finger bends
+        # down into the palm.
+        press = 4 if kind == "click2" else 0
+        part(lambda cc: rounded_rect(cc, 1, 1, 7, 17 - press, 3.5))
+        thumb(20, 19 - press, 0.6)
+        part(lambda cc: rounded_rect(cc, 2, 11 - press, 19, 17, 6))
+        for k in range(3):
+            c.move_to(9 + k * 4, 12 - press)
+            c.line_to(9 + k * 4, 17 - press)
+            c.set_source_rgba(*CHARCOAL, 0.7)
+            c.set_line_width(1.2)
+            c.stroke()
+        return
+    if kind == "open":
+        # The open hand, fingers spread, the first fingertip on the hot spot.
+        for k, (length, tilt) in enumerate(((12, -0.12), (14, -0.04), (13, 0.04), (10, 0.14))):
+            def finger(cc, k=k, length=length, tilt=tilt):
+                cc.save()
+                cc.translate(4 + k * 5.2, 14)
+                cc.rotate(tilt)
+                rounded_rect(cc, -2.6, -length + 1, 5.2, length + 4, 2.6)
+                cc.restore()
+            part(finger)
+        thumb(23, 19, 0.9)
+        part(lambda cc: rounded_rect(cc, 1, 11, 21, 16, 7))
+        return
+    # The closed hand: curled fingers along the top, the first knuckle on the hot spot.
+    part(lambda cc: rounded_rect(cc, 1, 5, 22, 18, 7))
+    for k in range(4):
+        part(lambda cc, k=k: rounded_rect(cc, 1 + k * 5.4, 1, 5.6, 9, 2.8))
+    thumb(19, 16, 1.3)
+    for k in range(1, 4):
+        c.move_to(1 + k * 5.4, 5)
+        c.line_to(1 + k * 5.4, 10)
+        c.set_source_rgba(*CHARCOAL, 0.7)
+        c.set_line_width(1.2)
+        c.stroke()
+
+
+def make_cursors(out):
+    for kind in ("arrow", "open", "grab", "click", "click2"):
+        s, c = surface(32, 32)
+        draw_cursor(c, kind)
+        out.png("cursor/%s_hw" % kind, s)
+        # The software picture on the magenta colour key, without soft edges into it.
+        s, c = surface(32, 32, cairo.FORMAT_RGB24)
+        c.set_source_rgb(1, 0, 1)
+        c.paint()
+        c.set_antialias(cairo.ANTIALIAS_NONE)
+        draw_cursor(c, kind)
+        out.png("cursor/" + kind, s)
+
+
+# ---------------------------------------------------------------------------------------------
+# The preview: the level-1 floor composed as level play draws it.
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_ASSETS = os.path.join(HERE, "..", "..", "assets")
+
+
+def level_goal(number):
+    name = os.path.join(SOURCE_ASSETS, RESTAURANT, "levels", "level_%03d.xml" % number)
+    with open(name, encoding="utf-8") as f:
+        return int(re.search(r"<goal>(\d+)</goal>", f.read()).group(1))
+
+
+def level_tables(number):
+    """(seats, row, column, colours) of every table of a level file's "xmllayout"."""
+    name = os.path.join(SOURCE_ASSETS, RESTAURANT, "levels", "level_%03d.xml" % number)
+    with open(name, encoding="utf-8") as f:
+        body = f.read()
+    tables = []
+    for m in re.finditer(r"<table\b([^>]*)/?>", body):
+        attrs = dict(re.findall(r'(\w+)="([^"]*)"', m.group(1)))
+        tables.append((int(attrs["numSeats"]), int(attrs["row"]), int(attrs["column"]),
+                       attrs.get("colors", "")))
+    return tables
+
+
+def table_place(seats, row, column):
+    """Where a table of an XML layout stands: the cell's point, moved up until its box's top
+    lies on the walking grid."""
+    x = int(column / 23 * 800)
+    y = int(row / 16 * 600)
+    while (y - TABLES[seats]["h"] // 2) % 10:
+        y -= 1
+    return x, y
+
+
+def load(out, name):
+    return cairo.ImageSurface.create_from_png(os.path.join(out.outdir, name + ".png"))
+
+
+def blit(c, surf, x, y, mirror=False, alpha=1.0):
+    c.save()
+    c.translate(x, y)
+    if mirror:
+        c.translate(surf.get_width(), 0)
+        c.scale(-1, 1)
+    c.set_source_surface(surf, 0, 0)
+    c.paint_with_alpha(alpha)
+    c.restore()
+
+
+def centred(c, surf, x, y, mirror=False, alpha=1.0):
+    blit(c, surf, x - surf.get_width() // 2, y - surf.get_height() // 2, mirror, alpha)
+
+
+def tinted(c, surf, x, y, colour, mirror=False):
+    c.save()
+    c.translate(x - surf.get_width() // 2, y - surf.get_height() // 2)
+    if mirror:
+        c.translate(surf.get_width(), 0)
+        c.scale(-1, 1)
+    c.set_source_rgb(*colour)
+    c.mask_surface(surf, 0, 0)
+    c.restore()
+
+
+def make_preview(out, target, level=1, counter="counter-default", look=1, decor=(),
+                 bench=False):
+    """The floor of a level as level play draws it, with the career's picks given."""
+    s, c = surface(800, 600)
+    R = RESTAURANT
+    blit(c, load(out, R + "/background"), 0, 0)
+    for name in decor:
+        x, y = DECOR_PLACES[name + ".png"]
+        blit(c, load(out, R + "/upgrades/" + name), x, y)
+    if bench:
+        b = load(out, "furniture/bench")
+        centred(c, b, PLACES["bench"]["x"], PLACES["bench"]["y"])
+    torch = load(out, R + "/anims/torch")
+    for tx, ty in PLACES["torches"] + [(PLACES["fx"]["x"], PLACES["fx"]["y"] + 6)]:
+        c.save()
+        c.rectangle(tx - 14, ty + 4 - 44, 28, 48)
+        c.clip()
+        blit(c, torch, tx - 14, ty + 4 - 44)
+        c.restore()
+    p = PLACES["counter"]
+    blit(c, load(out, R + "/upgrades/" + counter), p["x"], p["y"])
+    wheel = load(out, R + "/furniture/ticketwheel")
+    t = PLACES["ticketstation"]
+    c.save()
+    c.rectangle(t["x"] - 30, t["y"] - 30, 60, 48)
+    c.clip()
+    blit(c, wheel, t["x"] - 30, t["y"] - 30)
+    c.restore()
+    tray = load(out, R + "/furniture/stonetray")
+    food = load(out, ENTREE + "/frame1")
+    tag = load(out, "ui/traynumber")
+    for i, fs in enumerate(PLACES["foodstation"][:2]):
+        centred(c, tray, fs["x"], fs["y"])
+        centred(c, food, fs["x"], fs["y"] - 4)
+        centred(c, tag, fs["x"] + 10, fs["y"] - 20)
+        text(c, fs["x"] + 10, fs["y"] - 20, str(i + 1), 9)
+    cart = load(out, R + "/furniture/dishcart")
+    d = PLACES["dishcart"]
+    c.save()
+    c.rectangle(d["x"] - 32, d["y"] - 40, 64, 76)
+    c.clip()
+    blit(c, cart, d["x"] - 32 - 128, d["y"] - 40)
+    c.restore()
+    shadow = load(out, "furniture/tableshadow")
+    chair_base = load(out, R + "/chairs/chair%d_base" % look)
+    chair_tint = load(out, R + "/chairs/chair%d_tint" % look)
+    letters = {"r": 0, "b": 1, "g": 2, "y": 3, "p": 4}
+    for seats, row, column, colours in sorted(level_tables(level), key=lambda t: t[1]):
+        x, y = table_place(seats, row, column)
+        centred(c, shadow, x, y + 10, alpha=0.25)
+        chairs = []
+        for n, (ax, ay) in enumerate(TABLES[seats]["chairs"]):
+            colour = CUSTOMER[letters.get(colours[n:n + 1], 5)]
+            chairs.append((y + ay, x + ax, ax <= 0, colour))
+        for cy, cx, flipped, colour in sorted(chairs):
+            centred(c, chair_base, cx, cy, mirror=flipped)
+            tinted(c, chair_tint, cx, cy, colour, mirror=flipped)
+        centred(c, load(out, R + "/tables/table%d_%dtop" % (look, seats)), x, y)
+        for n, (ax, ay) in enumerate(TABLES[seats]["plates"][:2]):
+            centred(c, load(out, ENTREE + "/frame%d" % (n + 2)), x + ax, y + ay)
+    blit(c, load(out, R + "/upgrades/hanging_lamp"), PLACES["lamp"]["x"], PLACES["lamp"]["y"])
+    hud = PLACES["hud"]
+    blit(c, load(out, "ui/hud/ui_single_story_base"), hud["x"], hud["y"])
+    needle = load(out, "ui/hud/ui_single_story_goal-bar")
+    c.save()
+    c.translate(hud["x"] + 62, hud["y"] + hud["h"] - 16)
+    c.rotate(-0.6)
+    blit(c, needle, -8, -52)
+    c.restore()
+    text(c, hud["x"] + 152, hud["y"] + 25, "420", 14)
+    text(c, hud["x"] + 152, hud["y"] + 59, "%d" % level_goal(level), 12, TEAL)
+    text(c, hud["x"] + 170, hud["y"] + 86, "Level %d" % level, 10, CREAM)
+    timer = load(out, "ui/ui_timer")
+    tx, ty = PLACES["timer"]
+    c.save()
+    c.rectangle(tx - 20, ty - 20, 40, 40)
+    c.clip()
+    blit(c, timer, tx - 20 - 3 * 40, ty - 20)
+    c.restore()
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    s.write_to_png(target)
+
+
+def make_contact_sheet(out, target):
+    """Every picture of the interface and floor folders on one sheet, on the floor colour, to be
+    looked at together."""
+    names = []
+    for folder in ("furniture", "accessories", "ui", "cursor", "food"):
+        for root, _, files in os.walk(os.path.join(out.outdir, folder)):
+            for f in sorted(files):
+                if f.endswith(".png"):
+                    names.append(os.path.relpath(os.path.join(root, f), out.outdir)[:-4])
+    names.sort()
+    s, c = surface(1024, 1024)
+    c.set_source_rgb(*SAND_A)
+    c.paint()
+    x = y = 8
+    row = 0
+    for name in names:
+        pic = load(out, name)
+        k = min(1.0, 96 / max(pic.get_width(), pic.get_height()))
+        w, h = int(pic.get_width() * k + 0.99), int(pic.get_height() * k + 0.99)
+        if x + w > 1016:
+            x, y = 8, y + row + 8
+            row = 0
+        c.save()
+        c.translate(x, y)
+        c.scale(k, k)
+        c.set_source_surface(pic, 0, 0)
+        c.paint()
+        c.restore()
+        x += w + 8
+        row = max(row, h)
+    s.write_to_png(target)
+
+
+def main(argv):
+    args = [a for a in argv[1:] if not a.startswith("--")]
+    if len(args) != 2:
+        sys.stderr.write("usage: make-restaurant-art.py OUTDIR WORKDIR [--preview]\n")
+        return 2
+    random.seed(SEED)
+    if "--preview" in argv:
+        # The preview's only input: refuse a damaged level file before anything is written.
+        for number in (1, 10):
+            try:
+                level_tables(number)
+                level_goal(number)
+            except (OSError, ValueError, KeyError, AttributeError) as error:
+                sys.stderr.write("make-restaurant-art.py: level %d: %s\n" % (number, error))
+                return 1
+    out = Output(args[0], args[1])
+    make_restaurant(out)
+    make_seating(out)
+    make_furniture(out)
+    make_accessories(out)
+    make_entrees(out)
+    make_ui(out)
+    make_hud(out)
+    make_cursors(out)
+    if "--preview" in argv:
+        artifacts = os.path.join(HERE, "..", "..", "build", "artifacts")
+        make_preview(out, os.path.join(artifacts, "restaurant_preview.png"))
+        make_preview(out, os.path.join(artifacts, "restaurant_preview_level10.png"), level=10,
+                     counter="counter-bone", look=3, bench=True,
+                     decor=("decor_rug", "decor_tusks", "decor_skull", "decor_lamps"))
+        make_contact_sheet(out, os.path.join(artifacts, "restaurant_art_sheet.png"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
