@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "base/debug.h"
 #include "files/file.h"
@@ -53,11 +55,20 @@ bool SafeSavePath(str const& path) {
     }
 }
 
-// The file layer replaces only files it can find, so a new file is made empty first and
-// taken away again when the replacement fails.
+// The file layer replaces only files it can find, so a new file is made empty first (with
+// its folders) and taken away again when the replacement fails.
 bool WriteLevelFile(str const& path, str const& text) {
     bool created = false;
     if (access(path.c_str(), F_OK) != 0) {
+        std::error_code error;
+        std::filesystem::path parent = std::filesystem::path(path.c_str()).parent_path();
+        if (!parent.empty()) {
+            std::filesystem::create_directories(parent, error);
+        }
+        if (error) {
+            WriteDbg("Level file %s not saved: %s", path.c_str(), error.message().c_str());
+            return false;
+        }
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd < 0) {
             WriteDbg("Level file %s not saved: %s", path.c_str(), strerror(errno));
