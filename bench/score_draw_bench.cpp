@@ -24,43 +24,49 @@ namespace {
 constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
 
-// The platform over the project's own asset folder, with scratch folders for the player's
-// files; opened once for the binary.
-class TBenchPlatform {
+// Scratch folders for the player's files, removed when the binary ends.
+class TScratch {
 public:
-    TBenchPlatform() {
-        char scratch[] = "/tmp/score_bench.XXXXXX";
-        if (!mkdtemp(scratch)) {
-            return;
+    TScratch() {
+        char path[] = "/tmp/score_bench.XXXXXX";
+        if (mkdtemp(path)) {
+            mPath = path;
         }
-        mScratch = scratch;
-        TPlatformFolders folders;
-        folders.mResource = QZ_ASSET_ROOT;
-        folders.mUser = mScratch + "/user";
-        folders.mCommon = mScratch + "/common";
-        folders.mDesktop = mScratch + "/desktop";
-        for (std::string const& f : {folders.mUser, folders.mCommon, folders.mDesktop}) {
-            std::filesystem::create_directories(f);
-        }
-        mPlatform.reset(new TPlatform(new TPlatformData(folders, nullptr)));
-        mPlatform->SetDisplay(kWidth, kHeight, false);
     }
-    ~TBenchPlatform() {
-        mPlatform.reset();
-        if (!mScratch.empty()) {
+    ~TScratch() {
+        if (!mPath.empty()) {
             std::error_code ignored;
-            std::filesystem::remove_all(mScratch, ignored);
+            std::filesystem::remove_all(mPath, ignored);
         }
     }
-
-    std::string mScratch;
-    std::unique_ptr<TPlatform> mPlatform;
+    std::string mPath;
 };
+
+// The platform over the project's own asset folder, opened once for the binary and kept to
+// the end (the window and the renderer outlive every benchmark).
+std::unique_ptr<TPlatform> OpenPlatform(std::string const& scratch) {
+    if (scratch.empty()) {
+        return nullptr;
+    }
+    TPlatformFolders folders;
+    folders.mResource = QZ_ASSET_ROOT;
+    folders.mUser = scratch + "/user";
+    folders.mCommon = scratch + "/common";
+    folders.mDesktop = scratch + "/desktop";
+    for (std::string const& f : {folders.mUser, folders.mCommon, folders.mDesktop}) {
+        std::filesystem::create_directories(f);
+    }
+    std::unique_ptr<TPlatform> platform(new TPlatform(new TPlatformData(folders, nullptr)));
+    platform->SetDisplay(kWidth, kHeight, false);
+    return platform;
+}
 
 // The one platform of the binary; null without a display.
 TPlatform* Platform() {
-    static TBenchPlatform* sPlatform = getenv("DISPLAY") ? new TBenchPlatform() : nullptr;
-    return sPlatform ? sPlatform->mPlatform.get() : nullptr;
+    static TScratch sScratch;
+    static TPlatform* sPlatform =
+        getenv("DISPLAY") ? OpenPlatform(sScratch.mPath).release() : nullptr;
+    return sPlatform;
 }
 
 void BM_ScoreLayerFrame(benchmark::State& state) {
