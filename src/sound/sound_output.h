@@ -12,7 +12,8 @@ class TSoundMixer;
 class TSoundOutput {
 public:
     virtual ~TSoundOutput() {}
-    // Starts pulling mixed sound; false when there is no output to be had.
+    // Starts pulling mixed sound, at once or when its device has opened (voices started in
+    // between wait in the mixer); false when there is no output to be had.
     virtual bool Open(TSoundMixer* mixer) = 0;
     // No pull runs after it returns.
     virtual void Close() = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "platform/sdl/event_pump.h"
 
 // Xlib's macros (None, Bool, ...) would clash with names of the headers above.
 #include <SDL_syswm.h>
@@ -82,13 +83,13 @@ TDisplayWindow::~TDisplayWindow() {
         SDL_DestroyWindow(mWindow);
     }
     if (mOwnVideo) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        qzSdlQuitSubSystem(SDL_INIT_VIDEO);
     }
 }
 
 bool TDisplayWindow::Create(unsigned int width, unsigned int height, char const* title) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (qzSdlInitSubSystem(SDL_INIT_VIDEO) != 0) {
             WriteDbg("SDL video could not start: %s", SDL_GetError());
             return false;
         }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "base/debug.h"
+#include "platform/sdl/event_pump.h"
 #include "sound/sound_mixer.h"
 
 namespace {
@@ -25,11 +26,22 @@ void TSdlSoundOutput::Pull(void* mixer, uint8_t* stream, int len) {
 
 bool TSdlSoundOutput::Open(TSoundMixer* mixer) {
     Close();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        WriteDbg("Sound output unavailable: %s", SDL_GetError());
+    mMixer = mixer;
+    mOpener = SDL_CreateThread(&TSdlSoundOutput::OpenDevice, "sound output", this);
+    if (!mOpener) {
+        WriteDbg("Sound output unavailable: no thread to open it on (%s)", SDL_GetError());
         return false;
     }
-    mAudio = true;
+    return true;
+}
+
+int TSdlSoundOutput::OpenDevice(void* output) {
+    TSdlSoundOutput* self = static_cast<TSdlSoundOutput*>(output);
+    if (qzSdlInitSubSystem(SDL_INIT_AUDIO) != 0) {
+        WriteDbg("Sound output unavailable: %s", SDL_GetError());
+        return 0;
+    }
+    self->mAudio = true;
 
     SDL_AudioSpec wanted;
     SDL_zero(wanted);
@@ -38,37 +50,54 @@ bool TSdlSoundOutput::Open(TSoundMixer* mixer) {
     wanted.channels = TSoundMixer::kChannels;
     wanted.samples = kDeviceFrames;
     wanted.callback = DeviceCallback;
-    wanted.userdata = mixer;
-    // No changes allowed: SDL converts to whatever the hardware takes.
-    mDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (mDevice == 0) {
+    wanted.userdata = self->mMixer;
+    // No changes allowed: SDL converts to whatever the hardware takes. The device opens paused.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (device == 0) {
         WriteDbg("Sound output could not be opened: %s", SDL_GetError());
-        Close();
-        return false;
+        // The slow part of giving the audio back happens here, off the main thread; the
+        // subsystem's count is given back by Close, which then has nothing left to wait for.
+        SDL_AudioQuit();
+        return 0;
     }
-    SDL_PauseAudioDevice(mDevice, 0);
-    return true;
+    {
+        std::lock_guard<std::recursive_mutex> hold(self->mPublish);
+        self->mDevice = device;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return 0;
+}
+
+bool TSdlSoundOutput::WaitForDevice() {
+    if (mOpener) {
+        SDL_WaitThread(mOpener, nullptr);
+        mOpener = nullptr;
+    }
+    return mDevice.load() != 0;
 }
 
 void TSdlSoundOutput::Close() {
-    if (mDevice != 0) {
-        SDL_CloseAudioDevice(mDevice);
-        mDevice = 0;
+    WaitForDevice();
+    uint32_t device = mDevice.exchange(0);
+    if (device != 0) {
+        SDL_CloseAudioDevice(device);
     }
     if (mAudio) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        qzSdlQuitSubSystem(SDL_INIT_AUDIO);
         mAudio = false;
     }
 }
 
 void TSdlSoundOutput::Lock() {
-    if (mDevice != 0) {
-        SDL_LockAudioDevice(mDevice);
+    mPublish.lock();
+    if (uint32_t device = mDevice.load()) {
+        SDL_LockAudioDevice(device);
     }
 }
 
 void TSdlSoundOutput::Unlock() {
-    if (mDevice != 0) {
-        SDL_UnlockAudioDevice(mDevice);
+    if (uint32_t device = mDevice.load()) {
+        SDL_UnlockAudioDevice(device);
     }
+    mPublish.unlock();
 }
