@@ -77,6 +77,8 @@ TDisplayHandler* CreateDisplayHandler() { return TGLDisplayHandler::CreateInstan
 TGLDisplayHandler::TGLDisplayHandler() { mTheHandler = this; }
 
 TGLDisplayHandler::~TGLDisplayHandler() {
+    // Without a frame to end there is nothing to draw the gathered triangles into.
+    mBatch.clear();
     if (mTheHandler == this) {
         mTheHandler = nullptr;
     }
@@ -84,6 +86,7 @@ TGLDisplayHandler::~TGLDisplayHandler() {
 
 void TGLDisplayHandler::SetDisplay(unsigned int width, unsigned int height, bool, bool, bool,
                                    bool) {
+    FlushBatch();
     char const* name = reinterpret_cast<char const*>(glGetString(GL_RENDERER));
     mNvidia = name && (name[0] == 'N' || name[0] == 'n') && (name[1] == 'V' || name[1] == 'v');
     mFar = -1.0f;
@@ -112,6 +115,7 @@ TPoint TGLDisplayHandler::GetMouse() {
 }
 
 bool TGLDisplayHandler::BeginDraw(bool restoreFront) {
+    FlushBatch();
     GLint offscreen = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &offscreen);
     // An off-screen frame is never swapped away: it still holds the last frame.
@@ -132,6 +136,7 @@ bool TGLDisplayHandler::BeginDraw(bool restoreFront) {
 }
 
 void TGLDisplayHandler::EndDraw(bool present) {
+    FlushBatch();
     if (present) {
         DrawCursor();
     } else {
@@ -147,6 +152,7 @@ void TGLDisplayHandler::PostEndDraw(bool present) {
 }
 
 bool TGLDisplayHandler::Begin2d() {
+    FlushBatch();
     glDisable(GL_DEPTH_TEST);
     mDepthTest = false;
     glDepthMask(GL_FALSE);
@@ -163,6 +169,7 @@ bool TGLDisplayHandler::Begin2d() {
 }
 
 void TGLDisplayHandler::End2d() {
+    FlushBatch();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -182,6 +189,7 @@ void TGLDisplayHandler::PopViewport() {
 }
 
 void TGLDisplayHandler::SetViewport(int left, int top, int right, int bottom) {
+    FlushBatch();
     mProjectionDirty = true;
     mViewport = {left, top, right - left, bottom - top};
     if (mViewportStack.empty()) {
@@ -225,12 +233,14 @@ void TGLDisplayHandler::Scissor(TURect const& rect) {
 }
 
 void TGLDisplayHandler::SetClipRectangle(TURect const& rect) {
+    FlushBatch();
     mClip = rect;
     mProjectionDirty = true;
     Scissor(rect);
 }
 
 void TGLDisplayHandler::SetCullMode(TRenderer::ECullMode mode) {
+    FlushBatch();
     mCullMode = mode;
     bool screen = !mRenderTarget;
     switch (mode) {
@@ -342,6 +352,7 @@ void TGLDisplayHandler::ApplyOrthogonalProjection() {
 
 bool TGLDisplayHandler::BeginRenderTarget(boost::shared_ptr<TTexture> texture,
                                           TRenderer::ERenderTargetMode mode) {
+    FlushBatch();
     mRenderTarget = texture;
     mRenderTargetMode = mode;
     PushViewport(0, 0, int(texture->GetWidth()), int(texture->GetHeight()));
@@ -377,6 +388,7 @@ bool TGLDisplayHandler::BeginRenderTarget(boost::shared_ptr<TTexture> texture,
 }
 
 void TGLDisplayHandler::EndRenderTarget() {
+    FlushBatch();
     if (!mRenderTarget) {
         return;
     }
@@ -440,6 +452,68 @@ void TGLDisplayHandler::DrawIndexedVertices(TRenderer::EDrawType type, TVertexSe
 
 void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
                              unsigned short* indices, int count) {
+    // Sprites and particles: textured triangles in pixels, the draw of nearly every quad.
+    unsigned int vertices = set.GetCount();
+    bool gathered = !indices && set.GetKind() == TVertexSet::kTransformedLit && mTextureData &&
+                    vertices >= 3 &&
+                    (type == TRenderer::kDrawTriangleFan ||
+                     (type == TRenderer::kDrawTriangles && vertices % 3 == 0));
+    if (!gathered) {
+        FlushBatch();
+        DrawNow(type, set, indices, count);
+        return;
+    }
+    // The 2-D projection is brought up to date where the draw would have done it.
+    if (mProjectionDirty && TRenderer::GetInstance()->In2d()) {
+        ApplyOrthogonalProjection();
+    }
+    TBatchState state = {mTextureData, mMapModeU, mMapModeV, mBlendMode};
+    if (!mBatch.empty() && !(state == mBatchState)) {
+        FlushBatch();
+    }
+    mBatchState = state;
+    TTransformedLitVert const* v = set.GetVertices();
+    if (type == TRenderer::kDrawTriangles) {
+        mBatch.insert(mBatch.end(), v, v + vertices);
+    } else {
+        // GL's own split of a fan: (0, i, i + 1).
+        for (unsigned int i = 1; i + 1 < vertices; ++i) {
+            mBatch.push_back(v[0]);
+            mBatch.push_back(v[i]);
+            mBatch.push_back(v[i + 1]);
+        }
+    }
+}
+
+void TGLDisplayHandler::FlushBatch() {
+    if (mBatch.empty()) {
+        return;
+    }
+    TBatchState now = {mTextureData, mMapModeU, mMapModeV, mBlendMode};
+    mTextureData = mBatchState.texture;
+    mMapModeU = mBatchState.mapU;
+    mMapModeV = mBatchState.mapV;
+    mBlendMode = mBatchState.blend;
+    // Taken out first, so that nothing the draw calls can send it twice.
+    std::vector<TTransformedLitVert> batch;
+    batch.swap(mBatch);
+    {
+        TVertexSet set(batch.data(), unsigned(batch.size()));
+        DrawNow(TRenderer::kDrawTriangles, set, nullptr, 0);
+    }
+    batch.clear();
+    if (mBatch.empty()) {
+        // Keeps the room for the next frame's.
+        mBatch.swap(batch);
+    }
+    mTextureData = now.texture;
+    mMapModeU = now.mapU;
+    mMapModeV = now.mapV;
+    mBlendMode = now.blend;
+}
+
+void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, TVertexSet const& set,
+                                unsigned short* indices, int count) {
     GLenum primitive = Primitive(type);
     ApplyBlendMode();
     bool capture = IsAlphaCapture();
@@ -529,6 +603,7 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
 
 void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColor const& color,
                                  boost::shared_ptr<TTexture> texture) {
+    FlushBatch();
     if (texture) {
         static_cast<TGLTextureData*>(texture->GetTextureData())
             ->FillRect(left, top, right, bottom, color);
