@@ -20,6 +20,8 @@ public:
     // Excludes the pull while the main thread changes the mixer's voices.
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
+    // The sound manager's poll on the main thread, after each idle or dispatched event.
+    virtual void Poll() {}
 };
 
 // The platform's audio device; defined by the back-end.

@@ -27,12 +27,19 @@ void TSdlSoundOutput::Pull(void* mixer, uint8_t* stream, int len) {
 bool TSdlSoundOutput::Open(TSoundMixer* mixer) {
     Close();
     mMixer = mixer;
+    mPending = true;
+    return true;
+}
+
+void TSdlSoundOutput::StartOpening() {
+    if (!mPending) {
+        return;
+    }
+    mPending = false;
     mOpener = SDL_CreateThread(&TSdlSoundOutput::OpenDevice, "sound output", this);
     if (!mOpener) {
         WriteDbg("Sound output unavailable: no thread to open it on (%s)", SDL_GetError());
-        return false;
     }
-    return true;
 }
 
 int TSdlSoundOutput::OpenDevice(void* output) {
@@ -69,6 +76,7 @@ int TSdlSoundOutput::OpenDevice(void* output) {
 }
 
 bool TSdlSoundOutput::WaitForDevice() {
+    StartOpening();
     if (mOpener) {
         SDL_WaitThread(mOpener, nullptr);
         mOpener = nullptr;
@@ -77,6 +85,8 @@ bool TSdlSoundOutput::WaitForDevice() {
 }
 
 void TSdlSoundOutput::Close() {
+    // An opening never started is dropped.
+    mPending = false;
     WaitForDevice();
     uint32_t device = mDevice.exchange(0);
     if (device != 0) {
@@ -89,6 +99,7 @@ void TSdlSoundOutput::Close() {
 }
 
 void TSdlSoundOutput::Lock() {
+    StartOpening();
     mPublish.lock();
     if (uint32_t device = mDevice.load()) {
         SDL_LockAudioDevice(device);

@@ -3,7 +3,10 @@
 // The device is opened on a thread of its own, which runs SDL's audio calls and nothing else:
 // starting SDL's audio and opening a device can take a while (without a device, giving SDL's
 // audio back waits up to 100 ms for its device watcher), and the first frame does not wait for
-// it. Voices started before the device is open wait in the mixer and play once it is.
+// it. The thread starts at the first poll, the first voice change or WaitForDevice, whichever
+// comes first: at start-up that is once the window is up, so the two never wait for each
+// other's start of SDL. Voices started before the device is open wait in the mixer and play
+// once it is.
 // Leaves out: choosing a device (the system's default is used), capture, and any format but
 //   the mixer's (SDL converts for the hardware).
 #pragma once
@@ -19,19 +22,20 @@ public:
     // Frames per callback: about 23 ms, which bounds how late a finished buffer is seen.
     static constexpr int kDeviceFrames = 1024;
 
-    TSdlSoundOutput() : mOpener(nullptr), mMixer(nullptr), mDevice(0), mAudio(false) {}
+    TSdlSoundOutput()
+        : mOpener(nullptr), mMixer(nullptr), mPending(false), mDevice(0), mAudio(false) {}
     ~TSdlSoundOutput() override { Close(); }
     TSdlSoundOutput(TSdlSoundOutput const&) = delete;
     TSdlSoundOutput& operator=(TSdlSoundOutput const&) = delete;
 
-    // Starts opening the device and returns at once: false only when the opening thread
-    // cannot start. A device that then fails to open leaves the mixer unpulled, with a debug
-    // line.
+    // Returns at once; the device is opened on the opening thread. A device that fails to open
+    // leaves the mixer unpulled, with a debug line.
     bool Open(TSoundMixer* mixer) override;
     // Waits for the opening, then closes the device.
     void Close() override;
     void Lock() override;
     void Unlock() override;
+    void Poll() override { StartOpening(); }
 
     // Waits until the opening has ended; true when the device is open.
     bool WaitForDevice();
@@ -41,11 +45,14 @@ public:
     static void Pull(void* mixer, uint8_t* stream, int len);
 
 private:
+    // Starts the opening thread when an opening is pending.
+    void StartOpening();
     // The opening thread, an SDL thread so that SDL frees what it keeps per thread.
     static int OpenDevice(void* output);
 
     struct SDL_Thread* mOpener;
     TSoundMixer* mMixer;
+    bool mPending;  // opened, the thread not started yet
     // Held by the main thread's Lock; the opening thread takes it to publish the device, so
     // that a lock taken before the device was open is never released on it.
     std::recursive_mutex mPublish;
