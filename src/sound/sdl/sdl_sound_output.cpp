@@ -62,9 +62,10 @@ int TSdlSoundOutput::OpenDevice(void* output) {
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (device == 0) {
         WriteDbg("Sound output could not be opened: %s", SDL_GetError());
-        // The slow part of giving the audio back happens here, off the main thread; the
-        // subsystem's count is given back by Close, which then has nothing left to wait for.
-        SDL_AudioQuit();
+        // Giving SDL's audio back is the slow part without a device; it happens here, off the
+        // main thread, which by now has started its video.
+        qzSdlQuitSubSystem(SDL_INIT_AUDIO);
+        self->mAudio = false;
         return 0;
     }
     {
