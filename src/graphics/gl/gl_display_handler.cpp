@@ -30,6 +30,10 @@ unsigned char* MakeColorArray(TColor32* first, unsigned int stride, unsigned int
 
 namespace {
 
+// A gathered draw is sent once it holds this many vertices (4,096 quads), so that one draw
+// of a huge frame does not hold all of it at once.
+constexpr size_t kBatchVertices = 6 * 4096;
+
 GLenum Primitive(TRenderer::EDrawType type) {
     switch (type) {
     case TRenderer::kDrawLines:
@@ -468,7 +472,7 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
         ApplyOrthogonalProjection();
     }
     TBatchState state = {mTextureData, mMapModeU, mMapModeV, mBlendMode};
-    if (!mBatch.empty() && !(state == mBatchState)) {
+    if (!mBatch.empty() && (!(state == mBatchState) || mBatch.size() >= kBatchVertices)) {
         FlushBatch();
     }
     mBatchState = state;

@@ -490,6 +490,15 @@ namespace {
 void DrawMixedQuads(TRenderer* renderer, boost::shared_ptr<TTexture> const& a,
                     boost::shared_ptr<TTexture> const& b, bool oneByOne) {
     TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    // More quads of one state than one gathered draw holds.
+    renderer->SetTexture(a);
+    for (int i = 0; i < 4500; ++i) {
+        float x = float((i * 29) % 780), y = float((i * 41) % 580);
+        qztest::DrawQuad(x, y, x + 12, y + 9, TColor32(255, uint8_t(i % 256), 90, 60), 1, 1);
+        if (oneByOne) {
+            handler->FlushBatch();
+        }
+    }
     for (int i = 0; i < 60; ++i) {
         renderer->SetTexture(i % 7 < 4 ? a : b);
         renderer->SetBlendMode(i % 11 == 5 ? kBlendAdditiveAlpha : kBlendNormal);
