@@ -165,6 +165,16 @@ TEST_F(SoundDeviceTest, TheDeviceCallbackMixesTheVoices) {
     EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_STOPPED);
 }
 
+TEST_F(SoundDeviceTest, TheDeviceOpensFromTheFirstPollNotFromStartUp) {
+    // Start-up only notes that a device is wanted: SDL's audio is not touched yet.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(mDevice->GetDevice(), 0u);
+    mManager->HandleNotifications();
+    ASSERT_TRUE(mDevice->WaitForDevice());
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(mDevice->GetDevice()), SDL_AUDIO_PLAYING);
+}
+
 // Held before the device opens, the output's lock keeps the opening thread from putting the
 // device in place: the test decides when the device becomes open.
 class SoundDeviceOpeningTest : public SoundDeviceTest {
