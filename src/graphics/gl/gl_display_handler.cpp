@@ -615,6 +615,9 @@ void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColo
     }
 
     bool capture = IsAlphaCapture();
+    if (!capture && !mRenderTarget && ClearInstead(left, top, right, bottom, color)) {
+        return;
+    }
     EBlendMode saved = mBlendMode;
     if (capture) {
         glEnable(GL_TEXTURE_2D);
@@ -660,6 +663,52 @@ void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColo
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+}
+
+bool TGLDisplayHandler::ClearInstead(int left, int top, int right, int bottom,
+                                     TColor const& color) {
+    // Only where a clear writes the very bytes the filled rectangle would: channels of 0 or 1
+    // (no rounding between the two paths), no depth test. A clear needs no shader of the
+    // driver's, which the first frame would otherwise wait for.
+    auto exact = [](float c) { return c == 0.0f || c == 1.0f; };
+    if (!exact(color.r) || !exact(color.g) || !exact(color.b) || !exact(color.a) ||
+        glIsEnabled(GL_DEPTH_TEST)) {
+        return false;
+    }
+    // The filled pixels: the rectangle (rows counted from the bottom), within the scissor box
+    // when the scissor test is on.
+    int x0 = std::min(left, right), x1 = std::max(left, right);
+    int y0 = mDisplay.height - std::max(top, bottom), y1 = mDisplay.height - std::min(top, bottom);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    if (scissor) {
+        x0 = std::max(x0, box[0]);
+        y0 = std::max(y0, box[1]);
+        x1 = std::min(x1, box[0] + box[2]);
+        y1 = std::min(y1, box[1] + box[3]);
+    }
+    // What the fill leaves behind: no texturing, no blending, the fill's colour current, and
+    // the projection applied again at the next draw.
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glColor4f(color.r, color.g, color.b, color.a);
+    mProjectionDirty = true;
+    if (x1 <= x0 || y1 <= y0) {
+        return true;
+    }
+    GLfloat clearColor[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor) {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    return true;
 }
 
 void TGLDisplayHandler::SetCursor(boost::shared_ptr<TTexture> texture, TPoint hotSpot, bool) {

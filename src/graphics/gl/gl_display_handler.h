@@ -104,6 +104,8 @@ private:
     TGLDisplayHandler();
 
     void ApplyBlendMode();
+    // An untextured fill of the screen done by a clear when that writes the same pixels.
+    bool ClearInstead(int left, int top, int right, int bottom, TColor const& color);
     bool IsAlphaCapture() const;
     void ApplyOrthogonalProjection();
     // glOrtho over the visible rectangle, offset where the viewport starts off the display.

@@ -5,7 +5,9 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "graphics/gl/gl_display_handler.h"
 #include "graphics/renderer.h"
@@ -561,5 +563,61 @@ TEST_F(DisplayHandler, AQuadGatheredBeforeItsTextureChangesShowsTheOldPixels) {
     mRenderer->End2d();
     EXPECT_TRUE(Near(TTestDisplay::Pixel(20, 20), 255, 0, 0, -1));
     EXPECT_TRUE(Near(TTestDisplay::Pixel(60, 20), 0, 255, 0, -1));
+    mRenderer->EndDraw(true);
+}
+
+// Fills of whole channels are cleared rather than drawn: the same pixels, within the clip
+// rectangle, and the GL state as a drawn fill leaves it.
+TEST_F(DisplayHandler, FillsOfWholeChannelsLightTheSamePixelsAsDrawnFills) {
+    struct Case {
+        TURect rect;
+        TColor color;
+    };
+    Case const cases[] = {
+        {TURect(0, 0, 800, 600), TColor(0, 0, 0, 0)},
+        {TURect(20, 30, 220, 130), TColor(1, 1, 1, 1)},
+        {TURect(500, 400, 900, 700), TColor(0, 0, 1, 1)},  // past the display's edge
+        {TURect(300, 200, 310, 600), TColor(1, 0, 0, 0)},
+    };
+    ASSERT_TRUE(mRenderer->BeginDraw(false));
+    ASSERT_TRUE(mRenderer->Begin2d());
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top);
+        // A grey ground (a drawn fill), then the clipped fill.
+        mRenderer->SetClippingRectangle(TURect(0, 0, 800, 600));
+        Fill(TURect(0, 0, 800, 600), TColor(0.5f, 0.5f, 0.5f, 0.5f));
+        TURect const clip(10, 50, 700, 580);
+        mRenderer->SetClippingRectangle(clip);
+        glClearColor(0.25f, 0.5f, 0.75f, 1);
+        GLint before[4];
+        glGetIntegerv(GL_SCISSOR_BOX, before);
+        Fill(c.rect, c.color);
+        GLint after[4];
+        glGetIntegerv(GL_SCISSOR_BOX, after);
+        GLfloat clearColor[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+        EXPECT_TRUE(std::equal(before, before + 4, after));
+        EXPECT_EQ(clearColor[2], 0.75f);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+
+        std::vector<TColor32> frame = TTestDisplay::ReadFrame(800, 600);
+        TColor32 const filled(uint8_t(c.color.r * 255), uint8_t(c.color.g * 255),
+                              uint8_t(c.color.b * 255), uint8_t(c.color.a * 255));
+        int wrong = 0;
+        for (unsigned y = 0; y < 600; ++y) {
+            for (unsigned x = 0; x < 800; ++x) {
+                bool inside = x >= c.rect.left && x < c.rect.right && y >= c.rect.top &&
+                              y < c.rect.bottom && x >= clip.left && x < clip.right &&
+                              y >= clip.top && y < clip.bottom;
+                TColor32 p = frame[size_t(y) * 800 + x];
+                wrong += inside ? p.value != filled.value
+                                : !Near(p, 128, 128, 128, 128, 1);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    mRenderer->SetClippingRectangle(TURect(0, 0, 800, 600));
+    mRenderer->End2d();
     mRenderer->EndDraw(true);
 }
