@@ -875,11 +875,24 @@ def draw_extra(c, extra, hx, hy, r, hand):
         stroke(c, (0.95, 0.8, 0.65), 3)
 
 
+def front_hand(kind, pose_name):
+    """Where the front hand of a pose is, relative to the registration point."""
+    t = TYPES[kind]
+    s, w = t["scale"], t["width"]
+    p = CUSTOMER_POSES[POSE_INDEX[pose_name]][1]
+    shoulder_y = HIP - 38 * s + p["bob"]
+    return arm_points((-w + 4 + p["lean"], shoulder_y + 4), p["front"][0], p["front"][1],
+                      (15 * s, 14 * s))[2]
+
+
 def customer_anchors(kind):
     s = TYPES[kind]["scale"]
     top = HIP - 38 * s
+    # The menu is held by both hands of the reading pose, the cup sits in the drinking hand.
+    mx, my = front_hand(kind, "read1")
+    cx, cy = front_hand(kind, "drink1")
     anchors = [("sit_offset", 4, -HIP), ("smoke", 4, int(top - 62 * s)),
-               ("menu", -30, int(top + 16)), ("cup", -26, int(top - 14)),
+               ("menu", int(mx + 6), int(my - 8)), ("cup", int(cx + 2), int(cy - 7)),
                ("legs", 0, HIP + 15)]
     if kind == "mom_female":
         anchors.append(("baby", -10, HIP - 6))
