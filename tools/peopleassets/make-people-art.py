@@ -1081,9 +1081,9 @@ def build_yoz_frames():
     yoz_anim("Idle1", 220, [Y(arms=(120, 150, -120, -150), eyes="closed", mouth="o"),
                             Y(arms=(165, 190, -165, -190), eyes="closed", mouth="o", bob=-2),
                             Y(arms=(120, 150, -120, -150), eyes="happy")], False)
-    yoz_anim("Idle2", 180, [Y(arms=(150, 170, -8, -12), mouth="grin"),
-                            Y(arms=(140, 200, -8, -12), mouth="grin"),
-                            Y(arms=(150, 170, -8, -12), mouth="grin", eyes="happy")], False)
+    yoz_anim("Idle2", 180, [Y(arms=(8, 12, -150, -170), mouth="grin"),
+                            Y(arms=(8, 12, -140, -200), mouth="grin"),
+                            Y(arms=(8, 12, -150, -170), mouth="grin", eyes="happy")], False)
     yoz_anim("Idle3", 200, [Y(arms=(45, -60, -45, 60), mouth="flat", eyes="side"),
                             Y(arms=(45, -60, -45, 60), mouth="flat", eyes="side", extra=("tap",)),
                             Y(arms=(45, -60, -45, 60), mouth="smile")], False)
@@ -1298,7 +1298,7 @@ def yoz_part(c, part, look, f):
             return
         ex = 2 if view == "side" else 0
         for side in ((-1, 1) if view == "front" else (-1,)):
-            dot(c, side * (r - 1) - (4 if view == "side" else 0), hy + 2, 3.4, M_SHADE, line)
+            dot(c, side * (r - 1) if view == "front" else -3, hy + 2, 3.4, M_SHADE, line)
         shape(c, lambda cc: ellipse(cc, ex, hy, r, r), M_FILL, line)
         for cx in ((-7, 7) if view == "front" else (8,)):
             ellipse(c, cx + ex, hy + 5, 2.6, 1.8)
@@ -1373,28 +1373,39 @@ def yoz_part(c, part, look, f):
                 cc.close_path()
             shape(c, cap, M_FILL, line)
         else:
-            # A short bob with a fringe.
+            # Two round buns over a short cap of hair with a side-swept fringe.
+            puffs = {"front": ((-r + 1, hy - r + 1), (r - 1, hy - r + 1)),
+                     "back": ((-r + 1, hy - r + 1), (r - 1, hy - r + 1)),
+                     "side": ((-r + 3, hy - r + 2),)}[view]
+            for px, py in puffs:
+                shape(c, lambda cc, px=px, py=py: ellipse(cc, px, py, 6.5, 6.5), M_SHADE, line)
+                c.arc(px - 1.5, py - 1.5, 3.2, math.pi, 1.6 * math.pi)
+                stroke(c, M_LIGHT, 1.2)
             if view == "back":
-                shape(c, lambda cc: rounded_rect(cc, -r - 2, hy - r - 1.5, 2 * r + 4,
-                                                 r * 1.7 + 2, 7), M_FILL, line)
+                shape(c, lambda cc: ellipse(cc, 0, hy - 1, r + 1.5, r + 0.5), M_FILL, line)
+                c.move_to(0, hy - r)
+                c.line_to(0, hy + r - 4)
+                stroke(c, M_SHADE, 1.2)
                 return
 
-            def bob(cc, sd=view == "side"):
+            def cap(cc, sd=view == "side"):
                 cc.new_path()
-                cc.move_to(-r - 2, hy + 8)
-                cc.curve_to(-r - 4, hy - r * 1.35, r + 4, hy - r * 1.35, r + 2, hy + 8)
-                cc.line_to(r - 2, hy + 8)
+                cc.move_to(-r - 1.5, hy + 4)
+                cc.curve_to(-r - 3, hy - r * 1.25, r + 3, hy - r * 1.25, r + 1.5, hy + 2)
                 if sd:
-                    cc.curve_to(r - 1, hy - 6, 6, hy - 8, 4, hy - 8)
-                    cc.line_to(-r + 1, hy - 4)
+                    cc.curve_to(r - 1, hy - 7, r - 7, hy - 8, 1, hy - 8)
+                    cc.curve_to(-3, hy - 8, -5, hy - 2, -r - 1.5, hy + 4)
                 else:
-                    cc.curve_to(r, hy - 4, r - 3, hy - 6, 0, hy - 7)
-                    cc.curve_to(-r + 3, hy - 6, -r, hy - 4, -r + 2, hy + 8)
+                    # The fringe swept to one side.
+                    cc.curve_to(r, hy - 5, r - 2, hy - 7, r - 5, hy - 8)
+                    cc.curve_to(2, hy - 6, -4, hy - 6, -r + 2, hy - 3)
+                    cc.curve_to(-r + 1, hy - 1, -r, hy + 1, -r - 1.5, hy + 4)
                 cc.close_path()
-            shape(c, bob, M_FILL, line)
-            c.move_to(-r * 0.4, hy - r * 0.95)
-            c.curve_to(-2, hy - 5, 2, hy - 5, r * 0.5, hy - r * 0.9)
-            stroke(c, M_SHADE, 1.3)
+            shape(c, cap, M_FILL, line)
+            if view == "front":
+                c.move_to(-r + 4, hy - 6)
+                c.curve_to(-2, hy - 9, 4, hy - 11, r - 4, hy - 9)
+                stroke(c, M_SHADE, 1.2)
         return
     raise ValueError(part)
 
