@@ -1374,11 +1374,12 @@ def yoz_part(c, part, look, f):
             shape(c, cap, M_FILL, line)
         else:
             # Two round buns over a short cap of hair with a side-swept fringe.
-            puffs = {"front": ((-r + 1, hy - r + 1), (r - 1, hy - r + 1)),
-                     "back": ((-r + 1, hy - r + 1), (r - 1, hy - r + 1)),
-                     "side": ((-r + 3, hy - r + 2),)}[view]
+            side_y = hy - r * 0.35
+            puffs = {"front": ((-r - 1, side_y), (r + 1, side_y)),
+                     "back": ((-r - 1, side_y), (r + 1, side_y)),
+                     "side": ((-r - 0.5, side_y),)}[view]
             for px, py in puffs:
-                shape(c, lambda cc, px=px, py=py: ellipse(cc, px, py, 6.5, 6.5), M_SHADE, line)
+                shape(c, lambda cc, px=px, py=py: ellipse(cc, px, py, 5.5, 6), M_SHADE, line)
                 c.arc(px - 1.5, py - 1.5, 3.2, math.pi, 1.6 * math.pi)
                 stroke(c, M_LIGHT, 1.2)
             if view == "back":
