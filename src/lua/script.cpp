@@ -258,6 +258,17 @@ int TScript::RunFunction(int nargs, int nresults) {
     return 0;
 }
 
+bool TScript::CollectGarbage() {
+    lua_State* L = mState;
+    int top = lua_gettop(L);
+    bool ok = qzLuaCollectGarbage(L) == 0;
+    if (!ok) {
+        WriteDbg("Lua error: %s", TextOf(L, -1));
+    }
+    lua_settop(L, top);
+    return ok;
+}
+
 void TScript::SetLuaPath() {
     lua_checkstack(mState, 1);
     lua_pushstring(mState, mLuaPath.c_str() ? mLuaPath.c_str() : "");

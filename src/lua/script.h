@@ -74,6 +74,10 @@ public:
     // there is one; after a failure the stack holds nresults values, the error on top.
     void DoLuaString(str text, int length, int nresults);
 
+    // A full collection of the state, protected; an error a `__gc` metamethod raises is
+    // written as this script's Lua error. False after such an error.
+    bool CollectGarbage();
+
     void SetGlobalString(str name, str value);
     // A new handle (the caller deletes it), or null when the global is not a table.
     TLuaTable* GetGlobalTable(str name);
