@@ -13,5 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         fprintf(stderr, "no fuzz reader named %s\n", QZ_FUZZ_TARGET);
         abort();
     }
-    return sReader->read(data, size);
+    sReader->read(data, size);
+    return 0;
 }

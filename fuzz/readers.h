@@ -119,7 +119,7 @@ inline int ReadStrings(uint8_t const* data, size_t size) {
     TStringTable table;
     table.MergeSheet(std::string(reinterpret_cast<char const*>(data), size));
     str args[2] = {"one", "two"};
-    table.GetString("title", 2, args);
+    table.GetString("GAME_TITLE", 2, args);
     std::list<str> flash;
     table.GetFlashStrings(flash);
     return 0;
@@ -268,20 +268,24 @@ inline int ReadLua(uint8_t const* data, size_t size) {
     return 0;
 }
 
+// The number of users found.
 inline int ReadPrefs(uint8_t const* data, size_t size) {
-    ReadPrefsInput(data, size);
-    return 0;
+    return static_cast<int>(ReadPrefsInput(data, size));
 }
 
 struct TReader {
     char const* name;
+    // Returns what the replaying test checks against `most`: 0 for most readers.
     int (*read)(uint8_t const*, size_t);
+    int most = 0;
 };
 
 // The fuzz targets by name; fuzz/corpus/NAME and fuzz/crashes/NAME belong to the one named.
 inline std::vector<TReader> const& Readers() {
     static std::vector<TReader> const sReaders = {
-        {"prefs", ReadPrefs},     {"xml", ReadXml},         {"zxml", ReadZxml},
+        // The preferences reader stops at a user beyond the last slot.
+        {"prefs", ReadPrefs, static_cast<int>(TPrefs::kMaxSlot)},
+        {"xml", ReadXml},         {"zxml", ReadZxml},
         {"strings", ReadStrings}, {"archive", ReadArchive}, {"font", ReadFont},
         {"animation", ReadAnimation}, {"png", ReadPng},     {"jpeg", ReadJpeg},
         {"ogg", ReadOgg},         {"particles", ReadParticles}, {"lua", ReadLua},

@@ -50,7 +50,9 @@ fuzz() {
   mkdir -p "$work" "$crashes" "$here/fuzz/corpus/$name"
   # -close_fd_mask=2 silences the readers' debug lines; the fuzzer's own reports still show.
   # A script that asks for memory it cannot have gets a Lua error, not a report.
+  # Leaks of other libraries are suppressed as in the tests.
   ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1} \
+    LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0} \
     "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" $(options "$name") -close_fd_mask=2 \
     -artifact_prefix="$crashes/" "$work" "$here/fuzz/corpus/$name"
 }

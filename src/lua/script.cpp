@@ -312,7 +312,7 @@ bool TScript::RunScript(str file) {
     return ran;
 }
 
-void TScript::DoLuaString(str text, int length, int nresults) {
+void TScript::DoLuaString(str text, int length, int nresults, bool precompiled) {
     lua_State* L = mState;
     SetLuaPath();
     int top = lua_gettop(L);
@@ -328,7 +328,14 @@ void TScript::DoLuaString(str text, int length, int nresults) {
     char const* source = text.c_str() ? text.c_str() : "";
 
     char const* phase = "parsing";
-    if (luaL_loadbuffer(L, source, size, source) == 0) {
+    int loaded;
+    if (!precompiled && qzLuaIsPrecompiled(source, size)) {
+        lua_pushstring(L, "Lua text: precompiled chunks are not loaded");
+        loaded = LUA_ERRSYNTAX;
+    } else {
+        loaded = luaL_loadbuffer(L, source, size, source);
+    }
+    if (loaded == 0) {
         phase = "running";
         if (RunFunction(0, nresults == 0 ? 1 : nresults) == 0) {
             if (nresults == 0) {

@@ -252,7 +252,7 @@ bool TLuaParticleSystem::Init(str description) {
             return false;
         }
         mScript->DoLuaString(mDescription->GetChunk(), static_cast<int>(mDescription->GetSize()),
-                             0);
+                             0, true);
         mDone = false;
         return true;
     }

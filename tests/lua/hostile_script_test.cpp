@@ -167,6 +167,30 @@ TEST(HostileScriptOwner, AFinalizerErrorIsTheScriptsLuaErrorAndTheStateCloses) {
     EXPECT_NE(debug.find("finalizer boom"), std::string::npos) << debug;
 }
 
+TEST(HostileScriptOwner, ScriptTextThatIsPrecompiledIsRefusedUnlessTheEngineMadeIt) {
+    TScript script(nullptr);
+    lua_State* L = script.GetState();
+    ASSERT_EQ(luaL_loadstring(L, "gRan = (gRan or 0) + 1"), 0);
+    std::string bytes;
+    lua_dump(
+        L,
+        [](lua_State*, void const* p, size_t n, void* out) {
+            static_cast<std::string*>(out)->append(static_cast<char const*>(p), n);
+            return 0;
+        },
+        &bytes);
+    lua_pop(L, 1);
+    str chunk(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    testing::internal::CaptureStderr();
+    script.DoLuaString(chunk, int(bytes.size()), 0);
+    std::string debug = testing::internal::GetCapturedStderr();
+    EXPECT_NE(debug.find("Lua text: precompiled chunks are not loaded"), std::string::npos)
+        << debug;
+    EXPECT_EQ(script.GetGlobalNumber("gRan"), 0);
+    script.DoLuaString(chunk, int(bytes.size()), 0, true);
+    EXPECT_EQ(script.GetGlobalNumber("gRan"), 1);
+}
+
 TEST(HostileScriptPanic, PanicWritesTheErrorAndStops) {
     EXPECT_DEATH(
         {
