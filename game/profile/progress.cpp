@@ -5,6 +5,7 @@
 
 #include "base/debug.h"
 #include "files/prefs.h"
+#include "levels/restaurant_info.h"
 #include "profile/settings.h"
 #include "profile/settings_keys.h"
 #include "profile/stand_ins.h"

@@ -6,6 +6,9 @@
 #include "base/encrypt.h"
 #include "files/prefs.h"
 #include "graphics/animated_sprite.h"
+#include "levels/downloads.h"
+#include "levels/level_manager.h"
+#include "levels/restaurant_info.h"
 #include "platform/platform.h"
 #include "profile/stand_ins.h"
 #include "profile/settings_keys.h"
@@ -139,6 +142,9 @@ TSettings::TSettings()
         mTotalPlayTime[i] = 0.0f;
     }
     RegisterScriptFunctions();
+    if (CheatsEnabled()) {
+        ScanForResources(false, true);
+    }
 
     mPrefs = new TPrefs(true);
     mHiscores = new TQzHiscores(!IsFirstPeek());

@@ -1,56 +1,13 @@
-// Stand-ins for classes of later subsystems that the profile calls: the restaurant catalogue,
-// the level manager, the hiscore service and the game's drop button. Each has the real class's
-// name and the interface the profile uses, and does nothing beyond holding or recording what
-// it is given; the real classes replace them.
+// Stand-ins for classes of later subsystems that the profile calls: the hiscore service and
+// the game's drop button. Each has the real class's name and the interface the profile uses,
+// and does nothing beyond holding or recording what it is given; the real classes replace
+// them.
 #pragma once
 
 #include <map>
-#include <vector>
 
 #include "base/str.h"
 #include "ui/button.h"
-
-// One catalogue entry: the fields the profile reads.
-class TRestaurantSetup {
-public:
-    str mName;
-    str mFolder;
-    str mScoreTable;
-    bool mLocked = false;
-    str mLockRestaurant;
-};
-
-// The restaurant catalogue, empty unless a caller fills mRestaurants (in id order).
-class TRestaurantInfo {
-public:
-    typedef std::vector<TRestaurantSetup*>::iterator iterator;
-
-    static char const* const kDefaultCareerScoreTable;
-
-    static TRestaurantInfo* GetInstance();
-    static void Release();
-    ~TRestaurantInfo();
-
-    iterator StartIterator() { return mRestaurants.begin(); }
-    bool GetNextRestaurant(iterator* it, TRestaurantSetup** out);
-    TRestaurantSetup* GetRestaurant(str name);
-    str GetTutorialRestaurantName();
-
-    // Owned.
-    std::vector<TRestaurantSetup*> mRestaurants;
-
-private:
-    static TRestaurantInfo* sInstance;
-};
-
-// The level manager: constructing one reads nothing yet.
-class TLevelManager {
-public:
-    enum eLevelMode { kCareer = 0, kEndless = 1 };
-    explicit TLevelManager(eLevelMode mode) : mMode(mode) {}
-
-    eLevelMode mMode;
-};
 
 // The hiscore service: records its construction flag and the properties it is given; no
 // request ever runs.

@@ -395,12 +395,12 @@ TEST_F(ProfileTest, GameStateAndTheHiscoreTable) {
     }
 
     // Career: the restaurant's own table, the career table when it is not in the catalogue.
-    AddRestaurant("first", "zarnoby-pellmoor_career");
-    AddRestaurant("bonus", "bonus_table");
+    AddRestaurant("prehistoric", "zarnoby-pellmoor_career");
+    AddRestaurant("future", "bonus_table");
     s->SetCurrentGameMode(0);
-    s->SetCurrentRestaurantByName("bonus");
+    s->SetCurrentRestaurantByName("future");
     EXPECT_EQ(table(), "bonus_table");
-    EXPECT_EQ(S(s->GetCurrentRestaurantFolder()), "restaurants/bonus/");
+    EXPECT_EQ(S(s->GetCurrentRestaurantFolder()), "downloads/_default/restaurants/future/");
     s->SetCurrentRestaurantByName("unknown");
     EXPECT_EQ(table(), "zarnoby-pellmoor_career");
     EXPECT_EQ(S(s->GetCurrentRestaurantFolder()), "");
@@ -413,7 +413,7 @@ TEST_F(ProfileTest, GameStateAndTheHiscoreTable) {
     EXPECT_TRUE(s->MultiPlayerGame(false));
     TSettings::SetDefaultGameSettings();
     EXPECT_FALSE(s->MultiPlayerGame(true));
-    EXPECT_EQ(S(s->GetCurrentRestaurantName()), "first");
+    EXPECT_EQ(S(s->GetCurrentRestaurantName()), "prehistoric");
     EXPECT_EQ(s->GetLevelMode(), 0);
     EXPECT_EQ(s->GetCurrentLevel(), 0);
     EXPECT_EQ(table(), "zarnoby-pellmoor_career");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/prefs.h"
+#include "levels/restaurant_info.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
 #include "profile/stand_ins.h"
@@ -60,17 +61,19 @@ protected:
         return prefs.GetNumUsers();
     }
 
-    // Adds a catalogue entry (the catalogue is empty until a test fills it).
-    static TRestaurantSetup* AddRestaurant(char const* name, char const* table, bool locked = false,
-                                           char const* lockRestaurant = "") {
-        TRestaurantSetup* entry = new TRestaurantSetup();
-        entry->mName = name;
-        entry->mFolder = str("restaurants/") + name;
-        entry->mScoreTable = table;
-        entry->mLocked = locked;
-        entry->mLockRestaurant = lockRestaurant;
-        TRestaurantInfo::GetInstance()->mRestaurants.push_back(entry);
-        return entry;
+    // Writes a restaurant folder of the built-in pack with its "info.xml" and reads the
+    // catalogue again. Restaurants come out in the order they are added.
+    TRestaurantSetup* AddRestaurant(char const* name, char const* table, bool locked = false,
+                                    char const* lockRestaurant = "") {
+        std::string xml = std::string("<restaurant><file>") + name + "</file><id>" +
+                          std::to_string(++mRestaurantsAdded) + "</id><lock default=\"" +
+                          (locked ? "1" : "0") + "\" restaurant=\"" + lockRestaurant +
+                          "\"/><score table=\"" + table + "\"/></restaurant>";
+        mPlatform.WriteAsset(std::string("downloads/_default/restaurants/") + name + "/info.xml",
+                             xml);
+        TRestaurantInfo* catalogue = TRestaurantInfo::GetInstance();
+        catalogue->ParseRestaurants();
+        return catalogue->GetRestaurant(name);
     }
 
     static std::string S(str const& s) { return s.c_str() ? s.c_str() : ""; }
@@ -78,6 +81,7 @@ protected:
     TTestPlatform mPlatform;
     ManualTimer mTimer{5000};
     TScreen* mScreen = nullptr;
+    int mRestaurantsAdded = 0;
 };
 
 }  // namespace qztest

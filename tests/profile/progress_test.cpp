@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <vector>
+
+#include "files/file.h"
 
 #include "profile_fixture.h"
 
@@ -96,30 +100,30 @@ TEST_F(ProgressTest, RecordsOfTheWrongLengthReadAsZeros) {
 
 TEST_F(ProgressTest, UnlockRules) {
     TSettings* s = mSettings;
-    AddRestaurant("first", kCareer);
-    AddRestaurant("locked", kCareer, true, "first");
-    AddRestaurant("open", kCareer);
+    AddRestaurant("prehistoric", kCareer);
+    AddRestaurant("ancientegpyt", kCareer, true, "prehistoric");
+    AddRestaurant("pirateship", kCareer);
 
     // A new player: open restaurants have one level, a locked one none.
-    EXPECT_EQ(s->GetNumUnlockedLevels("first"), 1);
-    EXPECT_EQ(s->GetNumUnlockedLevels("locked"), 0);
-    EXPECT_FALSE(s->LevelUnlocked("locked", 0));
+    EXPECT_EQ(s->GetNumUnlockedLevels("prehistoric"), 1);
+    EXPECT_EQ(s->GetNumUnlockedLevels("ancientegpyt"), 0);
+    EXPECT_FALSE(s->LevelUnlocked("ancientegpyt", 0));
     // Not in the catalogue: the beaten count.
     EXPECT_EQ(s->GetNumUnlockedLevels("elsewhere"), 0);
     Beat("elsewhere", 3);
     EXPECT_EQ(s->GetNumUnlockedLevels("elsewhere"), 3);
 
-    Beat("first", 4);
-    EXPECT_EQ(s->GetNumUnlockedLevels("first"), 5);
-    EXPECT_TRUE(s->LevelUnlocked("first", 4));
-    EXPECT_FALSE(s->LevelUnlocked("first", 5));
-    Beat("first", 9);
-    EXPECT_EQ(s->GetNumUnlockedLevels("first"), 10);
-    EXPECT_EQ(s->GetNumUnlockedLevels("locked"), 0);
-    EXPECT_FALSE(s->BeatRestaurant("first"));
-    Beat("first", 10);
-    EXPECT_TRUE(s->BeatRestaurant("first"));
-    EXPECT_EQ(s->GetNumUnlockedLevels("locked"), 1);
+    Beat("prehistoric", 4);
+    EXPECT_EQ(s->GetNumUnlockedLevels("prehistoric"), 5);
+    EXPECT_TRUE(s->LevelUnlocked("prehistoric", 4));
+    EXPECT_FALSE(s->LevelUnlocked("prehistoric", 5));
+    Beat("prehistoric", 9);
+    EXPECT_EQ(s->GetNumUnlockedLevels("prehistoric"), 10);
+    EXPECT_EQ(s->GetNumUnlockedLevels("ancientegpyt"), 0);
+    EXPECT_FALSE(s->BeatRestaurant("prehistoric"));
+    Beat("prehistoric", 10);
+    EXPECT_TRUE(s->BeatRestaurant("prehistoric"));
+    EXPECT_EQ(s->GetNumUnlockedLevels("ancientegpyt"), 1);
 
     // The story unlockable opens the first level of an unplayed restaurant, even a locked one.
     s->CreateNewUser("Bob");
@@ -127,57 +131,57 @@ TEST_F(ProgressTest, UnlockRules) {
     s->EnterUnlockable("story");
     EXPECT_EQ(OnDisk("unlockable_story", 1), "1");
     EXPECT_TRUE(s->EnteredUnlockable("story"));
-    EXPECT_EQ(s->GetNumUnlockedLevels("locked"), 1);
+    EXPECT_EQ(s->GetNumUnlockedLevels("ancientegpyt"), 1);
     EXPECT_EQ(s->GetNumUnlockedLevels("elsewhere"), 1);
-    Beat("open", 2);
-    EXPECT_EQ(s->GetNumUnlockedLevels("open"), 3);
+    Beat("pirateship", 2);
+    EXPECT_EQ(s->GetNumUnlockedLevels("pirateship"), 3);
     // With cheats on, every restaurant has all ten.
     TPlatform::SetConfig("cheatmode", "1");
-    EXPECT_EQ(s->GetNumUnlockedLevels("locked"), 10);
-    EXPECT_EQ(s->GetNumUnlockedLevels("open"), 10);
+    EXPECT_EQ(s->GetNumUnlockedLevels("ancientegpyt"), 10);
+    EXPECT_EQ(s->GetNumUnlockedLevels("pirateship"), 10);
 }
 
 TEST_F(ProgressTest, TheGameIsBeatenOnceEveryCareerRestaurantShowsTenLevels) {
     TSettings* s = mSettings;
-    AddRestaurant("first", kCareer);
-    AddRestaurant("second", kCareer);
-    AddRestaurant("bonus", "bonus_table");
-    Beat("first", 9);
+    AddRestaurant("prehistoric", kCareer);
+    AddRestaurant("medieval", kCareer);
+    AddRestaurant("future", "bonus_table");
+    Beat("prehistoric", 9);
     EXPECT_FALSE(s->HasBeatGame());
-    Beat("second", 8);
+    Beat("medieval", 8);
     EXPECT_FALSE(s->HasBeatGame());
     // The ninth level of the last career restaurant opens its tenth: the game is beaten.
-    s->RecordLevelScore("second", 8, 50, false);
+    s->RecordLevelScore("medieval", 8, 50, false);
     EXPECT_TRUE(s->HasBeatGame());
     EXPECT_EQ(OnDisk("beatgame", 0), "1");
-    EXPECT_FALSE(s->BeatRestaurant("second"));
+    EXPECT_FALSE(s->BeatRestaurant("medieval"));
 
     // Sums over the catalogue and over the current restaurant's table.
-    Beat("bonus", 2);
+    Beat("future", 2);
     EXPECT_EQ(s->GetTotalBeatLevels(), 9 + 9 + 2);
     s->SetCurrentRestaurantByName("unknown");
     EXPECT_EQ(s->GetTotalBeatLevelsForMode(), 0);
-    EXPECT_EQ(s->GetCareerScore("first", 0), 0);
-    s->SetCurrentRestaurantByName("bonus");
+    EXPECT_EQ(s->GetCareerScore("prehistoric", 0), 0);
+    s->SetCurrentRestaurantByName("future");
     EXPECT_EQ(s->GetTotalBeatLevelsForMode(), 2);
-    EXPECT_EQ(s->GetCareerScore("bonus", 1), 100);
-    s->SetCurrentRestaurantByName("first");
+    EXPECT_EQ(s->GetCareerScore("future", 1), 100);
+    s->SetCurrentRestaurantByName("prehistoric");
     EXPECT_EQ(s->GetTotalBeatLevelsForMode(), 18);
-    // first: 100 .. 108; second: 100 .. 107 and 50; level 0 of first left out.
-    EXPECT_EQ(s->GetLevelScore("second", 8), 50);
+    // prehistoric: 100 .. 108; medieval: 100 .. 107 and 50; level 0 of prehistoric left out.
+    EXPECT_EQ(s->GetLevelScore("medieval", 8), 50);
     int all = 936 + 828 + 50;
-    EXPECT_EQ(s->GetCareerScore("first", 0), all - 100);
+    EXPECT_EQ(s->GetCareerScore("prehistoric", 0), all - 100);
 }
 
 TEST_F(ProgressTest, ExpertQuestions) {
     TSettings* s = mSettings;
-    AddRestaurant("first", kCareer);
-    AddRestaurant("second", kCareer);
-    EXPECT_FALSE(s->BeatRestaurantOnExpert("first"));
+    AddRestaurant("prehistoric", kCareer);
+    AddRestaurant("medieval", kCareer);
+    EXPECT_FALSE(s->BeatRestaurantOnExpert("prehistoric"));
     for (int n = 0; n < 10; ++n) {
-        s->RecordLevelScore("first", n, 10, true);
+        s->RecordLevelScore("prehistoric", n, 10, true);
     }
-    EXPECT_TRUE(s->BeatRestaurantOnExpert("first"));
+    EXPECT_TRUE(s->BeatRestaurantOnExpert("prehistoric"));
     EXPECT_TRUE(s->BeatAnyRestaurantOnExpert());
     EXPECT_FALSE(s->HasBeatGameOnExpert());
     // The restaurant map's cheat key counts only with cheats on.
@@ -185,32 +189,32 @@ TEST_F(ProgressTest, ExpertQuestions) {
     EXPECT_FALSE(s->HasBeatGameOnExpert());
     TPlatform::SetConfig("cheatmode", "1");
     EXPECT_TRUE(s->HasBeatGameOnExpert());
-    EXPECT_TRUE(s->BeatRestaurantOnExpert("second"));
+    EXPECT_TRUE(s->BeatRestaurantOnExpert("medieval"));
 }
 
 TEST_F(ProgressTest, LastLevelAndCareerChoices) {
     TSettings* s = mSettings;
-    AddRestaurant("first", kCareer);
+    AddRestaurant("prehistoric", kCareer);
     str restaurant = "unchanged";
     int level = -5;
     s->GetLastCareerLevel(restaurant, level);
-    EXPECT_EQ(S(restaurant), "first");
+    EXPECT_EQ(S(restaurant), "prehistoric");
     EXPECT_EQ(level, 0);
-    s->SetLastCareerLevel("second", 7);
-    EXPECT_EQ(OnDisk("lastlevel", 0), "second_7");
+    s->SetLastCareerLevel("medieval", 7);
+    EXPECT_EQ(OnDisk("lastlevel", 0), "medieval_7");
     s->GetLastCareerLevel(restaurant, level);
-    EXPECT_EQ(S(restaurant), "second");
+    EXPECT_EQ(S(restaurant), "medieval");
     EXPECT_EQ(level, 7);
-    EXPECT_EQ(S(s->GetLastCareerRestaurant()), "second");
+    EXPECT_EQ(S(s->GetLastCareerRestaurant()), "medieval");
     // Without "_" the tutorial restaurant's first level stands in.
     s->mPrefs->SetStr("lastlevel", "broken", 0, false);
     s->GetLastCareerLevel(restaurant, level);
-    EXPECT_EQ(S(restaurant), "first");
+    EXPECT_EQ(S(restaurant), "prehistoric");
     EXPECT_EQ(level, 0);
 
-    s->SetCurrentRestaurantByName("first");
+    s->SetCurrentRestaurantByName("prehistoric");
     s->SetCareerChoice(4, 3);
-    std::vector<unsigned char> bytes = RecordOnDisk("decorupgrades_first");
+    std::vector<unsigned char> bytes = RecordOnDisk("decorupgrades_prehistoric");
     ASSERT_EQ(bytes.size(), 40u);
     EXPECT_EQ(bytes[16], 3);
     EXPECT_EQ(s->GetCareerChoice(4), 3);
@@ -229,6 +233,53 @@ TEST_F(ProgressTest, LastLevelAndCareerChoices) {
     s->SetMultiplayerLevelTestMode(false);
     EXPECT_EQ(s->GetCareerChoice(0), 0);
     EXPECT_EQ(s->GetCareerChoice(4), 3);
+}
+
+TEST_F(ProgressTest, TwoRestaurantFoldersOneLocked) {
+    TSettings* s = mSettings;
+    // Written out of order: the catalogue sorts by id.
+    mPlatform.WriteAsset("downloads/_default/restaurants/medieval/info.xml",
+                         "<restaurant><file>medieval</file><id>2</id>"
+                         "<lock default=\"1\" restaurant=\"prehistoric\"/>"
+                         "<score table=\"zarnoby-pellmoor_career\"/></restaurant>");
+    mPlatform.WriteAsset("downloads/_default/restaurants/prehistoric/info.xml",
+                         "<restaurant><file>prehistoric</file><id>1</id><lock default=\"0\"/>"
+                         "<score table=\"zarnoby-pellmoor_career\"/></restaurant>");
+    TRestaurantInfo::GetInstance()->ParseRestaurants();
+
+    TSettings::SetDefaultGameSettings();
+    EXPECT_EQ(S(s->GetCurrentRestaurantName()), "prehistoric");
+    EXPECT_EQ(S(s->GetCurrentRestaurantFolder()), "downloads/_default/restaurants/prehistoric/");
+    EXPECT_EQ(s->GetNumUnlockedLevels("prehistoric"), 1);
+    EXPECT_EQ(s->GetNumUnlockedLevels("medieval"), 0);
+    EXPECT_FALSE(s->LevelUnlocked("medieval", 0));
+
+    Beat("prehistoric", 10);
+    EXPECT_EQ(s->GetNumUnlockedLevels("medieval"), 1);
+    EXPECT_TRUE(s->LevelUnlocked("medieval", 0));
+    EXPECT_FALSE(s->HasBeatGame());
+    Beat("medieval", 9);
+    EXPECT_TRUE(s->HasBeatGame());
+    EXPECT_EQ(s->GetTotalBeatLevels(), 19);
+    EXPECT_EQ(s->GetTotalBeatLevelsForMode(), 19);
+}
+
+TEST_F(ProgressTest, CheatModeMapsTheDevelopersPacksWhenTheProfileStarts) {
+    std::string info = mPlatform.AssetPath("../downloadpacks/_default/restaurants/future/info.xml");
+    std::filesystem::create_directories(std::filesystem::path(info).parent_path());
+    std::ofstream(info) << "<restaurant><file>future</file><id>3</id></restaurant>";
+
+    // Without cheat mode the packs stay unmapped.
+    Restart();
+    EXPECT_FALSE(TFile::Exists("downloads/_default/restaurants/future/info.xml"));
+    TRestaurantInfo::GetInstance()->ParseRestaurants();
+    EXPECT_FALSE(TRestaurantInfo::GetInstance()->RestaurantExists("future"));
+
+    TPlatform::SetConfig("cheatmode", "1");
+    Restart();
+    EXPECT_TRUE(TFile::Exists("downloads/_default/restaurants/future/info.xml"));
+    TRestaurantInfo::GetInstance()->ParseRestaurants();
+    EXPECT_TRUE(TRestaurantInfo::GetInstance()->RestaurantExists("future"));
 }
 
 }  // namespace

@@ -1,0 +1,534 @@
+#include "levels/level_manager.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "base/debug.h"
+#include "files/file.h"
+#include "levels/downloads.h"
+#include "levels/restaurant_info.h"
+#include "platform/platform.h"
+#include "profile/settings.h"
+#include "ui/window_manager.h"
+#include "ui/window_script.h"
+
+namespace {
+
+char const* const kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+bool IsRestaurantLevelMode() { return !gSettings || gSettings->mLevelMode == 0; }
+
+str NewGuid() {
+    long words[4] = {0, 0, 0, 0};
+    if (TPlatform* platform = TPlatform::GetInstance()) {
+        platform->GenerateGUID(words);
+    }
+    return str::getFormatted("%x%x%x%x", static_cast<unsigned>(words[0] & 0xFFFFFFFF),
+                             static_cast<unsigned>(words[1] & 0xFFFFFFFF),
+                             static_cast<unsigned>(words[2] & 0xFFFFFFFF),
+                             static_cast<unsigned>(words[3] & 0xFFFFFFFF));
+}
+
+// The editor's paths are relative to the asset or download-pack folders; anything else could
+// write outside them.
+bool SafeSavePath(str const& path) {
+    char const* text = path.c_str();
+    if (!text || !*text || text[0] == '/') {
+        return false;
+    }
+    char const* part = text;
+    while (true) {
+        char const* end = strchr(part, '/');
+        size_t n = end ? static_cast<size_t>(end - part) : strlen(part);
+        if (n == 2 && part[0] == '.' && part[1] == '.') {
+            return false;
+        }
+        if (!end) {
+            return true;
+        }
+        part = end + 1;
+    }
+}
+
+// The file layer replaces only files it can find, so a new file is made empty first (with
+// its folders) and taken away again when the replacement fails.
+bool WriteLevelFile(str const& path, str const& text) {
+    bool created = false;
+    if (access(path.c_str(), F_OK) != 0) {
+        std::error_code error;
+        std::filesystem::path parent = std::filesystem::path(path.c_str()).parent_path();
+        if (!parent.empty()) {
+            std::filesystem::create_directories(parent, error);
+        }
+        if (error) {
+            WriteDbg("Level file %s not saved: %s", path.c_str(), error.message().c_str());
+            return false;
+        }
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) {
+            WriteDbg("Level file %s not saved: %s", path.c_str(), strerror(errno));
+            return false;
+        }
+        close(fd);
+        created = true;
+    }
+    if (TFile::ReplaceFile("::" + path, text.c_str(), text.length())) {
+        return true;
+    }
+    if (created) {
+        unlink(path.c_str());
+    }
+    WriteDbg("Level file %s not saved", path.c_str());
+    return false;
+}
+
+void SetGlobal(lua_State* L, char const* name) {
+    lua_checkstack(L, 2);
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_settable(L, LUA_GLOBALSINDEX);
+}
+
+}  // namespace
+
+TLevelManager::TLevelManager(eLevelMode mode)
+    : mFlashLight(false),
+      mAIType(0),
+      mTableType(0),
+      mMode(mode),
+      mRoot(nullptr),
+      mLevelNode(nullptr) {
+    TPlatform* platform = TPlatform::GetInstance();
+    TWindowManager* windows = platform ? platform->GetWindowManager() : nullptr;
+    if (TWindowScript* script = windows ? windows->GetScript() : nullptr) {
+        lua_State* L = script->GetState();
+        lua_pushdirectclosure(L, this, &TLevelManager::GetTableTypeInt);
+        SetGlobal(L, "GetTableType");
+    }
+
+    if (!IsRestaurantLevelMode()) {
+        str name = gSettings->mOneOffLevelName;
+        str local = name + "_loc";
+        str chosen = TFile::Exists(local) ? local : name;
+        if (TFile::Exists(chosen)) {
+            mDocument.ParseFile(chosen.c_str());
+            if (!mDocument.GetChild("dataroot")) {
+                WriteDbg("Level file %s is unreadable or has no element \"dataroot\"",
+                         chosen.c_str());
+            }
+        } else {
+            mDocument.CreateChild("dataroot")->CreateChild("career")->CreateChild("level")->SetContent(
+                "1");
+        }
+    }
+    // Until the whole level set-up exists, construction loads the document part of it.
+    LoadLevelDocument();
+}
+
+TLevelManager::~TLevelManager() {}
+
+void TLevelManager::LoadLevelDocument() {
+    mRoot = nullptr;
+    mLevelNode = nullptr;
+    if (IsRestaurantLevelMode()) {
+        if (mMode == kEndless) {
+            OpenEndlessFile();
+        } else {
+            OpenCareerFile();
+        }
+    } else if ((mRoot = mDocument.GetChild("dataroot")) != nullptr) {
+        // One-off files are read once, by the constructor, and skip the "filename" test.
+        if (mMode == kEndless) {
+            mLevelNode = mRoot->GetChild("endless");
+            if (!mLevelNode) {
+                mLevelNode = mRoot->CreateChild("endless");
+            }
+        } else {
+            mLevelNode = mRoot->GetChild("career");
+        }
+    }
+
+    bool localTwoPlayer = gSettings && gSettings->MultiPlayerGame(true) &&
+                          !gSettings->MultiPlayerGame(false);
+    mAIType = localTwoPlayer ? 2 : GetLevelValue("aitype").to_int();
+    mFlashLight = GetLevelValue("flashlight") == "1";
+    mTableType = GetLevelValue("mpTableType").to_int();
+}
+
+str TLevelManager::ParseLevelFile(str const& name) {
+    str local = name + "_loc";
+    str chosen = TFile::Exists(local) ? local : name;
+    mDocument.Clear();
+    mRoot = nullptr;
+    if (!TFile::Exists(chosen)) {
+        WriteDbg("Level file %s is missing", chosen.c_str());
+        return chosen;
+    }
+    mDocument.ParseFile(chosen.c_str());
+    mRoot = mDocument.GetChild("dataroot");
+    if (!mRoot) {
+        WriteDbg("Level file %s is unreadable or has no element \"dataroot\"", chosen.c_str());
+        return chosen;
+    }
+    // A level file copied over another level's name is not played.
+    str owner = mRoot->GetAttribute("filename");
+    if (owner.length() != 0 && chosen.find(owner) < 0) {
+        WriteDbg("Level file %s belongs to %s and is not played", chosen.c_str(), owner.c_str());
+        mRoot = nullptr;
+    }
+    return chosen;
+}
+
+void TLevelManager::OpenCareerFile() {
+    if (!gSettings) {
+        return;
+    }
+    str folder = gSettings->GetCurrentRestaurantFolder();
+    ParseLevelFile(str::getFormatted("%slevels/level_%03d.xml", folder.c_str() ? folder.c_str() : "",
+                                     gSettings->mCurrentLevel + 1));
+    if (mRoot) {
+        mLevelNode = mRoot->GetChild("career");
+    }
+}
+
+void TLevelManager::OpenEndlessFile() {
+    if (!gSettings) {
+        return;
+    }
+    str folder;
+    if (gSettings->GetCurrentRestaurantName() == TSettings::kMyDinerName) {
+        folder = TRestaurantInfo::GetInstance()->GetRestaurantFolderWithLayout(
+                     gSettings->GetMyDinerLayout()) +
+                 "/";
+    } else {
+        folder = gSettings->GetCurrentRestaurantFolder();
+    }
+    ParseLevelFile(folder + "levels/endless.xml");
+    if (!mRoot) {
+        return;
+    }
+    int wanted = gSettings->mCurrentLevel + 1;
+    str name;
+    TXmlNode* child;
+    mRoot->ResetChildren();
+    while (mRoot->GetNextChild(&name, &child)) {
+        TXmlNode* level = child->GetChild("level");
+        if (level && level->GetContent().to_int() == wanted) {
+            mLevelNode = child;
+            return;
+        }
+    }
+}
+
+// Values of the level node.
+
+TXmlNode* TLevelManager::FindChild(str const& name) const {
+    return mLevelNode ? mLevelNode->GetChild(name.c_str() ? name.c_str() : "") : nullptr;
+}
+
+str TLevelManager::GetLevelValue(str name) {
+    TXmlNode* child = FindChild(name);
+    return child ? child->GetContent() : str("");
+}
+
+void TLevelManager::SetLevelValue(str name, str value) {
+    if (!mLevelNode || !name.c_str()) {
+        return;
+    }
+    TXmlNode* child = FindChild(name);
+    if (!child) {
+        child = mLevelNode->CreateChild(name.c_str());
+    }
+    child->SetContent(value.c_str() ? value.c_str() : "");
+}
+
+void TLevelManager::RemoveLevelValue(str name) {
+    if (TXmlNode* child = FindChild(name)) {
+        mLevelNode->DeleteChild(child);
+    }
+}
+
+void TLevelManager::SetFlag(char const* name, bool on) {
+    if (on) {
+        SetLevelValue(name, "1");
+    } else {
+        RemoveLevelValue(name);
+    }
+}
+
+void TLevelManager::SetFloat(char const* name, float value) {
+    SetLevelValue(name, str::getFormatted("%f", static_cast<double>(value)));
+}
+
+void TLevelManager::SetInt(char const* name, int value) {
+    SetLevelValue(name, str::getFormatted("%d", value));
+}
+
+str TLevelManager::GetDoodle() { return GetLevelValue("doodle"); }
+bool TLevelManager::GetStartDirty() { return GetLevelValue("startdirty") == "1"; }
+bool TLevelManager::GetMustColorMatch() { return GetLevelValue("mustcolor") == "1"; }
+int TLevelManager::GetLevelDifficulty() { return GetLevelValue("difficulty").to_int(); }
+int TLevelManager::GetMPLevelLayout() { return GetLevelValue("mpLayout").to_int(); }
+int TLevelManager::GetMPShiftType() { return GetLevelValue("mpShift").to_int(); }
+int TLevelManager::BGState() { return GetLevelValue("bgState").to_int(); }
+str TLevelManager::GetLevelGuid() { return mRoot ? mRoot->GetAttribute("guid") : str(""); }
+
+namespace {
+
+void ReadFloat(TLevelManager* manager, char const* name, float* out) {
+    if (!out) {
+        return;
+    }
+    *out = 0.0f;
+    if (manager->GetLevelNode() && manager->GetLevelNode()->GetChild(name)) {
+        *out = manager->GetLevelValue(name).to_float();
+    }
+}
+
+}  // namespace
+
+void TLevelManager::GetDashBarValue(float* power, float* length, float* avail) {
+    ReadFloat(this, "dashpower", power);
+    ReadFloat(this, "dashlength", length);
+    ReadFloat(this, "dashavail", avail);
+}
+
+void TLevelManager::GetShakeValue(float* freq, float* length, float* spill) {
+    ReadFloat(this, "shakefreq", freq);
+    ReadFloat(this, "shakelength", length);
+    ReadFloat(this, "shakespill", spill);
+}
+
+void TLevelManager::Get4HandValue(float* life, float* avail) {
+    ReadFloat(this, "handlife", life);
+    ReadFloat(this, "handavail", avail);
+}
+
+int TLevelManager::GetGroupTime(int i) {
+    return GetLevelValue(str::getFormatted("time%d", i + 1)).to_int();
+}
+
+int TLevelManager::GetGroupReservation(int i) {
+    TXmlNode* child = FindChild(str::getFormatted("groupReservation%d", i + 1));
+    return child ? child->GetContent().to_int() : -1;
+}
+
+str TLevelManager::GetGroupType(int i) {
+    return GetLevelValue(str::getFormatted("groupType%d", i + 1));
+}
+
+str TLevelManager::GetGroupDef(int i) {
+    return GetLevelValue(str::getFormatted("groupDef%d", i + 1));
+}
+
+void TLevelManager::SetGroupDefinition(int i, int timeMs, int reservation, str def, str type) {
+    int n = i + 1;
+    SetLevelValue(str::getFormatted("time%d", n), str::getFormatted("%d", timeMs));
+    SetLevelValue(str::getFormatted("groupDef%d", n), def);
+    SetLevelValue(str::getFormatted("groupType%d", n), type);
+    str reservationName = str::getFormatted("groupReservation%d", n);
+    if (reservation < 0) {
+        RemoveLevelValue(reservationName);
+    } else {
+        SetLevelValue(reservationName, str::getFormatted("%d", reservation));
+    }
+}
+
+void TLevelManager::SetCurrentLevelDefinition(str restaurant, int goal, int expert,
+                                              int leavePenalty, int snackChance, str doodle) {
+    SetInt("goal", goal);
+    SetInt("expert", expert);
+    SetInt("leavePenalty", leavePenalty);
+    SetInt("snackChance", snackChance);
+    SetLevelValue("doodle", doodle);
+    if (!IsRestaurantLevelMode()) {
+        SetLevelValue("restaurant", restaurant);
+    }
+}
+
+void TLevelManager::SetLevelSnackChance(int chance) { SetInt("snackChance", chance); }
+void TLevelManager::SetLevelDifficulty(int difficulty) { SetInt("difficulty", difficulty); }
+void TLevelManager::SetMPLevelLayout(int layout) { SetInt("mpLayout", layout); }
+void TLevelManager::SetMPShiftType(EMPShiftType type) { SetInt("mpShift", type); }
+
+void TLevelManager::SetTableType(ETableType type) {
+    SetInt("mpTableType", type);
+    mTableType = type;
+}
+
+void TLevelManager::SetAIType(eAIType type) {
+    if (type != 0) {
+        SetInt("aitype", type);
+    } else {
+        RemoveLevelValue("aitype");
+    }
+    mAIType = type;
+}
+
+void TLevelManager::SetFlashLight(bool on) {
+    SetFlag("flashlight", on);
+    mFlashLight = on;
+}
+
+void TLevelManager::SetStartDirty(bool on) { SetFlag("startdirty", on); }
+void TLevelManager::SetMustColorMatch(bool on) { SetFlag("mustcolor", on); }
+
+void TLevelManager::SetShakeValue(float freq, float length, float spill) {
+    if (freq != 0.0f) {
+        SetFloat("shakefreq", freq);
+        SetFloat("shakelength", length);
+    } else {
+        RemoveLevelValue("shakefreq");
+        RemoveLevelValue("shakelength");
+    }
+    SetFloat("shakespill", spill);
+}
+
+void TLevelManager::Set4HandValue(float life, float avail) {
+    if (life == 0.0f) {
+        RemoveLevelValue("handlife");
+        RemoveLevelValue("handavail");
+    } else {
+        SetFloat("handlife", life);
+        SetFloat("handavail", avail);
+    }
+}
+
+void TLevelManager::SetDashBarValue(float power, float length, float avail) {
+    if (power == 0.0f) {
+        RemoveLevelValue("dashpower");
+        RemoveLevelValue("dashlength");
+        RemoveLevelValue("dashavail");
+    } else {
+        SetFloat("dashpower", power);
+        SetFloat("dashlength", length);
+        SetFloat("dashavail", avail);
+    }
+}
+
+// Endless values.
+
+void TLevelManager::SetEndlessLevelDefinition(int numStars, int difficultyIncreaseMs,
+                                              float startingTimeMultiplier,
+                                              float timeMultiplierMinimum,
+                                              float timeMultiplierDecrease, int numShiftCustomers,
+                                              bool doubleUpGroups) {
+    if (mMode != kEndless || !mLevelNode) {
+        return;
+    }
+    SetInt("numStars", numStars);
+    SetInt("difficultyIncreaseMS", difficultyIncreaseMs);
+    SetFloat("startingTimeMultiplier", startingTimeMultiplier);
+    SetFloat("timeMultiplierMinimum", timeMultiplierMinimum);
+    SetFloat("timeMultiplierDecrease", timeMultiplierDecrease);
+    if (numShiftCustomers >= 1) {
+        SetInt("numShiftCustomers", numShiftCustomers);
+    } else {
+        RemoveLevelValue("numShiftCustomers");
+    }
+    SetFlag("doubleUpGroups", doubleUpGroups);
+}
+
+void TLevelManager::SetSectionInfo(int s, int goal, int timeMs) {
+    if (mMode != kEndless || !mLevelNode) {
+        return;
+    }
+    SetInt(str::getFormatted("goal%d", s + 1).c_str(), goal);
+    SetInt(str::getFormatted("time%d", s + 1).c_str(), timeMs);
+}
+
+void TLevelManager::GetSectionInfo(int s, int* goal, int* timeMs) {
+    bool active = mMode == kEndless && mLevelNode;
+    if (goal) {
+        *goal = active ? GetLevelValue(str::getFormatted("goal%d", s + 1)).to_int() : 0;
+    }
+    if (timeMs) {
+        *timeMs = active ? GetLevelValue(str::getFormatted("time%d", s + 1)).to_int() : 0;
+    }
+}
+
+namespace {
+
+// Candidates are lettered from "a"; a slot that gives no letter names no element.
+bool CandidateLetter(int slot, char* letter) {
+    if (slot < 0 || slot > 25) {
+        return false;
+    }
+    *letter = static_cast<char>(97 + slot);
+    return true;
+}
+
+}  // namespace
+
+void TLevelManager::SetPartyInfo(int s, int slot, str type, int frequency) {
+    char letter;
+    if (mMode != kEndless || !mLevelNode || !CandidateLetter(slot, &letter)) {
+        return;
+    }
+    SetLevelValue(str::getFormatted("group%d_%c", s + 1, letter), type);
+    SetInt(str::getFormatted("frequency%d_%c", s + 1, letter).c_str(), frequency);
+}
+
+void TLevelManager::GetPartyInfo(int s, int slot, str* type, int* frequency) {
+    char letter;
+    bool active = mMode == kEndless && mLevelNode && CandidateLetter(slot, &letter);
+    if (type) {
+        *type = active ? GetLevelValue(str::getFormatted("group%d_%c", s + 1, letter)) : str("");
+    }
+    if (frequency) {
+        *frequency =
+            active ? GetLevelValue(str::getFormatted("frequency%d_%c", s + 1, letter)).to_int() : 0;
+    }
+}
+
+// The document.
+
+str TLevelManager::LevelAsStr() {
+    if (!mRoot) {
+        return "";
+    }
+    return str(kXmlDeclaration) + mRoot->AsString();
+}
+
+bool TLevelManager::SaveLevelDefinition(str path, bool encipher) {
+    if (!TSettings::CheatsEnabled()) {
+        WriteDbg("Level file %s not saved: saving needs the cheat mode", path.c_str());
+        return false;
+    }
+    if (!mRoot) {
+        WriteDbg("Level file %s not saved: there is no level document", path.c_str());
+        return false;
+    }
+    if (!SafeSavePath(path)) {
+        WriteDbg("Level file %s not saved: the path must be relative and stay in its folder",
+                 path.c_str());
+        return false;
+    }
+    mRoot->SetAttribute("guid", NewGuid().c_str());
+    int from = path.find("restaurants/");
+    if (from >= 0) {
+        str owner = path.substr(static_cast<unsigned>(from));
+        int loc = owner.find("_loc");
+        if (loc >= 0) {
+            owner = owner.substr(0, loc);
+        }
+        mRoot->SetAttribute("filename", owner.c_str() ? owner.c_str() : "");
+    }
+    str text = LevelAsStr();
+    if (encipher) {
+        text = TSettings::EncryptString(text);
+    }
+    if (path.find("assets") < 0 && path.find("downloadpacks") < 0) {
+        path = "assets/" + path;
+    }
+    if (!WriteLevelFile(path, text)) {
+        return false;
+    }
+    ScanForResources(false, true);
+    return true;
+}

@@ -1,0 +1,117 @@
+// The current restaurant's "setup.xml" and walking map: where the stations and the waiting
+// line stand, how the staff and fixtures look, and which squares the staff may walk on.
+// Nothing in it changes during a level.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "base/str.h"
+#include "base/vec.h"
+#include "files/xml_node.h"
+#include "levels/stand_ins.h"
+#include "lua/lua_bind.h"
+
+// The binding of "InitializeRestaurantSettings" cuts itself off when the settings go.
+class TRestaurantSettings : public TLuaBoundObject {
+public:
+    enum ELocationSettings {
+        kDessertStation = 0,
+        kDishCart,
+        kDrinkStation,
+        kPodium,
+        kRadio,
+        kStereo,
+        kEntertainer,
+        kEntertainerProp,
+        kSnackStation,
+        kTicketStation,
+        kFoodStation,
+        kDirtyDishes,
+        kClosedSign,
+        kQueue,
+        kHighChair,
+        kMop,
+        kMopBucket,
+        kYoz1,
+        kYoz2,
+        kHelperStation,
+        kFlowerStation,
+        kBench,
+        kBar,
+        kFireplaceStation,
+        kFireplaceLogPile,
+        kPhoneStation,
+        kPhoneStationDialog,
+        kSimpleStation,
+        kNumLocationSettings
+    };
+    enum ERestaurantTuning { kYozSpeed = 0 };
+
+    static TRestaurantSettings* GetInstance();
+    static void Release();
+    static void InitializeRestaurantSettings();
+    // Defines the script function "InitializeRestaurantSettings".
+    static void Register();
+
+    TRestaurantSettings(TRestaurantSettings const&) = delete;
+    TRestaurantSettings& operator=(TRestaurantSettings const&) = delete;
+
+    void LoadSettings(str path);
+
+    // Positions; (0, 0) without the element.
+    TVec2 GetLocation(ELocationSettings item, int n);
+    TVec2 GetOffscreenLocation(ELocationSettings item, int n);
+    // The base is always item 0's position; restaurant data is placed by this rule.
+    TVec2 GetStandLocation(ELocationSettings item, int n);
+    void GetFoodStationLocations(std::list<TVec2>& positions, std::list<TVec2>& standSpots);
+    TVec2 GetQueueSpacing();
+    void GetClosedSignEnding(float& endx, float& speed);
+
+    // Files and folders.
+    str GetFilePath(ELocationSettings item);
+    str GetStationAsset(ELocationSettings item);
+    str GetMusicFolder();
+    str GetSeatingFolder();
+    str GetEntre();
+    str GetCustomerOutfit();
+    str GetChefFile();
+    str GetFlaslightFile();
+    // The map stays the settings'; null when no map was loaded.
+    void GetPathInfo(uint8_t** map, int& rows, int& columns);
+
+    // Flags and numbers.
+    int GetQueueMaximum();
+    bool DoesQueueModifyPathfinding();
+    bool GetChefFlipped();
+    bool BackgroundCounter();
+    float GetCareerTuning(ERestaurantTuning t);
+    str GetHelperType();
+    int GetHelperMode();
+    bool IsPhoneStationHelperEnabled(TPhoneStation::EPhoneCall call);
+
+    str GetLoadedFile() const { return mLoadedFile; }
+
+private:
+    TRestaurantSettings();
+    ~TRestaurantSettings();
+
+    // The script function's target: a call after Release does nothing.
+    void Initialize() { InitializeRestaurantSettings(); }
+    TXmlNode* Top() const;
+    TXmlNode* Element(char const* name) const;
+    TXmlNode* ItemElement(ELocationSettings item, int n) const;
+    str Attribute(char const* element, char const* attribute) const;
+    void LoadPathMap();
+
+    TXmlNode mDocument;
+    uint8_t* mPathMap;
+    int32_t mPathRows;
+    int32_t mPathColumns;
+    str mLoadedFile;
+
+    static TRestaurantSettings* sInstance;
+};
+
+// The element name of a location item; empty above the last item.
+str itemToStr(TRestaurantSettings::ELocationSettings item);
