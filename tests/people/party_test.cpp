@@ -339,7 +339,8 @@ TEST_F(PartyTest, ReactionsHoldTheTimersAndGrantDrinks) {
         int substate;
         float length;
     } const cases[] = {{"drink", 1, 0.75f}, {"smile", 3, 1.5f}, {"star-struck", 4, 1.25f},
-                       {"flirt", 5, 1.25f}, {"stars", 6, 0.72f}};
+                       {"flirt", 5, 1.25f}, {"stars", 6, 0.72f},
+                       {"flirt chain", 7, 1.25f}, {"star chain", 8, 0.72f}};
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<TParty> p = Make("diner", {kCustomerRed});
@@ -350,6 +351,11 @@ TEST_F(PartyTest, ReactionsHoldTheTimersAndGrantDrinks) {
         case 4: p->GetStarStruck(); break;
         case 5: p->Flirt(0); break;
         case 6: p->ShootStars(1); break;
+        default:
+            // A chain as seating starts it; with no partner found it ends after one reaction.
+            p->mState.mSubstate = c.substate;
+            p->mState.mChainStep = 0;
+            break;
         }
         int hearts = p->mState.mHearts;
         EXPECT_EQ(p->mState.mSubstate, c.substate);
@@ -380,6 +386,10 @@ TEST_F(PartyTest, ReactionsHoldTheTimersAndGrantDrinks) {
     p->SetState(kStateWaitingForFood);  // a state change grants the running drink
     EXPECT_EQ(p->mState.mHearts, 10);
     EXPECT_EQ(p->mState.mSubstate, 0);
+    // A drink ends a flirt chain: its reaction replaces the chain's.
+    p->mState.mSubstate = 7;
+    p->TakeDrink(1);
+    EXPECT_EQ(p->mState.mSubstate, 1);
     // No reactions while paying.
     p->SetState(kStatePaying);
     p->TakeDrink(2);
@@ -435,6 +445,41 @@ TEST_F(PartyTest, RequestsShowAndCost) {
     // Asked once per party.
     t->SetState(kStateWantsCheck);
     EXPECT_FALSE(t->mState.mPhotoPending);
+}
+
+TEST_F(PartyTest, LovebirdsSmoochAtTheirDrawnTime) {
+    gSettings->mRandom.Seed(11);
+    std::unique_ptr<TParty> p = Make("lovers", {kCustomerRed, kCustomerBlue});
+    p->mType.specialChance = 1.0f;
+    p->SetState(kStateReadyToOrder);
+    ASSERT_TRUE(p->mState.mSmoochPending);
+    float at = p->mState.mSmoochTime;
+    EXPECT_LT(at, 3.0f);
+    while (p->mState.mSubstate == 0) {
+        ASSERT_TRUE(Step(*p, 1, 0.05f));
+    }
+    EXPECT_EQ(p->mState.mSubstate, 2);
+    EXPECT_GT(p->mState.mPeriodTime, at);
+    EXPECT_LE(p->mState.mPeriodTime, at + 0.05f + 1e-4f);
+    EXPECT_FALSE(p->mState.mSmoochPending);
+    for (TCustomer* c : p->mCustomers) {
+        EXPECT_EQ(c->GetCurrentAnimation(), str("LeanIn"));
+    }
+    EXPECT_TRUE(mInteractions.empty());
+    ASSERT_TRUE(Step(*p, 45, 0.05f));  // 2.25 s
+    EXPECT_EQ(p->mState.mSubstate, 2);
+    ASSERT_TRUE(Step(*p, 1, 0.05f));
+    EXPECT_EQ(p->mState.mSubstate, 0);
+    // In line and for other kinds of art there is no smooch, and no draw.
+    std::unique_ptr<TParty> line = Make("lovers", {kCustomerRed, kCustomerBlue});
+    line->mType.specialChance = 1.0f;
+    TRandom reference;
+    reference.Seed(5);
+    gSettings->mRandom.Seed(5);
+    line->SetState(kStateInLine);
+    line->LoseHeart(1, -1, mInteractions);
+    EXPECT_FALSE(line->mState.mSmoochPending);
+    EXPECT_EQ(gSettings->mRandom.Rand32(), reference.Rand32());
 }
 
 TEST_F(PartyTest, ASpilledTableAsksForTheMopAndCostsAHeartWhenIgnored) {
