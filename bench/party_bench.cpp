@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "base/task.h"
 #include "files/file.h"
 #include "graphics/animated_texture.h"
 #include "levels/restaurant_settings.h"
@@ -166,9 +167,10 @@ private:
     int mStderr = -1;
 };
 
+// Made on first use and removed, with its scratch folder, when the process ends.
 TFloor& Floor() {
-    static TFloor* floor = new TFloor();
-    return *floor;
+    static TFloor floor;
+    return floor;
 }
 
 void BM_PartyStep(benchmark::State& state) {
@@ -204,9 +206,16 @@ BENCHMARK(BM_PartyStep)->Unit(benchmark::kMicrosecond);
 void BM_PartyConstruction(benchmark::State& state) {
     TFloor& floor = Floor();
     unsigned short id = 0;
+    TTaskList* tasks = TPlatform::GetInstance()->GetTaskList();
     for (auto _ : state) {
         std::unique_ptr<TParty> party = floor.Party(id++, 6);
         benchmark::DoNotOptimize(party.get());
+        // Deleting it and the idle pass that frees its scripts, as between two frames of play,
+        // are not part of the figure.
+        state.PauseTiming();
+        party.reset();
+        tasks->DoAll(TTask::kContextIdle);
+        state.ResumeTiming();
     }
     state.SetLabel(floor.HasArt() ? "party of 6, art cached" : "party of 6, no art");
 }
