@@ -11,9 +11,6 @@
 // Debug output (missing sounds and textures of the scratch folder) goes to /dev/null while
 // the benchmarks run.
 #include <benchmark/benchmark.h>
-
-#include "bench_display.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +22,7 @@
 #include <vector>
 
 #include "base/task.h"
+#include "bench_display.h"
 #include "files/file.h"
 #include "graphics/animated_texture.h"
 #include "levels/restaurant_settings.h"
@@ -121,8 +119,7 @@ public:
         for (int i = 0; i < count; ++i) {
             colours.push_back(eCustomerColors(i % 5));
         }
-        std::unique_ptr<TParty> party(
-            new TParty(id, count, colours.data(), mType, 20, -1));
+        std::unique_ptr<TParty> party(new TParty(id, count, colours.data(), mType, 20, -1));
         party->ResetStateTimer();
         return party;
     }

@@ -67,7 +67,7 @@ TEST_F(PartyTest, ASeventhAndEighthCustomerWearTheLastSlot) {
     std::vector<TCustomer*> c = Customers(*party);
     ASSERT_EQ(c.size(), 8u);
     // In creation order: slots 1 to 5 are the type's, 6 and on the sixth.
-    std::vector<std::string> expected = {"kid_boy", "kid_boy", "kid_boy", "kid_boy",
+    std::vector<std::string> expected = {"kid_boy", "kid_boy",  "kid_boy",  "kid_boy",
                                          "kid_boy", "last_one", "last_one", "last_one"};
     for (size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(Folder(c[7 - i]), "customers/default/" + expected[i]) << i;
@@ -81,8 +81,7 @@ TEST_F(PartyTest, MissingArtIsReportedOncePerFolderAndDegrades) {
     std::string err = testing::internal::GetCapturedStderr();
     size_t first = err.find("customers/default/lost_figure");
     ASSERT_NE(first, std::string::npos) << err;
-    EXPECT_EQ(err.find("customers/default/lost_figure", err.find('\n', first)),
-              std::string::npos)
+    EXPECT_EQ(err.find("customers/default/lost_figure", err.find('\n', first)), std::string::npos)
         << err;
 
     TCustomer* customer = a->mCustomers.front();
@@ -259,9 +258,8 @@ TEST_F(PartyTest, HeartRulesAtTheEdges) {
         int hearts;
         bool dessert;
         eCustomerStates next;
-    } const cases[] = {{5, true, kStateWantsCheck},
-                       {6, true, kStateWantsDessert},
-                       {6, false, kStateWantsCheck}};
+    } const cases[] = {
+        {5, true, kStateWantsCheck}, {6, true, kStateWantsDessert}, {6, false, kStateWantsCheck}};
     for (auto const& c : cases) {
         std::unique_ptr<TParty> party = Make("diner", {kCustomerRed});
         party->SetState(kStateEating);
@@ -338,19 +336,29 @@ TEST_F(PartyTest, ReactionsHoldTheTimersAndGrantDrinks) {
         char const* what;
         int substate;
         float length;
-    } const cases[] = {{"drink", 1, 0.75f}, {"smile", 3, 1.5f}, {"star-struck", 4, 1.25f},
-                       {"flirt", 5, 1.25f}, {"stars", 6, 0.72f},
-                       {"flirt chain", 7, 1.25f}, {"star chain", 8, 0.72f}};
+    } const cases[] = {{"drink", 1, 0.75f},     {"smile", 3, 1.5f},  {"star-struck", 4, 1.25f},
+                       {"flirt", 5, 1.25f},     {"stars", 6, 0.72f}, {"flirt chain", 7, 1.25f},
+                       {"star chain", 8, 0.72f}};
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<TParty> p = Make("diner", {kCustomerRed});
         p->SetState(kStateReadyToOrder);
         switch (c.substate) {
-        case 1: p->TakeDrink(2); break;
-        case 3: p->TakePicture(); break;
-        case 4: p->GetStarStruck(); break;
-        case 5: p->Flirt(0); break;
-        case 6: p->ShootStars(1); break;
+        case 1:
+            p->TakeDrink(2);
+            break;
+        case 3:
+            p->TakePicture();
+            break;
+        case 4:
+            p->GetStarStruck();
+            break;
+        case 5:
+            p->Flirt(0);
+            break;
+        case 6:
+            p->ShootStars(1);
+            break;
         default:
             // A chain as seating starts it; with no partner found it ends after one reaction.
             p->mState.mSubstate = c.substate;
