@@ -729,6 +729,32 @@ TEST_F(PartyTest, AnUnknownTypeStillArrivesAndLeaves) {
     EXPECT_TRUE(p->mState.mGone);
 }
 
+TEST_F(PartyTest, PatienceStageAndMood) {
+    std::unique_ptr<TParty> p = Make("diner", {kCustomerRed, kCustomerBlue});
+    EXPECT_FLOAT_EQ(p->GetStagePercent(), 0.0f);
+    p->SetState(kStateEating);
+    Step(*p, 10);
+    EXPECT_FLOAT_EQ(p->GetStagePercent(), 0.5f);  // half of the 5-s meal
+    // A high chair's patience stretches the waiting entries only.
+    p->ApplyPatience(2.0f);
+    EXPECT_FLOAT_EQ(p->GetAdjustedTimeForState(kStateReadyToOrder, false), 10.0f);
+    EXPECT_FLOAT_EQ(p->GetAdjustedTimeForState(kStateReadyToOrder, true), 4.0f);
+    EXPECT_FLOAT_EQ(p->GetAdjustedTimeForState(kStateEating, false), 5.0f);
+    EXPECT_FALSE(p->IsAngry());
+    p->SetState(kStateWaitingForFood);
+    p->LoseHeart(1, -1, mInteractions);
+    EXPECT_TRUE(p->IsAngry());
+    EXPECT_EQ(p->mCustomers.back()->GetCurrentAnimation(), str("SitAngry"));
+    p->SetState(kStateEating);  // a new state ends the anger
+    EXPECT_FALSE(p->IsAngry());
+    for (eCustomerStates s : {kStatePaying, kStateLeaving, kStateLeavingAngry}) {
+        p->SetState(s);
+        EXPECT_TRUE(p->Leaving());
+    }
+    p->SetState(kStateWantsCheck);
+    EXPECT_FALSE(p->Leaving());
+}
+
 TEST_F(PartyTest, BabiesAndHighChairs) {
     std::unique_ptr<TParty> p = Make("diner", {kCustomerRed, kCustomerBlue, kCustomerGreen});
     EXPECT_EQ(p->NumHighChairsWanted(), 0);
