@@ -1,0 +1,58 @@
+// Stand-ins for classes of later issues that the party calls: the tutorial, the interaction
+// effects and their finders. Each has the real class's name and the interface the party uses,
+// and does nothing; the real classes replace them.
+#pragma once
+
+#include <list>
+
+#include "base/vec.h"
+
+class TEatingStation;
+
+class TTutorial {
+public:
+    void AdvanceState(int action, int table) {
+        (void)action;
+        (void)table;
+    }
+};
+
+class TInteractionEffect {
+public:
+    virtual ~TInteractionEffect() {}
+};
+
+typedef std::list<TInteractionEffect*> TInteractionList;
+typedef std::list<TEatingStation*> TTableList;
+
+class TFlirtNoise {
+public:
+    // No effect: a flirt never finds a partner yet.
+    static TInteractionEffect* CheckForFlirt(TEatingStation* table, TTableList& tables,
+                                             TVec2 const& location, float rangeX, float rangeY,
+                                             float scale, int direction, int player) {
+        (void)table, (void)tables, (void)location, (void)rangeX, (void)rangeY, (void)scale;
+        (void)direction, (void)player;
+        return nullptr;
+    }
+    static int GetDirection(TInteractionEffect* effect, TTableList& tables) {
+        (void)effect, (void)tables;
+        return -1;
+    }
+};
+
+class TCelebrityNoise {
+public:
+    // No effect: a celebrity never finds an admirer yet.
+    static TInteractionEffect* CheckForNoise(TEatingStation* table, TTableList& tables,
+                                             TVec2 const& location, float rangeX, float rangeY,
+                                             float scale, int direction, int player) {
+        (void)table, (void)tables, (void)location, (void)rangeX, (void)rangeY, (void)scale;
+        (void)direction, (void)player;
+        return nullptr;
+    }
+    static int GetDirection(TInteractionEffect* effect, TTableList& tables) {
+        (void)effect, (void)tables;
+        return -1;
+    }
+};
