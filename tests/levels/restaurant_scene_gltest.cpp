@@ -16,6 +16,7 @@
 #include "levels/restaurant.h"
 #include "levels/shadow_overlay.h"
 #include "levels/static_overlay.h"
+#include "levels/static_overlay_refresh.h"
 #include "levels/uv_anim_overlay.h"
 #include "levels_fixture.h"
 #include "people/ram_animation.h"
@@ -440,6 +441,17 @@ TEST_F(SceneTest, ACommandWashesThePictureTowardWhite) {
     EXPECT_EQ(pixels[0].Blue(), 127);
     EXPECT_EQ(pixels[0].Alpha(), 255);
     overlay.mWashedTexture->Unlock();
+
+    // After textures were lost the refresh puts back the node's texts it was built with.
+    node.SetAttribute("command", "");
+    node.SetAttribute("blendmode", "AdditiveAlpha");
+    overlay.mWashedTexture.reset();
+    TStaticOverlay::sBlendComputationResult = 1.0f;
+    EXPECT_TRUE(overlay.mRefreshTask->DoTask());
+    EXPECT_EQ(node.GetAttribute("command"), str("StoreBlendComputationResult(0.5)"));
+    EXPECT_EQ(overlay.mSpec.mBlendMode, kBlendMultiplicative);
+    EXPECT_FLOAT_EQ(overlay.mBlendScale, 0.5f);
+    EXPECT_TRUE(overlay.mWashedTexture);
 
     // A command that reports nothing, one that fails and a precompiled one: the last reported
     // scale of any overlay stays, the swap goes on, and bytecode is never run.
