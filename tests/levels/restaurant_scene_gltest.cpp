@@ -381,6 +381,37 @@ TEST_F(SceneTest, MoversFollowTheirPathsSwingAndCastShadows) {
     lamp.mAngle = 0;
     shadow.Update(0.1f);
     EXPECT_FLOAT_EQ(shadow.mSpec.mMatrix.row[2].x, 503);
+
+    // A new asset keeps the motion.
+    TDrawSpec const moving = cycler.mSpec;
+    cycler.SwapOutAsset("shade", str((F("pirateship") + "upgrades/shade").c_str()), nullptr, "");
+    EXPECT_EQ(cycler.mTexture, TTexture::Get(str((F("pirateship") + "upgrades/shade").c_str()), 0));
+    EXPECT_FLOAT_EQ(cycler.mSpec.mMatrix.row[2].x, moving.mMatrix.row[2].x);
+    EXPECT_EQ(cycler.mSpec.mFlags, moving.mFlags);
+}
+
+TEST_F(SceneTest, AnimatedOverlaysAskTheLevelAndLoopOnTheGameClock) {
+    Restaurant("pirate", "<restaurant/>");
+    Animation(F("pirate") + "anims/flag.anm", 2, 8, 8, kRed,
+              "function DoAnim() level = GetCurrentLevel() delay(50) frames{1, 2} end\n");
+    Animation(F("pirate") + "anims/still.anm", 1, 8, 8, kGreen);
+    mSettings->SetCurrentLevel(6);
+    TStaticOverlay flag(1, "flag", str((F("pirate") + "anims/flag.anm").c_str()), nullptr, "");
+    ASSERT_TRUE(flag.mAnimation);
+    lua_State* L = flag.mAnimation->GetScript()->GetState();
+    lua_getglobal(L, "level");
+    EXPECT_EQ(lua_tonumber(L, -1), 6);
+    lua_pop(L, 1);
+    EXPECT_TRUE(flag.mAnimation->IsPlaying(-1));
+    Play(120);
+    flag.Update(0.12f);
+    EXPECT_TRUE(flag.mAnimation->IsPlaying(-1));  // started again
+    EXPECT_TRUE(flag.mAnimation->GetFrameTexture());
+    // One frame only: never started.
+    TStaticOverlay still(1, "still", str((F("pirate") + "anims/still.anm").c_str()), nullptr, "");
+    EXPECT_FALSE(still.mAnimation->IsPlaying(-1));
+    still.Update(1.0f);
+    EXPECT_FALSE(still.mAnimation->IsPlaying(-1));
 }
 
 TEST_F(SceneTest, AStripScrollsBothWays) {
