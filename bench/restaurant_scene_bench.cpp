@@ -122,7 +122,8 @@ public:
         for (TParticleEffect const& effect : mScene->mEffects) {
             int live = effect.mSystem->GetCollection()->GetCount();
             for (int i = 0; i < live; ++i) {
-                quads.push_back(TQuad{effect.mPosition.x - 16, effect.mPosition.y - 16 - i, 32, 32});
+                float y = effect.mPosition.y - 16 - float(i);
+                quads.push_back(TQuad{effect.mPosition.x - 16, y, 32, 32});
             }
         }
         return quads;

@@ -1,5 +1,5 @@
-// Stand-in for the game's Lua interface of a later issue: its life as a singleton and a Reset
-// that only counts its calls; the real class replaces it and keeps the calls.
+// Stand-in for the game's Lua interface, which is built later: its life as a singleton and
+// a Reset that only counts its calls; the real class replaces it and keeps the calls.
 #pragma once
 
 class TGameLuaAPI {

@@ -669,7 +669,8 @@ TEST_F(SceneTest, UpgradesAddReskinAndReplaceTheirOverlays) {
     boost::shared_ptr<TAnimatedSprite> counter = scene.mCounter;
     mPlatform.WriteAsset(F("ancient") + "upgrades/upgrades.xml",
                          "<sequence><img regx=\"50\" regy=\"60\"/><framelist>"
-                         "<f name=\"gone.anm.anm\" regx=\"10\" regy=\"20\"/></framelist></sequence>");
+                         "<f name=\"gone.anm.anm\" regx=\"10\" regy=\"20\"/>"
+                         "</framelist></sequence>");
     scene.Initialize();
     testing::internal::CaptureStderr();
     scene.SetCounter("gone.anm");
