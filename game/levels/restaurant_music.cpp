@@ -37,6 +37,10 @@ str TRestaurantMusic::IntroName() {
 }
 
 void TRestaurantMusic::Initialize() {
+    // An instance whose sound is let go of plays on out of reach: it could no longer be
+    // paused or killed, and two pieces would sound at once. What plays now stays loaded.
+    boost::shared_ptr<TSound> playing = mInstance ? mInstance->GetSound() : nullptr;
+    boost::shared_ptr<TSound> queued = mInstance ? mInstance->GetNextSound() : nullptr;
     mAssets.Release();
     mPieces.clear();
     str folder = TRestaurantSettings::GetInstance()->GetMusicFolder();
@@ -51,6 +55,11 @@ void TRestaurantMusic::Initialize() {
     }
     str intro = IntroName();
     mAssets.AddAsset(intro, TSound::Get(intro, false, kMusicType));
+    for (boost::shared_ptr<TSound> const& sound : {playing, queued}) {
+        if (sound && !mAssets.GetAsset(sound->GetName())) {
+            mAssets.AddAsset(sound->GetName(), sound);
+        }
+    }
 }
 
 void TRestaurantMusic::StartMusic() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <type_traits>
 
 #include "base/color.h"
 #include "base/str.h"
@@ -49,6 +50,8 @@ struct TCustomerDef {
     int32_t interaction;
     TCustomerStateTime stateTimes[kNumCustomerStates];
 };
+
+static_assert(std::is_trivially_copyable<TCustomerDef>::value, "a type's record is copied whole");
 
 class TCustomerSettings {
 public:

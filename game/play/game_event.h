@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 class TGameEvent {
 public:
@@ -35,3 +36,5 @@ public:
     // The number of the next event; whoever builds an event takes it and counts on.
     static uint32_t mEventNumCounter;
 };
+
+static_assert(std::is_trivially_copyable<TGameEvent>::value, "events are kept and sent by value");

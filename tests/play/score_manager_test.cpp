@@ -289,11 +289,14 @@ TEST_F(ScoreManager, PlayersOtherThanZeroAndOneReadZeroAndChangeNothing) {
         EXPECT_EQ(m->GetScore(player), 0);
         EXPECT_EQ(m->GetTablesServed(player), 0);
     }
+    EXPECT_EQ(m->mState.mLastAction[0], TScoreManager::kNoLastAction);
+    // Actions outside the table are worth nothing and read nothing beyond it.
+    m->ScoreAction(0, Action(99), 0, 0);
+    m->ScoreNonChainingAction(1, Action(-3), 0, 0);
     EXPECT_EQ(m->GetScore(0), 5);
     EXPECT_EQ(m->GetScore(1), 6);
     EXPECT_TRUE(m->mBubbles.empty());
     EXPECT_TRUE(m->mCoins.empty());
-    EXPECT_EQ(m->mState.mLastAction[0], TScoreManager::kNoLastAction);
 }
 
 TEST_F(ScoreManager, ATipCountsOnlyWhenItsCoinLands) {

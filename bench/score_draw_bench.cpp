@@ -1,0 +1,130 @@
+// A frame of the score layer on a real window: 10 live bubbles and 5 tip coins over the demo
+// assets (heading font, coin animation). Every bubble sets the shared text graphic's text and
+// lays it out again on each draw, so this is the per-frame cost to watch. Needs an X display:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/score_draw_bench
+// The CPU column is the main thread's time per frame; the GL driver's threads are not in it.
+// Frames with bubbles only, coins only and neither split the cost; BM_BubbleLayout measures
+// the ten layouts alone, without drawing.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "graphics/renderer.h"
+#include "graphics/text_graphic.h"
+#include "graphics/texture.h"
+#include "platform/platform.h"
+#include "platform/sdl/platform_data.h"
+#include "play/score_manager.h"
+
+namespace {
+
+constexpr unsigned kWidth = 800;
+constexpr unsigned kHeight = 600;
+
+// Scratch folders for the player's files, removed when the binary ends.
+class TScratch {
+public:
+    TScratch() {
+        char path[] = "/tmp/score_bench.XXXXXX";
+        if (mkdtemp(path)) {
+            mPath = path;
+        }
+    }
+    ~TScratch() {
+        if (!mPath.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(mPath, ignored);
+        }
+    }
+    std::string mPath;
+};
+
+// The platform over the project's own asset folder, opened once for the binary and kept to
+// the end (the window and the renderer outlive every benchmark).
+std::unique_ptr<TPlatform> OpenPlatform(std::string const& scratch) {
+    if (scratch.empty()) {
+        return nullptr;
+    }
+    TPlatformFolders folders;
+    folders.mResource = QZ_ASSET_ROOT;
+    folders.mUser = scratch + "/user";
+    folders.mCommon = scratch + "/common";
+    folders.mDesktop = scratch + "/desktop";
+    for (std::string const& f : {folders.mUser, folders.mCommon, folders.mDesktop}) {
+        std::filesystem::create_directories(f);
+    }
+    std::unique_ptr<TPlatform> platform(new TPlatform(new TPlatformData(folders, nullptr)));
+    platform->SetDisplay(kWidth, kHeight, false);
+    return platform;
+}
+
+// The one platform of the binary; null without a display.
+TPlatform* Platform() {
+    static TScratch sScratch;
+    static TPlatform* sPlatform =
+        getenv("DISPLAY") ? OpenPlatform(sScratch.mPath).release() : nullptr;
+    return sPlatform;
+}
+
+void BM_ScoreLayerFrame(benchmark::State& state) {
+    if (!Platform()) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    TScoreManager manager;
+    int const bubbles = int(state.range(0));
+    int const coins = int(state.range(1));
+    for (int i = 0; i < bubbles; ++i) {
+        // Chains of every length, so that no two bubbles share a text.
+        manager.ScoreAction(0, TScoreManager::kActionFood, float(60 + (i % 5) * 160),
+                            float(150 + (i / 5) * 200));
+    }
+    for (int i = 0; i < coins; ++i) {
+        manager.Tip(1, 10 + i, float(100 + i * 150), 500);
+    }
+    manager.Update(0.1f);
+    TRenderer* renderer = TRenderer::GetInstance();
+    for (auto _ : state) {
+        renderer->BeginDraw(false);
+        renderer->FillRect(TURect(0, 0, kWidth, kHeight), TColor(0.16f, 0.35f, 0.30f, 1),
+                           boost::shared_ptr<TTexture>());
+        renderer->Begin2d();
+        manager.Draw();
+        renderer->End2d();
+        renderer->EndDraw(true);
+    }
+    state.counters["bubbles"] = double(manager.mBubbles.size());
+    state.counters["coins"] = double(manager.mCoins.size());
+}
+
+BENCHMARK(BM_ScoreLayerFrame)
+    ->Args({10, 5})
+    ->Args({10, 0})
+    ->Args({0, 5})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The layout alone: the ten bubbles' texts set one after the other on the shared graphic.
+void BM_BubbleLayout(benchmark::State& state) {
+    if (!Platform()) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    TScoreManager manager;
+    for (int i = 0; i < 10; ++i) {
+        manager.ScoreAction(0, TScoreManager::kActionFood, 0, 0);
+    }
+    for (auto _ : state) {
+        for (TScoreBubble* bubble : manager.mBubbles) {
+            manager.mBubbleText->SetText(str("<outline \"color=000000\" size=\"2\">") +
+                                         bubble->mText + "</outline>");
+        }
+    }
+}
+
+BENCHMARK(BM_BubbleLayout)->Unit(benchmark::kMillisecond);
+
+}  // namespace

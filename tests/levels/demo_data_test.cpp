@@ -1,0 +1,86 @@
+// The demo restaurants the game ships with, read by the real loaders: every restaurant folder
+// is in the catalogue, its settings and walking map load, and each of its level files has a
+// level node. There must be at least one restaurant.
+#include <filesystem>
+#include <string>
+
+#include "levels/level_manager.h"
+#include "levels_fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+using qztest::LevelsTest;
+
+TEST_F(LevelsTest, EveryDemoRestaurantLoads) {
+    std::filesystem::path demo =
+        std::filesystem::path(QZ_SOURCE_DIR) / "assets/downloads/_default/restaurants";
+    ASSERT_TRUE(std::filesystem::is_directory(demo)) << demo << " is missing";
+    std::filesystem::create_directories(mPlatform.AssetPath("downloads/_default"));
+    std::filesystem::copy(demo, mPlatform.AssetPath("downloads/_default/restaurants"),
+                          std::filesystem::copy_options::recursive);
+    Rescan();
+    TRestaurantInfo* catalogue = TRestaurantInfo::GetInstance();
+    catalogue->ParseRestaurants();
+
+    int restaurants = 0;
+    for (auto const& folder : std::filesystem::directory_iterator(demo)) {
+        if (!folder.is_directory()) {
+            continue;
+        }
+        std::string name = folder.path().filename().string();
+        SCOPED_TRACE(name);
+        ++restaurants;
+        TRestaurantSetup* entry = catalogue->GetRestaurant(name.c_str());
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(S(entry->mFolder), Folder(name));
+        mSettings->SetCurrentRestaurantByName(name.c_str());
+
+        testing::internal::CaptureStderr();
+        TRestaurantSettings::InitializeRestaurantSettings();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "") << "setup.xml or path.png";
+        uint8_t* map = nullptr;
+        int rows = 0, columns = 0;
+        TRestaurantSettings::GetInstance()->GetPathInfo(&map, rows, columns);
+        EXPECT_NE(map, nullptr);
+        EXPECT_GT(rows * columns, 0);
+
+        // Career levels 1 .. the last file there is, and at least the first.
+        int levels = 0;
+        for (int n = 1; n <= TSettings::kNumLevels; ++n) {
+            char file[32];
+            snprintf(file, sizeof file, "levels/level_%03d.xml", n);
+            if (!std::filesystem::exists(folder.path() / file)) {
+                break;
+            }
+            ++levels;
+            mSettings->SetCurrentLevel(n - 1);
+            TLevelManager manager(TLevelManager::kCareer);
+            EXPECT_TRUE(manager.GetLevelNode()) << file;
+            EXPECT_GT(manager.GetGroupTime(0), 0) << file;
+        }
+        EXPECT_GE(levels, 1);
+        if (std::filesystem::exists(folder.path() / "levels/endless.xml")) {
+            mSettings->SetCurrentGameMode(TSettings::kEndlessMode);
+            for (int difficulty = 0; difficulty < 3; ++difficulty) {
+                mSettings->SetCurrentLevel(difficulty);
+                TLevelManager manager(TLevelManager::kEndless);
+                EXPECT_TRUE(manager.GetLevelNode()) << "endless " << difficulty;
+            }
+            mSettings->SetCurrentGameMode(TSettings::kCareerMode);
+        }
+        if (std::filesystem::exists(folder.path() / "levels/expertlevel.xml")) {
+            mSettings->SetLevelMode(TSettings::kExpertLevels);
+            mSettings->SetOneOffLevelName((Folder(name) + "/levels/expertlevel.xml").c_str());
+            TLevelManager manager(TLevelManager::kCareer);
+            EXPECT_TRUE(manager.GetLevelNode()) << "expertlevel.xml";
+            EXPECT_NE(manager.GetLevelNode()->GetChild("goal"), nullptr);
+            mSettings->SetLevelMode(TSettings::kRegularLevels);
+        }
+    }
+    EXPECT_GE(restaurants, 1);
+    EXPECT_EQ(catalogue->mRestaurants.size(), static_cast<size_t>(restaurants));
+}
+
+}  // namespace
