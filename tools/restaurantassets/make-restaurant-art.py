@@ -1532,13 +1532,15 @@ def make_ui(out):
         c.set_line_width(3)
         c.stroke()
     single(out, "ui/reservation_pulse", 56, 30, pulse)
+    # One quarter of the round timer: the engine turns four copies about the bottom-left
+    # corner, the disc's centre, to make the whole disc.
     for name, fill in (("on", TERRACOTTA), ("off", STONE_DARK)):
         def timer(c, fill=fill):
-            shape(c, lambda cc: cc.arc(10, 10, 7, 0, 2 * math.pi), fill, shadow=0)
-            c.move_to(10, 10)
-            c.line_to(10, 5)
-            c.move_to(10, 10)
-            c.line_to(13, 11)
+            c.move_to(0, 20)
+            c.arc(0, 20, 18, -math.pi / 2, 0)
+            c.close_path()
+            c.set_source_rgb(*fill)
+            c.fill_preserve()
             c.set_source_rgb(*CREAM)
             c.set_line_width(1.5)
             c.stroke()
