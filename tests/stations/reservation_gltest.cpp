@@ -10,6 +10,7 @@
 
 #include "graphics/animated_texture.h"
 #include "graphics/renderer.h"
+#include "graphics/text_graphic.h"
 #include "graphics/texture.h"
 #include "stations/chair.h"
 #include "stations/reservation.h"
@@ -40,7 +41,7 @@ protected:
         std::string const restaurant = "downloads/_default/restaurants/prehistoric/";
         std::vector<std::string> files = {"customers/colors.xml"};
         for (char const* name : {"reservation", "reservation_pulse", "reservation_stand",
-                                 "reservation_timer_on", "reservation_timer_off", "flag_blue"}) {
+                                 "reservation_timer_on", "reservation_timer_off", "flag_blue", "flag_purple"}) {
             files.push_back(std::string("ui/") + name + ".png");
         }
         files.push_back(restaurant + "tables/4topinfo.anm");
@@ -77,9 +78,11 @@ TEST_F(ReservationSigns, TheTimerEmptiesTowardsTheArrival) {
     ASSERT_TRUE(sign.mSign && sign.mStand && sign.mTimerOn && sign.mTimerOff);
     ASSERT_TRUE(mInfo);
     TTestEatingStation table(0, 4);
-    int colours[8] = {0, 1, 2, 3, 6, 6, 6, 6};
+    int colours[8] = {0, 1, 2, 5, 6, 6, 6, 6};
     table.Setup(mChairFolder, "", mInfo, colours, TPoint(400, 480), true, false);
-    table.mChairs[1]->mState.mChain = 2;
+    // A blue chain on the mirrored chair 1 at (350, 503), a grey one on chair 3 at (450, 459).
+    table.mChairs[1]->mState.mChain = 1;
+    table.mChairs[3]->mState.mChain = 2;
 
     struct TCase {
         TVec2 at;
@@ -126,6 +129,26 @@ TEST_F(ReservationSigns, TheTimerEmptiesTowardsTheArrival) {
     for (float a : {20.0f, 100.0f, 200.0f, 290.0f, 340.0f}) {
         EXPECT_TRUE(Stone(Probe(frame, centre(cases[2].at), a, r))) << a;
     }
+    // The blue flag flies left of the mirrored chair (x - 10, y - 30) above its seat, with
+    // the text of chain + 1; a grey chain shows nothing.
+    EXPECT_EQ(table.mChairs[1]->mChainText->GetText(), str("x2"));
+    EXPECT_EQ(table.mChairs[3]->mChainText->GetText(), str(""));
+    int blue = 0, grey = 0;
+    for (int y = 459; y < 478; ++y) {
+        for (int x = 327; x < 354; ++x) {
+            TColor32 p = frame[size_t(y) * kWidth + size_t(x)];
+            blue += p.Blue() > 150 && p.Red() < 120;
+        }
+    }
+    for (int y = 415; y < 434; ++y) {
+        for (int x = 447; x < 474; ++x) {
+            TColor32 p = frame[size_t(y) * kWidth + size_t(x)];
+            grey += std::abs(p.Red() - int(kFloor.r * 255)) > 20;
+        }
+    }
+    EXPECT_GT(blue, 20);
+    EXPECT_EQ(grey, 0);
+
     // An arrival of 0 draws no timer.
     int timer = 0;
     TVec2 none = centre(cases[3].at);
