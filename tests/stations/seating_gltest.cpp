@@ -488,6 +488,48 @@ TEST_F(BenchSeating, MirroredRightOfTheMiddleWithSeatsFromTheArt) {
     for (TStateBufferBase* r : records) delete r;
 }
 
+// Non-floor pixels of the frame inside a rectangle.
+int Ink(std::vector<TColor32> const& frame, TRect r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            TColor32 p = frame[size_t(y) * 800 + size_t(x)];
+            n += p.Red() + p.Green() + p.Blue() > 60;
+        }
+    }
+    return n;
+}
+
+TEST_F(BenchSeating, DrawnOnlyWhileEnabledInItsLook) {
+    Place(600);
+    TBench bench;
+    TRenderer* renderer = TRenderer::GetInstance();
+    auto frame = [&](char const* screenshot = nullptr) {
+        EXPECT_TRUE(renderer->BeginDraw(false));
+        renderer->FillRect(TURect(0, 0, 800, 600), TColor(0, 0, 0, 1),
+                           boost::shared_ptr<TTexture>());
+        EXPECT_TRUE(renderer->Begin2d());
+        bench.Draw();
+        renderer->End2d();
+        std::vector<TColor32> pixels = TTestDisplay::ReadFrame(800, 600);
+        if (screenshot) {
+            EXPECT_TRUE(TTestDisplay::SaveFrame(screenshot, 800, 600));
+        }
+        renderer->EndDraw(true);
+        return pixels;
+    };
+    TRect box = bench.BoundingBox();
+    EXPECT_EQ(Ink(frame(), box), 0);
+    bench.Enable(true, false);
+    std::vector<TColor32> plain = frame("bench_plain.png");
+    EXPECT_GT(Ink(plain, box), (box.right - box.left) * (box.bottom - box.top) / 3);
+    EXPECT_EQ(Ink(plain, TRect(0, 0, 800, box.top)), 0);
+    bench.Enable(true, true);
+    std::vector<TColor32> luxury = frame("bench_luxury.png");
+    EXPECT_GT(Ink(luxury, box), 0);
+    EXPECT_NE(std::memcmp(plain.data(), luxury.data(), plain.size() * sizeof(TColor32)), 0);
+}
+
 TEST_F(BenchSeating, PartiesSitInTheMiddleAndOneAtATime) {
     Place(120);
     TBench bench;
