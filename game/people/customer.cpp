@@ -267,16 +267,16 @@ void TCustomer::LeanIn() { Play("LeanIn"); }
 void TCustomer::SmileForCamera() { Play("CameraSmile"); }
 
 void TCustomer::TriggerFlirtAnimation(int direction) {
-    char const* name = Directed(direction, mState.mMirrored, "FlirtLeft", "FlirtRight",
-                                "FlirtUp", "FlirtDown");
+    char const* name =
+        Directed(direction, mState.mMirrored, "FlirtLeft", "FlirtRight", "FlirtUp", "FlirtDown");
     if (name) {
         Play(name);
     }
 }
 
 void TCustomer::TriggerShootStars(int direction) {
-    char const* name = Directed(direction, mState.mMirrored, "ShootStarsLeft",
-                                "ShootStarsRight", "ShootStarsUp", "ShootStarsDown");
+    char const* name = Directed(direction, mState.mMirrored, "ShootStarsLeft", "ShootStarsRight",
+                                "ShootStarsUp", "ShootStarsDown");
     if (name) {
         Play(name);
     }

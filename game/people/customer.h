@@ -17,8 +17,14 @@ class TTexture;
 
 class TCustomer {
 public:
-    enum EThought { kThoughtNone = 0, kThoughtDessert, kThoughtCleanUp, kThoughtSnack,
-                    kThoughtCamera, kNumThoughts };
+    enum EThought {
+        kThoughtNone = 0,
+        kThoughtDessert,
+        kThoughtCleanUp,
+        kThoughtSnack,
+        kThoughtCamera,
+        kNumThoughts
+    };
 
     // Walking speed on each axis, pixels per second.
     static constexpr float kWalkSpeed = 700.0f;

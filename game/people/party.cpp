@@ -20,13 +20,17 @@ namespace {
 char const* const kHeartTextures[3] = {"accessories/heart1", "accessories/heart2",
                                        "accessories/heart3"};
 
-char const* const kSoundNames[TParty::kNumSounds] = {
-    "audio/sfx/sfx_gain_heart_1.ogg", "audio/sfx/cellphone_noise_1.ogg",
-    "audio/sfx/cellphone_noise_2.ogg", "audio/sfx/teen_talking.ogg",
-    "audio/sfx/baby_cry.ogg", "audio/sfx/bothsmooching1.ogg",
-    "audio/sfx/sfx_menu_down.ogg", "audio/sfx/tip_1.ogg",
-    "audio/sfx/tip_2.ogg", "audio/sfx/tip_3.ogg",
-    "audio/sfx/starstruck.ogg"};
+char const* const kSoundNames[TParty::kNumSounds] = {"audio/sfx/sfx_gain_heart_1.ogg",
+                                                     "audio/sfx/cellphone_noise_1.ogg",
+                                                     "audio/sfx/cellphone_noise_2.ogg",
+                                                     "audio/sfx/teen_talking.ogg",
+                                                     "audio/sfx/baby_cry.ogg",
+                                                     "audio/sfx/bothsmooching1.ogg",
+                                                     "audio/sfx/sfx_menu_down.ogg",
+                                                     "audio/sfx/tip_1.ogg",
+                                                     "audio/sfx/tip_2.ogg",
+                                                     "audio/sfx/tip_3.ogg",
+                                                     "audio/sfx/starstruck.ogg"};
 
 char const* const kHeartBoostEffect = "fx/heartboost.lua";
 
@@ -49,8 +53,7 @@ TCustomerStateTime const& Entry(TCustomerDef const& type, int state) {
 
 }  // namespace
 
-float const TParty::kSubstateLength[9] = {0, 0.75f, 2.25f, 1.5f, 1.25f, 1.25f, 0.72f, 1.25f,
-                                          0.72f};
+float const TParty::kSubstateLength[9] = {0, 0.75f, 2.25f, 1.5f, 1.25f, 1.25f, 0.72f, 1.25f, 0.72f};
 
 // Heart flips.
 
@@ -123,8 +126,7 @@ TParty::TParty(unsigned short id, int count, eCustomerColors* colours, TCustomer
     TCustomer* previous = nullptr;
     for (int i = 0; i < count; ++i) {
         // A seventh or eighth customer wears the last slot.
-        char const* graphic =
-            mType.graphicOverride[std::min(i, TCustomerDef::kNumOverrides - 1)];
+        char const* graphic = mType.graphicOverride[std::min(i, TCustomerDef::kNumOverrides - 1)];
         TCustomer* customer = new TCustomer(colours[i], outfit, str(graphic), mState.mHearts);
         if ((i & 1) && previous && str(graphic).find(str("lovebird")) >= 0) {
             customer->mLeader = previous;
@@ -171,9 +173,7 @@ TParty::~TParty() {
 
 // Life.
 
-void TParty::ResetStateTimer() {
-    mState.mStateLength = GetAdjustedTimeForState(GetState(), false);
-}
+void TParty::ResetStateTimer() { mState.mStateLength = GetAdjustedTimeForState(GetState(), false); }
 
 void TParty::Leave() {
     mState.mGone = true;
@@ -340,8 +340,8 @@ void TParty::SetState(eCustomerStates s) {
                 GetAdjustedTimeForState(kStateSnackRequest, false);
         }
     }
-    if (!st.mSnackPending && (s == kStateReadingMenu || s == kStateWantsCheck) &&
-        !st.mPhotoAsked && HasGraphic("tourist")) {
+    if (!st.mSnackPending && (s == kStateReadingMenu || s == kStateWantsCheck) && !st.mPhotoAsked &&
+        HasGraphic("tourist")) {
         unsigned draw = Draw() % 100;
         if (int(draw) < int(100 * mType.specialChance)) {
             st.mPhotoPending = st.mPhotoAsked = true;
@@ -354,9 +354,9 @@ void TParty::SetState(eCustomerStates s) {
     CheckForSmooch();
 }
 
-bool TParty::Update(float seconds, TEatingStation* table, TTableList& tables,
-                    TScoreManager* score, TTutorial* tutorial, TInteractionList& interactions,
-                    bool tableSpilled, bool dessertAvailable) {
+bool TParty::Update(float seconds, TEatingStation* table, TTableList& tables, TScoreManager* score,
+                    TTutorial* tutorial, TInteractionList& interactions, bool tableSpilled,
+                    bool dessertAvailable) {
     TPartyState& st = mState;
     float dt = seconds;
     if (mHeartBoost) {
@@ -407,11 +407,11 @@ bool TParty::Update(float seconds, TEatingStation* table, TTableList& tables,
                     TInteractionEffect* effect =
                         substate == 7
                             ? TFlirtNoise::CheckForFlirt(table, tables, at, mType.noiseRangeX,
-                                                         mType.noiseRangeY, st.mNoiseScale,
-                                                         step, st.mSeatingPlayer)
-                            : TCelebrityNoise::CheckForNoise(
-                                  table, tables, at, mType.noiseRangeX, mType.noiseRangeY,
-                                  st.mNoiseScale, step, st.mSeatingPlayer);
+                                                         mType.noiseRangeY, st.mNoiseScale, step,
+                                                         st.mSeatingPlayer)
+                            : TCelebrityNoise::CheckForNoise(table, tables, at, mType.noiseRangeX,
+                                                             mType.noiseRangeY, st.mNoiseScale,
+                                                             step, st.mSeatingPlayer);
                     if (effect) {
                         if (substate == 7) {
                             Flirt(step);
@@ -529,7 +529,8 @@ bool TParty::Update(float seconds, TEatingStation* table, TTableList& tables,
             st.mNoiseCounter = 0;
             int kind = mType.interaction;
             TVec2 at(float(st.mNoiseLocation.x), float(st.mNoiseLocation.y));
-            if (kind == 1 || (kind == 6 && wanted > 0) || (kind == 7 && st.mHearts < mType.noiseMood)) {
+            if (kind == 1 || (kind == 6 && wanted > 0) ||
+                (kind == 7 && st.mHearts < mType.noiseMood)) {
                 if (wanted > 0 || st.mHearts <= mType.noiseMood) {
                     // The noise ring joins the interactions with the interaction effects.
                     if (kind == 6) {
@@ -746,8 +747,7 @@ bool TParty::RestoreState(TStateCursor& at) {
     }
     mState = *at.ReadOne<TPartyState>();
     if (mState.mHeldCustomer &&
-        std::find(mCustomers.begin(), mCustomers.end(), mState.mHeldCustomer) ==
-            mCustomers.end()) {
+        std::find(mCustomers.begin(), mCustomers.end(), mState.mHeldCustomer) == mCustomers.end()) {
         WriteDbg("Party %u: the snapshot's held customer is not one of its own; none is held",
                  unsigned(mState.mId));
         mState.mHeldCustomer = nullptr;

@@ -5,10 +5,9 @@
 // replays identically; cosmetic choices use the platform's generator.
 #pragma once
 
+#include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <list>
-
-#include <boost/shared_ptr.hpp>
 
 #include "base/rect.h"
 #include "people/customer_settings.h"

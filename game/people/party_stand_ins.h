@@ -29,9 +29,8 @@ class TFlirtNoise {
 public:
     // No effect: a flirt never finds a partner yet.
     static TInteractionEffect* CheckForFlirt(TEatingStation* table, TTableList& tables,
-                                             TVec2 const& location, float rangeX,
-                                             float rangeY, float scale, int direction,
-                                             int player) {
+                                             TVec2 const& location, float rangeX, float rangeY,
+                                             float scale, int direction, int player) {
         (void)table, (void)tables, (void)location, (void)rangeX, (void)rangeY, (void)scale;
         (void)direction, (void)player;
         return nullptr;
@@ -46,9 +45,8 @@ class TCelebrityNoise {
 public:
     // No effect: a celebrity never finds an admirer yet.
     static TInteractionEffect* CheckForNoise(TEatingStation* table, TTableList& tables,
-                                             TVec2 const& location, float rangeX,
-                                             float rangeY, float scale, int direction,
-                                             int player) {
+                                             TVec2 const& location, float rangeX, float rangeY,
+                                             float scale, int direction, int player) {
         (void)table, (void)tables, (void)location, (void)rangeX, (void)rangeY, (void)scale;
         (void)direction, (void)player;
         return nullptr;

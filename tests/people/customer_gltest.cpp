@@ -98,8 +98,10 @@ TEST_F(CustomerGeometry, TheFirstFrameGivesHalfHeightAnchorsAndBox) {
         bool mirrored;
         char const* anchor;
         int x, y;
-    } const cases[] = {{false, "smoke", 105, 200}, {true, "smoke", 95, 200},
-                       {false, "menu", 110, 240},  {true, "menu", 90, 240},
+    } const cases[] = {{false, "smoke", 105, 200},
+                       {true, "smoke", 95, 200},
+                       {false, "menu", 110, 240},
+                       {true, "menu", 90, 240},
                        {true, "legs", 100, 270}};
     for (auto const& c : cases) {
         SCOPED_TRACE(c.anchor);

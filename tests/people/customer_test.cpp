@@ -29,16 +29,26 @@ TEST_F(CustomerTest, EachStateHasItsAnimation) {
         char const* animation;
         bool standing;
     } const cases[] = {
-        {0, 1, false, "StandMad", true},         {0, 4, false, "StandUnhappy", true},
-        {0, 5, false, "Stand", true},            {1, 6, false, "ReadMenu", false},
-        {1, 6, true, "ReadMenu_Baby", false},    {2, 6, false, "CallWaiter", false},
-        {5, 6, true, "CallWaiter_Baby", false},  {7, 6, false, "CallWaiter", false},
-        {11, 6, false, "CallWaiter", false},     {12, 6, false, "CallWaiter", false},
-        {4, 6, false, "Eat", false},             {6, 6, true, "Eat_Baby", false},
-        {3, 3, false, "IdleSad", false},         {3, 4, false, "Idle", false},
-        {3, 3, true, "IdleSad_Baby", false},     {3, 4, true, "Idle_Baby", false},
-        {8, 6, false, "Idle", false},            {13, 6, false, "Idle", false},
-        {9, 6, false, "Leave2", true},           {10, 6, false, "Ditch1", true},
+        {0, 1, false, "StandMad", true},
+        {0, 4, false, "StandUnhappy", true},
+        {0, 5, false, "Stand", true},
+        {1, 6, false, "ReadMenu", false},
+        {1, 6, true, "ReadMenu_Baby", false},
+        {2, 6, false, "CallWaiter", false},
+        {5, 6, true, "CallWaiter_Baby", false},
+        {7, 6, false, "CallWaiter", false},
+        {11, 6, false, "CallWaiter", false},
+        {12, 6, false, "CallWaiter", false},
+        {4, 6, false, "Eat", false},
+        {6, 6, true, "Eat_Baby", false},
+        {3, 3, false, "IdleSad", false},
+        {3, 4, false, "Idle", false},
+        {3, 3, true, "IdleSad_Baby", false},
+        {3, 4, true, "Idle_Baby", false},
+        {8, 6, false, "Idle", false},
+        {13, 6, false, "Idle", false},
+        {9, 6, false, "Leave2", true},
+        {10, 6, false, "Ditch1", true},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(std::to_string(c.state) + " " + c.animation);

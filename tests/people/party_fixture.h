@@ -51,8 +51,9 @@ inline std::string TypeFile() {
            DinerType("kids",
                      "<graphicType>kid_boy</graphicType>"
                      "<graphicOverride6>last_one</graphicOverride6>") +
-           DinerType("noisy", "<noiseEffect>2</noiseEffect><loveEffect>-1</loveEffect>"
-                              "<noiseRate>3</noiseRate>") +
+           DinerType("noisy",
+                     "<noiseEffect>2</noiseEffect><loveEffect>-1</loveEffect>"
+                     "<noiseRate>3</noiseRate>") +
            DinerType("lost", "<graphicType>lost_figure</graphicType>") + "</dataroot>";
 }
 
@@ -73,8 +74,7 @@ protected:
     }
 
     std::unique_ptr<TParty> Make(std::string const& type, std::vector<eCustomerColors> colours,
-                                 int snackChance = 0, int reservation = -1,
-                                 unsigned short id = 0) {
+                                 int snackChance = 0, int reservation = -1, unsigned short id = 0) {
         TCustomerDef def = mTypes->CreateCustomerDefinition(type.c_str());
         std::unique_ptr<TParty> party(
             new TParty(id, int(colours.size()), colours.data(), def, snackChance, reservation));

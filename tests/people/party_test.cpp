@@ -67,7 +67,7 @@ TEST_F(PartyTest, ASeventhAndEighthCustomerWearTheLastSlot) {
     std::vector<TCustomer*> c = Customers(*party);
     ASSERT_EQ(c.size(), 8u);
     // In creation order: slots 1 to 5 are the type's, 6 and on the sixth.
-    std::vector<std::string> expected = {"kid_boy", "kid_boy", "kid_boy", "kid_boy",
+    std::vector<std::string> expected = {"kid_boy", "kid_boy",  "kid_boy",  "kid_boy",
                                          "kid_boy", "last_one", "last_one", "last_one"};
     for (size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(Folder(c[7 - i]), "customers/default/" + expected[i]) << i;
@@ -81,8 +81,7 @@ TEST_F(PartyTest, MissingArtIsReportedOncePerFolderAndDegrades) {
     std::string err = testing::internal::GetCapturedStderr();
     size_t first = err.find("customers/default/lost_figure");
     ASSERT_NE(first, std::string::npos) << err;
-    EXPECT_EQ(err.find("customers/default/lost_figure", err.find('\n', first)),
-              std::string::npos)
+    EXPECT_EQ(err.find("customers/default/lost_figure", err.find('\n', first)), std::string::npos)
         << err;
 
     TCustomer* customer = a->mCustomers.front();
@@ -259,9 +258,8 @@ TEST_F(PartyTest, HeartRulesAtTheEdges) {
         int hearts;
         bool dessert;
         eCustomerStates next;
-    } const cases[] = {{5, true, kStateWantsCheck},
-                       {6, true, kStateWantsDessert},
-                       {6, false, kStateWantsCheck}};
+    } const cases[] = {
+        {5, true, kStateWantsCheck}, {6, true, kStateWantsDessert}, {6, false, kStateWantsCheck}};
     for (auto const& c : cases) {
         std::unique_ptr<TParty> party = Make("diner", {kCustomerRed});
         party->SetState(kStateEating);
@@ -338,18 +336,34 @@ TEST_F(PartyTest, ReactionsHoldTheTimersAndGrantDrinks) {
         char const* what;
         int substate;
         float length;
-    } const cases[] = {{"drink", 1, 0.75f}, {"smile", 3, 1.5f}, {"star-struck", 4, 1.25f},
-                       {"flirt", 5, 1.25f}, {"stars", 6, 0.72f}};
+    } const cases[] = {{"drink", 1, 0.75f},     {"smile", 3, 1.5f},  {"star-struck", 4, 1.25f},
+                       {"flirt", 5, 1.25f},     {"stars", 6, 0.72f}, {"flirt chain", 7, 1.25f},
+                       {"star chain", 8, 0.72f}};
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<TParty> p = Make("diner", {kCustomerRed});
         p->SetState(kStateReadyToOrder);
         switch (c.substate) {
-        case 1: p->TakeDrink(2); break;
-        case 3: p->TakePicture(); break;
-        case 4: p->GetStarStruck(); break;
-        case 5: p->Flirt(0); break;
-        case 6: p->ShootStars(1); break;
+        case 1:
+            p->TakeDrink(2);
+            break;
+        case 3:
+            p->TakePicture();
+            break;
+        case 4:
+            p->GetStarStruck();
+            break;
+        case 5:
+            p->Flirt(0);
+            break;
+        case 6:
+            p->ShootStars(1);
+            break;
+        default:
+            // A chain as seating starts it; with no partner found it ends after one reaction.
+            p->mState.mSubstate = c.substate;
+            p->mState.mChainStep = 0;
+            break;
         }
         int hearts = p->mState.mHearts;
         EXPECT_EQ(p->mState.mSubstate, c.substate);
@@ -380,6 +394,10 @@ TEST_F(PartyTest, ReactionsHoldTheTimersAndGrantDrinks) {
     p->SetState(kStateWaitingForFood);  // a state change grants the running drink
     EXPECT_EQ(p->mState.mHearts, 10);
     EXPECT_EQ(p->mState.mSubstate, 0);
+    // A drink ends a flirt chain: its reaction replaces the chain's.
+    p->mState.mSubstate = 7;
+    p->TakeDrink(1);
+    EXPECT_EQ(p->mState.mSubstate, 1);
     // No reactions while paying.
     p->SetState(kStatePaying);
     p->TakeDrink(2);
@@ -435,6 +453,41 @@ TEST_F(PartyTest, RequestsShowAndCost) {
     // Asked once per party.
     t->SetState(kStateWantsCheck);
     EXPECT_FALSE(t->mState.mPhotoPending);
+}
+
+TEST_F(PartyTest, LovebirdsSmoochAtTheirDrawnTime) {
+    gSettings->mRandom.Seed(11);
+    std::unique_ptr<TParty> p = Make("lovers", {kCustomerRed, kCustomerBlue});
+    p->mType.specialChance = 1.0f;
+    p->SetState(kStateReadyToOrder);
+    ASSERT_TRUE(p->mState.mSmoochPending);
+    float at = p->mState.mSmoochTime;
+    EXPECT_LT(at, 3.0f);
+    while (p->mState.mSubstate == 0) {
+        ASSERT_TRUE(Step(*p, 1, 0.05f));
+    }
+    EXPECT_EQ(p->mState.mSubstate, 2);
+    EXPECT_GT(p->mState.mPeriodTime, at);
+    EXPECT_LE(p->mState.mPeriodTime, at + 0.05f + 1e-4f);
+    EXPECT_FALSE(p->mState.mSmoochPending);
+    for (TCustomer* c : p->mCustomers) {
+        EXPECT_EQ(c->GetCurrentAnimation(), str("LeanIn"));
+    }
+    EXPECT_TRUE(mInteractions.empty());
+    ASSERT_TRUE(Step(*p, 45, 0.05f));  // 2.25 s
+    EXPECT_EQ(p->mState.mSubstate, 2);
+    ASSERT_TRUE(Step(*p, 1, 0.05f));
+    EXPECT_EQ(p->mState.mSubstate, 0);
+    // In line and for other kinds of art there is no smooch, and no draw.
+    std::unique_ptr<TParty> line = Make("lovers", {kCustomerRed, kCustomerBlue});
+    line->mType.specialChance = 1.0f;
+    TRandom reference;
+    reference.Seed(5);
+    gSettings->mRandom.Seed(5);
+    line->SetState(kStateInLine);
+    line->LoseHeart(1, -1, mInteractions);
+    EXPECT_FALSE(line->mState.mSmoochPending);
+    EXPECT_EQ(gSettings->mRandom.Rand32(), reference.Rand32());
 }
 
 TEST_F(PartyTest, ASpilledTableAsksForTheMopAndCostsAHeartWhenIgnored) {
@@ -674,6 +727,32 @@ TEST_F(PartyTest, AnUnknownTypeStillArrivesAndLeaves) {
     ASSERT_TRUE(Step(*p, 5));  // leaving lasts 1.5 s whatever the type
     EXPECT_FALSE(Step(*p, 1));
     EXPECT_TRUE(p->mState.mGone);
+}
+
+TEST_F(PartyTest, PatienceStageAndMood) {
+    std::unique_ptr<TParty> p = Make("diner", {kCustomerRed, kCustomerBlue});
+    EXPECT_FLOAT_EQ(p->GetStagePercent(), 0.0f);
+    p->SetState(kStateEating);
+    Step(*p, 10);
+    EXPECT_FLOAT_EQ(p->GetStagePercent(), 0.5f);  // half of the 5-s meal
+    // A high chair's patience stretches the waiting entries only.
+    p->ApplyPatience(2.0f);
+    EXPECT_FLOAT_EQ(p->GetAdjustedTimeForState(kStateReadyToOrder, false), 10.0f);
+    EXPECT_FLOAT_EQ(p->GetAdjustedTimeForState(kStateReadyToOrder, true), 4.0f);
+    EXPECT_FLOAT_EQ(p->GetAdjustedTimeForState(kStateEating, false), 5.0f);
+    EXPECT_FALSE(p->IsAngry());
+    p->SetState(kStateWaitingForFood);
+    p->LoseHeart(1, -1, mInteractions);
+    EXPECT_TRUE(p->IsAngry());
+    EXPECT_EQ(p->mCustomers.back()->GetCurrentAnimation(), str("SitAngry"));
+    p->SetState(kStateEating);  // a new state ends the anger
+    EXPECT_FALSE(p->IsAngry());
+    for (eCustomerStates s : {kStatePaying, kStateLeaving, kStateLeavingAngry}) {
+        p->SetState(s);
+        EXPECT_TRUE(p->Leaving());
+    }
+    p->SetState(kStateWantsCheck);
+    EXPECT_FALSE(p->Leaving());
 }
 
 TEST_F(PartyTest, BabiesAndHighChairs) {
