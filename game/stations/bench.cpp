@@ -60,7 +60,8 @@ void TBench::Draw() {
     }
     TAnimatedSprite* look = Look();
     if (look && look->GetAnimatedTexture()) {
-        look->Draw(TDrawSpec(mLocation, 1.0f, 1.0f, mFlipped ? unsigned(TDrawSpec::kMirrorX) : 0u), -1);
+        unsigned mirror = mFlipped ? unsigned(TDrawSpec::kMirrorX) : 0u;
+        look->Draw(TDrawSpec(mLocation, 1.0f, 1.0f, mirror), -1);
     }
 }
 

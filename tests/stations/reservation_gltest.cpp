@@ -41,7 +41,8 @@ protected:
         std::string const restaurant = "downloads/_default/restaurants/prehistoric/";
         std::vector<std::string> files = {"customers/colors.xml"};
         for (char const* name : {"reservation", "reservation_pulse", "reservation_stand",
-                                 "reservation_timer_on", "reservation_timer_off", "flag_blue", "flag_purple"}) {
+                                 "reservation_timer_on", "reservation_timer_off", "flag_blue",
+                                 "flag_purple"}) {
             files.push_back(std::string("ui/") + name + ".png");
         }
         files.push_back(restaurant + "tables/4topinfo.anm");

@@ -238,7 +238,8 @@ protected:
         mPlatform.WriteAsset("bars/bar.png", "");
         ASSERT_TRUE(WritePng(mPlatform.AssetPath("bars/bar.png"), 320, 40,
                              std::vector<TColor32>(320 * 40, TColor32(90, 60, 30, 255))));
-        boost::shared_ptr<TAnimatedTexture> info = TAnimatedTexture::Get("bars/barinfo.anm", "", "");
+        boost::shared_ptr<TAnimatedTexture> info =
+            TAnimatedTexture::Get("bars/barinfo.anm", "", "");
         ASSERT_TRUE(info);
         mBar.reset(new TTestEatingStation(100, 8, false, false, false));
         std::vector<int> colours(8, TChair::kNoColor);
@@ -304,7 +305,8 @@ TEST_F(Seating, APartyDraggedOverATableTakesTheChairsThePointerSuggests) {
         EXPECT_EQ(customer->mState.mSeat, seats[i]);
         bool flipped = false;
         TPoint sit = table->GetChairLocation(seats[i], &flipped);
-        EXPECT_EQ(int(customer->mState.mTarget.x), sit.x + (flipped ? -1 : 1) * customer->mSitOffsetX);
+        EXPECT_EQ(int(customer->mState.mTarget.x),
+                  sit.x + (flipped ? -1 : 1) * customer->mSitOffsetX);
     }
     EXPECT_TRUE(table->mChairs[0]->IsOccupied());
     EXPECT_FALSE(table->mChairs[1]->IsOccupied());
