@@ -16,6 +16,7 @@
 #include "play/state_buffer.h"
 
 class TAnimatedSprite;
+class TBench;
 class TCustomer;
 class TEatingStation;
 class TLuaParticleSystem;
@@ -178,6 +179,17 @@ public:
     bool CheckClick(TPoint const& point);
     void SetVisible(bool visible);
     bool IsPickingSeats() const { return mState.mPickingSeats; }
+
+    // Seating at a table and on the bench (party_seating.cpp).
+    // The held customer takes the chair nearest the point; the result is the next one's.
+    int PickSeats(TPoint const& point, TEatingStation* table);
+    // Consecutive chairs from the start seat; how many customers sit on their own colour.
+    int PickSeats(unsigned char startSeat, TEatingStation* table, bool walk);
+    void FinalSitAtTable(int player, TEatingStation* table, TScoreManager* score);
+    bool AllColorsMatch(TEatingStation* table);
+    // False on a bench another party holds.
+    bool SitOnBench(TBench* bench, int boost, float factor, bool preview);
+    void GetOffBench(TBench* bench);
 
     // High chairs and babies.
     int NumHighChairsWanted() const;

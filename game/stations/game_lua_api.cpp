@@ -4,12 +4,17 @@ TGameLuaAPI* TGameLuaAPI::sInstance = nullptr;
 
 TGameLuaAPI* TGameLuaAPI::CreateInstance() {
     if (!sInstance) {
-        sInstance = new TGameLuaAPI();
+        new TGameLuaAPI(nullptr);
     }
     return sInstance;
 }
 
-void TGameLuaAPI::DestroyInstance() {
-    delete sInstance;
-    sInstance = nullptr;
+void TGameLuaAPI::DestroyInstance() { delete sInstance; }
+
+TGameLuaAPI::TGameLuaAPI(TScript* script) : mScript(script) { sInstance = this; }
+
+TGameLuaAPI::~TGameLuaAPI() {
+    if (sInstance == this) {
+        sInstance = nullptr;
+    }
 }

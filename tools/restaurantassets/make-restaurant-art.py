@@ -1509,40 +1509,44 @@ def make_ui(out):
             shape(c, cloth, colour, shadow=0)
         single(out, "ui/flag_" + name, 26, 28, flag)
 
-    def reservation(c, w=56, h=30, fill=CREAM):
+    # The timer disc turns about a point 3 px above the sign's middle; the word sits below it.
+    def reservation(c, w=56, h=48, fill=CREAM):
         shape(c, lambda cc: rounded_rect(cc, 3, 3, w - 6, h - 8, 6), fill)
-        text(c, w / 2, h / 2 - 1, "RSVP", 11, PLUM)
-    single(out, "ui/reservation", 56, 30, reservation)
+        text(c, w / 2, h - 11, "RSVP", 10, PLUM)
+    single(out, "ui/reservation", 56, 48, reservation)
 
+    # The post and foot only: the sign is drawn on its own, its foot a quarter down the
+    # stand, where the post begins.
     def stand(c):
-        c.move_to(28, 22)
+        c.move_to(28, 7)
         c.line_to(28, 40)
         c.set_source_rgb(*WOOD_DARK)
         c.set_line_width(3)
         c.stroke()
         shape(c, lambda cc: ellipse(cc, 28, 42, 12, 4), WOOD_DARK, shadow=0)
-        reservation(c)
     single(out, "ui/reservation_stand", 56, 48, stand)
 
     def pulse(c):
-        rounded_rect(c, 2, 2, 52, 26, 8)
+        rounded_rect(c, 2, 2, 52, 42, 8)
         c.set_source_rgba(*MUSTARD, 0.45)
         c.fill_preserve()
         c.set_source_rgba(*MUSTARD, 0.9)
         c.set_line_width(3)
         c.stroke()
-    single(out, "ui/reservation_pulse", 56, 30, pulse)
+    single(out, "ui/reservation_pulse", 56, 48, pulse)
+    # One quarter of the round timer: the engine turns four copies about the bottom-left
+    # corner, the disc's centre, to make the whole disc.
     for name, fill in (("on", TERRACOTTA), ("off", STONE_DARK)):
         def timer(c, fill=fill):
-            shape(c, lambda cc: cc.arc(10, 10, 7, 0, 2 * math.pi), fill, shadow=0)
-            c.move_to(10, 10)
-            c.line_to(10, 5)
-            c.move_to(10, 10)
-            c.line_to(13, 11)
+            c.move_to(0, 12)
+            c.arc(0, 12, 11, -math.pi / 2, 0)
+            c.close_path()
+            c.set_source_rgb(*fill)
+            c.fill_preserve()
             c.set_source_rgb(*CREAM)
             c.set_line_width(1.5)
             c.stroke()
-        single(out, "ui/reservation_timer_" + name, 20, 20, timer)
+        single(out, "ui/reservation_timer_" + name, 12, 12, timer)
 
     # Drawn centred 20 px above the tray, under a number written 3 px higher still.
     def traynumber(c):
