@@ -190,6 +190,27 @@ TEST_F(LuaFunctionsTest, TheSettingsKeyIsTheBuildsAndIsNeverPrinted) {
     EXPECT_TRUE(TSettings::CheatsEnabled());
 }
 
+TEST_F(LuaFunctionsTest, FilesOfAnotherKeyAreNotReadAndTheNextSaveReplacesThem) {
+    if (std::string(qztest::kTestKey) == QZ_SETTINGS_KEY) {
+        GTEST_SKIP() << "this build's settings key is the test's";
+    }
+    TSettings* s = Create();  // under the fixture's key
+    s->CreateNewUser("Ann");
+    s->SaveSettings();
+    TSettings::DeleteSettings();
+
+    SetSettingsKey();
+    testing::internal::CaptureStderr();
+    s = Create();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s->GetNumUsers(), 0) << err;
+    s->CreateNewUser("Bob");
+    s->SaveSettings();
+    s = Restart();
+    ASSERT_EQ(s->GetNumUsers(), 1);
+    EXPECT_EQ(S(s->GetIndexedUserName(0)), "Bob");
+}
+
 TEST_F(LuaFunctionsTest, AnOfflineBuildEndsTheGameWhenAScreenNeedsOnlinePlay) {
     Lua("EnforceOnlineBuild()");
     TEvent event;
