@@ -10,6 +10,8 @@
 
 #include "frontend/cursor.h"
 #include "frontend/link_text.h"
+#include "frontend/lua_functions.h"
+#include "frontend/pop_through_image.h"
 #include "graphics/qz_mini_vec_draw.h"
 #include "graphics/renderer.h"
 #include "graphics/text_graphic.h"
@@ -229,6 +231,33 @@ TEST_F(CursorTest, MissingPicturesLeaveThePlatformsCursor) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(cursor->GetState(), TCursor::click);
     EXPECT_TRUE(Marked());
+}
+
+TEST_F(CursorTest, ScriptsShowAndHideTheCursor) {
+    BindGameLuaGlobals();
+    Run("ShowAnyCursor(false)");
+    EXPECT_FALSE(mData->IsCursorShown());
+    Run("ShowAnyCursor(true)");
+    EXPECT_TRUE(mData->IsCursorShown());
+}
+
+// The pop-through image is an image window like any other; its hooks do nothing.
+TEST_F(CursorTest, APopThroughImageIsAnImageWindow) {
+    TWindow* made = TWindow::CreateFromId(TPopThroughImage::ClassId());
+    TPopThroughImage* image = TWindow::GetCast<TPopThroughImage>(made);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(std::string(image->GetTypeName()), "TPopThroughImage");
+    EXPECT_TRUE(TWindow::GetCast<TImage>(image));
+    Make(mDialog, image, "{image = 'cursor/open', x = 20, y = 30}");
+    ASSERT_TRUE(image->HasTexture());
+    EXPECT_EQ(image->GetWindowWidth(), 32u);
+    TRect rect;
+    image->GetWindowRect(&rect);
+    EXPECT_EQ(rect.left, 20);
+    EXPECT_EQ(rect.top, 30);
+    image->OnParentModalPopped();
+    TPopThroughImage::DoFullScreenPopThrough(true);
+    EXPECT_TRUE(image->HasTexture());
 }
 
 }  // namespace
