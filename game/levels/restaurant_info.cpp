@@ -7,6 +7,7 @@
 #include "files/file.h"
 #include "files/string_table.h"
 #include "files/xml_node.h"
+#include "frontend/validate.h"
 #include "levels/downloads.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
@@ -22,11 +23,9 @@ namespace {
 char const* const kPlaceholder = "PLACEHOLDER";
 unsigned const kInfoFileLength = 9;  // "/info.xml"
 
-// The data checks of cheat mode; normal play reads on without a word.
+// The data checks of cheat mode go to the validation log; normal play reads on without a word.
 void Validate(str const& path, char const* message) {
-    if (TSettings::CheatsEnabled()) {
-        WriteDbg("<font size=\"14\"><i>%s</i></font>:\n%s", path.c_str(), message);
-    }
+    QZ_VALIDATE(false, "<font size=\"14\"><i>%s</i></font>:\n%s", path.c_str(), message);
 }
 
 void Refused(str const& path, char const* reason) {

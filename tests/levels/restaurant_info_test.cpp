@@ -1,8 +1,10 @@
 // The restaurant catalogue over real restaurant folders written by each test.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "files/string_table.h"
+#include "frontend/validate.h"
 #include "levels_fixture.h"
 #include "platform/platform.h"
 
@@ -83,6 +85,8 @@ TEST_F(RestaurantInfoTest, CheatModeShowsTheValidationMessages) {
     Reparse();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
+    EXPECT_TRUE(TValidate::sValidate.IsEmpty());
+    TValidate::sValidate.ClearLog();
     TPlatform::SetConfig("cheatmode", "1");
     testing::internal::CaptureStderr();
     TRestaurantSetup* entry = Reparse()->GetRestaurant("medieval");
@@ -91,14 +95,20 @@ TEST_F(RestaurantInfoTest, CheatModeShowsTheValidationMessages) {
     EXPECT_EQ(entry->mId, 0);
     EXPECT_EQ(entry->mLayout, 0);
     EXPECT_EQ(S(entry->mPage), "PLACEHOLDER");
-    for (char const* message :
-         {"  Replace value of <b>id</b> with the index of the restaurant.  This is found by "
-          "looking at the release order of restaurants.\n",
-          " Replace value of <b>layout</b> with the index of the counter layout.\n",
-          " Replace value of <b>page</b> attribute with the string id of the meta map page where "
-          "this restaurant will be located at.\n"}) {
-        EXPECT_NE(err.find(prefix + message), std::string::npos) << message << "\n" << err;
+    // The messages go to the validation log, in the order of the file.
+    std::vector<std::string> logged;
+    for (int i = 0; i < TValidate::sValidate.GetNumEntries(); ++i) {
+        logged.push_back(S(TValidate::sValidate.GetEntry(i)));
     }
+    TValidate::sValidate.ClearLog();
+    EXPECT_EQ(logged,
+              (std::vector<std::string>{
+                  prefix + "  Replace value of <b>id</b> with the index of the restaurant.  This "
+                           "is found by looking at the release order of restaurants.",
+                  prefix + " Replace value of <b>layout</b> with the index of the counter layout.",
+                  prefix + " Replace value of <b>page</b> attribute with the string id of the meta "
+                           "map page where this restaurant will be located at."}));
+    EXPECT_EQ(err.find("Replace value"), std::string::npos) << err;
     // The refused folder is named too, in cheat mode only.
     EXPECT_NE(err.find(Folder("zoo") + "/info.xml"), std::string::npos) << err;
 }
