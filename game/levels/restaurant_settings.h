@@ -9,8 +9,11 @@
 #include "base/str.h"
 #include "base/vec.h"
 #include "files/xml_node.h"
+#include "levels/restaurant_ambients.h"
 #include "levels/stand_ins.h"
 #include "lua/lua_bind.h"
+
+class TRestaurantOverlay;
 
 // The binding of "InitializeRestaurantSettings" cuts itself off when the settings go.
 class TRestaurantSettings : public TLuaBoundObject {
@@ -91,6 +94,19 @@ public:
     bool IsPhoneStationHelperEnabled(TPhoneStation::EPhoneCall call);
 
     str GetLoadedFile() const { return mLoadedFile; }
+
+    // The living decoration; nothing of it for the player's own diner. The caller owns what
+    // is appended. The upgrade document receives each ambient's "command" and "blendmode".
+    void CreateAmbients(std::list<TRestaurantOverlay*>& overlays, TXmlNode* upgrades);
+    // The level number that "minlevel" and "maxlevel" are compared with.
+    static int GetAmbientLevelNumber();
+    void GetFX(std::list<TParticleEffect>& effects);
+    // Null without a "flashlightcover"; the caller owns it.
+    TFlashlightCover* CreateFlashlightCover();
+    void GetNoiseGeneratorInfo(std::list<TNoiseGenerator>& generators);
+    // The first "eventanim"'s animation name; empty, with the outputs untouched, without one.
+    str GetEventAnimation(int& layer, str& sound, bool& hideOnIdle);
+    float GetEventAnimationTime();
 
 private:
     TRestaurantSettings();

@@ -1,11 +1,20 @@
 #include "stations/game_lua_api.h"
 
-TGameLuaAPI* TGameLuaAPI::sSingleton = nullptr;
+TGameLuaAPI* TGameLuaAPI::sInstance = nullptr;
 
-TGameLuaAPI::TGameLuaAPI(TScript* script) : mScript(script) { sSingleton = this; }
+TGameLuaAPI* TGameLuaAPI::CreateInstance() {
+    if (!sInstance) {
+        new TGameLuaAPI(nullptr);
+    }
+    return sInstance;
+}
+
+void TGameLuaAPI::DestroyInstance() { delete sInstance; }
+
+TGameLuaAPI::TGameLuaAPI(TScript* script) : mScript(script) { sInstance = this; }
 
 TGameLuaAPI::~TGameLuaAPI() {
-    if (sSingleton == this) {
-        sSingleton = nullptr;
+    if (sInstance == this) {
+        sInstance = nullptr;
     }
 }

@@ -1,13 +1,17 @@
-// Stand-in for the game's own Lua state until the level world brings it: only the instance
-// and its script, which the station notices use; GetInstance is null unless someone (so far a
-// test) made one around a script of its own, which it does not own.
+// Stand-in for the game's Lua interface until the level world brings it: its life as a
+// singleton (made by CreateInstance, or around a test's own script, which it does not own),
+// the script the station notices run in, and a Reset that only counts its calls. The real
+// class replaces it and keeps these calls.
 #pragma once
 
 class TScript;
 
 class TGameLuaAPI {
 public:
-    static TGameLuaAPI* GetInstance() { return sSingleton; }
+    static TGameLuaAPI* CreateInstance();
+    // Null until created.
+    static TGameLuaAPI* GetInstance() { return sInstance; }
+    static void DestroyInstance();
 
     // Becomes the instance.
     explicit TGameLuaAPI(TScript* script);
@@ -16,9 +20,13 @@ public:
     TGameLuaAPI& operator=(TGameLuaAPI const&) = delete;
 
     TScript* GetScript() const { return mScript; }
+    void Reset() { ++mResets; }
+    int GetResetCount() const { return mResets; }
 
     TScript* mScript;
 
 private:
-    static TGameLuaAPI* sSingleton;
+    int mResets = 0;
+
+    static TGameLuaAPI* sInstance;
 };
