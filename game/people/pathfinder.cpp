@@ -174,7 +174,9 @@ bool TPathfinder::RestoreObstacleState(TStateCursor& at) {
 
 // Planning.
 
-str TPathfinder::CacheKey() const { return str::getFormatted("%d,%d", mState.mStart, mState.mDest); }
+str TPathfinder::CacheKey() const {
+    return str::getFormatted("%d,%d", mState.mStart, mState.mDest);
+}
 
 void TPathfinder::Start(TVec2 from, TVec2 to) {
     mState.mDone = false;
