@@ -112,6 +112,8 @@ public:
     int GetEndSeat() const { return mEndSeat; }
     int GetSeatCount() const { return mEndSeat - mFirstSeat; }
     bool SeatsWrap() const { return mState.mSeatsWrap != 0; }
+    // Hidden while it is part of a joined table.
+    bool IsHidden() const { return mState.mHidden != 0; }
     int GetTableNumber() const { return mTableNumber; }
 
     // Seating.
