@@ -21,6 +21,9 @@ int TScreenFade::ClassId() {
 }
 
 TScreenFade::TScreenFade() : mFade(0), mRefresh(nullptr) {
+    // The window system draws only windows with an extent; the fade covers the screen
+    // wherever its window lies.
+    SetWindowSize(kScreenWidth, kScreenHeight);
     mFadeTexture = TTexture::Create(kTextureSize, kTextureSize, true);
     CreateFadeTexture();
     TWindowManager* manager = TWindowManager::GetInstance();
@@ -64,11 +67,14 @@ void TScreenFade::Draw() {
         return;
     }
     TRenderer* renderer = TRenderer::GetInstance();
-    if (!renderer->Begin2d()) {
-        return;
+    renderer->PushViewport(TRect(0, 0, int(kScreenWidth), int(kScreenHeight)));
+    renderer->PushClippingRectangle(TURect(0, 0, kScreenWidth, kScreenHeight));
+    if (renderer->Begin2d()) {
+        mFadeTexture->DrawSprite(kCentreX, kCentreY, mFade, kDrawScale, 0, 0);
+        renderer->End2d();
     }
-    mFadeTexture->DrawSprite(kCentreX, kCentreY, mFade, kDrawScale, 0, 0);
-    renderer->End2d();
+    renderer->PopClippingRectangle();
+    renderer->PopViewport();
 }
 
 TWindow* TTimedFadeDynamicCreate() { return new TTimedFade(); }

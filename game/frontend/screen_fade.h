@@ -32,6 +32,8 @@ public:
     static constexpr float kDrawScale = 200.0f;
     static constexpr float kCentreX = 400.0f;
     static constexpr float kCentreY = 300.0f;
+    static unsigned const kScreenWidth = 800;
+    static unsigned const kScreenHeight = 600;
 
     TScreenFade();
     ~TScreenFade() override;
