@@ -4,7 +4,10 @@ require("scripts/ui.lua")
 
 -- The modal keeps the name it was opened under, "scripts/pause.lua".
 MakeDialog({
-    Bitmap({ name = "veil", image = "images/dim.png", alpha = true, scale = 100, w = 800, h = 600 }),
+    -- An 8 x 8 veil drawn a hundred times larger covers the screen.
+    Bitmap({
+        name = "veil", image = "images/dim.png", alpha = true, scale = 100, w = 800, h = 600,
+    }),
     Bitmap({
         name = "panel",
         x = 160, y = 140,

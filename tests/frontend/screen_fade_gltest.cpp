@@ -29,10 +29,11 @@ protected:
         std::string reds;
         for (TPoint p : {TPoint(0, 0), TPoint(400, 300), TPoint(799, 599)}) {
             int red = TTestDisplay::Pixel(p.x, p.y).Red();
-            reds += std::string(reds.empty() ? "" : " ") + (red > 240 ? "white"
-                                                            : red < 15 ? "black"
-                                                            : red > 110 && red < 145 ? "half"
-                                                                                     : std::to_string(red));
+            std::string seen = red > 240 ? "white"
+                               : red < 15 ? "black"
+                               : red > 110 && red < 145 ? "half"
+                                                        : std::to_string(red);
+            reds += std::string(reds.empty() ? "" : " ") + seen;
         }
         renderer->EndDraw(true);
         return reds;

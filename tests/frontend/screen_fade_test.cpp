@@ -32,7 +32,8 @@ protected:
 };
 
 TEST_F(FadeTest, ATimedFadeClearsOverItsLengthThenPopsTheTopModal) {
-    TModalWindow* modal = Open("fadein", "MakeDialog({ TimedFade({ name = 'fade', length = 2 }) })");
+    TModalWindow* modal =
+        Open("fadein", "MakeDialog({ TimedFade({ name = 'fade', length = 2 }) })");
     TTimedFade* fade = TWindow::GetCast<TTimedFade>(modal->GetChildWindow("fade", -1));
     ASSERT_NE(fade, nullptr);
     EXPECT_FLOAT_EQ(fade->GetFade(), 1.0f);  // black from the start

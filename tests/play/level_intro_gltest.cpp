@@ -224,8 +224,8 @@ protected:
 
     void Png(std::string const& name, int w, int h) {
         std::filesystem::create_directories(mRoot.Join("res/assets/doodles"));
-        ASSERT_TRUE(qztest::WritePng(mRoot.Join("res/assets/" + name + ".png"), w, h,
-                                     std::vector<TColor32>(size_t(w * h), TColor32(255, 0, 0, 255))));
+        std::vector<TColor32> red(size_t(w * h), TColor32(255, 0, 0, 255));
+        ASSERT_TRUE(qztest::WritePng(mRoot.Join("res/assets/" + name + ".png"), w, h, red));
         TFile::ScanForResources();
     }
     // Which of the probed points are red after the doodle drew on black.
