@@ -32,7 +32,7 @@ TEST(MenuAssets, PictureGeneratorReproducesTheCommittedImages) {
     ASSERT_EQ(qztest::RunProgram({kPython, script, out.Path()}, out.Join("stderr")), 0)
         << out.ReadFile("stderr");
     ExpectSameAsCommitted(out, "assets/images/",
-                          {"menu_background.png", "dialog_panel.png", "dim.png",
+                          {"menu_background.png", "dialog_panel.png", "intro_panel.png", "dim.png",
                            "button_normal.png", "button_hover.png", "button_pressed.png",
                            "dialog_button_normal.png", "dialog_button_hover.png",
                            "dialog_button_pressed.png"});

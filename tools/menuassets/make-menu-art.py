@@ -475,6 +475,7 @@ def dim(size=8):
 IMAGES = {
     "menu_background.png": menu_background,
     "dialog_panel.png": dialog_panel,
+    "intro_panel.png": lambda: dialog_panel(480, 540),
     "dim.png": dim,
 }
 for state in ("normal", "hover", "pressed"):

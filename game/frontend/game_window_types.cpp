@@ -1,0 +1,37 @@
+#include "frontend/game_window_types.h"
+
+#include "frontend/screen_fade.h"
+#include "play/level_intro.h"
+#include "play/mouse_shield.h"
+#include "ui/window_manager.h"
+
+namespace {
+
+struct TWindowTypeRow {
+    char const* name;
+    int (*classId)();
+};
+
+// In registration order. Rows of classes the game does not have yet are left out where they
+// stand: "GameWindow" first, "MPLoader", then "GameUILayer" to "PreLoader" between
+// "MouseShield" and "ScreenFade", the animation, diner, wardrobe and widget types between
+// "Doodle" and "LevelIntro", "LevelOver" and "ChooseRestaurant" last.
+TWindowTypeRow const kGameWindowTypes[] = {
+    {"MouseShield", &TMouseShield::ClassId},
+    {"ScreenFade", &TScreenFade::ClassId},
+    {"TimedFade", &TTimedFade::ClassId},
+    {"Doodle", &TLevelIntroDoodle::ClassId},
+    {"LevelIntro", &TLevelIntro::ClassId},
+};
+
+}  // namespace
+
+void RegisterGameWindowTypes() {
+    TWindowManager* manager = TWindowManager::GetInstance();
+    if (!manager) {
+        return;
+    }
+    for (TWindowTypeRow const& row : kGameWindowTypes) {
+        manager->AddWindowType(row.name, row.classId());
+    }
+}
