@@ -33,6 +33,9 @@ namespace {
 // A gathered draw is sent once it holds this many vertices (4,096 quads), so that one draw
 // of a huge frame does not hold all of it at once.
 constexpr size_t kBatchVertices = 6 * 4096;
+// Gathered lines are sent in draws of at most this many vertices (1,024 spans): the software
+// driver costs more per line beyond about that, and fewer draws gain little more.
+constexpr size_t kLineBatchVertices = 2048;
 
 GLenum Primitive(TRenderer::EDrawType type) {
     switch (type) {
@@ -496,7 +499,8 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
             state.flat = v[i].mDiffuse.value == v[i + 1].mDiffuse.value;
         }
     }
-    if (!mBatch.empty() && (!(state == mBatchState) || mBatch.size() >= kBatchVertices)) {
+    size_t limit = lines ? kLineBatchVertices : kBatchVertices;
+    if (!mBatch.empty() && (!(state == mBatchState) || mBatch.size() >= limit)) {
         FlushBatch();
     }
     mBatchState = state;
