@@ -36,6 +36,9 @@ constexpr size_t kBatchVertices = 6 * 4096;
 // Gathered lines are sent in draws of at most this many vertices (1,024 spans): the software
 // driver costs more per line beyond about that, and fewer draws gain little more.
 constexpr size_t kLineBatchVertices = 2048;
+// Lists of this many line vertices or fewer are drawn as they come: the glyph rasteriser sends
+// its spans in draws this small where its calibration found lines lost in larger ones.
+constexpr unsigned int kSmallLineDrawVertices = 64;
 
 GLenum Primitive(TRenderer::EDrawType type) {
     switch (type) {
@@ -479,7 +482,7 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
                   (type == TRenderer::kDrawTriangles && vertices % 3 == 0));
     // Text: the rasteriser's spans, untextured lines in display pixels.
     bool lines = kind == TVertexSet::kPreScaledTransformedLit && type == TRenderer::kDrawLines &&
-                 vertices >= 2 && vertices % 2 == 0;
+                 vertices > kSmallLineDrawVertices && vertices % 2 == 0;
     if (!mGathering || indices || (!quads && !lines)) {
         FlushBatch();
         DrawNow(type, kind, set.GetVertices(), vertices, indices, count);
