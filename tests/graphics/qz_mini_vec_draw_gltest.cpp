@@ -1,6 +1,7 @@
 // The glyph rasteriser on a real window under Xvfb: line calibration, spans drawn as lines
 // landing where the pixel-buffer path writes them, text written into a texture, and a line of
-// text from the asset font saved as a screenshot, and the calibration kept in the user's folder.
+// text from the asset font saved as a screenshot, the calibration kept in the user's folder, and
+// spans gathered into few draws lighting the same pixels as spans drawn a batch at a time.
 #include "graphics/qz_mini_vec_draw.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "files/file.h"
 #include "graphics/font_data.h"
+#include "graphics/gl/gl_display_handler.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "support/test_display.h"
@@ -363,6 +365,122 @@ TEST_F(VecDrawGl, LineOfTextFromTheAssetFontIsLegible) {
     EXPECT_GT(darkInRows(20, 46), 1500);
     EXPECT_GT(darkInRows(70, 96), 1500);
     EXPECT_EQ(darkInRows(48, 62), 0);
+    TFile::ShutDownFileSystem();
+}
+
+// Texts of several sizes, outlined and not, upright, italic and turned, some clipped, with
+// quads, a fill and a blend mode change among them, so that gathered spans must keep their
+// place between other draws.
+void DrawTextScene(TRenderer* renderer, TQzMiniVecDraw& draw, TMvecFont* font,
+                   boost::shared_ptr<TTexture> const& quadTexture) {
+    struct {
+        char const* text;
+        float x, y, scale, outline0, outline1;
+        bool italic;
+        float cos, sin;
+        bool clipped;
+    } const lines[] = {
+        {"The quick brown fox jumps over the lazy dog.", 12.25f, 40, 0.75f, 0, 0, false, 1, 0,
+         false},
+        {"+ 125 chain x3", 20, 110, 1.5f, 2, 0, false, 1, 0, false},
+        {"Orders up: table 7, soup and two teas.", 30.5f, 150.75f, 0.35f, 0, 0, true, 1, 0,
+         true},
+        {"Outlined twice 42", 18, 230, 1.1f, 3, 1.5f, false, 1, 0, true},
+        {"Ca, garcon: 12 crepes", 300, 330.5f, 0.6f, 0, 0, false, 0.8660254f, 0.5f, false},
+        {"Big", 420.75f, 520, 3.0f, 2.5f, 0, true, 1, 0, false},
+    };
+    int n = 0;
+    for (auto const& line : lines) {
+        draw.mItalic = line.italic;
+        draw.mOutlineWidth[0] = line.outline0;
+        draw.mOutlineWidth[1] = line.outline1;
+        draw.mRotationCos = line.cos;
+        draw.mRotationSin = line.sin;
+        draw.SetColor(1, TColor(1, 0.9f - 0.1f * n, 0.3f, 0.95f), 1);
+        draw.SetColor(255, TColor(0.1f, 0.1f, 0.3f, 1), 1);
+        draw.SetColor(254, TColor(0.9f, 0.2f, 0.1f, 0.8f), 1);
+        if (line.clipped)
+            renderer->SetClippingRectangle(TURect(40, 100, 330, 260));
+        draw.Start(line.x, line.y, boost::shared_ptr<TTexture>());
+        DrawLine(draw, font, line.text, line.scale);
+        draw.Stop();
+        renderer->SetClippingRectangle(TURect(0, 0, kWidth, kHeight));
+        // A quad over part of the text just drawn, then the next text over it.
+        renderer->SetTexture(quadTexture);
+        renderer->SetBlendMode(n % 2 ? kBlendAdditiveAlpha : kBlendNormal);
+        float qx = line.x + 40, qy = line.y - 20;
+        qztest::DrawQuad(qx, qy, qx + 60, qy + 25, TColor32(90, 200, 255, 110), 1, 1);
+        renderer->SetBlendMode(kBlendNormal);
+        if (n == 2) {
+            renderer->FillRect(TURect(500, 20, 560, 60), TColor(0.3f, 0.2f, 0.5f, 1),
+                               boost::shared_ptr<TTexture>());
+        }
+        ++n;
+    }
+    draw.mItalic = false;
+    draw.mOutlineWidth[0] = draw.mOutlineWidth[1] = 0;
+    draw.mRotationCos = 1;
+    draw.mRotationSin = 0;
+}
+
+TEST_F(VecDrawGl, GatheredSpansLightTheSamePixelsAsSpansDrawnBatchByBatch) {
+    TFile::ScanFolderForResources(str(QZ_SOURCE_DIR) + "/assets", ".");
+    TFontData fonts;
+    TMvecFont* font = fonts.GetMvec("fonts/default.mvec");
+    ASSERT_GE(font->GetGlyphIndex('W'), 0);
+    boost::shared_ptr<TTexture> quadTexture = TTexture::Create(8, 8, true);
+    ASSERT_TRUE(quadTexture);
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    ASSERT_TRUE(quadTexture->Lock(&pixels, &pitch));
+    for (unsigned int i = 0; i < pitch * 8; ++i)
+        pixels[i] = TColor32(255, 255, 255, 200);
+    quadTexture->Unlock();
+
+    TQzMiniVecDraw draw;
+    draw.Calibrate();
+    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    std::vector<TColor32> screens[2], targets[2];
+    for (int gathered = 0; gathered < 2; ++gathered) {
+        handler->SetGathering(gathered != 0);
+        // Into the screen, read back at the frame's end.
+        BeginFrame(TColor(0.16f, 0.35f, 0.30f, 1));
+        DrawTextScene(mRenderer, draw, font, quadTexture);
+        EndFrame();
+        screens[gathered] = TTestDisplay::ReadFrame(kWidth, kHeight);
+        if (gathered) {
+            EXPECT_TRUE(TTestDisplay::SaveFrame("raster_gathered.png", kWidth, kHeight));
+        }
+        mRenderer->EndDraw(true);
+
+        // Into a render target, read back when it ends.
+        boost::shared_ptr<TTexture> target = TTexture::Create(512, 512, true);
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(mRenderer->BeginRenderTarget(target, TRenderer::kTargetOpaque));
+        mRenderer->FillRect(TURect(0, 0, 512, 512), TColor(0.9f, 0.9f, 0.8f, 1),
+                            boost::shared_ptr<TTexture>());
+        ASSERT_TRUE(mRenderer->Begin2d());
+        DrawTextScene(mRenderer, draw, font, quadTexture);
+        mRenderer->End2d();
+        mRenderer->EndRenderTarget();
+        ASSERT_TRUE(target->Lock(&pixels, &pitch));
+        for (unsigned int y = 0; y < 512; ++y)
+            targets[gathered].insert(targets[gathered].end(), pixels + size_t(y) * pitch,
+                                     pixels + size_t(y) * pitch + 512);
+        target->Unlock();
+    }
+    handler->SetGathering(true);
+
+    for (auto const* pair : {screens, targets}) {
+        int differ = 0, text = 0;
+        for (size_t i = 0; i < pair[0].size(); ++i) {
+            differ += pair[0][i].value != pair[1][i].value;
+            // The text's own shades: red above the quads' and the backgrounds'.
+            text += pair[1][i].Red() > 150 && pair[1][i].Blue() < 120;
+        }
+        EXPECT_GT(text, 3000);
+        EXPECT_EQ(differ, 0);
+    }
     TFile::ShutDownFileSystem();
 }
 

@@ -33,6 +33,12 @@ namespace {
 // A gathered draw is sent once it holds this many vertices (4,096 quads), so that one draw
 // of a huge frame does not hold all of it at once.
 constexpr size_t kBatchVertices = 6 * 4096;
+// Gathered lines are sent in draws of at most this many vertices (1,024 spans): the software
+// driver costs more per line beyond about that, and fewer draws gain little more.
+constexpr size_t kLineBatchVertices = 2048;
+// Lists of this many line vertices or fewer are drawn as they come: the glyph rasteriser sends
+// its spans in draws this small where its calibration found lines lost in larger ones.
+constexpr unsigned int kSmallLineDrawVertices = 64;
 
 GLenum Primitive(TRenderer::EDrawType type) {
     switch (type) {
@@ -468,36 +474,48 @@ void TGLDisplayHandler::DrawIndexedVertices(TRenderer::EDrawType type, TVertexSe
 
 void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
                              unsigned short* indices, int count) {
-    // Sprites and particles: textured triangles in pixels, the draw of nearly every quad.
     unsigned int vertices = set.GetCount();
-    bool gathered = !indices && set.GetKind() == TVertexSet::kTransformedLit && mTextureData &&
-                    vertices >= 3 &&
-                    (type == TRenderer::kDrawTriangleFan ||
-                     (type == TRenderer::kDrawTriangles && vertices % 3 == 0));
-    if (!gathered) {
+    unsigned int kind = set.GetKind();
+    // Sprites and particles: textured triangles in pixels, the draw of nearly every quad.
+    bool quads = kind == TVertexSet::kTransformedLit && mTextureData && vertices >= 3 &&
+                 (type == TRenderer::kDrawTriangleFan ||
+                  (type == TRenderer::kDrawTriangles && vertices % 3 == 0));
+    // Text: the rasteriser's spans, untextured lines in display pixels.
+    bool lines = kind == TVertexSet::kPreScaledTransformedLit && type == TRenderer::kDrawLines &&
+                 vertices > kSmallLineDrawVertices && vertices % 2 == 0;
+    if (!mGathering || indices || (!quads && !lines)) {
         FlushBatch();
-        DrawNow(type, set, indices, count);
+        DrawNow(type, kind, set.GetVertices(), vertices, indices, count);
         return;
     }
-    // The 2-D projection is brought up to date where the draw would have done it.
-    if (mProjectionDirty && TRenderer::GetInstance()->In2d()) {
+    // The 2-D projection is brought up to date where the draw would have done it; display
+    // pixels do not use it.
+    if (quads && mProjectionDirty && TRenderer::GetInstance()->In2d()) {
         ApplyOrthogonalProjection();
     }
-    TBatchState state = {mTextureData, mMapModeU, mMapModeV, mBlendMode};
-    if (!mBatch.empty() && (!(state == mBatchState) || mBatch.size() >= kBatchVertices)) {
+    TTransformedLitVert const* v = set.GetVertices();
+    // Lines are never textured, so the texture and its wrap do not part them.
+    TBatchState state = {mTextureData, mMapModeU, mMapModeV, mBlendMode, false, false};
+    if (lines) {
+        state = {nullptr, TRenderer::kMapClamp, TRenderer::kMapClamp, mBlendMode, true, true};
+        for (unsigned int i = 0; i < vertices && state.flat; i += 2) {
+            state.flat = v[i].mDiffuse.value == v[i + 1].mDiffuse.value;
+        }
+    }
+    size_t limit = lines ? kLineBatchVertices : kBatchVertices;
+    if (!mBatch.empty() && (!(state == mBatchState) || mBatch.size() >= limit)) {
         FlushBatch();
     }
     mBatchState = state;
-    TTransformedLitVert const* v = set.GetVertices();
-    if (type == TRenderer::kDrawTriangles) {
-        mBatch.insert(mBatch.end(), v, v + vertices);
-    } else {
+    if (type == TRenderer::kDrawTriangleFan) {
         // GL's own split of a fan: (0, i, i + 1).
         for (unsigned int i = 1; i + 1 < vertices; ++i) {
             mBatch.push_back(v[0]);
             mBatch.push_back(v[i]);
             mBatch.push_back(v[i + 1]);
         }
+    } else {
+        mBatch.insert(mBatch.end(), v, v + vertices);
     }
 }
 
@@ -505,7 +523,7 @@ void TGLDisplayHandler::FlushBatch() {
     if (mBatch.empty()) {
         return;
     }
-    TBatchState now = {mTextureData, mMapModeU, mMapModeV, mBlendMode};
+    TBatchState now = {mTextureData, mMapModeU, mMapModeV, mBlendMode, false, false};
     mTextureData = mBatchState.texture;
     mMapModeU = mBatchState.mapU;
     mMapModeV = mBatchState.mapV;
@@ -513,9 +531,12 @@ void TGLDisplayHandler::FlushBatch() {
     // Taken out first, so that nothing the draw calls can send it twice.
     std::vector<TTransformedLitVert> batch;
     batch.swap(mBatch);
-    {
-        TVertexSet set(batch.data(), unsigned(batch.size()));
-        DrawNow(TRenderer::kDrawTriangles, set, nullptr, 0);
+    if (mBatchState.lines) {
+        DrawNow(TRenderer::kDrawLines, TVertexSet::kPreScaledTransformedLit, batch.data(),
+                unsigned(batch.size()), nullptr, 0, mBatchState.flat);
+    } else {
+        DrawNow(TRenderer::kDrawTriangles, TVertexSet::kTransformedLit, batch.data(),
+                unsigned(batch.size()), nullptr, 0);
     }
     batch.clear();
     if (mBatch.empty()) {
@@ -528,8 +549,9 @@ void TGLDisplayHandler::FlushBatch() {
     mBlendMode = now.blend;
 }
 
-void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, TVertexSet const& set,
-                                unsigned short* indices, int count) {
+void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, unsigned int kind,
+                                TTransformedLitVert* vertices, unsigned int vertexCount,
+                                unsigned short* indices, int count, bool flat) {
     GLenum primitive = Primitive(type);
     ApplyBlendMode();
     bool capture = IsAlphaCapture();
@@ -554,16 +576,14 @@ void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, TVertexSet const& set
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 
-    unsigned int kind = set.GetKind();
     if (mProjectionDirty && kind != TVertexSet::kPreScaledTransformedLit &&
         TRenderer::GetInstance()->In2d()) {
         ApplyOrthogonalProjection();
     }
 
     if (kind == TVertexSet::kTransformedLit || kind == TVertexSet::kPreScaledTransformedLit) {
-        TTransformedLitVert* vertices = set.GetVertices();
         unsigned char* colors =
-            MakeColorArray(&vertices->mDiffuse, sizeof(TTransformedLitVert), set.GetCount());
+            MakeColorArray(&vertices->mDiffuse, sizeof(TTransformedLitVert), vertexCount);
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glLoadIdentity();
@@ -594,10 +614,17 @@ void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, TVertexSet const& set
         glTexCoordPointer(2, GL_FLOAT, sizeof(TTransformedLitVert),
                           base + offsetof(TTransformedLitVert, mUV));
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
+        // Each line of one colour: the same pixels, and the driver sets up less per line.
+        if (flat) {
+            glShadeModel(GL_FLAT);
+        }
         if (indices) {
             glDrawElements(primitive, count, GL_UNSIGNED_SHORT, indices);
         } else {
-            glDrawArrays(primitive, 0, GLsizei(set.GetCount()));
+            glDrawArrays(primitive, 0, GLsizei(vertexCount));
+        }
+        if (flat) {
+            glShadeModel(GL_SMOOTH);
         }
         glDisableClientState(GL_COLOR_ARRAY);
         glMatrixMode(GL_PROJECTION);

@@ -86,10 +86,16 @@ public:
                   boost::shared_ptr<TTexture> texture) override;
 
     // Consecutive textured triangle lists and fans of one state are gathered and drawn as one
-    // list of triangles (the same triangles in the same order); whatever would change or read
-    // what they are drawn with sends them first. The GL texture data calls it before it
-    // touches GL.
+    // list of triangles (the same triangles in the same order), and consecutive lists of lines
+    // in display pixels (the rasteriser's spans) as one list of lines; whatever would change
+    // or read what they are drawn with sends them first. The GL texture data calls it before
+    // it touches GL.
     void FlushBatch();
+    // Off, every draw is sent as it comes: what comparisons of the two ways draw with.
+    void SetGathering(bool on) {
+        FlushBatch();
+        mGathering = on;
+    }
     static void FlushPendingDraws() {
         if (mTheHandler) {
             mTheHandler->FlushBatch();
@@ -116,16 +122,22 @@ private:
     void Scissor(TURect const& rect);
     void Draw(TRenderer::EDrawType type, TVertexSet const& set, unsigned short* indices,
               int count);
-    void DrawNow(TRenderer::EDrawType type, TVertexSet const& set, unsigned short* indices,
-                 int count);
+    // Draws vertices of a vertex set's kind at once; flat when every primitive has one colour.
+    void DrawNow(TRenderer::EDrawType type, unsigned int kind, TTransformedLitVert* vertices,
+                 unsigned int vertexCount, unsigned short* indices, int count,
+                 bool flat = false);
 
     // What a gathered draw is drawn with.
     struct TBatchState {
         TGLTextureData* texture;
         TRenderer::ETextureMapMode mapU, mapV;
         EBlendMode blend;
+        bool lines;
+        // Lines only: both ends of every line have one colour.
+        bool flat;
         bool operator==(TBatchState const& o) const {
-            return texture == o.texture && mapU == o.mapU && mapV == o.mapV && blend == o.blend;
+            return texture == o.texture && mapU == o.mapU && mapV == o.mapV &&
+                   blend == o.blend && lines == o.lines && flat == o.flat;
         }
     };
 
@@ -151,6 +163,8 @@ private:
     bool mDepthWrite = false;
     bool mDepthTest = false;
     bool mNvidia = false;
+    bool mGathering = true;
     std::vector<TTransformedLitVert> mBatch;
-    TBatchState mBatchState = {nullptr, TRenderer::kMapClamp, TRenderer::kMapClamp, kBlendNormal};
+    TBatchState mBatchState = {nullptr, TRenderer::kMapClamp, TRenderer::kMapClamp, kBlendNormal,
+                               false, false};
 };
