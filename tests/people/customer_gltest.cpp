@@ -61,6 +61,8 @@ protected:
         Png("customers/default/mama/sheet.png", 128, 64);
 
         Png("ui/bubbles/request_bubble.png", 40, 20);
+        // The tinted body's stand-in sheet: the real one is read into memory.
+        Png("ramanimation.png", 4, 4);
     }
 
     void Png(std::string const& name, int w, int h) {
