@@ -86,7 +86,8 @@ TCustomerAnimationManager::~TCustomerAnimationManager() {
 boost::shared_ptr<TTexture> TCustomerAnimationManager::GetScratchTexture() {
     if (!mScratch) {
         mScratch = TTexture::Get(kScratchTexture, 0);
-        if (!mScratch) {
+        if (!mScratch && !mScratchReported) {
+            mScratchReported = true;
             WriteDbg("Customer animations: the scratch texture \"%s\" is missing; customers "
                      "are drawn without their pixels",
                      kScratchTexture);

@@ -59,6 +59,7 @@ public:
 
 private:
     TCustomerAnimationManager() {}
+    bool mScratchReported = false;
     ~TCustomerAnimationManager();
     TCustomerAnimationManager(TCustomerAnimationManager const&) = delete;
     TCustomerAnimationManager& operator=(TCustomerAnimationManager const&) = delete;
