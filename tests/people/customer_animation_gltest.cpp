@@ -12,6 +12,7 @@
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "levels/level_manager.h"
+#include "people/customer_settings.h"
 #include "support/asset_files.h"
 #include "support/test_display.h"
 #include "support/test_platform.h"
@@ -281,6 +282,58 @@ TEST_F(CustomerAnimationTest, AFrameOutsideTheSheetIsCutToIt) {
                 << x << "," << y;
         }
     }
+}
+
+TEST_F(CustomerAnimationTest, DoodlesComeInFiveColoursAtMost125PixelsHigh) {
+    // A 20 x 180 figure standing on its registration point (10, 180); frames are cut to the
+    // 128 x 192 scratch.
+    Picture("customers/tall/anim.png", 32, 256, std::vector<TColor32>(32 * 256, kKey));
+    TAnmFile anm;
+    anm.name = "tall";
+    anm.image = "anim.png";
+    anm.frames = {Frame(0, 0, 20, 180, 10, 180)};
+    mPlatform.WriteAsset("customers/tall/anim.anm", qztest::AnmBytes(anm));
+    qztest::TTestPlatform::Rescan();
+
+    float saved[7][3];
+    for (int c = 0; c < 7; ++c) {
+        for (int k = 0; k < 3; ++k) {
+            saved[c][k] = TCustomerSettings::mCustomerColors[c][k];
+            // Colour c has red c x 30 + 30; grey and black would show 180 and 210.
+            TCustomerSettings::mCustomerColors[c][k] = k == 0 ? (c * 30 + 30) / 255.0f : 0.0f;
+        }
+    }
+    std::vector<bool> seen(7, false);
+    TAnimRef doodle;
+    for (int i = 0; i < 40; ++i) {
+        doodle = CreateCustomerDoodle("customers/tall/anim.anm");
+        int red = doodle->GetTint().Red();
+        ASSERT_EQ((red - 30) % 30, 0) << red;
+        seen[size_t((red - 30) / 30)] = true;
+    }
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(seen[size_t(c)], c < 5) << c;
+    }
+    for (int c = 0; c < 7; ++c) {
+        for (int k = 0; k < 3; ++k) {
+            TCustomerSettings::mCustomerColors[c][k] = saved[c][k];
+        }
+    }
+
+    doodle->UploadToVRAM();
+    ASSERT_TRUE(doodle->GetFrameTexture());
+    ASSERT_TRUE(mRenderer->BeginDraw(false));
+    mRenderer->FillRect(TURect(0, 0, 800, 600), TColor(0, 0, 0, 1), boost::shared_ptr<TTexture>());
+    ASSERT_TRUE(mRenderer->Begin2d());
+    DrawCustomerDoodle(*doodle, TDrawSpec(TVec2(100, 400)));
+    mRenderer->End2d();
+    // Scaled by 125 / 180: 14 x 125 above the point.
+    EXPECT_NE(TTestDisplay::Pixel(100, 280).Red(), 0);
+    EXPECT_NE(TTestDisplay::Pixel(100, 398).Red(), 0);
+    EXPECT_EQ(TTestDisplay::Pixel(100, 270).Red(), 0);
+    EXPECT_EQ(TTestDisplay::Pixel(100, 402).Red(), 0);
+    EXPECT_EQ(TTestDisplay::Pixel(108, 350).Red(), 0);
+    mRenderer->EndDraw(true);
 }
 
 }  // namespace
