@@ -469,5 +469,23 @@ TEST_F(CustomerDrawing, OnlyTheRequestCustomerShowsTheBubble) {
     EXPECT_TRUE(party->DrawMenuDown());
 }
 
+TEST_F(CustomerDrawing, MissingItemsAreSkippedAndOddColoursAreWhite) {
+    // The mama has no legs here, the restaurant no dessert icon or cup.
+    TCustomer lost(eCustomerColors(9), "customers/default", "mama", 6);
+    EXPECT_EQ(unsigned(lost.mAnimations.mBody->GetTint()), 0xFFFFFFFFu);
+    EXPECT_FALSE(lost.mAnimations.mLegs);
+    EXPECT_FALSE(lost.mAnimations.mCup);
+    EXPECT_FALSE(lost.mRequestIcons[TCustomer::kThoughtDessert]);
+    lost.SetLocation(TPoint(100, 270), false, false);
+    lost.StartAnimation(kStateWantsDessert);
+    lost.mAnimations.mCurrentAnimation = "Drink";
+    DrawFrame(
+        [&] {
+            lost.DrawLegs();
+            lost.Draw(kStateWantsDessert, false, TCustomer::kThoughtDessert, true);
+        },
+        [&] { EXPECT_EQ(At(90, 250), 0xFFC8C8C8u); });  // key green 200 in white
+}
+
 }  // namespace
 }  // namespace qztest
