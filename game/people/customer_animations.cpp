@@ -61,8 +61,10 @@ void TintCustomerPixelRow(TColor32 const* source, TColor32* destination, int cou
 // The manager.
 
 void TCustomerAnimationManager::Initialize() {
+    static unsigned sGenerations = 0;
     Release();
     gCustomerAnimationManager = new TCustomerAnimationManager();
+    gCustomerAnimationManager->mGeneration = ++sGenerations;
 }
 
 void TCustomerAnimationManager::Release() {
@@ -126,7 +128,8 @@ boost::shared_ptr<TCustomerAnimation> TCustomerAnimation::Create(str file, TColo
 TCustomerAnimation::TCustomerAnimation(int layer, TColor32 tint)
     : TAnimatedSprite(layer), mShownFrame(-1), mCenter(0, 0), mUpdateTask(nullptr),
       mRefreshTask(nullptr), mTint(tint), mSheetPixels(nullptr), mSheetWidth(0),
-      mSheetHeight(0), mFrameWidth(0), mFrameHeight(0), mClipReported(false) {
+      mSheetHeight(0), mFrameWidth(0), mFrameHeight(0), mClipReported(false),
+      mSheetGeneration(0) {
     mUpdateTask = new TCustomerAnimationUpdate(this);
     mRefreshTask = new TCustomerAnimationRefresh(this);
     TPlatform* platform = TPlatform::GetInstance();
@@ -177,21 +180,28 @@ void TCustomerAnimation::Initialize(str file, str texture) {
         sheet = folder + "/" + sheet;
     }
 
+    mSheetName = sheet;
     TCustomerAnimationManager* manager = TCustomerAnimationManager::GetInstance();
     if (!manager) {
         WriteDbg("Customer animation %s: made without the animation manager; it is not drawn",
                  file.c_str());
         return;
     }
-    auto cached = manager->mSheets.find(sheet);
+    TakeSheet(manager);
+}
+
+bool TCustomerAnimation::TakeSheet(TCustomerAnimationManager* manager) {
+    mSheetPixels = nullptr;
+    mSheetGeneration = manager->mGeneration;
+    auto cached = manager->mSheets.find(mSheetName);
     if (cached == manager->mSheets.end()) {
-        boost::shared_ptr<TTexture> image = TTexture::Get(sheet, 0);
+        boost::shared_ptr<TTexture> image = TTexture::Get(mSheetName, 0);
         TColor32* locked = nullptr;
         unsigned pitch = 0;
         if (!image || !image->Lock(&locked, &pitch)) {
             WriteDbg("Customer animation %s: its sheet \"%s\" cannot be read; it is not drawn",
-                     file.c_str(), sheet.c_str());
-            return;
+                     mFile.c_str(), mSheetName.c_str());
+            return false;
         }
         TCustomerAnimationPixels copy;
         copy.width = int32_t(image->GetWidth());
@@ -202,17 +212,22 @@ void TCustomerAnimation::Initialize(str file, str texture) {
                         locked + size_t(row) * pitch, size_t(copy.width) * sizeof(TColor32));
         }
         image->Unlock();
-        cached = manager->mSheets.insert(std::make_pair(sheet, copy)).first;
+        cached = manager->mSheets.insert(std::make_pair(mSheetName, copy)).first;
     }
     mSheetPixels = cached->second.pixels;
     mSheetWidth = cached->second.width;
     mSheetHeight = cached->second.height;
+    return true;
 }
 
 void TCustomerAnimation::UploadToVRAM() {
     boost::shared_ptr<TAnimatedTexture> animated = GetAnimatedTexture();
     TCustomerAnimationManager* manager = TCustomerAnimationManager::GetInstance();
     if (!IsVisible() || !animated || !mSheetPixels || !manager) {
+        return;
+    }
+    // Made under an earlier manager: its pixels went with it.
+    if (mSheetGeneration != manager->mGeneration && !TakeSheet(manager)) {
         return;
     }
     int frame = GetCurrentFrame();

@@ -55,6 +55,9 @@ public:
 
     std::map<str, TCustomerAnimationPixels> mSheets;
     boost::shared_ptr<TTexture> mScratch;
+    // Counts the managers made, so that an animation older than this one takes its sheet
+    // again instead of reading pixels its manager freed.
+    unsigned mGeneration = 0;
     std::map<str, boost::shared_ptr<TTexture>> mFrameTextures;
 
 private:
@@ -136,6 +139,12 @@ private:
     int32_t mFrameHeight;
     // A frame reaching outside the sheet is reported once per animation.
     bool mClipReported;
+    str mSheetName;
+    unsigned mSheetGeneration;
+
+    // The sheet's pixels from the manager, read from the file on first use; false (no
+    // pixels) when it cannot be read.
+    bool TakeSheet(TCustomerAnimationManager* manager);
 };
 
 // The animations and textures of one customer figure. The body's script gets

@@ -336,4 +336,17 @@ TEST_F(CustomerAnimationTest, DoodlesComeInFiveColoursAtMost125PixelsHigh) {
     mRenderer->EndDraw(true);
 }
 
+TEST_F(CustomerAnimationTest, AnAnimationOutlivingItsManagerTakesTheSheetAgain) {
+    TAnimRef anim = Shown(kTint, 0);
+    ASSERT_TRUE(anim->GetFrameTexture());
+    // A loader renews the manager: the old sheet copy is freed.
+    TCustomerAnimationManager::Initialize();
+    anim->SetCurrentFrame(1);
+    anim->UploadToVRAM();
+    ASSERT_TRUE(anim->GetFrameTexture());
+    EXPECT_EQ(anim->GetShownFrame(), 1);
+    EXPECT_EQ(unsigned(TexturePixel(anim->GetFrameTexture(), 10, 10)), unsigned(kTint));
+    EXPECT_EQ(TCustomerAnimationManager::GetInstance()->mSheets.size(), 1u);
+}
+
 }  // namespace

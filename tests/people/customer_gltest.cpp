@@ -227,7 +227,8 @@ protected:
             smoke.image = std::string(name).substr(3) + ".png";
             smoke.frames = {Frame(0, 12, 12, 6, 6)};
             smoke.hasScript = true;
-            smoke.script = "function DoAnim() frames{1} end\nfunction LoopAnim() loop(100, {1}) end\n";
+            smoke.script =
+                "function DoAnim() frames{1} end\nfunction LoopAnim() loop(100, {1}) end\n";
             mPlatform.WriteAsset(std::string(name) + ".anm", AnmBytes(smoke));
             Solid(std::string(name) + ".png", 16, 16, kSmoke);
         }
