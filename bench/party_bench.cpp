@@ -27,6 +27,7 @@
 #include "graphics/animated_texture.h"
 #include "levels/restaurant_settings.h"
 #include "people/customer.h"
+#include "people/customer_animations.h"
 #include "people/customer_settings.h"
 #include "people/party.h"
 #include "platform/platform.h"
@@ -91,6 +92,7 @@ public:
         TSettings::CreateSettings();
         gSettings->mGameClock.Start();
         mTypes.reset(new TCustomerSettings());
+        TCustomerAnimationManager::Initialize();
         mType = mTypes->CreateCustomerDefinition("bench");
 
         mStderr = dup(2);
@@ -108,6 +110,7 @@ public:
         close(mStderr);
         mBody.reset();
         mTypes.reset();
+        TCustomerAnimationManager::Release();
         TRestaurantSettings::Release();
         TSettings::DeleteSettings();
         mPlatform.reset();

@@ -12,6 +12,8 @@
 #include "files/file.h"
 #include "levels/downloads.h"
 #include "levels/restaurant_info.h"
+#include "people/customer_animations.h"
+#include "people/ram_animation.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
 #include "ui/window_manager.h"
@@ -267,6 +269,14 @@ void TLevelManager::SetFloat(char const* name, float value) {
 
 void TLevelManager::SetInt(char const* name, int value) {
     SetLevelValue(name, str::getFormatted("%d", value));
+}
+
+void TLevelManager::SetupLevel() {
+    TCustomerAnimationManager* animations = TCustomerAnimationManager::GetInstance();
+    if (animations) {
+        animations->ClearFrameTextures();
+    }
+    TRamAnimation::ClearCache();
 }
 
 str TLevelManager::GetDoodle() { return GetLevelValue("doodle"); }

@@ -8,6 +8,7 @@
 #include "graphics/animated_texture.h"
 #include "graphics/texture.h"
 #include "levels/restaurant_settings.h"
+#include "people/customer_settings.h"
 #include "profile/settings.h"
 
 namespace {
@@ -367,6 +368,171 @@ void TCustomer::SetVisible(bool visible) {
     if (mAnimations.mBody) {
         mAnimations.mBody->SetVisible(visible);
     }
+}
+
+// Drawing.
+
+namespace {
+
+void DrawTextureAt(boost::shared_ptr<TTexture> const& texture, TDrawSpec& spec, TPoint at) {
+    if (texture) {
+        spec.mMatrix.row[2] = TVec3(float(at.x), float(at.y), 1);
+        texture->DrawSprite(spec);
+    }
+}
+
+void DrawSpriteAt(boost::shared_ptr<TAnimatedSprite> const& sprite, TDrawSpec& spec,
+                  TVec2 at) {
+    if (sprite) {
+        spec.mMatrix.row[2] = TVec3(at.x, at.y, 1);
+        sprite->Draw(spec, -1);
+    }
+}
+
+bool Playing(boost::shared_ptr<TAnimatedSprite> const& sprite) {
+    return sprite && sprite->IsPlaying(0);
+}
+
+}  // namespace
+
+bool TCustomer::DrawMenu(eCustomerStates state) {
+    str const& playing = mAnimations.mCurrentAnimation;
+    return (playing == str("ReadMenu") && state == kStateReadingMenu) ||
+           playing == str("ReadMenu_Baby");
+}
+
+void TCustomer::Draw(eCustomerStates state, bool foodComing, EThought thought,
+                     bool drawShadow) {
+    TCustomerAnimations& anims = mAnimations;
+    boost::shared_ptr<TAnimatedSprite> body = anims.mBody;
+    boost::shared_ptr<TAnimatedTexture> art = BodyTexture(anims);
+    TVec2 position = mState.mPosition;
+
+    // Leaving: the figure is gone once its last animation ended, in smoke when angry.
+    if ((state == kStateLeaving || state == kStateLeavingAngry) && !Playing(body)) {
+        if (state == kStateLeavingAngry && !mState.mLeaveSmokeStarted) {
+            if (anims.mLeaveSmoke) {
+                anims.mLeaveSmoke->Play("DoAnim");
+            }
+            mState.mLeaveSmokeStarted = true;
+        }
+        if (Playing(anims.mLeaveSmoke)) {
+            TDrawSpec smoke(position, 1.0f, 1.0f,
+                            mState.mMirrored ? unsigned(TDrawSpec::kMirrorX) : 0u);
+            anims.mLeaveSmoke->Draw(smoke, -1);
+        }
+        return;
+    }
+
+    if (drawShadow && art && mDropShadow) {
+        TRect box = art->GetBoundingBox(0);
+        TDrawSpec shadow(TVec2(position.x + float(box.left + (box.right - box.left) / 2),
+                               position.y + float(box.bottom)),
+                         1.0f, 1.0f, 0);
+        mDropShadow->DrawSprite(shadow);
+    }
+
+    TDrawSpec spec(TVec2(), 1.0f, 1.0f, mState.mMirrored ? unsigned(TDrawSpec::kMirrorX) : 0u);
+
+    // Lovebirds in line stand in one pose: the follower copies its leader's frame.
+    if (state == kStateInLine && mLastStandAnimation == str("Stand") && body) {
+        if (mLeader) {
+            if (mLeader->mState.mRollover) {
+                body->Stop();
+                body->SetCurrentFrame(0);
+            } else if (!mState.mRollover) {
+                body->Stop();
+                body->SetCurrentFrame(mLeader->GetCurrentFrame());
+            }
+        } else if (mFollower && mFollower->mState.mRollover) {
+            body->Stop();
+            body->SetCurrentFrame(0);
+        }
+    }
+
+    bool menu = DrawMenu(state);
+    if (!mState.mBabyArt && menu) {
+        DrawTextureAt(anims.mMenu, spec, GetFlippedAnchorPoint("menu"));
+    }
+
+    if (state == kStateWaitingForFood) {
+        if (foodComing && !mState.mPreFood) {
+            Play(WithBaby("PreFood"));
+            mState.mPreFood = true;
+        } else if (!foodComing && mState.mPreFood) {
+            PlayIdle();
+            mState.mPreFood = false;
+        }
+    }
+
+    str const& playing = anims.mCurrentAnimation;
+    if (playing == str("Drink_Baby") || playing == str("Drink")) {
+        DrawTextureAt(anims.mCup, spec, GetFlippedAnchorPoint("cup"));
+    }
+
+    if (thought > kThoughtNone && thought < kNumThoughts) {
+        TPoint smoke = GetFlippedAnchorPoint("smoke");
+        DrawTextureAt(mRequestBubble, spec, smoke);
+        DrawTextureAt(mRequestIcons[thought], spec, smoke);
+    }
+
+    if (Playing(anims.mAngerSmoke)) {
+        TPoint smoke = GetFlippedAnchorPoint("smoke");
+        DrawSpriteAt(anims.mAngerSmoke, spec, TVec2(float(smoke.x), float(smoke.y)));
+    } else if (mState.mAngry) {
+        if (mState.mHearts == 1 && state != kStateReadingMenu && state != kStateEating &&
+            state != kStateEatingDessert) {
+            TriggerAngerSmoke(true, -1);
+        } else {
+            mState.mAngry = false;
+            StartAnimation(state);
+        }
+    }
+
+    DrawSpriteAt(body, spec, position);
+
+    if (mState.mBabyArt && menu) {
+        DrawTextureAt(anims.mMenu, spec, GetFlippedAnchorPoint("menu"));
+    }
+
+    if (mState.mCarriesBaby && !mState.mStanding && mBaby) {
+        TPoint at = GetFlippedAnchorPoint("baby");
+        TVec2 point(float(at.x), float(at.y));
+        if (mBaby->GetAnimatedTexture()) {
+            DrawSpriteAt(mBaby, spec, point);
+        }
+        if (mBabyTint) {
+            TColor tint = TCustomerSettings::GetCustomerColor(GetColor());
+            tint.a = 1.0f;
+            mBabyTint->mDrawSpec.mTint = tint;
+            mBabyTint->SetCurrentFrame(mBaby->GetCurrentFrame());
+            DrawSpriteAt(mBabyTint, spec, point);
+        }
+    }
+}
+
+void TCustomer::DrawLegs() {
+    TCustomerAnimations& anims = mAnimations;
+    if (!anims.mLegs || !anims.mLegsTint) {
+        return;
+    }
+    str const& playing = anims.mCurrentAnimation;
+    if (playing == str("StandRollover")) {
+        return;
+    }
+    if ((playing == str("Leave2") || playing == str("Ditch1")) &&
+        GetCurrentFrame() > anims.mStartFrame) {
+        return;
+    }
+    TPoint at = GetFlippedAnchorPoint("legs");
+    if (at.x == 0 && at.y == 0) {
+        return;
+    }
+    TDrawSpec spec(TVec2(float(at.x), float(at.y)), 1.0f, 1.0f,
+                   mState.mMirrored ? unsigned(TDrawSpec::kMirrorX) : 0u);
+    anims.mLegs->DrawSprite(spec);
+    spec.mTint = TCustomerSettings::GetCustomerColor(GetColor());
+    anims.mLegsTint->DrawSprite(spec);
 }
 
 void TCustomer::SaveState(TStateList& records) { SaveStateRecord(records, mState); }

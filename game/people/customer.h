@@ -81,6 +81,13 @@ public:
     // False when the figure already stands on its target.
     bool UpdateMovement(float seconds);
 
+    // Drawing, in the party's order: the figure with its items, and the legs in a pass of
+    // their own.
+    void Draw(eCustomerStates state, bool foodComing, EThought thought, bool drawShadow);
+    void DrawLegs();
+    // The body reads the menu: "ReadMenu" in state 1, or "ReadMenu_Baby".
+    bool DrawMenu(eCustomerStates state);
+
     // Hit tests and anchors.
     TPoint GetFlippedAnchorPoint(str name);
     TRect BoundingBox(int frame);

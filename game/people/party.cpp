@@ -201,7 +201,7 @@ bool TParty::IsAngry() const {
 
 // Helpers.
 
-unsigned TParty::Draw() { return gSettings ? gSettings->mRandom.Rand32() : 0; }
+unsigned TParty::Rand() { return gSettings ? gSettings->mRandom.Rand32() : 0; }
 
 unsigned TParty::Cosmetic() const {
     unsigned n = unsigned(mCustomers.size());
@@ -331,7 +331,7 @@ void TParty::SetState(eCustomerStates s) {
     st.mStateLength = GetAdjustedTimeForState(s, false);
 
     if (s == kStateReadingMenu || s == kStateEating) {
-        unsigned draw = Draw() % 100;
+        unsigned draw = Rand() % 100;
         if (int(draw) < st.mSnackChance) {
             st.mSnackPending = true;
             st.mRequestCustomer = int32_t(Cosmetic());
@@ -342,7 +342,7 @@ void TParty::SetState(eCustomerStates s) {
     }
     if (!st.mSnackPending && (s == kStateReadingMenu || s == kStateWantsCheck) && !st.mPhotoAsked &&
         HasGraphic("tourist")) {
-        unsigned draw = Draw() % 100;
+        unsigned draw = Rand() % 100;
         if (int(draw) < int(100 * mType.specialChance)) {
             st.mPhotoPending = st.mPhotoAsked = true;
             st.mRequestCustomer = int32_t(Cosmetic());
@@ -991,14 +991,14 @@ void TParty::CheckForSmooch() {
     if (!HasGraphic("lovebird")) {
         return;
     }
-    if (int(Draw() % 100) < int(100 * mType.specialChance)) {
-        float second = float(Draw() % 100);
+    if (int(Rand() % 100) < int(100 * mType.specialChance)) {
+        float second = float(Rand() % 100);
         st.mSmoochTime = second / 100.0f * std::max(1.0f, st.mStateLength - 2.0f);
         st.mSmoochPending = true;
     }
 }
 
-bool TParty::DoSpill() { return int(Draw() % 100) < int(100 * mType.spillChance); }
+bool TParty::DoSpill() { return int(Rand() % 100) < int(100 * mType.spillChance); }
 
 // Noise.
 
@@ -1013,4 +1013,94 @@ void TParty::ResetNoiseCounter(float factor) { mState.mNoiseCounter = -(factor *
 void TParty::CreateDrawList() {
     mDrawList = mCustomers;
     mDrawList.sort(SCustomerSort);
+}
+
+// Drawing.
+
+void THeartFlip::Draw() {
+    TDrawSpec spec(TVec2(mState.mX, mState.mY), 1.0f, 1.0f, 0);
+    mSprite->Draw(spec, -1);
+}
+
+void TParty::Draw(bool foodComing, bool drawShadows) {
+    TPartyState const& st = mState;
+    TCustomer::EThought thought = TCustomer::kThoughtNone;
+    if (st.mWantsCleanUp) {
+        thought = TCustomer::kThoughtCleanUp;
+    } else if (st.mState == kStateWantsDessert) {
+        thought = TCustomer::kThoughtDessert;
+    } else if (st.mSnackShown) {
+        thought = TCustomer::kThoughtSnack;
+    } else if (st.mPhotoShown) {
+        thought = TCustomer::kThoughtCamera;
+    }
+    int number = 0;
+    for (TCustomer* customer : mDrawList) {
+        customer->Draw(GetState(), foodComing,
+                       number == st.mRequestCustomer ? thought : TCustomer::kThoughtNone,
+                       drawShadows);
+        ++number;
+    }
+}
+
+void TParty::DrawLegs() {
+    for (TCustomer* customer : mDrawList) {
+        customer->DrawLegs();
+    }
+}
+
+bool TParty::DrawMenuDown() {
+    TPartyState const& st = mState;
+    if (st.mState == kStateReadyToOrder) {
+        return true;
+    }
+    if (st.mState != kStateReadingMenu || (st.mSubstate >= 3 && st.mSubstate <= 7) ||
+        st.mWantsCleanUp || st.mSnackShown || st.mPhotoShown) {
+        return false;
+    }
+    for (TCustomer* customer : mCustomers) {
+        if (customer->DrawMenu(kStateReadingMenu)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TParty::DrawHearts() {
+    TPartyState const& st = mState;
+    boost::shared_ptr<TTexture> const& full = mHeartTextures[0];
+    int w = 0;
+    if (full) {
+        w = int(st.mHeartsInColumn ? full->GetHeight() : full->GetWidth());
+    }
+    for (int i = 0; i < kNumHeartFlips; ++i) {
+        THeartFlip& flip = mHeartFlips[i];
+        if (flip.IsPlaying()) {
+            flip.Draw();
+            continue;
+        }
+        if (flip.mState.mDone) {
+            continue;
+        }
+        boost::shared_ptr<TTexture> const& heart =
+            mHeartTextures[st.mHearts >= 2 * i + 2 ? 0 : st.mHearts == 2 * i + 1 ? 1 : 2];
+        if (!heart) {
+            continue;
+        }
+        float x = float(st.mHeartSpot.x);
+        float y = float(st.mHeartSpot.y);
+        if (st.mHeartsInColumn) {
+            y += float(w * (4 - i));
+        } else {
+            x -= float(w * (4 - i));
+        }
+        heart->DrawSprite(x, y, 1.0f, 1.0f, 0.0f, 0);
+    }
+    if (mHeartBoost) {
+        float x = float(st.mHeartSpot.x);
+        if (!st.mHeartsInColumn) {
+            x -= float(2 * (full ? int(full->GetWidth()) : 0));
+        }
+        mHeartBoost->Draw(TVec3(x, float(st.mHeartSpot.y), 1.0f));
+    }
 }

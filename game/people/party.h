@@ -45,6 +45,7 @@ public:
 
     bool IsPlaying();
     void Update(float seconds);
+    void Draw();
     void SaveState(TStateList& records) { SaveStateRecord(records, mState); }
     bool RestoreState(TStateCursor& at);
 
@@ -215,6 +216,14 @@ public:
 
     void CreateDrawList();
 
+    // Drawing: the customers in draw-list order (only the request customer shows the
+    // party's request), their legs, the hearts with the coins of a paying party and the
+    // heart-boost burst, and whether the table shows the menus lying down.
+    void Draw(bool foodComing, bool drawShadows);
+    void DrawLegs();
+    void DrawHearts();
+    bool DrawMenuDown();
+
     boost::shared_ptr<TTexture> mHeartTextures[3];
     boost::shared_ptr<TSound> mSounds[kNumSounds];
     THeartFlip* mHeartFlips;
@@ -230,7 +239,8 @@ private:
     void GrantDrink();
     bool HasGraphic(char const* part) const;
     bool IsWaitState(int state) const;
-    static unsigned Draw();
+    // The next draw of the profile's gameplay generator.
+    static unsigned Rand();
     unsigned Cosmetic() const;
     // The state's own timing; false when the party left.
     bool StateTiming(TEatingStation* table, TScoreManager* score, TTutorial* tutorial,

@@ -11,6 +11,7 @@
 
 #include "levels/restaurant_settings.h"
 #include "people/customer.h"
+#include "people/customer_animations.h"
 #include "people/customer_settings.h"
 #include "people/party.h"
 #include "platform/platform.h"
@@ -66,9 +67,12 @@ protected:
         gSettings->mGameClock.Reset();
         gSettings->mReplaying = false;
         mTypes.reset(new TCustomerSettings());
+        // Until the game's main function makes it, every test has its own.
+        TCustomerAnimationManager::Initialize();
     }
     void TearDown() override {
         mTypes.reset();
+        TCustomerAnimationManager::Release();
         TRestaurantSettings::Release();
         TSettings::DeleteSettings();
     }
