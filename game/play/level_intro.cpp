@@ -9,6 +9,7 @@
 #include "graphics/draw_spec.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
+#include "people/customer_animations.h"
 #include "platform/platform.h"
 #include "play/intro_stand_ins.h"
 #include "play/window_slide.h"
@@ -133,6 +134,7 @@ int TLevelIntroDoodle::ClassId() {
 TLevelIntroDoodle::~TLevelIntroDoodle() {
     mPicture.reset();
     mSprite.reset();
+    mCustomer.reset();
 }
 
 void TLevelIntroDoodle::SetDoodle(str name) {
@@ -148,8 +150,16 @@ void TLevelIntroDoodle::SetDoodle(str name) {
         return;
     }
     text = text.substr(0, text.size() >= 4 ? text.size() - 4 : 0) + ".anm";
-    // Customer figures in their colours come with the customers' drawing.
     if (text.find("customers/") != std::string::npos) {
+        mCustomer = CreateCustomerDoodle(text.c_str());
+        if (!mCustomer || !mCustomer->GetAnimatedTexture()) {
+            WriteDbg("No doodle animation \"%s\"", text.c_str());
+            mCustomer.reset();
+            return;
+        }
+        // Frames are uploaded outside the drawing pass.
+        mCustomer->UploadToVRAM();
+        StartWindowAnimation(int(kRepaintMs), true, true, false);
         return;
     }
     mSprite = TAnimatedSprite::Create(0);
@@ -163,6 +173,9 @@ void TLevelIntroDoodle::SetDoodle(str name) {
 }
 
 bool TLevelIntroDoodle::OnTaskAnimate() {
+    if (mCustomer) {
+        mCustomer->UploadToVRAM();
+    }
     if (TWindowManager* manager = TWindowManager::GetInstance()) {
         manager->InvalidateScreen();
     }
@@ -187,6 +200,12 @@ void TLevelIntroDoodle::Draw() {
             spec.mMatrix.Scale(float(kMaxDoodleHeight) / float(height));
         }
         mPicture->DrawSprite(spec);
+        renderer->End2d();
+    } else if (mCustomer) {
+        if (!renderer->Begin2d()) {
+            return;
+        }
+        DrawCustomerDoodle(*mCustomer, spec);
         renderer->End2d();
     } else if (mSprite && mSprite->GetAnimatedTexture()) {
         if (!renderer->Begin2d()) {

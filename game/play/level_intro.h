@@ -11,6 +11,7 @@
 #include "ui/window.h"
 
 class TAnimatedSprite;
+class TCustomerAnimation;
 class TMessage;
 class TTexture;
 
@@ -62,4 +63,6 @@ public:
 
     boost::shared_ptr<TTexture> mPicture;
     boost::shared_ptr<TAnimatedSprite> mSprite;
+    // A customer figure ("customers/" in the name) in one of the customer colours.
+    boost::shared_ptr<TCustomerAnimation> mCustomer;
 };

@@ -17,6 +17,8 @@
 #include "frontend/ui_utilities.h"
 #include "graphics/qz_mini_vec_draw.h"
 #include "graphics/renderer.h"
+#include "people/customer_animations.h"
+#include "people/customer_settings.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "platform/sdl/platform_data.h"
@@ -265,6 +267,65 @@ TEST_F(DoodleTest, APictureIsAtMost125PixelsHigh) {
     EXPECT_EQ(Drawn("doodles/missing"), "000000");
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(Drawn(""), "000000");
+}
+
+// A customer figure in one of the customer colours, also held to 125 pixels: a 20 x 180 figure
+// standing on its registration point is drawn 14 x 125 above the doodle's point.
+TEST_F(DoodleTest, ACustomerDoodleIsTintedAndAtMost125PixelsHigh) {
+    TCustomerAnimationManager::Initialize();
+    std::filesystem::create_directories(mRoot.Join("res/assets/customers/tall"));
+    ASSERT_TRUE(qztest::WritePng(mRoot.Join("res/assets/ramanimation.png"), 4, 4,
+                                 std::vector<TColor32>(16, TColor32(0u))));
+    ASSERT_TRUE(qztest::WritePng(mRoot.Join("res/assets/customers/scratchanim.png"), 128, 192,
+                                 std::vector<TColor32>(128 * 192, TColor32(0u))));
+    ASSERT_TRUE(qztest::WritePng(mRoot.Join("res/assets/customers/tall/anim.png"), 32, 256,
+                                 std::vector<TColor32>(32 * 256, TColor32(0, 255, 0, 255))));
+    qztest::TAnmFile anm;
+    anm.name = "tall";
+    anm.image = "anim.png";
+    qztest::TAnmFrame frame;
+    frame.x = 0;
+    frame.y = 0;
+    frame.width = 20;
+    frame.height = 180;
+    frame.regX = 10;
+    frame.regY = 180;
+    anm.frames = {frame};
+    mRoot.WriteFile("res/assets/customers/tall/anim.anm", qztest::AnmBytes(anm));
+    TFile::ScanForResources();
+    float saved[7][3];
+    for (int c = 0; c < 7; ++c) {
+        for (int k = 0; k < 3; ++k) {
+            saved[c][k] = TCustomerSettings::mCustomerColors[c][k];
+            TCustomerSettings::mCustomerColors[c][k] = k == 0 ? 1.0f : 0.0f;
+        }
+    }
+
+    TModalWindow* modal = new TModalWindow();
+    mManager->PushModal(modal);
+    TLevelIntroDoodle* doodle = new TLevelIntroDoodle();
+    modal->AdoptChild(doodle, false);
+    doodle->SetWindowSize(200, 460);
+    doodle->SetDoodle("customers/tall/anim.xml");
+    ASSERT_TRUE(doodle->mCustomer);
+    TRenderer* renderer = TRenderer::GetInstance();
+    ASSERT_TRUE(renderer->BeginDraw(false));
+    renderer->FillRect(TURect(0, 0, 800, 600), TColor(0, 0, 0, 1), boost::shared_ptr<TTexture>());
+    doodle->Draw();
+    EXPECT_GT(TTestDisplay::Pixel(100, 260).Red(), 128);
+    EXPECT_GT(TTestDisplay::Pixel(100, 378).Red(), 128);
+    EXPECT_EQ(TTestDisplay::Pixel(100, 250).Red(), 0);
+    EXPECT_EQ(TTestDisplay::Pixel(100, 384).Red(), 0);
+    EXPECT_EQ(TTestDisplay::Pixel(110, 320).Red(), 0);
+    renderer->EndDraw(true);
+    mManager->PopModal(modal->GetIdText());
+
+    for (int c = 0; c < 7; ++c) {
+        for (int k = 0; k < 3; ++k) {
+            TCustomerSettings::mCustomerColors[c][k] = saved[c][k];
+        }
+    }
+    TCustomerAnimationManager::Release();
 }
 
 }  // namespace
