@@ -1,7 +1,7 @@
 // Cost per particle of the gravity-plus-fade effect, for pools of 1,000 and 10,000 live
 // particles: one update (the description's Lua `Update` and the per-frame stream over every
 // particle), and one draw (the quads built in the shared buffer and handed to the renderer
-// in one call). "us/particle" is microseconds per particle per frame.
+// in one call). "us/particle" is microseconds per particle per frame, printed under each run.
 //
 // The draw runs on a real window: it needs an X display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/particle_bench
@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_display.h"
+#include "bench_report.h"
 
 #include <cstdlib>
 #include <string>
@@ -117,3 +118,13 @@ BENCHMARK(BM_ParticleDraw)
     ->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    qzbench::TReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -16,6 +16,8 @@ status=0
 (cd "$build" && ctest -LE gl -j "$jobs" --output-on-failure --timeout 300) || status=1
 # The X server is the only display: SDL's video driver is told so, rather than probing for a
 # Wayland compositor (a failed probe loads and unloads libraries that keep allocations).
-(cd "$build" && SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x1024x24" \
+# -noreset: by default the server resets whenever its last client leaves, and refuses the
+# test that connects during the reset.
+(cd "$build" && SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest -L gl -j "$jobs" --output-on-failure --timeout 300) || status=1
 exit $status

@@ -1,10 +1,12 @@
 // TFile: name resolution, the static operations on names and the plain-function interface.
 #include "files/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +110,49 @@ str FolderOf(str const& path) {
         return ".";
     }
     return slash == 0 ? str("/") : path.substr(0, slash);
+}
+
+// True for the name mkstemp gives a replacement of `leaf`: the leaf, a dot and six letters
+// or digits.
+bool IsReplacementOf(char const* entry, char const* leaf, size_t leafLength) {
+    if (std::strncmp(entry, leaf, leafLength) != 0 || entry[leafLength] != '.') {
+        return false;
+    }
+    char const* suffix = entry + leafLength + 1;
+    for (int i = 0; i < 6; ++i) {
+        if (!isalnum(static_cast<unsigned char>(suffix[i]))) {
+            return false;
+        }
+    }
+    return suffix[6] == '\0';
+}
+
+// Removes what saves of the file at `location` that were cut short between writing and
+// renaming left behind: its replacements, nothing else of the folder.
+void RemoveStaleReplacements(str const& name, str const& location) {
+    str folder = FolderOf(location);
+    int slash = location.find('/', str::kBackwards);
+    str leaf = slash >= 0 ? location.substr(slash + 1) : location;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        return;
+    }
+    std::vector<str> stale;
+    while (dirent* entry = readdir(dir)) {
+        if (IsReplacementOf(entry->d_name, leaf.c_str(), leaf.length())) {
+            stale.push_back(folder + "/" + entry->d_name);
+        }
+    }
+    closedir(dir);
+    int removed = 0;
+    for (str const& path : stale) {
+        if (unlink(path.c_str()) == 0) {
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        WriteDbg("File %s: removed %d unfinished earlier saves", name.c_str(), removed);
+    }
 }
 
 }  // namespace
@@ -270,6 +315,17 @@ bool TFile::DeleteFile(str name) {
     return true;
 }
 
+void TFile::RemoveStaleReplacements(str name) {
+    str enteredKey;
+    str location = Resolve(name, false, &enteredKey);
+    if (enteredKey.length() != 0) {
+        mResourceMap.erase(enteredKey);
+    }
+    if (location.length() != 0 && location[0] != '@' && location[0] != '&') {
+        ::RemoveStaleReplacements(name, location);
+    }
+}
+
 bool TFile::ReplaceFile(str name, void const* data, unsigned long size) {
     str enteredKey;
     str location = Resolve(name, false, &enteredKey);
@@ -281,6 +337,7 @@ bool TFile::ReplaceFile(str name, void const* data, unsigned long size) {
         return false;
     }
     MakeFoldersFor(location);
+    ::RemoveStaleReplacements(name, location);
 
     // The new version is written under a unique name in the same folder, so that the rename
     // below stays on one file system and replaces the old file in one step.

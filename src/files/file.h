@@ -53,7 +53,11 @@ public:
     // Writes a whole file beside the old one, makes it durable and only then puts it in the
     // old one's place, so that a failed write leaves the old file whole. Disk files only;
     // failures are reported on the debug output.
+    // It first removes what earlier replacements of the same file that were cut short left
+    // behind (the name, a dot and six letters or digits), and only those.
     static bool ReplaceFile(str name, void const* data, unsigned long size);
+    // The same removal alone, for a program starting up.
+    static void RemoveStaleReplacements(str name);
     // Walks the logical names below a folder; start with an empty *name.
     static bool GetNextFile(str folder, str* name, bool recurse);
     // The memory stays the caller's and must outlive every reader; null data forgets the name.

@@ -40,6 +40,26 @@ bool ReadInt32(TFile& file, int32_t* value) {
     return true;
 }
 
+// True for a name of the asset tree: no folder prefix or fixed name (":"), no NUL, not
+// absolute and no ".." component, so that an entry cannot stand for a player's file or a
+// file outside the tree.
+bool IsAssetName(char const* text, size_t length) {
+    if (length == 0 || std::memchr(text, '\0', length) || std::memchr(text, ':', length) ||
+        text[0] == '/' || text[0] == '\\') {
+        return false;
+    }
+    size_t start = 0;
+    for (size_t i = 0; i <= length; ++i) {
+        if (i == length || text[i] == '/' || text[i] == '\\') {
+            if (i - start == 2 && text[start] == '.' && text[start + 1] == '.') {
+                return false;
+            }
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool TFlatFile::Open(str location, eFileMode mode) {
@@ -184,6 +204,8 @@ void TFlatFile::ReadFlatFile(std::map<str, str>& resourceMap, str archiveName) {
     }
     int outside = 0;
     str firstOutside;
+    int foreign = 0;
+    str firstForeign;
     for (int32_t i = 0; i < count; ++i) {
         unsigned char length;
         char name[256];
@@ -195,6 +217,13 @@ void TFlatFile::ReadFlatFile(std::map<str, str>& resourceMap, str archiveName) {
             break;
         }
         str key(name, length);
+        if (!IsAssetName(name, length)) {
+            if (foreign++ == 0) {
+                // A NUL would cut the name short in the debug line.
+                firstForeign = str(name, static_cast<unsigned long>(strnlen(name, length)));
+            }
+            continue;
+        }
         if (offset < 0 || size < 0 || static_cast<long long>(offset) + size > archiveSize) {
             if (outside++ == 0) {
                 firstOutside = key;
@@ -209,5 +238,10 @@ void TFlatFile::ReadFlatFile(std::map<str, str>& resourceMap, str archiveName) {
         WriteDbg("Archive %s: %d entries lie outside the file and are left out, the first "
                  "is %s",
                  archiveName.c_str(), outside, firstOutside.c_str());
+    }
+    if (foreign > 0) {
+        WriteDbg("Archive %s: %d entries are not named as files of the asset tree and are "
+                 "left out, the first is %s",
+                 archiveName.c_str(), foreign, firstForeign.c_str());
     }
 }

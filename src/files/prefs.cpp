@@ -116,6 +116,10 @@ TPrefs::TPrefs(bool saveEnabled)
     if (mInstallKey.length() == 0) {
         mInstallKey = "unknown";
     }
+    if (mSaveEnabled) {
+        // A save killed before its rename left its temporary file; it goes at the next start.
+        TFile::RemoveStaleReplacements(mFileName);
+    }
     LoadPrefs();
 }
 

@@ -112,6 +112,45 @@ void ReadTransform(str const& text, float* transform) {
     }
 }
 
+// Frame rectangles, registration points and anchors are held within this many pixels of 0:
+// far beyond any sheet (kImageMaxSide) or offset an animation uses, and near enough that the
+// sums the frame and bounding boxes take cannot overflow.
+constexpr int kAnmCoordinateLimit = 1 << 20;
+
+bool Hold(int* value) {
+    if (*value > kAnmCoordinateLimit) {
+        *value = kAnmCoordinateLimit;
+        return true;
+    }
+    if (*value < -kAnmCoordinateLimit) {
+        *value = -kAnmCoordinateLimit;
+        return true;
+    }
+    return false;
+}
+
+// Holds every coordinate of the animation in range, with one debug line when any was not.
+void HoldCoordinates(TAnimation& anim) {
+    bool held = false;
+    for (int* value : {&anim.regX, &anim.regY, &anim.imageWidth, &anim.imageHeight}) {
+        held = Hold(value) || held;
+    }
+    for (TAnimationFrame& frame : anim.frames) {
+        for (int* value : {&frame.x, &frame.y, &frame.width, &frame.height, &frame.regX,
+                           &frame.regY}) {
+            held = Hold(value) || held;
+        }
+        for (TAnimationAnchor& anchor : frame.anchors) {
+            held = Hold(&anchor.x) || held;
+            held = Hold(&anchor.y) || held;
+        }
+    }
+    if (held) {
+        WriteDbg("Animation %s: coordinates beyond %d are held at that limit",
+                 anim.animationFile.c_str(), kAnmCoordinateLimit);
+    }
+}
+
 }  // namespace
 
 int TAnimatedTexture::ClassId() {
@@ -277,6 +316,7 @@ bool TAnimatedTexture::ParseFromANM(str file) {
         }
     }
 
+    HoldCoordinates(anim);
     if (in.Tag("SCRP")) {
         return in.String(&anim.script);
     }
@@ -383,6 +423,7 @@ bool TAnimatedTexture::ParseFromXML(str file) {
     } else {
         SetDefaultScript();
     }
+    HoldCoordinates(anim);
     return result;
 }
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/debug.h"
 #include "base/rect.h"
+#include "files/file.h"
 #include "graphics/mvec_ops.h"
 #include "graphics/renderer.h"
 #include "graphics/screen_host.h"
@@ -817,6 +820,103 @@ void TQzMiniVecDraw::Calibrate() {
         }
     }
     renderer->FillRect(strip, TColor(0, 0, 0, 0), screen);
+}
+
+namespace {
+
+char const kCalibrationMagic[] = "line calibration 1\n";
+// A kept calibration is a few hundred bytes; anything much longer is not one.
+const long kCalibrationFileLimit = 4096;
+
+// A kept offset: a step of the measured grid, or the fallback.
+bool ValidOffset(float value, float low, float high) {
+    return std::isfinite(value) && value >= low && value <= high &&
+           std::fabs(value * 4 - std::round(value * 4)) < 1e-4f;
+}
+
+std::string CalibrationValues(int spanLines, int batch, float startX, float endX, float y) {
+    char values[128];
+    std::snprintf(values, sizeof values, "span lines %d\nbatch %d\noffsets %g %g %g\n",
+                  spanLines, batch, double(startX), double(endX), double(y));
+    return values;
+}
+
+}  // namespace
+
+std::string TQzMiniVecDraw::CalibrationKey() const {
+    TRect display;
+    TRenderer::GetInstance()->GetViewport(&display);
+    char size[64];
+    std::snprintf(size, sizeof size, "display %d x %d\n", int(display.right - display.left),
+                  int(display.bottom - display.top));
+    return kCalibrationMagic + GLDriverIdentity() + size;
+}
+
+bool TQzMiniVecDraw::ReadCalibration(str file, std::string const& key) {
+    TFile in;
+    if (!in.Open(file, kFileRead)) {
+        return false;
+    }
+    long size = in.Size();
+    std::string text;
+    if (size > 0 && size <= kCalibrationFileLimit) {
+        text.resize(size_t(size));
+        text.resize(in.Read(&text[0], (unsigned long)size));
+    }
+    in.Close();
+    if (text.compare(0, std::strlen(kCalibrationMagic), kCalibrationMagic) != 0) {
+        WriteDbg("Line calibration: %s is damaged; measuring again", file.c_str());
+        return false;
+    }
+    if (text.compare(0, key.size(), key) != 0) {
+        // Another driver or display size: not an error, only out of date.
+        return false;
+    }
+    int spanLines = -1, batch = 0;
+    float startX = NAN, endX = NAN, y = NAN;
+    std::string rest = text.substr(key.size());
+    // The values must read back exactly as they are written: a cut or edited line is damage.
+    if (std::sscanf(rest.c_str(), "span lines %d\nbatch %d\noffsets %f %f %f", &spanLines,
+                    &batch, &startX, &endX, &y) != 5 ||
+        rest != CalibrationValues(spanLines, batch, startX, endX, y) ||
+        (spanLines != 0 && spanLines != 1) ||
+        (batch != kBatchVertices && batch != kSmallBatchVertices) ||
+        !ValidOffset(startX, -1, 0.75f) || !ValidOffset(endX, -1, 0.75f) ||
+        !ValidOffset(y, 0, 0.75f)) {
+        WriteDbg("Line calibration: %s is damaged; measuring again", file.c_str());
+        return false;
+    }
+    mSpanLines = spanLines != 0;
+    mBatchCapacity = batch;
+    mStartOffsetX = startX;
+    mEndOffsetX = endX;
+    mOffsetY = y;
+    return true;
+}
+
+void TQzMiniVecDraw::WriteCalibration(str file, std::string const& key) const {
+    std::string text =
+        key + CalibrationValues(mSpanLines ? 1 : 0, mBatchCapacity, mStartOffsetX, mEndOffsetX,
+                                mOffsetY);
+    TFile::ReplaceFile(file, text.data(), (unsigned long)text.size());
+}
+
+bool TQzMiniVecDraw::CalibrateWithCache(str file) {
+    if (TFile::TranslateResource(file, false).length() == 0) {
+        Calibrate();
+        return false;
+    }
+    std::string key = CalibrationKey();
+    if (ReadCalibration(file, key)) {
+        return true;
+    }
+    Calibrate();
+    // Only a finished measurement is kept: without span lines the display was too small or
+    // the test texture could not be made, which the next start may not meet again.
+    if (mSpanLines) {
+        WriteCalibration(file, key);
+    }
+    return false;
 }
 
 void DrawBox(TQzMiniVecDraw* draw, int x0, int y0, int x1, int y1, int x, int y) {

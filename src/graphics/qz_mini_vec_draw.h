@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/color.h"
+#include "base/str.h"
 #include "graphics/draw_spec.h"
 
 class TTexture;
@@ -57,6 +58,11 @@ public:
     // a span names, by drawing test lines into an 800 x 512 texture; needs the renderer with a
     // display at least that large, outside any frame.
     void Calibrate();
+    // Calibrate, unless the user's file holds the result of one on this GL driver (vendor,
+    // renderer and version) and display size; a missing, damaged or stale file is measured
+    // afresh and rewritten. True when the kept result was taken. A name that has no place on
+    // disk always measures.
+    bool CalibrateWithCache(str file);
 
     // Transform of the next Draw, kept until the caller changes it.
     float mScaleX = 1.0f;
@@ -134,6 +140,9 @@ private:
     void EmitSpan(int x0, int x1, int row, TColor32 colour);
     void Replay(TCacheEntry const& entry);
     void SetCalibrationOffsets(int test);
+    std::string CalibrationKey() const;
+    bool ReadCalibration(str file, std::string const& key);
+    void WriteCalibration(str file, std::string const& key) const;
 
     int FindEntry(TCacheKey const& key) const;
     void BeginRecording(TCacheKey const& key);
@@ -194,6 +203,10 @@ private:
 // that GeForce under system version 10.4 upload pixel blocks instead.
 bool IsMacATIRadeonHD2400();
 bool FillRectIsBuggy();
+
+// The current GL context's vendor, renderer and version strings, one per line (control
+// characters as blanks); what a kept calibration is tied to.
+std::string GLDriverIdentity();
 
 // A filled rectangle in colour 1 from (x0, y0) to (x1, y1) whole font units, scaled, outlined
 // and sheared like a glyph, drawn at (x, y) quarter pixels.

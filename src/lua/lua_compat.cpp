@@ -1,10 +1,13 @@
 #include "lua/lua_compat.h"
 
+#include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "base/debug.h"
 #include "files/file.h"
 
 namespace {
@@ -48,6 +51,50 @@ bool InProtectedCall(lua_State* L) {
         }
     }
     return false;
+}
+
+// Engine calls in progress per state (by main thread). The collector runs only while one is:
+// a `__gc` metamethod that raises an error then fails a protected call instead of reaching
+// Lua's panic from an unprotected push of the engine.
+struct TStateCalls {
+    lua_State* main;
+    int depth;
+};
+std::vector<TStateCalls> sStateCalls;
+
+TStateCalls* CallsOf(lua_State* main) {
+    for (auto& entry : sStateCalls) {
+        if (entry.main == main) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+lua_State* EnterEngineCall(lua_State* L) {
+    lua_State* main = qzLuaMainThread(L);
+    TStateCalls* calls = CallsOf(main);
+    if (!calls) {
+        sStateCalls.push_back({main, 0});
+        calls = &sStateCalls.back();
+    }
+    if (calls->depth++ == 0) {
+        lua_gc(L, LUA_GCRESTART, 0);
+    }
+    return main;
+}
+
+void LeaveEngineCall(lua_State* L, lua_State* main) {
+    for (std::size_t i = 0; i < sStateCalls.size(); ++i) {
+        if (sStateCalls[i].main == main) {
+            if (--sStateCalls[i].depth <= 0) {
+                sStateCalls[i] = sStateCalls.back();
+                sStateCalls.pop_back();
+                lua_gc(L, LUA_GCSTOP, 0);
+            }
+            return;
+        }
+    }
 }
 
 bool IsMainThread(lua_State* L) {
@@ -133,9 +180,19 @@ char const* ReadSource(lua_State*, void* data, size_t* size) {
     return *size > 0 ? source->buffer : nullptr;
 }
 
+// The program's own fixed names ("::" and a disk path) are not for scripts: through them a
+// script could run or probe any file on the disk. They fail as a missing file does.
+int LoadScriptFile(lua_State* L, char const* name) {
+    if (name[0] == ':' && name[1] == ':') {
+        lua_pushfstring(L, "cannot open %s", name);
+        return LUA_ERRFILE;
+    }
+    return qzLuaLoadFile(L, name);
+}
+
 int EngineLoadFile(lua_State* L) {
     char const* name = luaL_checkstring(L, 1);
-    if (qzLuaLoadFile(L, name) == 0) {
+    if (LoadScriptFile(L, name) == 0) {
         return 1;
     }
     lua_pushnil(L);
@@ -146,7 +203,7 @@ int EngineLoadFile(lua_State* L) {
 int EngineDoFile(lua_State* L) {
     char const* name = luaL_checkstring(L, 1);
     int top = lua_gettop(L);
-    if (qzLuaLoadFile(L, name) != 0) {
+    if (LoadScriptFile(L, name) != 0) {
         return lua_error(L);
     }
     lua_call(L, 0, LUA_MULTRET);
@@ -201,7 +258,7 @@ int EngineRequire(lua_State* L) {
         if (!path) {
             break;
         }
-        status = qzLuaLoadFile(L, lua_tostring(L, -1));
+        status = LoadScriptFile(L, lua_tostring(L, -1));
     }
     if (status == LUA_ERRFILE) {
         lua_getglobal(L, "LUA_PATH");
@@ -228,6 +285,164 @@ int EngineRequire(lua_State* L) {
     lua_pushvalue(L, -2);
     lua_rawset(L, 2);
     return 1;
+}
+
+// unpack as the base library has it, with the size check done without overflow: the
+// library's own relies on signed wrap-around and writes past the stack when it happens.
+int SafeUnpack(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    int first = qzLuaNumberTo<int>(luaL_optnumber(L, 2, 1));
+    int last;
+    if (lua_isnoneornil(L, 3)) {
+        std::size_t length = lua_objlen(L, 1);
+        last = length > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(length);
+    } else {
+        last = qzLuaNumberTo<int>(luaL_checknumber(L, 3));
+    }
+    if (first > last) {
+        return 0;
+    }
+    long long count = static_cast<long long>(last) - first + 1;
+    if (count >= INT_MAX || !lua_checkstack(L, static_cast<int>(count))) {
+        return luaL_error(L, "too many results to unpack");
+    }
+    for (long long i = 0; i < count; ++i) {
+        lua_rawgeti(L, 1, static_cast<int>(first + i));
+    }
+    return static_cast<int>(count);
+}
+
+// The string library's matcher recurses once per pattern item on the C stack; a pattern
+// longer than this is refused before it runs.
+constexpr std::size_t kMaxPatternBytes = 4096;
+
+// string.find, match, gmatch and gsub: the pattern's length is checked, then the library's
+// own function runs in this same call, so its messages name the function as before.
+int CheckedPatternCall(lua_State* L) {
+    std::size_t length = 0;
+    if (lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER) {
+        lua_tolstring(L, 2, &length);
+    }
+    if (length > kMaxPatternBytes) {
+        return luaL_error(L, "pattern too long (%d bytes, at most %d)", static_cast<int>(length),
+                          static_cast<int>(kMaxPatternBytes));
+    }
+    lua_CFunction library = lua_tocfunction(L, lua_upvalueindex(1));
+    return library(L);
+}
+
+void CheckPatternsOf(lua_State* L, char const* name) {
+    lua_getglobal(L, "string");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_getfield(L, -1, name);
+    if (lua_iscfunction(L, -1)) {
+        lua_pushcclosure(L, CheckedPatternCall, 1);
+        lua_setfield(L, -2, name);
+    } else {
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+char const kPrecompiledMessage[] = "%s: precompiled chunks are not loaded";
+
+bool IsPrecompiled(char const* text, std::size_t size) {
+    return size > 0 && text[0] == LUA_SIGNATURE[0];
+}
+
+// loadstring as the base library has it, for text only.
+int EngineLoadString(lua_State* L) {
+    std::size_t size;
+    char const* text = luaL_checklstring(L, 1, &size);
+    char const* name = luaL_optstring(L, 2, text);
+    int status;
+    if (IsPrecompiled(text, size)) {
+        lua_pushfstring(L, kPrecompiledMessage, lua_isnoneornil(L, 2) ? "loadstring" : name);
+        status = LUA_ERRSYNTAX;
+    } else {
+        status = luaL_loadbuffer(L, text, size, name);
+    }
+    if (status == 0) {
+        return 1;
+    }
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// The reader of load: the function at index 1 is called for each piece, the piece kept at
+// index 3. A first piece that begins a precompiled chunk ends the input.
+struct TPieceReader {
+    bool first;
+    bool precompiled;
+};
+
+char const* ReadPiece(lua_State* L, void* data, std::size_t* size) {
+    auto* reader = static_cast<TPieceReader*>(data);
+    if (reader->precompiled) {
+        // The parser may ask again after the end; the rest is never read.
+        *size = 0;
+        return nullptr;
+    }
+    luaL_checkstack(L, 2, "too many nested functions");
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(L, -1)) {
+        luaL_error(L, "reader function must return a string");
+    }
+    lua_replace(L, 3);
+    char const* piece = lua_tolstring(L, 3, size);
+    if (reader->first && *size > 0) {
+        reader->first = false;
+        if (IsPrecompiled(piece, *size)) {
+            reader->precompiled = true;
+            *size = 0;
+            return nullptr;
+        }
+    }
+    return piece;
+}
+
+// load as the base library has it, for text only.
+int EngineLoad(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    char const* name = luaL_optstring(L, 2, "=(load)");
+    lua_settop(L, 3);
+    TPieceReader reader = {true, false};
+    int status = lua_load(L, ReadPiece, &reader, name);
+    if (status == 0 && reader.precompiled) {
+        lua_pop(L, 1);
+        lua_pushfstring(L, kPrecompiledMessage, lua_isnoneornil(L, 2) ? "load" : name);
+        status = LUA_ERRSYNTAX;
+    }
+    if (status == 0) {
+        return 1;
+    }
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// Lua's panic: an error outside every protected call. Returning would let Lua end the
+// process with exit(), running static destructors over a state left mid-error, so the
+// cause is written and the process stops here.
+int Panic(lua_State* L) {
+    char const* message = lua_tostring(L, -1);
+    WriteDbg("Lua panic, an error outside any protected call: %s",
+             message ? message : "(not a text)");
+    std::abort();
+}
+
+int CollectAll(lua_State* L) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
 }
 
 void OpenLibrary(lua_State* L, lua_CFunction open) {
@@ -275,6 +490,12 @@ void qzLuaOpenLibs(lua_State* L) {
     }
     lua_pop(L, 1);
 
+    lua_register(L, "unpack", SafeUnpack);
+    for (char const* name : {"find", "match", "gmatch", "gsub"}) {
+        CheckPatternsOf(L, name);
+    }
+    lua_register(L, "loadstring", EngineLoadString);
+    lua_register(L, "load", EngineLoad);
     // The base library's own loadfile and dofile read the disk directly.
     lua_register(L, "loadfile", EngineLoadFile);
     lua_register(L, "dofile", EngineDoFile);
@@ -286,6 +507,21 @@ void qzLuaOpenLibs(lua_State* L) {
         lua_newtable(L);
         lua_setglobal(L, "_LOADED");
     }
+
+    lua_atpanic(L, Panic);
+    if (!CallsOf(qzLuaMainThread(L))) {
+        lua_gc(L, LUA_GCSTOP, 0);
+    }
+}
+
+bool qzLuaIsPrecompiled(char const* text, std::size_t size) { return IsPrecompiled(text, size); }
+
+int qzLuaCollectGarbage(lua_State* L) {
+    lua_checkstack(L, 1);
+    lua_State* main = EnterEngineCall(L);
+    int status = lua_cpcall(L, CollectAll, nullptr);
+    LeaveEngineCall(L, main);
+    return status;
 }
 
 int qzLuaLoadFile(lua_State* L, char const* name) {
@@ -308,7 +544,7 @@ int qzLuaLoadFile(lua_State* L, char const* name) {
     }
     if (first == LUA_SIGNATURE[0]) {
         qz_close(source.file);
-        lua_pushfstring(L, "%s: precompiled chunks are not loaded", name);
+        lua_pushfstring(L, kPrecompiledMessage, name);
         return LUA_ERRSYNTAX;
     }
     if (first != -1) {
@@ -330,7 +566,9 @@ int qzLuaLoadFile(lua_State* L, char const* name) {
 int qzLuaPCall(lua_State* L, int nargs, int nresults, int errfunc) {
     int native = sNativeDepth;
     ++ProtectedDepth(L);
+    lua_State* main = EnterEngineCall(L);
     int status = lua_pcall(L, nargs, nresults, errfunc);
+    LeaveEngineCall(L, main);
     LeaveProtected(L);
     sNativeDepth = native;
     return status;
@@ -355,7 +593,9 @@ int qzLuaResume(lua_State* L, int nargs) {
     } else if (lua_status(L) == LUA_YIELD) {
         // A coroutine that a script made and yielded: resume it where it is.
         int native = sNativeDepth;
+        lua_State* main = EnterEngineCall(L);
         int status = lua_resume(L, nargs);
+        LeaveEngineCall(L, main);
         sNativeDepth = native;
         return status == LUA_YIELD ? 0 : status;
     } else {
@@ -376,7 +616,9 @@ int qzLuaResume(lua_State* L, int nargs) {
     }
 
     int native = sNativeDepth;
+    lua_State* main = EnterEngineCall(L);
     int status = lua_resume(co, nargs);
+    LeaveEngineCall(L, main);
     sNativeDepth = native;
     if (status == LUA_YIELD) {
         return 0;

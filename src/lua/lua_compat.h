@@ -12,6 +12,7 @@
 // reads its arguments first and keeps no C++ object with a destructor alive across it.
 #pragma once
 
+#include <cstddef>
 #include <limits>
 #include <type_traits>
 
@@ -23,8 +24,20 @@ extern "C" {
 
 // Opens the libraries the engine's states have: base, string, table, and `table.getn`
 // redefined to honour `n`; `loadfile`, `dofile` and a 5.0-style `require` that load through
-// the file layer. Registers L's main thread (see qzLuaMainThread).
+// the file layer and refuse the program's fixed "::" names. Against hostile scripts: `unpack`
+// checks its range without overflow, string.find, match, gmatch and gsub refuse patterns
+// longer than 4096 bytes, `loadstring` and `load` refuse precompiled chunks, and the state
+// gets a panic handler that writes the error and stops the process. The collector runs only
+// during the engine's protected calls and resumes (and qzLuaCollectGarbage), so a failing
+// `__gc` is an error of a protected call. Registers L's main thread (see qzLuaMainThread).
 void qzLuaOpenLibs(lua_State* L);
+
+// A full collection, protected: 0, or the Lua status with the error (of a `__gc`
+// metamethod) on top of L.
+int qzLuaCollectGarbage(lua_State* L);
+
+// True when the bytes begin as a precompiled chunk does.
+bool qzLuaIsPrecompiled(char const* text, std::size_t size);
 
 // Loads a Lua source file through the file layer (archives, memory files and logical names
 // work) and pushes the chunk, or the error message. A first line starting with '#' is

@@ -277,6 +277,17 @@ int TScript::RunFunction(int nargs, int nresults) {
     return 0;
 }
 
+bool TScript::CollectGarbage() {
+    lua_State* L = mState;
+    int top = lua_gettop(L);
+    bool ok = qzLuaCollectGarbage(L) == 0;
+    if (!ok) {
+        WriteDbg("Lua error: %s", TextOf(L, -1));
+    }
+    lua_settop(L, top);
+    return ok;
+}
+
 void TScript::SetLuaPath() {
     lua_checkstack(mState, 1);
     lua_pushstring(mState, mLuaPath.c_str() ? mLuaPath.c_str() : "");
@@ -320,7 +331,7 @@ bool TScript::RunScript(str file) {
     return ran;
 }
 
-void TScript::DoLuaString(str text, int length, int nresults) {
+void TScript::DoLuaString(str text, int length, int nresults, bool precompiled) {
     lua_State* L = mState;
     SetLuaPath();
     int top = lua_gettop(L);
@@ -336,7 +347,14 @@ void TScript::DoLuaString(str text, int length, int nresults) {
     char const* source = text.c_str() ? text.c_str() : "";
 
     char const* phase = "parsing";
-    if (luaL_loadbuffer(L, source, size, source) == 0) {
+    int loaded;
+    if (!precompiled && qzLuaIsPrecompiled(source, size)) {
+        lua_pushstring(L, "Lua text: precompiled chunks are not loaded");
+        loaded = LUA_ERRSYNTAX;
+    } else {
+        loaded = luaL_loadbuffer(L, source, size, source);
+    }
+    if (loaded == 0) {
         phase = "running";
         if (RunFunction(0, nresults == 0 ? 1 : nresults) == 0) {
             if (nresults == 0) {

@@ -72,7 +72,12 @@ public:
     // Compiles and runs Lua text (length -1: the whole text); nresults results are left on
     // the stack. Errors are written, and handed to the Lua function `LuaErrorMessage` when
     // there is one; after a failure the stack holds nresults values, the error on top.
-    void DoLuaString(str text, int length, int nresults);
+    // A precompiled chunk is refused as an error unless `precompiled` says the engine made it.
+    void DoLuaString(str text, int length, int nresults, bool precompiled = false);
+
+    // A full collection of the state, protected; an error a `__gc` metamethod raises is
+    // written as this script's Lua error. False after such an error.
+    bool CollectGarbage();
 
     void SetGlobalString(str name, str value);
     // A new handle (the caller deletes it), or null when the global is not a table.

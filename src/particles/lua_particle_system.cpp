@@ -252,9 +252,14 @@ bool TLuaParticleSystem::Init(str description) {
             return false;
         }
         mScript->DoLuaString(mDescription->GetChunk(), static_cast<int>(mDescription->GetSize()),
-                             0);
+                             0, true);
         mDone = false;
         return true;
+    }
+    // Description text is text: only the engine's own compiled chunks run precompiled.
+    if (qzLuaIsPrecompiled(description.c_str(), description.length())) {
+        WriteDbg("Lua error: particle description: precompiled chunks are not loaded");
+        return false;
     }
     mScript->DoLuaString(description, -1, 0);
     mDone = false;
@@ -303,6 +308,13 @@ void TLuaParticleSystem::SetRendererOption4(str name, float x, float y, float z,
 }
 
 void TLuaParticleSystem::SetNumParticles(int count) {
+    if (count > static_cast<int>(kMaxParticles)) {
+        // The pool is allocated whole and zero-filled: a damaged description must not take
+        // the process's memory. The effect keeps the pool it has.
+        WriteDbg("SetNumParticles: %d particles is more than the %u a system may hold", count,
+                 kMaxParticles);
+        return;
+    }
     mCollection->Reset();
     delete[] mParticleBuffer;
     mParticleBuffer = nullptr;

@@ -30,6 +30,9 @@ class TLuaParticleSystem : public TLuaBoundObject {
 public:
     // A particle record holds at most this many floats (its size is one byte).
     static constexpr unsigned kMaxRecordFloats = 255;
+    // A pool holds at most this many particles, far above the largest effect of the game
+    // (400); larger counts are refused and the pool stays as it was.
+    static constexpr unsigned kMaxParticles = 50000;
     // Argument sizes an instruction records; the machine never reads them.
     static constexpr unsigned kRecordedArgSizes = 11;
 

@@ -150,6 +150,7 @@ void TSoundManager::HandleNotifications() {
     if (!mInitialized) {
         return;
     }
+    mData->mOutput->Poll();
     std::vector<boost::shared_ptr<TSoundStream>>& streams = mData->mStreams;
     if (std::none_of(streams.begin(), streams.end(),
                      [](boost::shared_ptr<TSoundStream> const& s) { return s && s->IsDone(); })) {

@@ -117,7 +117,7 @@ TWindowScript::TWindowScript(lua_State* state)
 TWindowScript::~TWindowScript() {
     StopMovie();
     // The messages Lua no longer refers to go now; closing the state takes the rest.
-    lua_gc(mState, LUA_GCCOLLECT, 0);
+    CollectGarbage();
     mWindowStack.clear();
 }
 

@@ -2,8 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "files/file.h"
 #include "support/file_fixture.h"
@@ -367,6 +370,60 @@ TEST_F(File, ReplaceFileSwapsWholeFilesOnDiskOnly) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("not saved"), std::string::npos);
     EXPECT_STREQ(block, "memory");
     EXPECT_EQ(Lookup("nowhere.txt"), "<none>");
+}
+
+TEST_F(File, ReplacingRemovesWhatCutShortSavesOfThatFileLeft) {
+    UseUserFolders();
+    std::vector<std::string> const stale = {"prefs.dat.Ab12Cd", "prefs.dat.XYZ789",
+                                            "prefs.dat.000000"};
+    std::vector<std::string> const others = {
+        "prefs.dat",        "prefs.dat.bak",    "prefs.dat.Ab12Cd7", "prefs.dat.Ab12C",
+        "prefs.dat.Ab-2Cd", "other.dat.Ab12Cd", "xprefs.dat.Ab12Cd", "prefs.datAb12Cd"};
+    auto leftovers = [&] {
+        for (auto const* names : {&stale, &others}) {
+            for (std::string const& leaf : *names) {
+                Write("home/user/" + leaf, leaf);
+            }
+        }
+        Write("home/user/saves/prefs.dat.Ab12Cd", "another folder");
+    };
+    auto remaining = [&] {
+        std::vector<std::string> names;
+        for (auto const& entry : std::filesystem::directory_iterator(Path("home/user"))) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::vector<std::string> expected = others;
+    expected.push_back(".keep");
+    expected.push_back("saves");
+    std::sort(expected.begin(), expected.end());
+
+    // At a save.
+    leftovers();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(TFile::ReplaceFile("user:prefs.dat", "new", 3));
+    std::string debug = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(remaining(), expected);
+    EXPECT_EQ(ReadAll("user:prefs.dat"), "new");
+    EXPECT_NE(debug.find("user:prefs.dat: removed 3 unfinished earlier saves"), std::string::npos)
+        << debug;
+    EXPECT_TRUE(std::filesystem::exists(Path("home/user/saves/prefs.dat.Ab12Cd")));
+
+    // At a start, before anything is saved; the name is not left in the map.
+    leftovers();
+    TFile::mResourceMap.clear();
+    testing::internal::CaptureStderr();
+    TFile::RemoveStaleReplacements("user:prefs.dat");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(remaining(), expected);
+    EXPECT_EQ(Lookup("user:prefs.dat"), "<none>");
+    // Nothing to remove says nothing; names without a disk place are left alone.
+    testing::internal::CaptureStderr();
+    TFile::RemoveStaleReplacements("user:prefs.dat");
+    TFile::RemoveStaleReplacements("nowhere.txt");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

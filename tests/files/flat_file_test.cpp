@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "files/file.h"
 #include "support/file_fixture.h"
@@ -91,6 +92,41 @@ TEST_F(Archive, EntriesOutsideTheFileAreLeftOut) {
     }
     // One line for the archive, not one per entry.
     EXPECT_NE(debug.find("damaged.qzp: 3 entries"), std::string::npos) << debug;
+    EXPECT_EQ(debug.find('\n'), debug.size() - 1) << debug;
+}
+
+TEST_F(Archive, EntriesNamedOutsideTheAssetTreeAreLeftOut) {
+    UseUserFolders();
+    Write("home/user/prefs.dat", "real");
+    std::vector<std::string> const foreign = {"user:prefs.dat", "::/etc/passwd", "../up.txt",
+                                   "fx/../../up.txt", "/abs.txt", "\\abs.txt",
+                                   "fx\\..\\up.txt", std::string("nul\0.txt", 8)};
+    std::vector<std::string> const kept = {"good.txt", "fx/..x/dots..txt", "fx/.../three.txt"};
+    std::string directory;
+    int count = 0;
+    for (auto const* names : {&foreign, &kept}) {
+        for (std::string const& name : *names) {
+            directory += Entry(name, 0, 4);
+            ++count;
+        }
+    }
+    Write("assets/hostile.qzp", "QZPK" + Int32(count) + directory);
+    testing::internal::CaptureStderr();
+    TFile::ScanForResources();
+    std::string debug = testing::internal::GetCapturedStderr();
+    for (std::string const& name : kept) {
+        EXPECT_EQ(ReadAll(name.c_str()), "QZPK") << name;
+    }
+    // No entry came in under the foreign names, nor under their parts before a NUL.
+    for (std::string const& name : foreign) {
+        EXPECT_NE(Lookup(name.c_str())[0], '@') << name;
+    }
+    // The player's own file is still the one behind its name.
+    EXPECT_EQ(ReadAll("user:prefs.dat"), "real");
+    EXPECT_NE(debug.find("hostile.qzp: 8 entries are not named as files of the asset tree"),
+              std::string::npos)
+        << debug;
+    EXPECT_NE(debug.find("the first is user:prefs.dat"), std::string::npos) << debug;
     EXPECT_EQ(debug.find('\n'), debug.size() - 1) << debug;
 }
 

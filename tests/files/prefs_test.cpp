@@ -249,6 +249,30 @@ TEST_F(Prefs, SavingDisabledWritesNothing) {
     EXPECT_FALSE(PrefsExist());
 }
 
+TEST_F(Prefs, StartingRemovesTheFilesOfSavesCutShortAndKeepsThePreferences) {
+    {
+        TPrefs prefs(true);
+        prefs.SetStr("name", "Ann", 0, true);
+    }
+    std::string saved = ReadPrefs();
+    // A save killed between its writing and its rename leaves its temporary file behind.
+    mRoot.WriteFile("home/user/prefs.dat.k3Xq9Z", saved);
+    mRoot.WriteFile("home/user/prefs.dat.old", "kept");
+    {
+        // A store that never saves leaves them.
+        TPrefs readOnly(false);
+    }
+    EXPECT_TRUE(std::filesystem::exists(PrefsPath() + ".k3Xq9Z"));
+    testing::internal::CaptureStderr();
+    TPrefs prefs(true);
+    std::string debug = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(debug, HasSubstr("removed 1 unfinished earlier saves"));
+    EXPECT_FALSE(std::filesystem::exists(PrefsPath() + ".k3Xq9Z"));
+    EXPECT_TRUE(std::filesystem::exists(PrefsPath() + ".old"));
+    EXPECT_STREQ(prefs.GetStr("name", "", 0).c_str(), "Ann");
+    EXPECT_EQ(ReadPrefs(), saved);
+}
+
 TEST_F(Prefs, MissingEncryptionKeyIsReportedAndTheStoreStillWorks) {
     TPlatform::SetConfig("encryptionkey", "");
     testing::internal::CaptureStderr();

@@ -137,6 +137,36 @@ TEST_F(AnimatedSpriteTest, AnimationScriptRequiresFromItsOwnFolder) {
     EXPECT_EQ(sprite->GetCurrentFrame(), 1);
 }
 
+TEST_F(AnimatedSpriteTest, HostileScriptChunksFailAsLuaErrors) {
+    struct {
+        char const* name;
+        std::string script;
+        char const* report;
+    } const cases[] = {
+        {"chars/unpack.anm", "function DoAnim() unpack({}, 0, 2147483647) end\n",
+         "too many results to unpack"},
+        {"chars/pattern.anm",
+         "function DoAnim() string.find('aaa', string.rep('a?', 400000)) end\n",
+         "pattern too long"},
+        // Lua's own signature byte first: a precompiled chunk.
+        {"chars/compiled.anm", std::string("\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00", 12),
+         "precompiled chunks are not loaded"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAnimation(c.name, FourFrames(c.script));
+        TAnimRef sprite = TAnimatedSprite::Create(0);
+        std::string stem(c.name, std::string(c.name).size() - 4);
+        ASSERT_TRUE(sprite->Init(stem.c_str(), "", ""));
+        testing::internal::CaptureStderr();
+        sprite->Play("DoAnim");
+        Pass(100);
+        std::string debug = testing::internal::GetCapturedStderr();
+        EXPECT_NE(debug.find(c.report), std::string::npos) << debug;
+        EXPECT_FALSE(sprite->IsPlaying(0));
+    }
+}
+
 TEST_F(AnimatedSpriteTest, FramesTexturesAndBoxesFollowTheSprite) {
     std::string const script = "function DoAnim() frames{2} end\n";
     WriteAnimation("chars/walk.anm", FourFrames(script));

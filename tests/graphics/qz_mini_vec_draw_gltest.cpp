@@ -1,6 +1,6 @@
 // The glyph rasteriser on a real window under Xvfb: line calibration, spans drawn as lines
 // landing where the pixel-buffer path writes them, text written into a texture, and a line of
-// text from the asset font saved as a screenshot.
+// text from the asset font saved as a screenshot, and the calibration kept in the user's folder.
 #include "graphics/qz_mini_vec_draw.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "support/test_display.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -177,6 +178,102 @@ TEST_F(VecDrawGl, LinesLandWhereThePixelPathWrites) {
         }
         EXPECT_GT(inked, 500) << c.scale;
         EXPECT_EQ(apart, 0) << c.scale;
+    }
+}
+
+// The user's folder in a scratch folder for the kept calibration.
+class VecDrawGlKept : public VecDrawGl {
+protected:
+    void SetUp() override {
+        TFile::ShutDownFileSystem();
+        TFile::mUserDir = mUser.Path().c_str();
+    }
+    // The file layer forgets where this folder's names led, so nothing is written there later.
+    void TearDown() override {
+        TFile::mUserDir = "";
+        TFile::ShutDownFileSystem();
+    }
+
+    // Spans and a line of text at a quarter-pixel origin, as the screen shows them.
+    std::vector<TColor32> Picture(TQzMiniVecDraw& draw) {
+        draw.SetColor(0, TColor(1, 1, 1, 1), 1);
+        draw.SetColor(1, TColor(1, 0.8f, 0.4f, 1), 1);
+        BeginFrame(TColor(0, 0, 0, 1));
+        draw.Start(0, 0, boost::shared_ptr<TTexture>());
+        DrawSpans(draw);
+        draw.Start(30.25f, 400.75f, boost::shared_ptr<TTexture>());
+        DrawLine(draw, BuiltInFont(), "Kept: 0123 @&% quick glyphs", 0.6f);
+        draw.Stop();
+        EndFrame();
+        return TTestDisplay::ReadFrame(kWidth, kHeight);
+    }
+
+    qztest::TempDir mUser;
+    str const mFile = "user:linecalibration.txt";
+};
+
+TEST_F(VecDrawGlKept, AKeptCalibrationDrawsTheSamePixelsAsAFreshOne) {
+    TQzMiniVecDraw fresh;
+    EXPECT_FALSE(fresh.CalibrateWithCache(mFile));
+    std::string kept = mUser.ReadFile("linecalibration.txt");
+    EXPECT_NE(kept.find("display 800 x 600\n"), std::string::npos) << kept;
+    std::vector<TColor32> measured = Picture(fresh);
+
+    TQzMiniVecDraw later;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(later.CalibrateWithCache(mFile));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::vector<TColor32> taken = Picture(later);
+
+    int lit = 0, differ = 0;
+    for (size_t i = 0; i < measured.size(); ++i) {
+        lit += Lit(measured[i]);
+        differ += measured[i].value != taken[i].value;
+    }
+    EXPECT_GT(lit, 40000);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(mUser.ReadFile("linecalibration.txt"), kept);
+}
+
+TEST_F(VecDrawGlKept, ADamagedOrStaleFileIsMeasuredAgainAndRewritten) {
+    TQzMiniVecDraw first;
+    first.CalibrateWithCache(mFile);
+    std::string const good = mUser.ReadFile("linecalibration.txt");
+    auto replaced = [&](std::string const& from, std::string const& to) {
+        std::string text = good;
+        size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    size_t renderer = good.find('\n', good.find('\n') + 1) + 1;
+    struct Case {
+        char const* what;
+        std::string text;
+        bool damaged;
+    };
+    Case const cases[] = {
+        {"empty", "", true},
+        {"not a calibration", "\x89PNG\r\n\x1a\n garbage", true},
+        {"cut short", good.substr(0, good.size() - 9), true},
+        {"an offset off the grid", replaced("offsets ", "offsets 0.3 "), true},
+        {"a batch of another size", replaced("batch ", "batch 1"), true},
+        {"trailing bytes", good + "more\n", true},
+        {"another renderer", good.substr(0, renderer) + "x" + good.substr(renderer), false},
+        {"another display size", replaced("display 800 x 600", "display 1024 x 768"), false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        mUser.WriteFile("linecalibration.txt", c.text);
+        TQzMiniVecDraw draw;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(draw.CalibrateWithCache(mFile));
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("linecalibration.txt is damaged; measuring again") != std::string::npos,
+                  c.damaged)
+            << log;
+        EXPECT_EQ(mUser.ReadFile("linecalibration.txt"), good);
+        TQzMiniVecDraw next;
+        EXPECT_TRUE(next.CalibrateWithCache(mFile));
     }
 }
 

@@ -181,9 +181,9 @@ TEST_F(ScriptTest, ChunkIsCompiledOnceWhileHeld) {
     EXPECT_TRUE(held->IsKindOf(TScriptCode::ClassId()));
     EXPECT_TRUE(held->IsKindOf(TAsset::ClassId()));
     EXPECT_EQ(TScriptCode::Get("counter.lua", "", nullptr), held);
-    // The bytes, NULs and all, also run as a text of known length.
+    // The bytes, NULs and all, also run as a text of known length, said to be the engine's.
     EXPECT_GT(held->GetSize(), held->GetChunk().length() + 1);
-    script.DoLuaString(held->GetChunk(), static_cast<int>(held->GetSize()), 0);
+    script.DoLuaString(held->GetChunk(), static_cast<int>(held->GetSize()), 0, true);
     EXPECT_EQ(Global(script, "version"), "1");
     script.DoLuaString("version = nil", -1, 0);
 

@@ -223,8 +223,9 @@ TEST_F(ParticleRendererTest, SixVertexModeDrawsTrianglesWithoutIndices) {
     BeginFrame();
     sDrawCalls = 0;
     renderer.Draw(TVec3(100, 100, 1), 1, particles, 100);
-    EXPECT_EQ(sDrawCalls, 1);
     EndFrame();
+    // Drawn when the frame's 2-D pass ends, in one call.
+    EXPECT_EQ(sDrawCalls, 1);
     EXPECT_EQ(T2dParticleRenderer::GetVertBufferSize(), 1200u);
     EXPECT_EQ(T2dParticleRenderer::GetIndices(), nullptr);
     TCorner const corners[6] = {{93.5f, 111.5f},  {125.5f, 111.5f}, {93.5f, 127.5f},

@@ -262,6 +262,55 @@ TEST_F(ParticleSystemTest, AllocateAddsMembersUntilThePoolIsSized) {
     EXPECT_EQ(sized.GetCollection()->GetStride(), 40);
 }
 
+TEST_F(ParticleSystemTest, PoolsPastTheBoundAreRefusedAndTheEffectKeepsItsPool) {
+    TLuaParticleSystem system(nullptr);
+    RunClean(system, "Allocate(200) SetNumParticles(16) CreateParticles(5)");
+    ASSERT_EQ(system.GetCollection()->GetCapacity(), 16);
+    ASSERT_EQ(system.GetCollection()->GetCount(), 5);
+    float* pool = system.GetParticleBuffer();
+    int const over = int(TLuaParticleSystem::kMaxParticles) + 1;
+    for (int count : {10000000, over}) {
+        std::string out = Run(system, "SetNumParticles(" + std::to_string(count) + ")");
+        EXPECT_NE(out.find("more than the 50000 a system may hold"), std::string::npos) << out;
+        EXPECT_EQ(system.GetCollection()->GetCapacity(), 16) << count;
+        EXPECT_EQ(system.GetCollection()->GetCount(), 5) << count;
+        EXPECT_EQ(system.GetParticleBuffer(), pool) << count;
+    }
+    system.Update(16);
+    EXPECT_EQ(system.GetCollection()->GetCount(), 5);
+    RunClean(system, "SetNumParticles(" + std::to_string(over - 1) + ")");
+    EXPECT_EQ(system.GetCollection()->GetCapacity(), over - 1);
+}
+
+TEST_F(ParticleSystemTest, TheStateHasTheEnginesGuardsAndDescriptionsAreText) {
+    TLuaParticleSystem system(nullptr);
+    RunClean(system, "ok, e = pcall(unpack, {}, 0, 2147483647) "
+                     "pok, pe = pcall(string.find, 'a', string.rep('a?', 400000))");
+    EXPECT_EQ(system.GetScript()->GetGlobalNumber("ok"), 0);
+    lua_State* L = system.GetScript()->GetState();
+    for (char const* name : {"e", "pe"}) {
+        lua_getglobal(L, name);
+        std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        EXPECT_TRUE(error.find("too many results") != std::string::npos ||
+                    error.find("pattern too long") != std::string::npos)
+            << name << ": " << error;
+    }
+
+    // Description text that is a precompiled chunk is refused; compiled files still run.
+    RunClean(system, "dumped = string.dump(function() gRan = true end)");
+    lua_getglobal(L, "dumped");
+    size_t size;
+    char const* bytes = lua_tolstring(L, -1, &size);
+    str chunk(bytes, static_cast<unsigned long>(size));
+    lua_pop(L, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(system.Init(chunk));
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("precompiled chunks are not loaded"), std::string::npos) << out;
+    EXPECT_EQ(Type(system, "gRan"), "nil");
+}
+
 TEST_F(ParticleSystemTest, ParticleGeneratorCarriesTheRemainder) {
     TLuaParticleSystem system(nullptr);
     RunClean(system,

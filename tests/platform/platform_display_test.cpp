@@ -92,7 +92,9 @@ TEST(PlatformDisplayDeathTest, NoWindowEndsTheRun) {
         {
             setenv("DISPLAY", ":1999", 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
-            qztest::TempDir root;
+            // The run ends in exit(), which skips the destructors on the stack but runs those
+            // of statics: a static folder is removed with the child.
+            static qztest::TempDir root;
             std::filesystem::create_directories(root.Join("res/assets"));
             TPlatformFolders folders;
             folders.mResource = root.Join("res");

@@ -145,7 +145,7 @@ protected:
 
     // A platform over the suite's asset folder with the given manager, initialized.
     void StartPlatform(TSoundManager* manager, bool init = true) {
-        ASSERT_TRUE(sTonesMade) << "sox or oggenc failed";
+        ASSERT_TRUE(sTonesMade) << "sox or oggenc failed (packages sox and vorbis-tools)";
         mOldCwd = std::filesystem::current_path().string();
         TConfig::mConfigMap.clear();
         for (char const* folder : {"user", "common", "desktop"}) {

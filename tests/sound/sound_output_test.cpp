@@ -1,5 +1,6 @@
 // The output: what the mixer makes of sounds at their rates, channels and volumes, which of
-// the main thread's calls take the output's lock, and the SDL device on the dummy driver.
+// the main thread's calls take the output's lock, and the SDL device on the dummy driver,
+// opened off the main thread.
 #include <SDL.h>
 
 #include <cmath>
@@ -141,6 +142,7 @@ protected:
 
 TEST_F(SoundDeviceTest, TheDeviceCallbackMixesTheVoices) {
     ASSERT_STREQ(getenv("SDL_AUDIODRIVER"), "dummy");
+    ASSERT_TRUE(mDevice->WaitForDevice());
     SDL_AudioDeviceID device = mDevice->GetDevice();
     ASSERT_NE(device, 0u);
     EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PLAYING);
@@ -163,12 +165,73 @@ TEST_F(SoundDeviceTest, TheDeviceCallbackMixesTheVoices) {
     EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_STOPPED);
 }
 
+TEST_F(SoundDeviceTest, TheDeviceOpensFromTheFirstPollNotFromStartUp) {
+    // Start-up only notes that a device is wanted: SDL's audio is not touched yet.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(mDevice->GetDevice(), 0u);
+    mManager->HandleNotifications();
+    ASSERT_TRUE(mDevice->WaitForDevice());
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(mDevice->GetDevice()), SDL_AUDIO_PLAYING);
+}
+
+// Held before the device opens, the output's lock keeps the opening thread from putting the
+// device in place: the test decides when the device becomes open.
+class SoundDeviceOpeningTest : public SoundDeviceTest {
+protected:
+    void SetUp() override {
+        StartPlatform(new TSoundManager(mDevice = new TSdlSoundOutput()), false);
+        mDevice->Lock();
+        ASSERT_TRUE(mPlatform->InitSound());
+    }
+    void TearDown() override {
+        if (mHeld) {
+            mDevice->Unlock();
+        }
+        SoundDeviceTest::TearDown();
+    }
+
+    bool mHeld = true;
+};
+
+TEST_F(SoundDeviceOpeningTest, ASoundPlayedBeforeTheDeviceOpensPlaysOnceItIs) {
+    EXPECT_NE(mManager->GetMixer(), nullptr);
+    boost::shared_ptr<TSound> sound = Load("audio/b44s.ogg");
+    boost::shared_ptr<TSoundInstance> instance = sound->Play(false);
+    ASSERT_TRUE(instance);
+    TSoundStream* stream = instance->GetStream();
+    EXPECT_TRUE(stream->HasVoice());
+    EXPECT_EQ(mDevice->GetDevice(), 0u) << "the device was put in place under the lock";
+    mDevice->Unlock();
+    mHeld = false;
+
+    ASSERT_TRUE(mDevice->WaitForDevice());
+    SDL_AudioDeviceID device = mDevice->GetDevice();
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PLAYING);
+    // From here on only this test's pulls move the sound on: it ends within its length.
+    SDL_PauseAudioDevice(device, 1);
+    TSamples out(2 * 512);
+    int pulls = 0;
+    int const enough = Frames(sound) / 512 + 2;
+    while (!stream->IsDone() && pulls < enough) {
+        SDL_LockAudioDevice(device);
+        TSdlSoundOutput::Pull(mManager->GetMixer(), reinterpret_cast<uint8_t*>(out.data()),
+                              static_cast<int>(out.size() * sizeof(int16_t)));
+        SDL_UnlockAudioDevice(device);
+        ++pulls;
+    }
+    EXPECT_TRUE(stream->IsDone()) << pulls << " pulls";
+    mManager->HandleNotifications();
+    EXPECT_EQ(mManager->GetStreamCount(), 0u);
+}
+
 class SoundNoDeviceTest : public SoundTest {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
         testing::internal::CaptureStderr();
-        StartPlatform(new TSoundManager());
+        StartPlatform(new TSoundManager(mDevice = new TSdlSoundOutput()));
+        mOpened = mDevice->WaitForDevice();
         mLog = testing::internal::GetCapturedStderr();
     }
     void TearDown() override {
@@ -176,18 +239,21 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
+    TSdlSoundOutput* mDevice = nullptr;
+    bool mOpened = true;
     std::string mLog;
 };
 
 TEST_F(SoundNoDeviceTest, WithoutADeviceSoundsPlayNothingAndNeverFinish) {
+    EXPECT_FALSE(mOpened);
     EXPECT_NE(mLog.find("Sound output unavailable: "), std::string::npos) << mLog;
-    EXPECT_EQ(mManager->GetMixer(), nullptr);
+    EXPECT_EQ(mDevice->GetDevice(), 0u);
     boost::shared_ptr<TSound> sound = Load("audio/b44s.ogg");
     TRecordingCallBack callback;
     boost::shared_ptr<TSoundInstance> instance = sound->Play(false);
     ASSERT_TRUE(instance);
     instance->SetCompleteAction(&callback, boost::shared_ptr<TSound>());
-    EXPECT_FALSE(instance->GetStream()->HasVoice());
+    // Its voice waits in a mixer that nothing pulls.
     mManager->HandleNotifications();
     EXPECT_EQ(instance->GetStream()->IsDone(), false);
     EXPECT_TRUE(callback.mCalls.empty());

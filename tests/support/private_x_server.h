@@ -29,8 +29,10 @@ public:
         }
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         std::string fd = std::to_string(fds[1]);
-        char const* argv[] = {"Xvfb",   "-displayfd", fd.c_str(),  "-screen", "0",
-                              screen, "-nolisten", "tcp", nullptr};
+        // -noreset: a server that resets when its last client leaves refuses whoever
+        // connects during the reset.
+        char const* argv[] = {"Xvfb",      "-displayfd", fd.c_str(), "-screen", "0", screen,
+                              "-nolisten", "tcp",        "-noreset", nullptr};
         mPid = fork();
         if (mPid == 0) {
             // The server must not outlive a test that is killed (say, by a timeout), nor hold

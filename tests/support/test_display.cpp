@@ -52,6 +52,8 @@ TColor32 TTestDisplay::Pixel(int x, int y) {
     bool fullscreen = false;
     TGLDisplayHandler::GetInstance()->GetDisplay(&width, &height, &fullscreen);
     TColor32 pixel;
+    // What the handler has gathered belongs in the frame read.
+    TGLDisplayHandler::FlushPendingDraws();
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(x, int(height) - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &pixel.value);
@@ -60,6 +62,7 @@ TColor32 TTestDisplay::Pixel(int x, int y) {
 
 std::vector<TColor32> TTestDisplay::ReadFrame(unsigned int width, unsigned int height) {
     std::vector<TColor32> bottomUp(size_t(width) * height);
+    TGLDisplayHandler::FlushPendingDraws();
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,

@@ -15,7 +15,7 @@ char const kPython[] = "/usr/bin/python3";
 TEST(FxSprites, RerunReproducesTheCommittedImages) {
     qztest::TempDir out;
     if (qztest::RunProgram({kPython, "-c", "import cairo"}, out.Join("probe")) != 0) {
-        GTEST_SKIP() << "python3-cairo is not installed";
+        FAIL() << "python3 cannot import cairo: python3-cairo is not installed";
     }
     std::string script = std::string(QZ_SOURCE_DIR) + "/tools/fxsprites/make-fx-sprites.py";
     ASSERT_EQ(qztest::RunProgram({kPython, script, out.Path()}, out.Join("stderr")), 0)

@@ -26,7 +26,7 @@ void ExpectSameAsCommitted(qztest::TempDir const& out, std::string const& folder
 TEST(MenuAssets, PictureGeneratorReproducesTheCommittedImages) {
     qztest::TempDir out;
     if (qztest::RunProgram({kPython, "-c", "import cairo"}, out.Join("probe")) != 0) {
-        GTEST_SKIP() << "python3-cairo is not installed";
+        FAIL() << "python3 cannot import cairo: python3-cairo is not installed";
     }
     std::string script = std::string(QZ_SOURCE_DIR) + "/tools/menuassets/make-menu-art.py";
     ASSERT_EQ(qztest::RunProgram({kPython, script, out.Path()}, out.Join("stderr")), 0)

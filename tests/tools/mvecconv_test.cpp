@@ -1,4 +1,5 @@
-// The font converter, run as built. Without FreeType the tool is not built and these skip.
+// The font converter, run as built. Without FreeType the tool is not built and these fail,
+// naming the package that is missing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -29,7 +30,7 @@ bool Usable(std::string const& path) { return !path.empty() && access(path.c_str
 // Why the converter cannot run here, or empty when it can.
 std::string MissingForTool() {
     if (!Usable(ToolPath()))
-        return "the font converter was not built";
+        return "the font converter was not built: FreeType is not installed (libfreetype-dev)";
     if (access(kSourceFont, R_OK) != 0)
         return std::string(kSourceFont) + " is not installed (fonts-dejavu-core)";
     return "";
@@ -51,7 +52,7 @@ std::string Committed(std::string const& path) {
 
 TEST(Mvecconv, RerunReproducesTheCommittedDefaultFont) {
     if (std::string why = MissingForTool(); !why.empty())
-        GTEST_SKIP() << why;
+        FAIL() << why;
     qztest::TempDir out;
     std::string script = std::string(QZ_SOURCE_DIR) + "/tools/mvecconv/make-default-font.sh";
     ASSERT_EQ(qztest::RunProgram({"/bin/bash", script, ToolPath(), out.Path()},
@@ -85,7 +86,7 @@ int Get16(std::string const& s, size_t at) {
 // the record's box holds every point the outline passes through.
 TEST(Mvecconv, ConvertedGlyphsAreInTextFormAndCoverTheRanges) {
     if (std::string why = MissingForTool(); !why.empty())
-        GTEST_SKIP() << why;
+        FAIL() << why;
     qztest::TempDir out;
     ASSERT_EQ(
         qztest::RunProgram({ToolPath(), kSourceFont, out.Join("f.mvec")}, out.Join("stderr")), 0);
@@ -181,7 +182,7 @@ TEST(Mvecconv, ConvertedGlyphsAreInTextFormAndCoverTheRanges) {
 
 TEST(Mvecconv, RefusesWhatIsNotAFont) {
     if (std::string why = MissingForTool(); !why.empty())
-        GTEST_SKIP() << why;
+        FAIL() << why;
     qztest::TempDir out;
     out.WriteFile("not-a-font.ttf", "plain text, not a font\n");
     std::string mvec = out.Join("f.mvec");

@@ -106,7 +106,8 @@ protected:
         for (std::string const& name : names) {
             std::string path = mRoot.Join("res/assets/sfx/" + name);
             std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            EXPECT_TRUE(MakeTone(path, 22050, 1, 0.05)) << "sox or oggenc failed";
+            EXPECT_TRUE(MakeTone(path, 22050, 1, 0.05))
+                << "sox or oggenc failed (packages sox and vorbis-tools)";
         }
         TFile::ScanForResources();
         mData->mSoundManager = new TSoundManager(new TSilentSoundOutput());

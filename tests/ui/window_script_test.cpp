@@ -168,6 +168,21 @@ TEST_F(WindowScriptTest, TheLuaSideOfTheWindowSystemIsInPlace) {
     lua_pop(L, 2);
 }
 
+TEST_F(WindowScriptTest, AFailingFinalizerIsReportedWhenTheScriptGoesAndEndsNothing) {
+    testing::internal::CaptureStderr();
+    {
+        TWindowScript script(nullptr);
+        script.DoLuaString("local p = newproxy(true) "
+                           "getmetatable(p).__gc = function() error('finalizer boom') end",
+                           -1, 0);
+    }
+    std::string debug = testing::internal::GetCapturedStderr();
+    EXPECT_NE(debug.find("Lua error: "), std::string::npos) << debug;
+    EXPECT_NE(debug.find("finalizer boom"), std::string::npos) << debug;
+    // The window system's own script still runs.
+    EXPECT_EQ(Lua("return 'alive'"), "alive");
+}
+
 TEST_F(WindowScriptTest, TablesBuildWindowTreesByTypeName) {
     Run("MakeDialog{ Window{ name = 'panel', x = 10, y = 20, w = 100, h = 50,"
         "  Window{ name = 'inner', w = 30, h = 12 } },"

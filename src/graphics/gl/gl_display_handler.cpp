@@ -30,6 +30,10 @@ unsigned char* MakeColorArray(TColor32* first, unsigned int stride, unsigned int
 
 namespace {
 
+// A gathered draw is sent once it holds this many vertices (4,096 quads), so that one draw
+// of a huge frame does not hold all of it at once.
+constexpr size_t kBatchVertices = 6 * 4096;
+
 GLenum Primitive(TRenderer::EDrawType type) {
     switch (type) {
     case TRenderer::kDrawLines:
@@ -77,6 +81,8 @@ TDisplayHandler* CreateDisplayHandler() { return TGLDisplayHandler::CreateInstan
 TGLDisplayHandler::TGLDisplayHandler() { mTheHandler = this; }
 
 TGLDisplayHandler::~TGLDisplayHandler() {
+    // Without a frame to end there is nothing to draw the gathered triangles into.
+    mBatch.clear();
     if (mTheHandler == this) {
         mTheHandler = nullptr;
     }
@@ -84,6 +90,7 @@ TGLDisplayHandler::~TGLDisplayHandler() {
 
 void TGLDisplayHandler::SetDisplay(unsigned int width, unsigned int height, bool, bool, bool,
                                    bool) {
+    FlushBatch();
     char const* name = reinterpret_cast<char const*>(glGetString(GL_RENDERER));
     mNvidia = name && (name[0] == 'N' || name[0] == 'n') && (name[1] == 'V' || name[1] == 'v');
     mFar = -1.0f;
@@ -112,6 +119,7 @@ TPoint TGLDisplayHandler::GetMouse() {
 }
 
 bool TGLDisplayHandler::BeginDraw(bool restoreFront) {
+    FlushBatch();
     GLint offscreen = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &offscreen);
     // An off-screen frame is never swapped away: it still holds the last frame.
@@ -144,6 +152,7 @@ bool TGLDisplayHandler::BeginDraw(bool restoreFront) {
 }
 
 void TGLDisplayHandler::EndDraw(bool present) {
+    FlushBatch();
     if (present) {
         DrawCursor();
     } else {
@@ -159,6 +168,7 @@ void TGLDisplayHandler::PostEndDraw(bool present) {
 }
 
 bool TGLDisplayHandler::Begin2d() {
+    FlushBatch();
     glDisable(GL_DEPTH_TEST);
     mDepthTest = false;
     glDepthMask(GL_FALSE);
@@ -175,6 +185,7 @@ bool TGLDisplayHandler::Begin2d() {
 }
 
 void TGLDisplayHandler::End2d() {
+    FlushBatch();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -194,6 +205,7 @@ void TGLDisplayHandler::PopViewport() {
 }
 
 void TGLDisplayHandler::SetViewport(int left, int top, int right, int bottom) {
+    FlushBatch();
     mProjectionDirty = true;
     mViewport = {left, top, right - left, bottom - top};
     if (mViewportStack.empty()) {
@@ -237,12 +249,14 @@ void TGLDisplayHandler::Scissor(TURect const& rect) {
 }
 
 void TGLDisplayHandler::SetClipRectangle(TURect const& rect) {
+    FlushBatch();
     mClip = rect;
     mProjectionDirty = true;
     Scissor(rect);
 }
 
 void TGLDisplayHandler::SetCullMode(TRenderer::ECullMode mode) {
+    FlushBatch();
     mCullMode = mode;
     bool screen = !mRenderTarget;
     switch (mode) {
@@ -354,6 +368,7 @@ void TGLDisplayHandler::ApplyOrthogonalProjection() {
 
 bool TGLDisplayHandler::BeginRenderTarget(boost::shared_ptr<TTexture> texture,
                                           TRenderer::ERenderTargetMode mode) {
+    FlushBatch();
     mRenderTarget = texture;
     mRenderTargetMode = mode;
     PushViewport(0, 0, int(texture->GetWidth()), int(texture->GetHeight()));
@@ -389,6 +404,7 @@ bool TGLDisplayHandler::BeginRenderTarget(boost::shared_ptr<TTexture> texture,
 }
 
 void TGLDisplayHandler::EndRenderTarget() {
+    FlushBatch();
     if (!mRenderTarget) {
         return;
     }
@@ -452,6 +468,68 @@ void TGLDisplayHandler::DrawIndexedVertices(TRenderer::EDrawType type, TVertexSe
 
 void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
                              unsigned short* indices, int count) {
+    // Sprites and particles: textured triangles in pixels, the draw of nearly every quad.
+    unsigned int vertices = set.GetCount();
+    bool gathered = !indices && set.GetKind() == TVertexSet::kTransformedLit && mTextureData &&
+                    vertices >= 3 &&
+                    (type == TRenderer::kDrawTriangleFan ||
+                     (type == TRenderer::kDrawTriangles && vertices % 3 == 0));
+    if (!gathered) {
+        FlushBatch();
+        DrawNow(type, set, indices, count);
+        return;
+    }
+    // The 2-D projection is brought up to date where the draw would have done it.
+    if (mProjectionDirty && TRenderer::GetInstance()->In2d()) {
+        ApplyOrthogonalProjection();
+    }
+    TBatchState state = {mTextureData, mMapModeU, mMapModeV, mBlendMode};
+    if (!mBatch.empty() && (!(state == mBatchState) || mBatch.size() >= kBatchVertices)) {
+        FlushBatch();
+    }
+    mBatchState = state;
+    TTransformedLitVert const* v = set.GetVertices();
+    if (type == TRenderer::kDrawTriangles) {
+        mBatch.insert(mBatch.end(), v, v + vertices);
+    } else {
+        // GL's own split of a fan: (0, i, i + 1).
+        for (unsigned int i = 1; i + 1 < vertices; ++i) {
+            mBatch.push_back(v[0]);
+            mBatch.push_back(v[i]);
+            mBatch.push_back(v[i + 1]);
+        }
+    }
+}
+
+void TGLDisplayHandler::FlushBatch() {
+    if (mBatch.empty()) {
+        return;
+    }
+    TBatchState now = {mTextureData, mMapModeU, mMapModeV, mBlendMode};
+    mTextureData = mBatchState.texture;
+    mMapModeU = mBatchState.mapU;
+    mMapModeV = mBatchState.mapV;
+    mBlendMode = mBatchState.blend;
+    // Taken out first, so that nothing the draw calls can send it twice.
+    std::vector<TTransformedLitVert> batch;
+    batch.swap(mBatch);
+    {
+        TVertexSet set(batch.data(), unsigned(batch.size()));
+        DrawNow(TRenderer::kDrawTriangles, set, nullptr, 0);
+    }
+    batch.clear();
+    if (mBatch.empty()) {
+        // Keeps the room for the next frame's.
+        mBatch.swap(batch);
+    }
+    mTextureData = now.texture;
+    mMapModeU = now.mapU;
+    mMapModeV = now.mapV;
+    mBlendMode = now.blend;
+}
+
+void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, TVertexSet const& set,
+                                unsigned short* indices, int count) {
     GLenum primitive = Primitive(type);
     ApplyBlendMode();
     bool capture = IsAlphaCapture();
@@ -541,6 +619,7 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
 
 void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColor const& color,
                                  boost::shared_ptr<TTexture> texture) {
+    FlushBatch();
     if (texture) {
         static_cast<TGLTextureData*>(texture->GetTextureData())
             ->FillRect(left, top, right, bottom, color);
@@ -548,6 +627,9 @@ void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColo
     }
 
     bool capture = IsAlphaCapture();
+    if (!capture && !mRenderTarget && ClearInstead(left, top, right, bottom, color)) {
+        return;
+    }
     EBlendMode saved = mBlendMode;
     if (capture) {
         glEnable(GL_TEXTURE_2D);
@@ -593,6 +675,52 @@ void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColo
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+}
+
+bool TGLDisplayHandler::ClearInstead(int left, int top, int right, int bottom,
+                                     TColor const& color) {
+    // Only where a clear writes the very bytes the filled rectangle would: channels of 0 or 1
+    // (no rounding between the two paths), no depth test. A clear needs no shader of the
+    // driver's, which the first frame would otherwise wait for.
+    auto exact = [](float c) { return c == 0.0f || c == 1.0f; };
+    if (!exact(color.r) || !exact(color.g) || !exact(color.b) || !exact(color.a) ||
+        glIsEnabled(GL_DEPTH_TEST)) {
+        return false;
+    }
+    // The filled pixels: the rectangle (rows counted from the bottom), within the scissor box
+    // when the scissor test is on.
+    int x0 = std::min(left, right), x1 = std::max(left, right);
+    int y0 = mDisplay.height - std::max(top, bottom), y1 = mDisplay.height - std::min(top, bottom);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    if (scissor) {
+        x0 = std::max(x0, box[0]);
+        y0 = std::max(y0, box[1]);
+        x1 = std::min(x1, box[0] + box[2]);
+        y1 = std::min(y1, box[1] + box[3]);
+    }
+    // What the fill leaves behind: no texturing, no blending, the fill's colour current, and
+    // the projection applied again at the next draw.
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glColor4f(color.r, color.g, color.b, color.a);
+    mProjectionDirty = true;
+    if (x1 <= x0 || y1 <= y0) {
+        return true;
+    }
+    GLfloat clearColor[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor) {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    return true;
 }
 
 void TGLDisplayHandler::SetCursor(boost::shared_ptr<TTexture> texture, TPoint hotSpot, bool) {

@@ -85,6 +85,17 @@ public:
     void FillRect(int left, int top, int right, int bottom, TColor const& color,
                   boost::shared_ptr<TTexture> texture) override;
 
+    // Consecutive textured triangle lists and fans of one state are gathered and drawn as one
+    // list of triangles (the same triangles in the same order); whatever would change or read
+    // what they are drawn with sends them first. The GL texture data calls it before it
+    // touches GL.
+    void FlushBatch();
+    static void FlushPendingDraws() {
+        if (mTheHandler) {
+            mTheHandler->FlushBatch();
+        }
+    }
+
     void SetCursor(boost::shared_ptr<TTexture> texture, TPoint hotSpot, bool);
     bool HasCursor() const { return static_cast<bool>(mCursor); }
     void DrawCursor() const;
@@ -93,6 +104,8 @@ private:
     TGLDisplayHandler();
 
     void ApplyBlendMode();
+    // An untextured fill of the screen done by a clear when that writes the same pixels.
+    bool ClearInstead(int left, int top, int right, int bottom, TColor const& color);
     bool IsAlphaCapture() const;
     void ApplyOrthogonalProjection();
     // glOrtho over the visible rectangle, offset where the viewport starts off the display.
@@ -103,6 +116,18 @@ private:
     void Scissor(TURect const& rect);
     void Draw(TRenderer::EDrawType type, TVertexSet const& set, unsigned short* indices,
               int count);
+    void DrawNow(TRenderer::EDrawType type, TVertexSet const& set, unsigned short* indices,
+                 int count);
+
+    // What a gathered draw is drawn with.
+    struct TBatchState {
+        TGLTextureData* texture;
+        TRenderer::ETextureMapMode mapU, mapV;
+        EBlendMode blend;
+        bool operator==(TBatchState const& o) const {
+            return texture == o.texture && mapU == o.mapU && mapV == o.mapV && blend == o.blend;
+        }
+    };
 
     static TGLDisplayHandler* mTheHandler;
 
@@ -126,4 +151,6 @@ private:
     bool mDepthWrite = false;
     bool mDepthTest = false;
     bool mNvidia = false;
+    std::vector<TTransformedLitVert> mBatch;
+    TBatchState mBatchState = {nullptr, TRenderer::kMapClamp, TRenderer::kMapClamp, kBlendNormal};
 };

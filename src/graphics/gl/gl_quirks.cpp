@@ -1,4 +1,4 @@
-// The GPU work-arounds chosen by exact renderer names. Both names are of Mac drivers; on this
+// The GPU work-arounds chosen by exact renderer names, and the driver's identity. Both names are of Mac drivers; on this
 // platform the system version stands in from uname (in the 0xMMmb form of the Mac's, major
 // as two decimal digits, then minor and bug-fix), and neither work-around is ever taken.
 #include <GL/gl.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "graphics/qz_mini_vec_draw.h"
 
@@ -33,6 +34,18 @@ unsigned SystemVersion() {
 }
 
 }  // namespace
+
+std::string GLDriverIdentity() {
+    std::string identity;
+    for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION}) {
+        char const* text = reinterpret_cast<char const*>(glGetString(name));
+        std::string line = text ? text : "";
+        std::replace_if(line.begin(), line.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+        identity += line + "\n";
+    }
+    return identity;
+}
 
 bool IsMacATIRadeonHD2400() {
     static bool const sAnswer = RendererIs(kRadeonHD2400);

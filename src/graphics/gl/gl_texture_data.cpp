@@ -61,6 +61,9 @@ struct TCopy {
 TGLTextureData::~TGLTextureData() { FreeSurface(); }
 
 void TGLTextureData::FreeSurface() {
+    // Triangles the display handler has gathered are drawn first, with the texture and the
+    // GL state as they were; every entry here that touches GL does this.
+    TGLDisplayHandler::FlushPendingDraws();
     delete[] mSoftware;
     mSoftware = nullptr;
     if (mTexture != kNoTexture) {
@@ -73,6 +76,7 @@ void TGLTextureData::FreeSurface() {
 }
 
 bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool clear) {
+    TGLDisplayHandler::FlushPendingDraws();
     FreeSurface();
     mLevel = 0;
     TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
@@ -147,6 +151,7 @@ bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool
 }
 
 bool TGLTextureData::FillSurface(unsigned int width, unsigned int height, TColor32* pixels) {
+    TGLDisplayHandler::FlushPendingDraws();
     if (!pixels) {
         return true;
     }
@@ -199,6 +204,7 @@ bool TGLTextureData::FillSurface(unsigned int width, unsigned int height, TColor
 }
 
 bool TGLTextureData::ReadBack() {
+    TGLDisplayHandler::FlushPendingDraws();
     if (mTexture == kNoTexture) {
         return false;
     }
@@ -218,6 +224,7 @@ bool TGLTextureData::ReadBack() {
 }
 
 bool TGLTextureData::Lock(TColor32** pixels, unsigned int* pitch) {
+    TGLDisplayHandler::FlushPendingDraws();
     if (!pixels || !pitch) {
         return false;
     }
@@ -238,6 +245,7 @@ bool TGLTextureData::Lock(TColor32** pixels, unsigned int* pitch) {
 }
 
 void TGLTextureData::Unlock() {
+    TGLDisplayHandler::FlushPendingDraws();
     TColor32* buffer = (mFlags & kSoftware) ? mSoftware : mReadBack;
     if (!buffer) {
         return;
@@ -264,6 +272,7 @@ void TGLTextureData::Unlock() {
 }
 
 void TGLTextureData::Clear() {
+    TGLDisplayHandler::FlushPendingDraws();
     if (mFlags & kSoftware) {
         if (mSoftware) {
             memset(static_cast<void*>(mSoftware), 0,
@@ -276,6 +285,7 @@ void TGLTextureData::Clear() {
 }
 
 void TGLTextureData::FillRect(int left, int top, int right, int bottom, TColor const& color) {
+    TGLDisplayHandler::FlushPendingDraws();
     TColor fill = color;
     if (!(mFlags & kAlpha)) {
         fill.a = 1.0f;
@@ -312,6 +322,7 @@ void TGLTextureData::FillRect(int left, int top, int right, int bottom, TColor c
 }
 
 void TGLTextureData::ProcessColor() {
+    TGLDisplayHandler::FlushPendingDraws();
     if (mColorProcessed) {
         return;
     }
@@ -335,6 +346,7 @@ void TGLTextureData::ProcessColor() {
 
 void TGLTextureData::CopyPixels(int x, int y, TRect const* source,
                                 boost::shared_ptr<TTexture> target) {
+    TGLDisplayHandler::FlushPendingDraws();
     TRect rect = source ? *source : TRect(0, 0, int32_t(mWidth), int32_t(mHeight));
     TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
     if (!handler) {
@@ -371,6 +383,7 @@ void TGLTextureData::CopyPixels(int x, int y, TRect const* source,
 }
 
 void TGLTextureData::Draw(int x, int y, TRect const& source) {
+    TGLDisplayHandler::FlushPendingDraws();
     TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
     TRenderer* renderer = TRenderer::GetInstance();
     EBlendMode blend = handler->GetBlendMode();
@@ -411,6 +424,7 @@ void TGLTextureData::Draw(int x, int y, TRect const& source) {
 
 void TGLTextureData::DrawVV(int x, int y, TRect const& source,
                             boost::shared_ptr<TTexture> target) {
+    TGLDisplayHandler::FlushPendingDraws();
     // Through main memory: there is no auxiliary buffer to draw the source in first.
     TGLTextureData* to = static_cast<TGLTextureData*>(target->GetTextureData());
     TCopy copy;
@@ -430,6 +444,7 @@ void TGLTextureData::DrawVV(int x, int y, TRect const& source,
 
 void TGLTextureData::DrawSV(int x, int y, TRect const& source,
                             boost::shared_ptr<TTexture> target) {
+    TGLDisplayHandler::FlushPendingDraws();
     TGLTextureData* to = static_cast<TGLTextureData*>(target->GetTextureData());
     TCopy copy;
     if (!mSoftware || to->mTexture == kNoTexture ||
@@ -447,6 +462,7 @@ void TGLTextureData::DrawSV(int x, int y, TRect const& source,
 }
 
 void TGLTextureData::DrawSFB(int x, int y, TRect const& source) {
+    TGLDisplayHandler::FlushPendingDraws();
     TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
     unsigned int displayWidth = 0, displayHeight = 0;
     bool fullscreen = false;

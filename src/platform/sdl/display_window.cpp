@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "platform/sdl/event_pump.h"
 
 // Xlib's macros (None, Bool, ...) would clash with names of the headers above.
 #include <SDL_syswm.h>
@@ -87,7 +88,7 @@ bool HasVideoDriver(char const* name) {
 bool StartVideo(std::string* why) {
     char const* asked = getenv("SDL_VIDEODRIVER");
     if (asked && *asked) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        if (qzSdlInitSubSystem(SDL_INIT_VIDEO) == 0) {
             return true;
         }
         *why = std::string(asked) + ": " + SDL_GetError();
@@ -103,7 +104,7 @@ bool StartVideo(std::string* why) {
             reason = "neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR is set";
         } else {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            if (qzSdlInitSubSystem(SDL_INIT_VIDEO) == 0) {
                 return true;
             }
             reason = SDL_GetError();
@@ -127,7 +128,7 @@ TDisplayWindow::~TDisplayWindow() {
         SDL_DestroyWindow(mWindow);
     }
     if (mOwnVideo) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        qzSdlQuitSubSystem(SDL_INIT_VIDEO);
     }
 }
 

@@ -2,18 +2,39 @@
 
 #include <SDL.h>
 
+#include <mutex>
+
 #include "base/debug.h"
+
+namespace {
+
+std::mutex& SubsystemLock() {
+    static std::mutex sLock;
+    return sLock;
+}
+
+}  // namespace
+
+int qzSdlInitSubSystem(uint32_t flags) {
+    std::lock_guard<std::mutex> hold(SubsystemLock());
+    return SDL_InitSubSystem(flags);
+}
+
+void qzSdlQuitSubSystem(uint32_t flags) {
+    std::lock_guard<std::mutex> hold(SubsystemLock());
+    SDL_QuitSubSystem(flags);
+}
 
 bool qzStartSdlEvents() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+    if (qzSdlInitSubSystem(SDL_INIT_EVENTS) != 0) {
         WriteDbg("SDL events could not start: %s", SDL_GetError());
         return false;
     }
     return true;
 }
 
-void qzStopSdlEvents() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+void qzStopSdlEvents() { qzSdlQuitSubSystem(SDL_INIT_EVENTS); }
 
 void TEventPump::GetEvent(TEvent* event) {
     int modifiers = TEventTranslator::CurrentModifiers();

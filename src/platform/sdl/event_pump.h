@@ -42,6 +42,12 @@ private:
 bool qzStartSdlEvents();
 void qzStopSdlEvents();
 
+// SDL_InitSubSystem and SDL_QuitSubSystem under one lock: SDL counts its subsystems' users
+// without one, and the sound output starts SDL's audio on a thread of its own while the main
+// thread starts the video.
+int qzSdlInitSubSystem(uint32_t flags);
+void qzSdlQuitSubSystem(uint32_t flags);
+
 class TEventPump {
 public:
     static constexpr uint32_t kWaitMs = 1;

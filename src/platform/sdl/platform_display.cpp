@@ -33,6 +33,8 @@ namespace {
 
 char const* const kShowFpsVariable = "QUILLOMERE_SHOWFPS";
 char const* const kSystemCursorFile = "__systemcursor__.png";
+// The rasteriser's line calibration, kept for the next start on the same driver.
+char const* const kLineCalibrationFile = "user:linecalibration.txt";
 // At most one frame-rate line a second.
 constexpr unsigned kFrameRateLineMs = 1000;
 constexpr unsigned kFrameRing = 15;
@@ -175,7 +177,7 @@ void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen)
 
     if (!mVecDraw) {
         mVecDraw = new TQzMiniVecDraw();
-        mVecDraw->Calibrate();
+        mVecDraw->CalibrateWithCache(kLineCalibrationFile);
     }
 }
 

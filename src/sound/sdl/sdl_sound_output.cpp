@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "base/debug.h"
+#include "platform/sdl/event_pump.h"
 #include "sound/sound_mixer.h"
 
 namespace {
@@ -25,11 +26,29 @@ void TSdlSoundOutput::Pull(void* mixer, uint8_t* stream, int len) {
 
 bool TSdlSoundOutput::Open(TSoundMixer* mixer) {
     Close();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        WriteDbg("Sound output unavailable: %s", SDL_GetError());
-        return false;
+    mMixer = mixer;
+    mPending = true;
+    return true;
+}
+
+void TSdlSoundOutput::StartOpening() {
+    if (!mPending) {
+        return;
     }
-    mAudio = true;
+    mPending = false;
+    mOpener = SDL_CreateThread(&TSdlSoundOutput::OpenDevice, "sound output", this);
+    if (!mOpener) {
+        WriteDbg("Sound output unavailable: no thread to open it on (%s)", SDL_GetError());
+    }
+}
+
+int TSdlSoundOutput::OpenDevice(void* output) {
+    TSdlSoundOutput* self = static_cast<TSdlSoundOutput*>(output);
+    if (qzSdlInitSubSystem(SDL_INIT_AUDIO) != 0) {
+        WriteDbg("Sound output unavailable: %s", SDL_GetError());
+        return 0;
+    }
+    self->mAudio = true;
 
     SDL_AudioSpec wanted;
     SDL_zero(wanted);
@@ -38,37 +57,59 @@ bool TSdlSoundOutput::Open(TSoundMixer* mixer) {
     wanted.channels = TSoundMixer::kChannels;
     wanted.samples = kDeviceFrames;
     wanted.callback = DeviceCallback;
-    wanted.userdata = mixer;
-    // No changes allowed: SDL converts to whatever the hardware takes.
-    mDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (mDevice == 0) {
+    wanted.userdata = self->mMixer;
+    // No changes allowed: SDL converts to whatever the hardware takes. The device opens paused.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (device == 0) {
         WriteDbg("Sound output could not be opened: %s", SDL_GetError());
-        Close();
-        return false;
+        // Giving SDL's audio back is the slow part without a device; it happens here, off the
+        // main thread, which by now has started its video.
+        qzSdlQuitSubSystem(SDL_INIT_AUDIO);
+        self->mAudio = false;
+        return 0;
     }
-    SDL_PauseAudioDevice(mDevice, 0);
-    return true;
+    {
+        std::lock_guard<std::recursive_mutex> hold(self->mPublish);
+        self->mDevice = device;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return 0;
+}
+
+bool TSdlSoundOutput::WaitForDevice() {
+    StartOpening();
+    if (mOpener) {
+        SDL_WaitThread(mOpener, nullptr);
+        mOpener = nullptr;
+    }
+    return mDevice.load() != 0;
 }
 
 void TSdlSoundOutput::Close() {
-    if (mDevice != 0) {
-        SDL_CloseAudioDevice(mDevice);
-        mDevice = 0;
+    // An opening never started is dropped.
+    mPending = false;
+    WaitForDevice();
+    uint32_t device = mDevice.exchange(0);
+    if (device != 0) {
+        SDL_CloseAudioDevice(device);
     }
     if (mAudio) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        qzSdlQuitSubSystem(SDL_INIT_AUDIO);
         mAudio = false;
     }
 }
 
 void TSdlSoundOutput::Lock() {
-    if (mDevice != 0) {
-        SDL_LockAudioDevice(mDevice);
+    StartOpening();
+    mPublish.lock();
+    if (uint32_t device = mDevice.load()) {
+        SDL_LockAudioDevice(device);
     }
 }
 
 void TSdlSoundOutput::Unlock() {
-    if (mDevice != 0) {
-        SDL_UnlockAudioDevice(mDevice);
+    if (uint32_t device = mDevice.load()) {
+        SDL_UnlockAudioDevice(device);
     }
+    mPublish.unlock();
 }

@@ -5,7 +5,9 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "graphics/gl/gl_display_handler.h"
 #include "graphics/renderer.h"
@@ -298,6 +300,8 @@ TEST_F(DisplayHandler, TextureMapModesSetTheWrapOfTheBoundTexture) {
         mRenderer->SetTexture(texture);
         mRenderer->SetTextureMapMode(c.mode, TRenderer::kMapRepeat);
         DrawQuad(0, 0, 8, 8, TColor32(255, 255, 255, 255), 2, 2);
+        // The quad waits with others of its state until something needs it drawn.
+        TGLDisplayHandler::GetInstance()->FlushBatch();
         GLint s = 0, t = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &s);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &t);
@@ -480,3 +484,140 @@ TEST_F(DisplayHandler, SoftwareCursorSitsAtTheMouseLessTheHotSpot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Overlapping blended quads of two textures and two blend modes, with fills and a clip change
+// among them: drawn one by one, and gathered as the handler gathers them.
+void DrawMixedQuads(TRenderer* renderer, boost::shared_ptr<TTexture> const& a,
+                    boost::shared_ptr<TTexture> const& b, bool oneByOne) {
+    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    // More quads of one state than one gathered draw holds.
+    renderer->SetTexture(a);
+    for (int i = 0; i < 4500; ++i) {
+        float x = float((i * 29) % 780), y = float((i * 41) % 580);
+        qztest::DrawQuad(x, y, x + 12, y + 9, TColor32(255, uint8_t(i % 256), 90, 60), 1, 1);
+        if (oneByOne) {
+            handler->FlushBatch();
+        }
+    }
+    for (int i = 0; i < 60; ++i) {
+        renderer->SetTexture(i % 7 < 4 ? a : b);
+        renderer->SetBlendMode(i % 11 == 5 ? kBlendAdditiveAlpha : kBlendNormal);
+        float x = float((i * 37) % 700), y = float((i * 53) % 500);
+        qztest::DrawQuad(x, y, x + 90, y + 70, TColor32(uint8_t(80 + i * 2), 200, 255, 160), 1, 1);
+        if (i == 20) {
+            renderer->FillRect(TURect(100, 100, 300, 200), TColor(0.2f, 0.6f, 0.1f, 1),
+                               boost::shared_ptr<TTexture>());
+        }
+        if (i == 40) {
+            renderer->SetClippingRectangle(TURect(50, 50, 600, 450));
+        }
+        if (oneByOne) {
+            handler->FlushBatch();
+        }
+    }
+    renderer->SetClippingRectangle(TURect(0, 0, 800, 600));
+}
+
+}  // namespace
+
+TEST_F(DisplayHandler, GatheredQuadsDrawTheSamePixelsAsQuadsDrawnOneByOne) {
+    boost::shared_ptr<TTexture> a = SolidTexture(16, TColor32(255, 128, 0, 200), true);
+    boost::shared_ptr<TTexture> b = SolidTexture(16, TColor32(0, 64, 255, 120), true);
+    std::vector<TColor32> frames[2];
+    for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+        ASSERT_TRUE(mRenderer->BeginDraw(false));
+        ClearFrame();
+        ASSERT_TRUE(mRenderer->Begin2d());
+        DrawMixedQuads(mRenderer, a, b, oneByOne != 0);
+        mRenderer->End2d();
+        frames[oneByOne] = TTestDisplay::ReadFrame(800, 600);
+        mRenderer->EndDraw(true);
+    }
+    int differ = 0, drawn = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+        differ += frames[0][i].value != frames[1][i].value;
+        drawn += (frames[1][i].value & 0xFFFFFFu) != 0;
+    }
+    EXPECT_GT(drawn, 100000);
+    EXPECT_EQ(differ, 0);
+}
+
+TEST_F(DisplayHandler, AQuadGatheredBeforeItsTextureChangesShowsTheOldPixels) {
+    boost::shared_ptr<TTexture> texture = SolidTexture(8, kRed, false);
+    ASSERT_TRUE(mRenderer->BeginDraw(false));
+    ClearFrame();
+    ASSERT_TRUE(mRenderer->Begin2d());
+    mRenderer->SetTexture(texture);
+    DrawQuad(10, 10, 30, 30, TColor32(255, 255, 255, 255), 1, 1);
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    ASSERT_TRUE(texture->Lock(&pixels, &pitch));
+    for (unsigned int i = 0; i < pitch * 8; ++i) {
+        pixels[i] = TColor32(0, 255, 0, 255);
+    }
+    texture->Unlock();
+    mRenderer->SetTexture(texture);
+    DrawQuad(50, 10, 70, 30, TColor32(255, 255, 255, 255), 1, 1);
+    mRenderer->End2d();
+    EXPECT_TRUE(Near(TTestDisplay::Pixel(20, 20), 255, 0, 0, -1));
+    EXPECT_TRUE(Near(TTestDisplay::Pixel(60, 20), 0, 255, 0, -1));
+    mRenderer->EndDraw(true);
+}
+
+// Fills of whole channels are cleared rather than drawn: the same pixels, within the clip
+// rectangle, and the GL state as a drawn fill leaves it.
+TEST_F(DisplayHandler, FillsOfWholeChannelsLightTheSamePixelsAsDrawnFills) {
+    struct Case {
+        TURect rect;
+        TColor color;
+    };
+    Case const cases[] = {
+        {TURect(0, 0, 800, 600), TColor(0, 0, 0, 0)},
+        {TURect(20, 30, 220, 130), TColor(1, 1, 1, 1)},
+        {TURect(500, 400, 900, 700), TColor(0, 0, 1, 1)},  // past the display's edge
+        {TURect(300, 200, 310, 600), TColor(1, 0, 0, 0)},
+    };
+    ASSERT_TRUE(mRenderer->BeginDraw(false));
+    ASSERT_TRUE(mRenderer->Begin2d());
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top);
+        // A grey ground (a drawn fill), then the clipped fill.
+        mRenderer->SetClippingRectangle(TURect(0, 0, 800, 600));
+        Fill(TURect(0, 0, 800, 600), TColor(0.5f, 0.5f, 0.5f, 0.5f));
+        TURect const clip(10, 50, 700, 580);
+        mRenderer->SetClippingRectangle(clip);
+        glClearColor(0.25f, 0.5f, 0.75f, 1);
+        GLint before[4];
+        glGetIntegerv(GL_SCISSOR_BOX, before);
+        Fill(c.rect, c.color);
+        GLint after[4];
+        glGetIntegerv(GL_SCISSOR_BOX, after);
+        GLfloat clearColor[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+        EXPECT_TRUE(std::equal(before, before + 4, after));
+        EXPECT_EQ(clearColor[2], 0.75f);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+
+        std::vector<TColor32> frame = TTestDisplay::ReadFrame(800, 600);
+        TColor32 const filled(uint8_t(c.color.r * 255), uint8_t(c.color.g * 255),
+                              uint8_t(c.color.b * 255), uint8_t(c.color.a * 255));
+        int wrong = 0;
+        for (unsigned y = 0; y < 600; ++y) {
+            for (unsigned x = 0; x < 800; ++x) {
+                bool inside = x >= c.rect.left && x < c.rect.right && y >= c.rect.top &&
+                              y < c.rect.bottom && x >= clip.left && x < clip.right &&
+                              y >= clip.top && y < clip.bottom;
+                TColor32 p = frame[size_t(y) * 800 + x];
+                wrong += inside ? p.value != filled.value
+                                : !Near(p, 128, 128, 128, 128, 1);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    mRenderer->SetClippingRectangle(TURect(0, 0, 800, 600));
+    mRenderer->End2d();
+    mRenderer->EndDraw(true);
+}
