@@ -10,6 +10,7 @@
 #include "levels_fixture.h"
 #include "people/customer.h"
 #include "people/party.h"
+#include "people/ram_animation.h"
 #include "stations/table.h"
 
 namespace {
@@ -485,6 +486,17 @@ TEST_F(ScheduleTest, TheOneOffLevelsRestaurantBecomesTheCurrentOne) {
     EXPECT_EQ(std::string(mSettings->GetCurrentRestaurantName().c_str()), "pirateship");
     // The short-lived manager is gone; its script function answers 0.
     EXPECT_EQ(Lua("return GetTableType()"), "0");
+}
+
+TEST_F(ScheduleTest, EverySetUpEmptiesTheAnimationFrameCache) {
+    Level("level_001.xml", Career(Group(1, 10, "plain", "r")));
+    TRamAnimation::AddCachedTexture("anim.anm", 3, boost::shared_ptr<TTexture>());
+    ASSERT_EQ(TRamAnimation::GetCacheSize(), 1u);
+    LM manager(LM::kCareer);
+    EXPECT_EQ(TRamAnimation::GetCacheSize(), 0u);
+    TRamAnimation::AddCachedTexture("anim.anm", 4, boost::shared_ptr<TTexture>());
+    manager.RestartLevel();
+    EXPECT_EQ(TRamAnimation::GetCacheSize(), 0u);
 }
 
 }  // namespace
