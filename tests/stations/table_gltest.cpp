@@ -271,6 +271,43 @@ TEST_F(Tables, MarksNumbersAndPlatesAtTheirAnchors) {
         }
     });
     EXPECT_TRUE(Empty(Differences(eating, byHand)));
+    // After a second dish the empty plate of the first shows 10 px aside (towards the table:
+    // these chairs face right) and 10 px down.
+    table->mParty = party;
+    table->mState.mFoodDelivered = 2;
+    TRect emptied = Differences(eating, Frame([&] { table->Draw(); }));
+    EXPECT_FALSE(Empty(emptied));
+    TRect aside(1000, 1000, -1, -1);
+    for (int k = 0; k < 2; ++k) {
+        int ax = 0, ay = 0;
+        table->mInfo->GetAnchorPoint(0, str::getFormatted("plate%d", k + 1), &ax, &ay);
+        EXPECT_TRUE(table->mChairs[size_t(k)]->IsFlipped());
+        aside.Union(aside, Around(TPoint(200 + ax + 10, 300 + ay + 10), 40, 30));
+    }
+    EXPECT_TRUE(Within(emptied, aside)) << Describe(emptied);
+    table->mState.mFoodDelivered = 1;
+    // Reordering after a meal: the last meal's empty plates (stage 4) and the menus lie on the
+    // occupied seats.
+    party->mState.mState = kStateReadyToOrder;
+    party->mState.mMealsEaten = 1;
+    TFrame reorder = Frame([&] {
+        table->Draw();
+    });
+    TFrame reorderByHand = Frame([&] {
+        table->mParty = nullptr;
+        table->Draw();
+        table->mParty = party;
+        for (int k = 0; k < 2; ++k) {
+            int ax = 0, ay = 0;
+            table->mInfo->GetAnchorPoint(0, str::getFormatted("plate%d", k + 1), &ax, &ay);
+            TVec2 at(float(200 + ax), float(300 + ay));
+            mOven.GetFoodTexture(4)->DrawSprite(TDrawSpec(at));
+            table->mMenu->DrawSprite(TDrawSpec(at, 1.0f, 1.0f, TDrawSpec::kMirrorX));
+        }
+    });
+    EXPECT_TRUE(Empty(Differences(reorder, reorderByHand)));
+    party->mState.mState = kStateEating;
+    party->mState.mMealsEaten = 0;
     // At 100 % the stage has no picture: nothing on the plates.
     table->mParty = party;
     party->mState.mPeriodTime = 1000;
