@@ -235,6 +235,12 @@ TEST_F(Tables, MarksNumbersAndPlatesAtTheirAnchors) {
     TRect number = Differences(clean, waiting);
     EXPECT_FALSE(Empty(number));
     EXPECT_TRUE(Within(number, Around(TPoint(200, 298), 34, 34))) << Describe(number);
+    // The digits show: another number differs inside the mark only.
+    std::unique_ptr<TTable> eighth = Table(4, TPoint(200, 300), 0, false, 7);
+    Seat(*eighth, Party(2), kStateWaitingForFood);
+    TRect digits = Differences(waiting, Frame([&] { eighth->Draw(); }));
+    EXPECT_FALSE(Empty(digits));
+    EXPECT_TRUE(Within(digits, TRect(182, 281, 212, 311))) << Describe(digits);
     // The local waitress carries the food: the other mark.
     table->mState.mFoodCarrier = 0;
     TFrame carried = Frame([&] { table->Draw(); });
