@@ -28,7 +28,10 @@ void TEatingStation::Setup(str chairFolder, str artFolder,
                            TPoint location, bool keepPosition, bool flipped) {
     mLocation = mDefaultLocation = location;
     mTableArt = tableArt;
-    // Without table art (the caller names the missing file) there are no chairs and no box.
+    if (!tableArt) {
+        WriteDbg("Table %d: no information animation; it has no chairs and no box",
+                 mTableNumber);
+    }
     LoadMarks();
 
     CreateDefaultBoundingBox(false);
