@@ -45,6 +45,11 @@ void TLevelManager::SetupLevel() {
     mState.mSnackChance = 0;
     mState.mPartiesCreated = 0;
     mBrokenReported = false;
+    // A restaurant level's file is read again, and an XML layout points into the old
+    // document; an endless entry without a layout would otherwise keep that pointer.
+    if (RestaurantLevels() && mLayout.GetXmlNode()) {
+        mLayout.OpenLevelFromMem("");
+    }
     // Opens the file, selects the level node, and reads the AI type, flashlight and table
     // type.
     LoadLevelDocument();

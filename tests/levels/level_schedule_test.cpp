@@ -11,6 +11,8 @@
 #include "people/customer.h"
 #include "people/party.h"
 #include "people/ram_animation.h"
+#include "platform/platform.h"
+#include "play/event_logger.h"
 #include "stations/table.h"
 
 namespace {
@@ -486,6 +488,47 @@ TEST_F(ScheduleTest, TheOneOffLevelsRestaurantBecomesTheCurrentOne) {
     EXPECT_EQ(std::string(mSettings->GetCurrentRestaurantName().c_str()), "pirateship");
     // The short-lived manager is gone; its script function answers 0.
     EXPECT_EQ(Lua("return GetTableType()"), "0");
+}
+
+TEST_F(ScheduleTest, DoubledGroupsAreTwoEqualPartiesEachLogged) {
+    TPlatform::SetConfig(TEventLogger::kEventLogKey, "user:events.txt");
+    TEventLogger::Create(0);
+    Endless("<time1>1000</time1><group1_a>plain</group1_a><frequency1_a>1</frequency1_a>"
+            "<doubleUpGroups>1</doubleUpGroups><startingTimeMultiplier>0.5</startingTimeMultiplier>"
+            "<timeMultiplierMinimum>0.25</timeMultiplierMinimum>");
+    mSettings->mCurrentLevel = 2;
+    mSettings->mReplaying = true;
+    LM manager(LM::kEndless);
+    manager.StartLevel();
+    EXPECT_TRUE(manager.UpdateQueue(0.01f, &mParties, &mLine));
+    TEventLogger::Free();
+    ASSERT_EQ(mParties.size(), 2u);
+    TParty* first = mParties.front();
+    TParty* second = mParties.back();
+    EXPECT_EQ(first->mState.mId, 0);
+    EXPECT_EQ(second->mState.mId, 1);
+    EXPECT_EQ(Colours(first), Colours(second));
+    EXPECT_EQ(Colours(first).size(), 2u);  // no tables: two customers
+    EXPECT_FLOAT_EQ(second->mState.mTimeFactor, 0.5f);
+    std::string log = qztest::ReadWholeFile(std::string(TFile::mUserDir.c_str()) + "/events.txt");
+    EXPECT_EQ(log, "0: Party Created (0): man, 2 customers\n0: Party Created (1): man, 2 customers\n");
+}
+
+TEST_F(ScheduleTest, AnEntryWithoutALayoutAfterAnXmlOneKeepsNoStaleLayout) {
+    Endless("<goal1>5</goal1>");
+    Level("endless.xml",
+          "<dataroot><endless1><level>1</level><xmllayout rows=\"16\" columns=\"23\">"
+          "<table numSeats=\"2\" row=\"5\" column=\"5\"/></xmllayout></endless1>"
+          "<endless2><level>2</level></endless2></dataroot>");
+    mSettings->mCurrentLevel = 0;
+    LM manager(LM::kEndless);
+    EXPECT_TRUE(manager.GetLayout().GetXmlNode());
+    mSettings->mCurrentLevel = 1;
+    manager.RestartLevel();
+    EXPECT_FALSE(manager.GetLayout().GetXmlNode());
+    std::vector<TBar*> bars;
+    manager.MergeLayouts(&mTables, &bars, "nothing/", nullptr);
+    EXPECT_TRUE(mTables.empty());
 }
 
 TEST_F(ScheduleTest, EverySetUpEmptiesTheAnimationFrameCache) {
