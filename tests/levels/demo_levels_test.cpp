@@ -24,8 +24,9 @@ protected:
         std::filesystem::copy(source / "assets/downloads/_default/restaurants/prehistoric",
                               mPlatform.AssetPath(Folder("prehistoric")),
                               std::filesystem::copy_options::recursive);
-        mPlatform.WriteAsset("config/customer.xml",
-                             qztest::ReadWholeFile((source / "assets/config/customer.xml").string()));
+        mPlatform.WriteAsset(
+            "config/customer.xml",
+            qztest::ReadWholeFile((source / "assets/config/customer.xml").string()));
         Rescan();
         TRestaurantInfo::GetInstance()->ParseRestaurants();
         mSettings->SetCurrentRestaurantByName("prehistoric");

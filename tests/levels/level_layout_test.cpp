@@ -51,8 +51,12 @@ TEST_F(LayoutTest, GridSymbolsBuildTablesAndOverwriteTheirLowerCells) {
         int zone;
     };
     std::vector<Case> cases = {
-        {"b4r over g4y", {{3, std::string(9, '.') + "b4r"}, {4, std::string(9, '.') + "g4y"}},
-         1, 4, TPoint(347, 131), -1},
+        {"b4r over g4y",
+         {{3, std::string(9, '.') + "b4r"}, {4, std::string(9, '.') + "g4y"}},
+         1,
+         4,
+         TPoint(347, 131),
+         -1},
         {"# in the last row", {{15, std::string(5, '.') + "r#b"}}, 1, 4, TPoint(208, 581), 0},
         {"@ two seats, zone 1", {{5, "..r@b"}}, 1, 2, TPoint(104, 187), 1},
         {"^ six seats", {{6, "...r^b"}, {7, "...r^b"}, {8, "...r^b"}}, 1, 6, TPoint(139, 253), 1},
@@ -148,9 +152,9 @@ TEST_F(LayoutTest, XmlLayoutsWithoutSizesReadAsTheGrid) {
     for (char const* attributes : {"", "rows=\"0\" columns=\"23\"", "rows=\"16\" columns=\"-3\""}) {
         SCOPED_TRACE(attributes);
         TXmlNode document;
-        document.ParseString(
-            (std::string("<xmllayout ") + attributes + "><table numSeats=\"2\" row=\"3\" column=\"10\"/></xmllayout>")
-                .c_str());
+        document.ParseString((std::string("<xmllayout ") + attributes +
+                              "><table numSeats=\"2\" row=\"3\" column=\"10\"/></xmllayout>")
+                                 .c_str());
         testing::internal::CaptureStderr();
         TLevelLayout layout;
         layout.OpenLevelFromXmlNode(document.GetChild("xmllayout"));

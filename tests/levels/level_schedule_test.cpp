@@ -93,9 +93,10 @@ protected:
 };
 
 TEST_F(ScheduleTest, CareerGroupsArriveAfterTheirGapsAndPowerupsAreSkipped) {
-    Level("level_001.xml", Career("<goal>120</goal>" + Group(1, 3000, "plain", "rgbx") +
-                                  Group(2, 500, "powerup_dash", "r") +
-                                  Group(3, 1000, "duo", "bygp") + "<groupReservation3>1</groupReservation3>"));
+    Level("level_001.xml",
+          Career("<goal>120</goal>" + Group(1, 3000, "plain", "rgbx") +
+                 Group(2, 500, "powerup_dash", "r") + Group(3, 1000, "duo", "bygp") +
+                 "<groupReservation3>1</groupReservation3>"));
     LM manager(LM::kCareer);
     EXPECT_EQ(manager.GetCurrentGoal(), 120);
     EXPECT_EQ(manager.mState.mStars, 3);
@@ -129,7 +130,8 @@ TEST_F(ScheduleTest, CareerGroupsArriveAfterTheirGapsAndPowerupsAreSkipped) {
     EXPECT_EQ(mParties.size(), 2u);
 
     // Reservations: the third group's table gets the time from the level's start.
-    TEatingStation first(0, 2, false, false, false, nullptr), second(1, 2, false, false, false, nullptr);
+    TEatingStation first(0, 2, false, false, false, nullptr),
+        second(1, 2, false, false, false, nullptr);
     second.mReservationTimes.push_back(7);
     second.mState.mReservationsUsed = 2;
     std::list<TEatingStation*> stations = {&first, &second};
@@ -146,10 +148,11 @@ TEST_F(ScheduleTest, LevelsThatCanNeverProduceAPartyCloseWithOneLine) {
         int level;
         std::string file;
     };
-    Level("level_002.xml", Career("<goal>10</goal>" + Group(1, 1000, "plain", "") +
-                                  Group(2, 1000, "plain", "r")));
+    Level("level_002.xml",
+          Career("<goal>10</goal>" + Group(1, 1000, "plain", "") + Group(2, 1000, "plain", "r")));
     Level("level_003.xml", Career("<goal>10</goal>"));
-    for (Case c : {Case{"no file", 0, "level_001.xml"}, Case{"first group without colours", 1, "level_002.xml"},
+    for (Case c : {Case{"no file", 0, "level_001.xml"},
+                   Case{"first group without colours", 1, "level_002.xml"},
                    Case{"no groups", 2, "level_003.xml"}}) {
         SCOPED_TRACE(c.what);
         mSettings->SetCurrentLevel(c.level);
@@ -170,9 +173,10 @@ TEST_F(ScheduleTest, LevelsThatCanNeverProduceAPartyCloseWithOneLine) {
 }
 
 TEST_F(ScheduleTest, GoalsStarsAndLevels) {
-    Endless("<numStars>0</numStars><goal1>1000</goal1><goal2>1500</goal2>"
-            "<difficultyIncreaseMS>2500</difficultyIncreaseMS><doubleUpGroups>1</doubleUpGroups>"
-            "<startingTimeMultiplier>1.5</startingTimeMultiplier>");
+    Endless(
+        "<numStars>0</numStars><goal1>1000</goal1><goal2>1500</goal2>"
+        "<difficultyIncreaseMS>2500</difficultyIncreaseMS><doubleUpGroups>1</doubleUpGroups>"
+        "<startingTimeMultiplier>1.5</startingTimeMultiplier>");
     {
         LM manager(LM::kEndless);
         EXPECT_EQ(manager.mState.mStars, 5);
@@ -190,7 +194,8 @@ TEST_F(ScheduleTest, GoalsStarsAndLevels) {
         int interval = 0, shift = 9;
         float start = 0, minimum = 0, decrease = 9;
         bool doubleUp = false;
-        manager.GetLevelTuningInformation(&interval, &start, &minimum, &decrease, &shift, &doubleUp);
+        manager.GetLevelTuningInformation(&interval, &start, &minimum, &decrease, &shift,
+                                          &doubleUp);
         EXPECT_EQ(interval, 2500);
         EXPECT_FLOAT_EQ(start, 1.5f);
         EXPECT_FLOAT_EQ(minimum, 1.0f);
@@ -238,12 +243,15 @@ TEST_F(ScheduleTest, EndlessGroupsRepeatTheGeneratorDrawForDraw) {
     // Weights 3 and 1: with the running sum compared greater-or-equal, "b" is never chosen.
     // Two six-seat tables and one four-seat table; the weights send every four-seat draw to
     // size 3 or 4.
-    Endless("<time1>5000</time1><goal1>100</goal1>"
-            "<group1_a>plain</group1_a><frequency1_a>3</frequency1_a>"
-            "<group1_b>critic</group1_b><frequency1_b>1</frequency1_b>"
-            "<combinableProbabilities kOne=\"0.5\" kTwo=\"0.1\" kThree=\"0.2\" kFour=\"0.3\" kFive=\"0.4\" kSix=\"\"/>"
-            "<layout>" + std::string(69, '-') + std::string(23 * 2, '.') + "..r6b...r6b...r4b......" +
-            "..r6b...r6b...r4b......" + "..r6b...r6b............" + "</layout>");
+    Endless(
+        "<time1>5000</time1><goal1>100</goal1>"
+        "<group1_a>plain</group1_a><frequency1_a>3</frequency1_a>"
+        "<group1_b>critic</group1_b><frequency1_b>1</frequency1_b>"
+        "<combinableProbabilities kOne=\"0.5\" kTwo=\"0.1\" kThree=\"0.2\" kFour=\"0.3\" "
+        "kFive=\"0.4\" kSix=\"\"/>"
+        "<layout>" +
+        std::string(69, '-') + std::string(23 * 2, '.') + "..r6b...r6b...r4b......" +
+        "..r6b...r6b...r4b......" + "..r6b...r6b............" + "</layout>");
     mSettings->mCurrentLevel = 0;
     LM manager(LM::kEndless);
     Tables(manager);
@@ -322,7 +330,8 @@ TEST_F(ScheduleTest, EndlessSizesByTypeTablesAndDifficulty) {
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         Clear();
-        Endless("<time1>1000</time1><group1_a>" + c.type + "</group1_a><frequency1_a>1</frequency1_a>" +
+        Endless("<time1>1000</time1><group1_a>" + c.type +
+                "</group1_a><frequency1_a>1</frequency1_a>" +
                 (c.doubleUp ? "<doubleUpGroups>1</doubleUpGroups>" : "") +
                 (c.layout.empty() ? "" : "<layout>" + c.layout + "</layout>"));
         mSettings->mCurrentLevel = c.difficulty;
@@ -354,7 +363,9 @@ TEST_F(ScheduleTest, EndlessSizesByTypeTablesAndDifficulty) {
 }
 
 TEST_F(ScheduleTest, EndlessGapsShrinkAfterTheLastSection) {
-    Endless("<time1>5000</time1><goal1>100</goal1><group1_a>plain</group1_a><frequency1_a>1</frequency1_a>");
+    Endless(
+        "<time1>5000</time1><goal1>100</goal1><group1_a>plain</group1_a><frequency1_a>1</"
+        "frequency1_a>");
     mSettings->mCurrentLevel = 2;
     LM manager(LM::kEndless);
     manager.GoalReached();
@@ -369,8 +380,10 @@ TEST_F(ScheduleTest, EndlessGapsShrinkAfterTheLastSection) {
 }
 
 TEST_F(ScheduleTest, ASnapshotBringsBackTheCountTheGroupAndTheDraws) {
-    Endless("<time1>1000</time1><group1_a>plain</group1_a><frequency1_a>1</frequency1_a>"
-            "<layout>" + std::string(69, '-') + std::string(23 * 5, '.') + "..r4b...r2b...r6b......</layout>");
+    Endless(
+        "<time1>1000</time1><group1_a>plain</group1_a><frequency1_a>1</frequency1_a>"
+        "<layout>" +
+        std::string(69, '-') + std::string(23 * 5, '.') + "..r4b...r2b...r6b......</layout>");
     mSettings->mCurrentLevel = 1;
     LM manager(LM::kEndless);
     Tables(manager);
@@ -397,8 +410,9 @@ TEST_F(ScheduleTest, ASnapshotBringsBackTheCountTheGroupAndTheDraws) {
     EXPECT_EQ(manager.mState.mPartiesCreated, created);
     EXPECT_EQ(std::string(manager.GetGroupTypeScheduled().c_str()), "plain");
     EXPECT_EQ(std::string(manager.GetGroupColorsScheduled().c_str()), colours);
-    EXPECT_EQ(std::vector<int>(manager.mState.mDrawsLeftBySize, manager.mState.mDrawsLeftBySize + 3),
-              left);
+    EXPECT_EQ(
+        std::vector<int>(manager.mState.mDrawsLeftBySize, manager.mState.mDrawsLeftBySize + 3),
+        left);
     // Played on from the snapshot, the same parties come again.
     mSettings->mRandom.RestoreState(generator.data());
     for (int i = 0; i < 5; ++i) {
@@ -414,16 +428,20 @@ TEST_F(ScheduleTest, ASnapshotBringsBackTheCountTheGroupAndTheDraws) {
 }
 
 TEST_F(ScheduleTest, UpgradesAddOnlyTheNewTablesAndMergingMarksThem) {
-    Endless("<goal1>100</goal1>"
-            "<xmllayout rows=\"16\" columns=\"23\"><table numSeats=\"2\" row=\"5\" column=\"5\" colors=\"rb\"/>"
-            "<table numSeats=\"4\" row=\"9\" column=\"5\"/></xmllayout>"
-            "<xmllayout1 rows=\"16\" columns=\"23\"><table numSeats=\"2\" row=\"5\" column=\"5\"/>"
-            "<table numSeats=\"4\" row=\"9\" column=\"5\"/><table numSeats=\"6\" row=\"9\" column=\"12\"/></xmllayout1>"
-            "<layout2>" + std::string(69, '-') + "</layout2>");
+    Endless(
+        "<goal1>100</goal1>"
+        "<xmllayout rows=\"16\" columns=\"23\"><table numSeats=\"2\" row=\"5\" column=\"5\" "
+        "colors=\"rb\"/>"
+        "<table numSeats=\"4\" row=\"9\" column=\"5\"/></xmllayout>"
+        "<xmllayout1 rows=\"16\" columns=\"23\"><table numSeats=\"2\" row=\"5\" column=\"5\"/>"
+        "<table numSeats=\"4\" row=\"9\" column=\"5\"/><table numSeats=\"6\" row=\"9\" "
+        "column=\"12\"/></xmllayout1>"
+        "<layout2>" +
+        std::string(69, '-') + "</layout2>");
     LM manager(LM::kEndless);
     std::vector<TBar*> bars;
-    mTables.push_back(new TTable("nothing/", 0, 4, nullptr, manager.GetLayout().GetTableLocation(9, 5, 4),
-                                 false, 0, nullptr));
+    mTables.push_back(new TTable("nothing/", 0, 4, nullptr,
+                                 manager.GetLayout().GetTableLocation(9, 5, 4), false, 0, nullptr));
     manager.MergeLayouts(&mTables, &bars, "nothing/", nullptr);
     ASSERT_EQ(mTables.size(), 2u);
     EXPECT_TRUE(mTables.front()->mNewTable);
@@ -493,9 +511,10 @@ TEST_F(ScheduleTest, TheOneOffLevelsRestaurantBecomesTheCurrentOne) {
 TEST_F(ScheduleTest, DoubledGroupsAreTwoEqualPartiesEachLogged) {
     TPlatform::SetConfig(TEventLogger::kEventLogKey, "user:events.txt");
     TEventLogger::Create(0);
-    Endless("<time1>1000</time1><group1_a>plain</group1_a><frequency1_a>1</frequency1_a>"
-            "<doubleUpGroups>1</doubleUpGroups><startingTimeMultiplier>0.5</startingTimeMultiplier>"
-            "<timeMultiplierMinimum>0.25</timeMultiplierMinimum>");
+    Endless(
+        "<time1>1000</time1><group1_a>plain</group1_a><frequency1_a>1</frequency1_a>"
+        "<doubleUpGroups>1</doubleUpGroups><startingTimeMultiplier>0.5</startingTimeMultiplier>"
+        "<timeMultiplierMinimum>0.25</timeMultiplierMinimum>");
     mSettings->mCurrentLevel = 2;
     mSettings->mReplaying = true;
     LM manager(LM::kEndless);
@@ -511,7 +530,8 @@ TEST_F(ScheduleTest, DoubledGroupsAreTwoEqualPartiesEachLogged) {
     EXPECT_EQ(Colours(first).size(), 2u);  // no tables: two customers
     EXPECT_FLOAT_EQ(second->mState.mTimeFactor, 0.5f);
     std::string log = qztest::ReadWholeFile(std::string(TFile::mUserDir.c_str()) + "/events.txt");
-    EXPECT_EQ(log, "0: Party Created (0): man, 2 customers\n0: Party Created (1): man, 2 customers\n");
+    EXPECT_EQ(log,
+              "0: Party Created (0): man, 2 customers\n0: Party Created (1): man, 2 customers\n");
 }
 
 TEST_F(ScheduleTest, AnEntryWithoutALayoutAfterAnXmlOneKeepsNoStaleLayout) {
