@@ -12,10 +12,10 @@
 #include "files/file.h"
 #include "levels/downloads.h"
 #include "levels/restaurant_info.h"
-#include "people/customer_animations.h"
-#include "people/ram_animation.h"
 #include "platform/platform.h"
+#include "people/customer_settings.h"
 #include "profile/settings.h"
+#include "sound/sound.h"
 #include "ui/window_manager.h"
 #include "ui/window_script.h"
 
@@ -98,13 +98,32 @@ void SetGlobal(lua_State* L, char const* name) {
 
 }  // namespace
 
+char const* const TLevelManager::kArrivalSound = "audio/sfx/sfx_party_arrive_1_snd.ogg";
+
 TLevelManager::TLevelManager(eLevelMode mode)
     : mFlashLight(false),
       mAIType(0),
       mTableType(0),
       mMode(mode),
+      mHasDessertStation(false),
+      mHasMopStation(false),
+      mHasHighChairStation(false),
+      mHasSnackStation(false),
+      mHasFlowerStation(false),
+      mHasBench(false),
+      mHasPhoneStation(false),
+      mHasPodium(false),
+      mHasDrinkStation(false),
+      mHasFireplace(false),
+      mHasAlways(false),
+      mGroupType(""),
+      mGroupColors(""),
+      mWorld(nullptr),
       mRoot(nullptr),
-      mLevelNode(nullptr) {
+      mLevelNode(nullptr),
+      mCustomers(new TCustomerSettings()),
+      mBrokenReported(false),
+      mLevelFile("") {
     TPlatform* platform = TPlatform::GetInstance();
     TWindowManager* windows = platform ? platform->GetWindowManager() : nullptr;
     if (TWindowScript* script = windows ? windows->GetScript() : nullptr) {
@@ -117,6 +136,7 @@ TLevelManager::TLevelManager(eLevelMode mode)
         str name = gSettings->mOneOffLevelName;
         str local = name + "_loc";
         str chosen = TFile::Exists(local) ? local : name;
+        mLevelFile = chosen;
         if (TFile::Exists(chosen)) {
             mDocument.ParseFile(chosen.c_str());
             if (!mDocument.GetChild("dataroot")) {
@@ -128,8 +148,8 @@ TLevelManager::TLevelManager(eLevelMode mode)
                 "1");
         }
     }
-    // Until the whole level set-up exists, construction loads the document part of it.
-    LoadLevelDocument();
+    SetupLevel();
+    mArrivalSound = TSound::Get(kArrivalSound, true, 1000);
 }
 
 TLevelManager::~TLevelManager() {}
@@ -165,6 +185,7 @@ void TLevelManager::LoadLevelDocument() {
 str TLevelManager::ParseLevelFile(str const& name) {
     str local = name + "_loc";
     str chosen = TFile::Exists(local) ? local : name;
+    mLevelFile = chosen;
     mDocument.Clear();
     mRoot = nullptr;
     if (!TFile::Exists(chosen)) {
@@ -269,14 +290,6 @@ void TLevelManager::SetFloat(char const* name, float value) {
 
 void TLevelManager::SetInt(char const* name, int value) {
     SetLevelValue(name, str::getFormatted("%d", value));
-}
-
-void TLevelManager::SetupLevel() {
-    TCustomerAnimationManager* animations = TCustomerAnimationManager::GetInstance();
-    if (animations) {
-        animations->ClearFrameTextures();
-    }
-    TRamAnimation::ClearCache();
 }
 
 str TLevelManager::GetDoodle() { return GetLevelValue("doodle"); }

@@ -3,9 +3,26 @@
 // and the snapshots of the level are added to this class by the level play set-up.
 #pragma once
 
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
 #include "base/str.h"
 #include "files/xml_node.h"
+#include "levels/level_layout.h"
 #include "lua/lua_bind.h"
+#include "play/state_buffer.h"
+
+class TBar;
+class TCustomerSettings;
+class TEatingStation;
+class TGameData;
+class TOven;
+class TParty;
+class TSound;
+class TTable;
 
 // The binding of "GetTableType" cuts itself off when the manager goes.
 class TLevelManager : public TLuaBoundObject {
@@ -15,8 +32,90 @@ public:
     typedef int ETableType;
     typedef int EMPShiftType;
 
+    // The part of the manager that every snapshot copies whole.
+    struct TLevelManagerState {
+        int32_t mGoal = 0;
+        int32_t mExpert = 0;
+        int32_t mLeavePenalty = -500;
+        int32_t mStars = 5;
+        int32_t mSnackChance = 0;
+        int32_t mReservation = -1;
+        uint16_t mPartiesCreated = 0;
+        int32_t mGroupIndex = 0;
+        int32_t mEndlessLevel = 0;
+        int32_t mUpgradeIndex = 0;
+        float mTimeSinceArrival = 0;
+        float mArrivalGap = 0;
+        float mTotalTime = 0;
+        float mWaitingFactor = 1.0f;
+        float mLineFactor = 1.0f;
+        float mDifficultyTimer = 0;
+        float mNextStep = 0;
+        float mStepInterval = 0;
+        float mTimeMultiplier = 1.0f;
+        float mMultiplierDecrease = 0;
+        float mMultiplierMinimum = 1.0f;
+        int32_t mShiftCustomers = 0;
+        bool mDoubleUp = false;
+        int32_t mTablesBySize[3] = {0, 0, 0};
+        int32_t mDrawsLeftBySize[3] = {0, 0, 0};
+        float mSizeWeights[6] = {0, 0, 0, 0, 0, 0};
+    };
+
+    static char const* const kArrivalSound;
+
     explicit TLevelManager(eLevelMode mode);
     ~TLevelManager();
+
+    // Life.
+    void SetupLevel();
+    void RestartLevel();
+    bool AdvanceLevel();
+
+    // Goals and numbers.
+    int GetCurrentGoal() const { return mState.mGoal; }
+    int GetCurrentExpert() const { return mState.mExpert; }
+    void GoalReached();
+    str GetCurrentLevelStr();
+
+    // Texts.
+    str GetLevelIntroText();
+    str GetLevelOverText(bool success);
+
+    // Tables.
+    void SetupTables(std::list<TTable*>* tables, std::vector<TBar*>* bars, str folder,
+                     TOven* oven);
+    void MergeLayouts(std::list<TTable*>* tables, std::vector<TBar*>* bars, str folder,
+                      TOven* oven);
+    bool TableUpgradeAvailable();
+    void TableUpgrade(std::list<TTable*>* tables, std::vector<TBar*>* bars, str folder,
+                      TOven* oven);
+    void SetTableUpgrade(int n);
+    // Writes the world's tables as the XML layout n; without a world, the tables given.
+    void RecordLevelLayout(int n);
+    void RecordLevelLayout(int n, std::list<TTable*>* tables, std::vector<TBar*>* bars);
+    str GetLayoutName() { return mLayout.mName; }
+    void GetLevelTuningInformation(int* difficultyIncreaseMs, float* startingTimeMultiplier,
+                                   float* timeMultiplierMinimum, float* timeMultiplierDecrease,
+                                   int* numShiftCustomers, bool* doubleUpGroups);
+
+    // Snapshots.
+    void SaveState(std::list<TStateBufferBase*>* states);
+    void RestoreState(std::list<TStateBufferBase*>::iterator& it);
+
+    // The schedule of arriving groups.
+    void StartLevel();
+    bool UpdateQueue(float dt, std::list<TParty*>* parties, std::list<TParty*>* line);
+    void ScheduleNextGroup();
+    bool AddNextGroup(std::list<TParty*>* parties, std::list<TParty*>* line);
+    bool IsClosed();
+    int NumPartiesInLevel();
+    int MaxCustomersPerPartyInLevel();
+    void SetupTableReservations(std::list<TEatingStation*>& stations);
+
+    str GetGroupTypeScheduled() const { return mGroupType; }
+    str GetGroupColorsScheduled() const { return mGroupColors; }
+    TLevelLayout& GetLayout() { return mLayout; }
     TLevelManager(TLevelManager const&) = delete;
     TLevelManager& operator=(TLevelManager const&) = delete;
 
@@ -92,6 +191,24 @@ public:
     ETableType mTableType;
     eLevelMode mMode;
 
+    TLevelManagerState mState;
+    bool mHasDessertStation;
+    bool mHasMopStation;
+    bool mHasHighChairStation;
+    bool mHasSnackStation;
+    bool mHasFlowerStation;
+    bool mHasBench;
+    bool mHasPhoneStation;
+    bool mHasPodium;
+    bool mHasDrinkStation;
+    bool mHasFireplace;
+    bool mHasAlways;
+    str mGroupType;
+    str mGroupColors;
+    // Set by the world after construction; the level world comes with a later part of the
+    // game, so it stays null until then.
+    TGameData* mWorld;
+
 private:
     // Parses the file, or its "_loc" twin when that exists, into the document; the name
     // read.
@@ -103,7 +220,19 @@ private:
     void SetFloat(char const* name, float value);
     void SetInt(char const* name, int value);
 
+    void CareerSetup();
+    void EndlessSetup();
+    bool OpenLayout(str xmlName, str gridName);
+    str LayoutText(str gridName, str xmlName);
+    int LevelInt(str name, bool* present);
+    bool ScheduleBroken();
+
     TXmlNode mDocument;
     TXmlNode* mRoot;
     TXmlNode* mLevelNode;
+    std::unique_ptr<TCustomerSettings> mCustomers;
+    boost::shared_ptr<TSound> mArrivalSound;
+    TLevelLayout mLayout;
+    bool mBrokenReported;
+    str mLevelFile;
 };

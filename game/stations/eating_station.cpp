@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include "base/debug.h"
+#include "graphics/animated_sprite.h"
 #include "graphics/animated_texture.h"
+#include "graphics/text_graphic.h"
+#include "graphics/texture.h"
+#include "sound/sound.h"
 #include "lua/script.h"
 #include "particles/lua_particle_system.h"
 #include "people/party.h"
@@ -28,7 +32,8 @@ TEatingStation::TEatingStation(int tableNumber, int seatCount, bool seatsWrap, b
       mFlipped(0),
       mNewTable(false),
       mShadowSpot(-1, -1),
-      mFlowerEffect(nullptr) {
+      mFlowerEffect(nullptr),
+      mNumberText(nullptr) {
     if (seatCount > kMaxChairs) {
         WriteDbg("Table %d: %d seats asked for, %d kept", tableNumber, seatCount, kMaxChairs);
         mEndSeat = kMaxChairs;
@@ -61,6 +66,7 @@ TEatingStation::~TEatingStation() {
     }
     mChairs.clear();
     mDrawChairs.clear();
+    TTextGraphic::Destroy(mNumberText);
     delete mFlowerEffect;
 }
 

@@ -19,12 +19,16 @@
 #include "stations/reservation.h"
 #include "stations/station.h"
 
+class TAnimatedSprite;
 class TAnimatedTexture;
 class TChair;
 class TFoodStation;
 class TLuaParticleSystem;
 class TOven;
 class TParty;
+class TSound;
+class TTextGraphic;
+class TTexture;
 
 class TEatingStation : public IStation {
 public:
@@ -33,6 +37,21 @@ public:
     // The walking grid's square size, until the pathfinder owns it.
     static constexpr int kWalkGridSize = 10;
     static char const* const kFlowerEffect;
+
+    enum ESound {
+        kSoundServe1 = 0,
+        kSoundServe2,
+        kSoundOrder,
+        kSoundHighChair,
+        kSoundSpill,
+        kSoundMop,
+        kSoundDitch,
+        kSoundDrink,
+        kNumSounds
+    };
+    // Zone marks: player 0, player 1, shared.
+    static constexpr int kNumZoneMarks = 3;
+    static constexpr int kNumDessertPlates = 3;
 
     struct TEatingStationState {
         uint8_t mDirty = 0;
@@ -87,6 +106,23 @@ public:
     // The placement steps of the station's set-up, once after construction.
     void Setup(str chairFolder, str artFolder, boost::shared_ptr<TAnimatedTexture> tableArt,
                int* colours, TPoint location, bool keepPosition, bool flipped);
+
+    // Art and drawing (eating_station_art.cpp). The derived class draws its table art between
+    // the two passes.
+    bool HitTest(int player, TPoint const& point, TTutorial* tutorial,
+                 unsigned char* detail) override;
+    void DrawPreTable(float fade, float second);
+    void DrawPostTable();
+    void DrawChairs(bool highChairs, float fade, float second);
+    void DrawFood();
+    // "1".."100" for tables, a letter per stool for bar numbers above 99.
+    static str TableNumberText(int number);
+    // Shared art and sounds; a missing file gives an empty pointer and one debug line, the
+    // first time it is asked for.
+    static boost::shared_ptr<TTexture> GetArt(str name);
+    static boost::shared_ptr<TSound> GetSound(str name);
+    // One debug line per distinct text over the process's life.
+    static void ReportOnce(str const& line);
     void SetLocation(TPoint p, bool snap);
     void SetFlipped(bool flipped);
     TRect MouseOverBox() const;
@@ -183,7 +219,23 @@ public:
     TLuaParticleSystem* mFlowerEffect;
     std::set<TEatingStation*> mHidingPartners;
 
+    // Art and sounds; any of them may be missing.
+    boost::shared_ptr<TTexture> mDirtMark;
+    boost::shared_ptr<TTexture> mZoneMarks[kNumZoneMarks];
+    boost::shared_ptr<TTexture> mNumberMarks[2];
+    boost::shared_ptr<TTexture> mMenu;
+    boost::shared_ptr<TTexture> mShadow;
+    boost::shared_ptr<TTexture> mVase;
+    boost::shared_ptr<TTexture> mCheckMark;
+    boost::shared_ptr<TAnimatedSprite> mSpill;
+    TTextGraphic* mNumberText;
+    boost::shared_ptr<TSound> mSounds[kNumSounds];
+    boost::shared_ptr<TTexture> mDessertPlates[kNumDessertPlates];
+
 private:
+    void LoadMarks();
+    void LoadTableArt(str artFolder);
+    void LoadNumberAndSounds();
     bool ValidChair(int index) const { return index >= 0 && index < int(mChairs.size()); }
     void SortDrawChairs();
     TPoint ArtAnchor(char const* name, bool* found) const;

@@ -3,6 +3,7 @@
 // information animation.
 #include "base/debug.h"
 #include "graphics/animated_texture.h"
+#include "graphics/texture.h"
 #include "people/party.h"
 #include "stations/chair.h"
 #include "stations/eating_station.h"
@@ -25,29 +26,35 @@ void TEatingStation::ReadShadowSpot() {
 void TEatingStation::Setup(str chairFolder, str artFolder,
                            boost::shared_ptr<TAnimatedTexture> tableArt, int* colours,
                            TPoint location, bool keepPosition, bool flipped) {
-    (void)artFolder;
     mLocation = mDefaultLocation = location;
     mTableArt = tableArt;
     if (!tableArt) {
         WriteDbg("Table %d: no information animation; it has no chairs and no box",
                  mTableNumber);
     }
+    LoadMarks();
 
     CreateDefaultBoundingBox(false);
     if (!keepPosition) {
         SnapToGrid();
     }
     ReadShadowSpot();
+    LoadTableArt(artFolder);
 
     CreateChairs(tableArt, chairFolder, GetSeatCount(), 1, colours, flipped);
     CreateDefaultBoundingBox(true);
+    mCheckMark = GetArt("ui/check");
 
     mStandSpot = TPoint(mBox.left + (mBox.right - mBox.left) / 2, mBox.top);
     mCheckmarkSpot = TPoint(mStandSpot.x, mStandSpot.y + 20);
+    LoadNumberAndSounds();
 
     mHeartSpot = ArtAnchor("heart", nullptr);
     mNumberSpot = ArtAnchor("number", nullptr);
     mFlowerSpot = ArtAnchor("dirt", nullptr);
+    if (mVase) {
+        mFlowerSpot.y -= int(mVase->GetHeight() / 2u);
+    }
     mNoiseSpot = mNumberSpot;
     mSpillSpot = TPoint(mLocation.x, mShadowSpot.y - 20);
 }

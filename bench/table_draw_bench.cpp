@@ -1,0 +1,229 @@
+// A floor of tables on a real window: 12 demo tables (four each of 2, 4 and 6 seats) with
+// their chairs, dirt and zone marks and, on every table, a party waiting for its food, so
+// that the table number and its text are drawn too. Beside it the renderer benchmark's frame
+// of 100 textured 64 x 64 quads, the yardstick: the floor should cost at most 1.5 times that
+// frame. Needs an X display:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/table_draw_bench
+// Times are wall-clock milliseconds per frame; the ratio is printed at the end.
+#include <benchmark/benchmark.h>
+
+#include "bench_report.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/draw_spec.h"
+#include "graphics/renderer.h"
+#include "graphics/texture.h"
+#include "levels/restaurant_settings.h"
+#include "people/customer_settings.h"
+#include "people/party.h"
+#include "platform/platform.h"
+#include "platform/sdl/platform_data.h"
+#include "profile/settings.h"
+#include "stations/table.h"
+
+namespace {
+
+constexpr unsigned kWidth = 800;
+constexpr unsigned kHeight = 600;
+constexpr unsigned kQuadSide = 64;
+constexpr int kFrames = 1000;
+char const* const kSeating = "downloads/_default/restaurants/prehistoric/";
+
+// Scratch folders for the player's files, removed when the binary ends.
+class TScratch {
+public:
+    TScratch() {
+        char path[] = "/tmp/table_bench.XXXXXX";
+        if (mkdtemp(path)) {
+            mPath = path;
+        }
+    }
+    ~TScratch() {
+        if (!mPath.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(mPath, ignored);
+        }
+    }
+    std::string mPath;
+};
+
+std::unique_ptr<TPlatform> OpenPlatform(std::string const& scratch) {
+    if (scratch.empty()) {
+        return nullptr;
+    }
+    TPlatformFolders folders;
+    folders.mResource = QZ_ASSET_ROOT;
+    folders.mUser = scratch + "/user";
+    folders.mCommon = scratch + "/common";
+    folders.mDesktop = scratch + "/desktop";
+    for (std::string const& f : {folders.mUser, folders.mCommon, folders.mDesktop}) {
+        std::filesystem::create_directories(f);
+    }
+    std::unique_ptr<TPlatform> platform(new TPlatform(new TPlatformData(folders, nullptr)));
+    platform->SetDisplay(kWidth, kHeight, false);
+    return platform;
+}
+
+// The one platform of the binary, with the profile; null without a display.
+TPlatform* Platform() {
+    static TScratch sScratch;
+    static TPlatform* sPlatform = nullptr;
+    static bool sTried = false;
+    if (!sTried) {
+        sTried = true;
+        if (getenv("DISPLAY")) {
+            sPlatform = OpenPlatform(sScratch.mPath).release();
+        }
+        if (sPlatform) {
+            TPlatform::SetConfig(TPlatform::kEncryptionKey, "Qz0Prefs9Key");
+            TSettings::CreateSettings();
+            if (gSettings) {
+                gSettings->mReplaying = true;  // silent
+            }
+        }
+    }
+    return sPlatform && gSettings ? sPlatform : nullptr;
+}
+
+void Frame(TRenderer* renderer, void (*draw)(void*), void* data) {
+    renderer->BeginDraw(false);
+    renderer->FillRect(TURect(0, 0, kWidth, kHeight), TColor(0.16f, 0.35f, 0.30f, 1),
+                       boost::shared_ptr<TTexture>());
+    renderer->Begin2d();
+    draw(data);
+    renderer->End2d();
+    renderer->EndDraw(true);
+}
+
+// Wall-clock milliseconds per frame since start.
+void MillisecondsPerFrame(benchmark::State& state, std::chrono::steady_clock::time_point start) {
+    std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    state.counters["ms/frame"] = spent.count() / double(std::max<int64_t>(state.iterations(), 1));
+}
+
+struct TFloor {
+    std::unique_ptr<TCustomerSettings> types;
+    std::vector<std::unique_ptr<TParty>> parties;
+    std::vector<std::unique_ptr<TTable>> tables;
+};
+
+void DrawTables(void* data) {
+    for (auto& table : static_cast<TFloor*>(data)->tables) {
+        table->Draw();
+    }
+}
+
+void BM_TableFloorFrame(benchmark::State& state) {
+    if (!Platform()) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    TFloor floor;
+    TCustomerSettings::LoadCustomerColors();
+    floor.types.reset(new TCustomerSettings());
+    TCustomerDef def = floor.types->CreateCustomerDefinition("villager");
+    int const seats[3] = {2, 4, 6};
+    for (int i = 0; i < 12; ++i) {
+        int n = seats[i / 4];
+        int colours[8] = {0, 1, 2, 3, 4, 0, 1, 2};
+        TPoint at(100 + (i % 4) * 200, 120 + (i / 4) * 180);
+        floor.tables.emplace_back(
+            new TTable(kSeating, i, n, colours, at, true, i % 4, nullptr));
+        TTable& table = *floor.tables.back();
+        table.SetZone(i % 3 - 1, true);
+        table.mState.mDirty = 1;
+        eCustomerColors party[2] = {eCustomerColors(0), eCustomerColors(1)};
+        floor.parties.emplace_back(new TParty(uint16_t(i + 1), 2, party, def, 0, -1));
+        table.mParty = floor.parties.back().get();
+        table.mParty->mState.mState = kStateWaitingForFood;
+        if (table.mChairs.empty()) {
+            state.SkipWithError("the demo tables have no chairs: is the asset folder there?");
+            return;
+        }
+    }
+    TRenderer* renderer = TRenderer::GetInstance();
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        Frame(renderer, DrawTables, &floor);
+    }
+    state.counters["tables"] = double(floor.tables.size());
+    MillisecondsPerFrame(state, start);
+    floor.tables.clear();
+    TRestaurantSettings::Release();
+}
+
+boost::shared_ptr<TTexture> SpriteTexture() {
+    boost::shared_ptr<TTexture> texture = TTexture::Create(kQuadSide, kQuadSide, true);
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    if (texture && texture->Lock(&pixels, &pitch)) {
+        for (unsigned y = 0; y < kQuadSide; ++y) {
+            for (unsigned x = 0; x < kQuadSide; ++x) {
+                int dx = int(x) - 32, dy = int(y) - 32;
+                bool inside = dx * dx + dy * dy < 30 * 30;
+                pixels[y * pitch + x] = inside ? TColor32(uint8_t(x * 4), uint8_t(y * 4), 200, 255)
+                                               : TColor32(0, 0, 0, 0);
+            }
+        }
+        texture->Unlock();
+    }
+    return texture;
+}
+
+TTexture* sQuad = nullptr;
+
+void DrawQuads(void*) {
+    for (int i = 0; i < 100; ++i) {
+        TDrawSpec spec(TVec2(float((i * 37) % (kWidth - kQuadSide)),
+                             float((i * 53) % (kHeight - kQuadSide))));
+        spec.mFlags = TDrawSpec::kUseCenter;
+        sQuad->DrawSprite(spec);
+    }
+}
+
+// The renderer benchmark's 100-quad frame, drawn the same way.
+void BM_HundredQuadFrame(benchmark::State& state) {
+    if (!Platform()) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    boost::shared_ptr<TTexture> texture = SpriteTexture();
+    sQuad = texture.get();
+    TRenderer* renderer = TRenderer::GetInstance();
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        Frame(renderer, DrawQuads, nullptr);
+    }
+    MillisecondsPerFrame(state, start);
+    sQuad = nullptr;
+}
+
+BENCHMARK(BM_TableFloorFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HundredQuadFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    qzbench::TReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    double tables = reporter.Counter("BM_TableFloorFrame", "ms/frame");
+    double quads = reporter.Counter("BM_HundredQuadFrame", "ms/frame");
+    if (tables > 0 && quads > 0) {
+        std::printf("12 tables: %.3f ms per frame; 100 quads: %.3f ms per frame; ratio %.2f "
+                    "(at most 1.5)\n",
+                    tables, quads, tables / quads);
+    }
+    return 0;
+}

@@ -1,0 +1,364 @@
+// The level manager's schedule of arriving groups. Every draw comes from the profile's
+// gameplay generator in a fixed order, so that replays and two-player games repeat it.
+#include <cstring>
+#include <string>
+
+#include "base/debug.h"
+#include "levels/level_manager.h"
+#include "people/customer_settings.h"
+#include "people/party.h"
+#include "play/event_logger.h"
+#include "profile/settings.h"
+#include "sound/sound.h"
+#include "stations/eating_station.h"
+
+namespace {
+
+bool TwoPlayerGame() { return gSettings && gSettings->MultiPlayerGame(true); }
+
+unsigned Draw() { return gSettings ? gSettings->mRandom.Rand32() : 0u; }
+
+bool Contains(str const& text, char const* part) { return text.find(part) >= 0; }
+
+}  // namespace
+
+void TLevelManager::StartLevel() {
+    mState.mTimeSinceArrival = 0;
+    mState.mGroupIndex = 0;
+    mState.mEndlessLevel = 0;
+    ScheduleNextGroup();
+    while (Contains(mGroupType, "powerup")) {
+        mState.mGroupIndex += 1;
+        ScheduleNextGroup();
+    }
+    mState.mDifficultyTimer = 0;
+    mState.mNextStep = mState.mStepInterval;
+    if (mMode == kEndless) {
+        mState.mArrivalGap = 0;
+    }
+}
+
+bool TLevelManager::UpdateQueue(float dt, std::list<TParty*>* parties, std::list<TParty*>* line) {
+    if (IsClosed()) {
+        return false;
+    }
+    if (mMode == kEndless) {
+        mState.mDifficultyTimer += dt;
+        if (mState.mDifficultyTimer > mState.mNextStep) {
+            mState.mTimeMultiplier -= mState.mMultiplierDecrease;
+            if (mState.mTimeMultiplier < mState.mMultiplierMinimum) {
+                mState.mTimeMultiplier = mState.mMultiplierMinimum;
+            }
+            mState.mDifficultyTimer = 0;
+            mState.mNextStep = mState.mStepInterval;
+            if (parties) {
+                for (TParty* party : *parties) {
+                    party->mState.mTimeFactor = mState.mTimeMultiplier;
+                }
+            }
+        }
+    }
+    mState.mTimeSinceArrival += dt;
+    if (!(mState.mTimeSinceArrival > mState.mArrivalGap)) {
+        return false;
+    }
+    if (!AddNextGroup(parties, line)) {
+        return false;
+    }
+    ScheduleNextGroup();
+    while (Contains(mGroupType, "powerup")) {
+        mState.mGroupIndex += 1;
+        ScheduleNextGroup();
+    }
+    mState.mTimeSinceArrival = 0;
+    return true;
+}
+
+bool TLevelManager::AddNextGroup(std::list<TParty*>* parties, std::list<TParty*>* line) {
+    if (mGroupType.length() == 0) {
+        return false;
+    }
+    if (mMode != kEndless) {
+        mState.mGroupIndex += 1;
+    }
+    if (Contains(mGroupType, "powerup")) {
+        return true;
+    }
+    TCustomerDef definition = mCustomers->CreateCustomerDefinition(mGroupType);
+    eCustomerColors colours[8];
+    int count = 0;
+    char const* letters = mGroupColors.c_str() ? mGroupColors.c_str() : "";
+    for (int i = 0; letters[i] != '\0' && count < 8; ++i) {
+        switch (letters[i]) {
+        case 'b': colours[count++] = eCustomerColors(1); break;
+        case 'g': colours[count++] = eCustomerColors(2); break;
+        case 'y': colours[count++] = eCustomerColors(3); break;
+        case 'p': colours[count++] = eCustomerColors(4); break;
+        default: colours[count++] = eCustomerColors(0); break;
+        }
+    }
+    if (count == 0) {
+        return false;
+    }
+    int snackChance = mLayout.HasSnackStation() ? mState.mSnackChance : 0;
+    int copies = mState.mDoubleUp ? 2 : 1;
+    for (int k = 0; k < copies; ++k) {
+        if (TEventLogger* logger = TEventLogger::GetInstance()) {
+            logger->LogEvent(str::getFormatted("Party Created (%d): %s, %d customers",
+                                               int(mState.mPartiesCreated),
+                                               definition.graphicType, count));
+        }
+        TParty* party = new TParty(mState.mPartiesCreated, count, colours, definition,
+                                   snackChance, mState.mReservation);
+        mState.mPartiesCreated += 1;
+        party->mState.mWaitFactor = mState.mWaitingFactor;
+        party->mState.mTimeFactor = mState.mTimeMultiplier;
+        party->mState.mLineFactor = mState.mLineFactor;
+        party->ResetStateTimer();
+        if (parties) {
+            parties->push_back(party);
+        }
+        if (line) {
+            line->push_back(party);
+        }
+        if (mArrivalSound && !(gSettings && gSettings->mReplaying)) {
+            mArrivalSound->Play(false);
+        }
+        // Reservation marks on the world's eating stations come with the level world.
+    }
+    return true;
+}
+
+void TLevelManager::ScheduleNextGroup() {
+    mState.mArrivalGap = 0;
+    mGroupColors = "";
+    mGroupType = "";
+    mState.mReservation = -1;
+    if (!mLevelNode) {
+        return;
+    }
+    if (mMode != kEndless) {
+        int n = mState.mGroupIndex + 1;
+        str timeName = str::getFormatted("time%d", n);
+        str typeName = str::getFormatted("groupType%d", n);
+        str defName = str::getFormatted("groupDef%d", n);
+        str reservationName = str::getFormatted("groupReservation%d", n);
+        str name;
+        TXmlNode* child;
+        mLevelNode->ResetChildren();
+        while (mLevelNode->GetNextChild(&name, &child)) {
+            if (name == timeName) {
+                mState.mArrivalGap = float(child->GetContent().to_int()) / 1000.0f;
+            } else if (name == typeName) {
+                mGroupType = child->GetContent();
+            } else if (name == defName) {
+                mGroupColors = child->GetContent();
+            } else if (name == reservationName) {
+                mState.mReservation = child->GetContent().to_int();
+            }
+        }
+        int overrides = mCustomers->GetNumGraphicOverrides(mGroupType);
+        if (overrides > 0 && int(mGroupColors.length()) > overrides) {
+            mGroupColors = mGroupColors.substr(0, overrides);
+        }
+        return;
+    }
+
+    int s = mState.mGroupIndex + 1;
+    static char const kCandidates[] = "abcd";
+    int total = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (GetLevelValue(str::getFormatted("group%d_%c", s, kCandidates[i])).length() != 0) {
+            total += GetLevelValue(str::getFormatted("frequency%d_%c", s, kCandidates[i])).to_int();
+        }
+    }
+    if (total < 1) {
+        return;
+    }
+    unsigned pick = Draw() % unsigned(total);
+    int sum = 0;
+    str chosen("");
+    for (int i = 0; i < 4; ++i) {
+        str frequency = str::getFormatted("frequency%d_%c", s, kCandidates[i]);
+        if (FindChild(frequency)) {
+            sum += GetLevelValue(frequency).to_int();
+        }
+        str text = GetLevelValue(str::getFormatted("group%d_%c", s, kCandidates[i]));
+        if (sum >= 0 && unsigned(sum) >= pick && text.length() != 0) {
+            chosen = text;
+            break;
+        }
+    }
+    if (chosen.length() == 0) {
+        return;
+    }
+    mGroupType = chosen;
+    bool present;
+    int timeMs = LevelInt(str::getFormatted("time%d", s), &present);
+    if (present) {
+        mState.mArrivalGap = float(timeMs) / 1000.0f;
+    }
+    if (mState.mGroupIndex < mState.mEndlessLevel) {
+        int difficulty = gSettings ? gSettings->mCurrentLevel : 0;
+        mState.mArrivalGap -= 0.2f * float(mState.mEndlessLevel - mState.mGroupIndex) *
+                              float(difficulty + 1);
+        if (mState.mArrivalGap < 1.0f) {
+            mState.mArrivalGap = 1.0f;
+        }
+    }
+    int32_t* left = mState.mDrawsLeftBySize;
+    if (left[0] + left[1] + left[2] <= 0) {
+        for (int i = 0; i < 3; ++i) {
+            left[i] = mState.mTablesBySize[i];
+        }
+    }
+    int tables = left[0] + left[1] + left[2];
+    int size = 2;
+    if (tables > 0) {
+        unsigned r = Draw() % unsigned(tables);
+        int d = mState.mDoubleUp ? 2 : 1;
+        float const* w = mState.mSizeWeights;
+        if (Contains(mGroupType, "lovebird")) {
+            left[0] -= d;
+            size = 2;
+        } else if (left[0] >= 1 && r < unsigned(left[0])) {
+            left[0] -= d;
+            size = 2;
+        } else if (left[1] >= 1 && left[0] + left[1] > 0 && r < unsigned(left[0] + left[1])) {
+            unsigned v = Draw();
+            if (v == 4294967295u) {
+                v = 0;
+            }
+            float f = float(v) * 2.3283064e-10f;
+            // Sizes 5 and 6 at a four-seat table ask the level world, which comes later.
+            bool world = mWorld != nullptr;
+            if (f < w[1] + w[2]) {
+                size = 3;
+            } else if (f < w[1] + w[2] + w[3]) {
+                size = 4;
+            } else if (f < w[1] + w[2] + w[3] + w[4] && world) {
+                size = 5;
+            } else if (f < w[1] + w[2] + w[3] + w[4] + w[5] && world) {
+                size = 6;
+            } else {
+                size = 4;
+            }
+            left[1] -= d;
+        } else if (left[2] >= 1) {
+            size = 5 + int(Draw() & 1u);
+            left[2] -= d;
+        } else {
+            size = 2;
+        }
+    }
+    int overrides = mCustomers->GetNumGraphicOverrides(mGroupType);
+    if (overrides > 0 && overrides < size) {
+        size = overrides;
+    }
+    if (Contains(mGroupType, "critic")) {
+        size = 1;
+    }
+    int k = (TwoPlayerGame() ? GetLevelDifficulty() : (gSettings ? gSettings->mCurrentLevel : 0)) +
+            1;
+    static char const kLetters[] = "rbgy";
+    std::string colours;
+    for (int i = 0; i < size; ++i) {
+        unsigned x = Draw() % unsigned(k + 1);
+        if (x <= 3) {
+            colours += kLetters[x];
+        }
+    }
+    mGroupColors = colours.c_str();
+}
+
+// A career level without groups, or whose first group has no customer, would otherwise
+// never close.
+bool TLevelManager::ScheduleBroken() {
+    if (mState.mPartiesCreated > 0) {
+        return false;
+    }
+    bool broken = NumPartiesInLevel() == 0 ||
+                  (mGroupType.length() != 0 && mGroupColors.length() == 0);
+    if (broken && !mBrokenReported) {
+        mBrokenReported = true;
+        WriteDbg("Level %s can never produce a party: it closes at once",
+                 mLevelFile.length() != 0 ? mLevelFile.c_str() : "(none)");
+    }
+    return broken;
+}
+
+bool TLevelManager::IsClosed() {
+    if (mMode != kEndless) {
+        if (mState.mPartiesCreated > 0 &&
+            (mGroupType.length() == 0 || mGroupColors.length() == 0)) {
+            return true;
+        }
+        return ScheduleBroken();
+    }
+    if (TwoPlayerGame() && gSettings->mMultiplayerMode == 1) {
+        return int(mState.mPartiesCreated) >= mState.mShiftCustomers;
+    }
+    return false;
+}
+
+int TLevelManager::NumPartiesInLevel() {
+    if (mMode != kEndless) {
+        if (!mLevelNode) {
+            return 0;
+        }
+        int n = 0;
+        while (GetLevelValue(str::getFormatted("groupType%d", n + 1)).length() != 0) {
+            ++n;
+        }
+        return n;
+    }
+    if (TwoPlayerGame() && gSettings->mMultiplayerMode == 1) {
+        return mState.mShiftCustomers;
+    }
+    return 0;
+}
+
+int TLevelManager::MaxCustomersPerPartyInLevel() {
+    if (mMode == kEndless || !mLevelNode) {
+        return 4;
+    }
+    int most = 0;
+    for (int n = 1; FindChild(str::getFormatted("groupDef%d", n)); ++n) {
+        str text = GetLevelValue(str::getFormatted("groupDef%d", n));
+        char const* s = text.c_str() ? text.c_str() : "";
+        int length = 0;
+        for (int i = 0; s[i] != '\0'; ++i) {
+            if (strchr("rgbyp", s[i])) {
+                length = i + 1;
+            }
+        }
+        if (length > most) {
+            most = length;
+        }
+    }
+    return most;
+}
+
+void TLevelManager::SetupTableReservations(std::list<TEatingStation*>& stations) {
+    for (TEatingStation* station : stations) {
+        station->mReservationTimes.clear();
+        station->mState.mReservationsUsed = 0;
+    }
+    if (mMode == kEndless) {
+        return;
+    }
+    int t = 0;
+    int n = NumPartiesInLevel();
+    for (int i = 0; i < n; ++i) {
+        t += GetGroupTime(i);
+        int reservation = GetGroupReservation(i);
+        if (reservation < 0) {
+            continue;
+        }
+        for (TEatingStation* station : stations) {
+            if (station->GetTableNumber() == reservation) {
+                station->mReservationTimes.push_back(uint32_t(t));
+            }
+        }
+    }
+}
