@@ -122,9 +122,6 @@ public:
     // Opens the current level's file (restaurant levels) or takes the one-off document, and
     // selects the level node.
     void LoadLevelDocument();
-    // Stand-in for the level set-up of the schedule and layout: so far only its last step,
-    // which empties the frame textures of the customer and memory-held animations.
-    void SetupLevel();
 
     // Values of the level node.
     str GetLevelValue(str name);
