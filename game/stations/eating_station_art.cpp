@@ -50,10 +50,6 @@ void DrawAt(boost::shared_ptr<TTexture> const& texture, TPoint at, unsigned flag
     }
 }
 
-// Stand-in until the party's drawing brings TParty::DrawMenuDown: the menus lie on the
-// table while the party is ready to order.
-bool MenuDown(TParty* party) { return party->GetState() == kStateReadyToOrder; }
-
 }  // namespace
 
 // Art and sounds.
@@ -204,7 +200,9 @@ void TEatingStation::DrawPreTable(float fade, float second) {
         mSpill->Draw(TDrawSpec(TVec2(float(mSpillSpot.x), float(mSpillSpot.y))), -1);
     }
     DrawChairs(false, fade, second);
-    // The party's legs come with the party's drawing.
+    if (TParty* party = mParty ? mParty : mTryOutParty) {
+        party->DrawLegs();
+    }
 }
 
 void TEatingStation::DrawPostTable() {
@@ -241,7 +239,11 @@ void TEatingStation::DrawPostTable() {
                               1.0f, 0, 1.0f, boost::shared_ptr<TTexture>());
         }
     }
-    // The seated (else the try-out) party is drawn here once the party's drawing exists.
+    if (mParty) {
+        mParty->Draw(mState.mFoodCarrier >= 0, false);
+    } else if (mTryOutParty) {
+        mTryOutParty->Draw(false, false);
+    }
     DrawChairs(true, 0, 0);
     int used = mState.mReservationsUsed;
     if (used >= 0 && size_t(used) < mReservationTimes.size()) {
@@ -249,7 +251,9 @@ void TEatingStation::DrawPostTable() {
                                           mReservationTimes[size_t(used)],
                                           mState.mReservationArrived != 0);
     }
-    // Hearts likewise.
+    if (TParty* party = mParty ? mParty : mTryOutParty) {
+        party->DrawHearts();
+    }
     if (mFlowerEffect) {
         mFlowerEffect->Draw(TVec3(float(mFlowerSpot.x), float(mFlowerSpot.y), 1.0f));
     }
@@ -302,7 +306,7 @@ void TEatingStation::DrawFood() {
             }
         }
         if (chair->IsOccupied() && mParty) {
-            if (MenuDown(mParty)) {
+            if (mParty->DrawMenuDown()) {
                 DrawAt(mMenu, TPoint(x, y), flipped ? unsigned(TDrawSpec::kMirrorX) : 0u);
                 continue;
             }

@@ -325,6 +325,44 @@ TEST_F(Tables, MarksNumbersAndPlatesAtTheirAnchors) {
     EXPECT_TRUE(Empty(Differences(clean, Frame([&] { table->Draw(); }))));
 }
 
+// The table draws its seated party (else the one trying it out): its hearts at the party's
+// heart spot, here set far from the table so nothing else is drawn there.
+TEST_F(Tables, TheSeatedOrTriedOutPartysHeartsAreDrawnWithTheTable) {
+    std::unique_ptr<TTable> table = Table(4, TPoint(200, 300));
+    TRect away(560, 60, 700, 140);
+    TFrame clean = Frame([&] { table->Draw(); });
+    TParty* party = Party(2);
+    // The fixture has no heart art: a red square stands in for all three hearts.
+    boost::shared_ptr<TTexture> heart = TTexture::Create(16, 16, true);
+    TColor32* pixels = nullptr;
+    unsigned pitch = 0;
+    ASSERT_TRUE(heart && heart->Lock(&pixels, &pitch));
+    for (unsigned y = 0; y < 16; ++y) {
+        for (unsigned x = 0; x < 16; ++x) {
+            pixels[y * pitch + x] = TColor32(255, 0, 0, 255);
+        }
+    }
+    heart->Unlock();
+    for (auto& texture : party->mHeartTextures) {
+        texture = heart;
+    }
+    party->SetHeartLocation(TPoint(620, 100), false);
+    Seat(*table, party, kStateEating);
+    TRect seated = Differences(clean, Frame([&] { table->Draw(); }));
+    EXPECT_FALSE(Empty(seated));
+    TRect hearts;
+    hearts.Intersect(seated, away);
+    EXPECT_FALSE(Empty(hearts)) << Describe(seated);
+    // Trying the table out: the same hearts without a seated party.
+    table->mParty = nullptr;
+    table->mTryOutParty = party;
+    TRect tried = Differences(clean, Frame([&] { table->Draw(); }));
+    hearts.Intersect(tried, away);
+    EXPECT_FALSE(Empty(hearts)) << Describe(tried);
+    table->mTryOutParty = nullptr;
+    EXPECT_TRUE(Empty(Differences(clean, Frame([&] { table->Draw(); }))));
+}
+
 TEST_F(Tables, ChairsAreDrawnBackToFront) {
     // Two chairs on top of each other: chair 1 in front (larger y) but created first.
     boost::shared_ptr<TAnimatedTexture> art = Art("overlap");
