@@ -318,7 +318,8 @@ TEST_F(Tutorial, TheStepDrawsItsBoxArrowAndTextCentred) {
     Start(kThreeSteps);
     TTutorial tutorial;
     ASSERT_TRUE(tutorial.mBoxImage && tutorial.mArrowImage);
-    int const boxW = int(tutorial.mBoxImage->GetWidth()), boxH = int(tutorial.mBoxImage->GetHeight());
+    int const boxW = int(tutorial.mBoxImage->GetWidth());
+    int const boxH = int(tutorial.mBoxImage->GetHeight());
     int const arrowW = int(tutorial.mArrowImage->GetWidth());
     int const arrowH = int(tutorial.mArrowImage->GetHeight());
     auto draw = [](TTutorial& tutorial, bool save) {
