@@ -12,6 +12,7 @@
 #include "particles/lua_particle_system.h"
 #include "people/customer.h"
 #include "play/score_manager.h"
+#include "play/tutorial.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
 
@@ -594,7 +595,7 @@ bool TParty::StateTiming(TEatingStation* table, TScoreManager* score, TTutorial*
         SetState(kStateReadyToOrder);
         PlaySound(kSoundMenuDown);
         if (tutorial) {
-            tutorial->AdvanceState(3, st.mTableNumber);
+            tutorial->AdvanceState(kTutorialMenuRead, st.mTableNumber);
         }
         break;
     case kStateEating:
@@ -605,7 +606,7 @@ bool TParty::StateTiming(TEatingStation* table, TScoreManager* score, TTutorial*
         } else {
             SetState(kStateWantsCheck);
             if (tutorial) {
-                tutorial->AdvanceState(7, st.mTableNumber);
+                tutorial->AdvanceState(kTutorialFinishedEating, st.mTableNumber);
             }
         }
         break;
@@ -622,7 +623,7 @@ bool TParty::StateTiming(TEatingStation* table, TScoreManager* score, TTutorial*
     }
     case kStateLeaving:
         if (tutorial) {
-            tutorial->AdvanceState(13, st.mTableNumber);
+            tutorial->AdvanceState(kTutorialPartyLeft, st.mTableNumber);
         }
         Leave();
         return false;

@@ -1,5 +1,5 @@
-// Stand-ins for classes of later issues that the party calls: the tutorial, the interaction
-// effects and their finders. Each has the real class's name and the interface the party uses,
+// Stand-ins for classes of later issues that the party calls: the interaction effects and
+// their finders. Each has the real class's name and the interface the party uses,
 // and does nothing; the real classes replace them.
 #pragma once
 
@@ -8,14 +8,7 @@
 #include "base/vec.h"
 
 class TEatingStation;
-
-class TTutorial {
-public:
-    void AdvanceState(int action, int table) {
-        (void)action;
-        (void)table;
-    }
-};
+class TTutorial;
 
 class TInteractionEffect {
 public:

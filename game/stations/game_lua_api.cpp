@@ -1,20 +1,140 @@
 #include "stations/game_lua_api.h"
 
-TGameLuaAPI* TGameLuaAPI::sInstance = nullptr;
+#include "base/debug.h"
+#include "base/vec.h"
+#include "lua/script.h"
+#include "particles/lua_particle_system.h"
+#include "profile/settings.h"
+#include "sound/sound.h"
 
-TGameLuaAPI* TGameLuaAPI::CreateInstance() {
-    if (!sInstance) {
-        new TGameLuaAPI(nullptr);
-    }
-    return sInstance;
+TGameLuaAPI* TGameLuaAPI::sSingleton = nullptr;
+
+namespace {
+
+char const kGameScript[] = "scripts/gameapi.lua";
+char const kHeartBoostEffect[] = "fx/heartboost.lua";
+
+void Bind(lua_State* L, char const* name) {
+    // The closure is on top of the stack.
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_settable(L, LUA_GLOBALSINDEX);
 }
 
-void TGameLuaAPI::DestroyInstance() { delete sInstance; }
+bool StillEmitting(TLuaParticleSystem* system) {
+    TScript* script = system->GetScript();
+    if (!script) {
+        return false;
+    }
+    lua_State* L = script->GetState();
+    lua_getglobal(L, "gEmitParticles");
+    bool emitting = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return emitting;
+}
 
-TGameLuaAPI::TGameLuaAPI(TScript* script) : mScript(script) { sInstance = this; }
+}  // namespace
+
+TGameLuaAPI* TGameLuaAPI::CreateInstance() {
+    if (!sSingleton) {
+        sSingleton = new TGameLuaAPI();
+    }
+    return sSingleton;
+}
+
+void TGameLuaAPI::DestroyInstance() {
+    delete sSingleton;
+    sSingleton = nullptr;
+}
+
+TGameLuaAPI::TGameLuaAPI() : mScript(nullptr), mGameData(nullptr) {}
 
 TGameLuaAPI::~TGameLuaAPI() {
-    if (sInstance == this) {
-        sInstance = nullptr;
+    for (auto& boost : mHeartBoosts) {
+        delete boost.second;
+    }
+    mHeartBoosts.clear();
+    delete mScript;
+    mScript = nullptr;
+    if (sSingleton == this) {
+        sSingleton = nullptr;
+    }
+}
+
+void TGameLuaAPI::Reset() {
+    delete mScript;
+    mScript = new TScript(nullptr);
+    lua_State* L = mScript->GetState();
+    lua_checkstack(L, 3);
+    lua_pushdirectclosure(L, this, &TGameLuaAPI::Now);
+    Bind(L, "_Internal_Now");
+    lua_pushdirectclosure(L, this, &TGameLuaAPI::StartShake);
+    Bind(L, "_Internal_StartShake");
+    lua_pushdirectclosure(L, this, &TGameLuaAPI::EndShake);
+    Bind(L, "_Internal_EndShake");
+    lua_pushdirectclosure(L, this, &TGameLuaAPI::DoHeartBoost);
+    Bind(L, "_Internal_DoHeartBoost");
+    lua_pushdirectclosure(L, this, &TGameLuaAPI::PlaySoundA);
+    Bind(L, "_Internal_PlaySound");
+    if (!mScript->RunScript(kGameScript)) {
+        WriteDbg("TGameLuaAPI: \"%s\" did not run", kGameScript);
+    }
+}
+
+unsigned TGameLuaAPI::Now() { return gSettings ? gSettings->mGameClock.GetTime() : 0; }
+
+// Stand-in until the level world exists: its shake flag and the shake's spills (drawn from the
+// profile's gameplay generator, only in a level with a mop station) act on it; without a world
+// a shake does nothing.
+void TGameLuaAPI::StartShake() {
+    if (!mGameData) {
+        return;
+    }
+}
+
+void TGameLuaAPI::EndShake() {
+    if (!mGameData) {
+        return;
+    }
+}
+
+void TGameLuaAPI::DoHeartBoost(int x, int y) {
+    TLuaParticleSystem* system = new TLuaParticleSystem(nullptr);
+    // An effect that failed to load would never clear its flag and would live on unseen.
+    if (!system->Init(kHeartBoostEffect) || !system->GetScript()) {
+        WriteDbg("TGameLuaAPI: the effect \"%s\" did not load; no heart boost is shown",
+                 kHeartBoostEffect);
+        delete system;
+        return;
+    }
+    system->GetScript()->DoLuaString("gEmitParticles = true;", -1, 0);
+    mHeartBoosts.push_back(std::make_pair(TPoint{x, y}, system));
+}
+
+void TGameLuaAPI::PlaySoundA(str name) {
+    boost::shared_ptr<TSound> sound = TSound::Get(name, true, 1000);
+    if (sound) {
+        sound->Play(false);
+    }
+}
+
+void TGameLuaAPI::Update(unsigned int ms) {
+    // The waitress's entry in "yozs" and the scripted stations follow the world once it exists.
+    for (auto& boost : mHeartBoosts) {
+        boost.second->Update(int(ms));
+    }
+    for (auto it = mHeartBoosts.begin(); it != mHeartBoosts.end();) {
+        if (StillEmitting(it->second)) {
+            ++it;
+        } else {
+            delete it->second;
+            it = mHeartBoosts.erase(it);
+        }
+    }
+}
+
+void TGameLuaAPI::DrawOverlays() {
+    for (auto& boost : mHeartBoosts) {
+        boost.second->Draw(TVec3(float(boost.first.x), float(boost.first.y), 1.0f));
     }
 }

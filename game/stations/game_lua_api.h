@@ -1,32 +1,57 @@
-// Stand-in for the game's Lua interface until the level world brings it: its life as a
-// singleton (made by CreateInstance, or around a test's own script, which it does not own),
-// the script the station notices run in, and a Reset that only counts its calls. The real
-// class replaces it and keeps these calls.
+// The game's own Lua state, apart from the window scripts: the level's scripted content runs
+// in it, stations announce their creation and destruction to it, and it keeps the heart-boost
+// effects the scripts start. One instance for the process.
 #pragma once
 
+#include <list>
+#include <utility>
+
+#include "base/str.h"
+#include "base/rect.h"
+#include "lua/lua_bind.h"
+
+class TGameData;
+class TLuaParticleSystem;
 class TScript;
 
-class TGameLuaAPI {
+class TGameLuaAPI : public TLuaBoundObject {
 public:
+    // Makes the instance when there is none.
     static TGameLuaAPI* CreateInstance();
     // Null until created.
-    static TGameLuaAPI* GetInstance() { return sInstance; }
+    static TGameLuaAPI* GetInstance() { return sSingleton; }
     static void DestroyInstance();
 
-    // Becomes the instance.
-    explicit TGameLuaAPI(TScript* script);
-    ~TGameLuaAPI();
+    virtual ~TGameLuaAPI();
     TGameLuaAPI(TGameLuaAPI const&) = delete;
     TGameLuaAPI& operator=(TGameLuaAPI const&) = delete;
 
-    TScript* GetScript() const { return mScript; }
-    void Reset() { ++mResets; }
-    int GetResetCount() const { return mResets; }
+    // A fresh Lua state with the five internal functions, then "scripts/gameapi.lua".
+    void Reset();
 
-    TScript* mScript;
+    void StartShake();
+    void EndShake();
+    void DoHeartBoost(int x, int y);
+    void PlaySoundA(str name);
+    // One play step of ms, after the game clock advanced.
+    virtual void Update(unsigned int ms);
+    void DrawOverlays();
+
+    // The game clock's time in ms.
+    unsigned Now();
+
+    // Null until the first Reset.
+    TScript* GetScript() const { return mScript; }
+    void SetGameData(TGameData* world) { mGameData = world; }
+    TGameData* GetGameData() const { return mGameData; }
+    size_t GetHeartBoostCount() const { return mHeartBoosts.size(); }
 
 private:
-    int mResets = 0;
+    TGameLuaAPI();
 
-    static TGameLuaAPI* sInstance;
+    TScript* mScript;
+    TGameData* mGameData;
+    std::list<std::pair<TPoint, TLuaParticleSystem*>> mHeartBoosts;
+
+    static TGameLuaAPI* sSingleton;
 };

@@ -21,6 +21,7 @@
 #include "levels_fixture.h"
 #include "people/ram_animation.h"
 #include "platform/platform.h"
+#include "lua/script.h"
 #include "sound/sound_stream.h"
 #include "stations/game_lua_api.h"
 #include "support/asset_files.h"
@@ -232,7 +233,10 @@ TEST_F(SceneTest, BackgroundCounterAndCoverFollowTheDrawScaleAsTheyShould) {
     Picture(F("future") + "cover.png", 10, 10, kBlue);
     TRestaurant scene;
     scene.Initialize();
-    EXPECT_EQ(TGameLuaAPI::GetInstance()->GetResetCount(), 1);
+    // Each initialisation gives the game's Lua state afresh.
+    TScript* gameScript = TGameLuaAPI::GetInstance()->GetScript();
+    ASSERT_NE(gameScript, nullptr);
+    gameScript->DoLuaString("sceneMarker = 1", -1, 0);
     ASSERT_TRUE(scene.mCounter);
     EXPECT_FLOAT_EQ(scene.mCounterPosition.x, 10);
     EXPECT_FLOAT_EQ(scene.mCounterPosition.y, 20);
@@ -268,7 +272,9 @@ TEST_F(SceneTest, BackgroundCounterAndCoverFollowTheDrawScaleAsTheyShould) {
     scene.EnableFlashlightMode(false);
     EXPECT_EQ(scene.mFlashlightCover, nullptr);
     scene.Initialize();
-    EXPECT_EQ(TGameLuaAPI::GetInstance()->GetResetCount(), 2);
+    gameScript = TGameLuaAPI::GetInstance()->GetScript();
+    ASSERT_NE(gameScript, nullptr);
+    EXPECT_EQ(gameScript->GetGlobalNumber("sceneMarker"), 0);
 }
 
 TEST_F(SceneTest, ReleasingTheBackgroundDrawsWithoutItUntilItIsLoadedAgain) {

@@ -47,22 +47,25 @@ TEST_F(StationTest, NoticesReachTheGameLuaStateWhenThereIsOne) {
     ASSERT_EQ(TGameLuaAPI::GetInstance(), nullptr);
     { TPlainStation silent; }
 
-    TScript script(nullptr);
+    TGameLuaAPI* api = TGameLuaAPI::CreateInstance();
+    ASSERT_EQ(TGameLuaAPI::GetInstance(), api);
+    // Without a Lua state yet the notices are skipped too.
+    { TPlainStation stateless; }
+    api->Reset();
+    TScript& script = *api->GetScript();
     script.DoLuaString(
         "log = ''\n"
         "function CreateStation(id) log = log .. 'C' .. id .. ';' end\n"
         "function DestroyStation(id) log = log .. 'D' .. id .. ';' end\n",
         -1, 0);
     {
-        TGameLuaAPI api(&script);
-        ASSERT_EQ(TGameLuaAPI::GetInstance(), &api);
         {
             TPlainStation a;
             TTestEatingStation b(0, 4);
         }
         lua_State* L = script.GetState();
         lua_getglobal(L, "log");
-        EXPECT_STREQ(lua_tostring(L, -1), "C1;C2;D2;D1;");
+        EXPECT_STREQ(lua_tostring(L, -1), "C2;C3;D3;D2;");
         lua_pop(L, 1);
 
         // Missing functions are Lua's to report; the station lives on.
@@ -71,6 +74,7 @@ TEST_F(StationTest, NoticesReachTheGameLuaStateWhenThereIsOne) {
         { TPlainStation unheard; }
         testing::internal::GetCapturedStderr();
     }
+    TGameLuaAPI::DestroyInstance();
     EXPECT_EQ(TGameLuaAPI::GetInstance(), nullptr);
     { TPlainStation afterwards; }
 }

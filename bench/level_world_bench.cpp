@@ -1,0 +1,97 @@
+// One play step of the game's Lua interface, in microseconds (goal under 20 us: it runs in
+// every 32-ms step and again for each step a rollback replays), with 0 and 4 bursts of the
+// demo's own "fx/heartboost.lua" running. The world's own parts (its
+// set-up for a level, the waitress's entry of the Lua state) join this benchmark when the
+// world exists. Needs an X display, e.g.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/level_world_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "lua/script.h"
+#include "platform/platform.h"
+#include "platform/sdl/platform_data.h"
+#include "profile/settings.h"
+#include "stations/game_lua_api.h"
+
+namespace {
+
+constexpr unsigned kWidth = 800;
+constexpr unsigned kHeight = 600;
+
+class TScratch {
+public:
+    TScratch() {
+        char path[] = "/tmp/level_world_bench.XXXXXX";
+        if (mkdtemp(path)) {
+            mPath = path;
+        }
+    }
+    ~TScratch() {
+        if (!mPath.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(mPath, ignored);
+        }
+    }
+    std::string mPath;
+};
+
+std::unique_ptr<TPlatform> OpenPlatform(std::string const& scratch) {
+    if (scratch.empty()) {
+        return nullptr;
+    }
+    TPlatformFolders folders;
+    folders.mResource = QZ_ASSET_ROOT;
+    folders.mUser = scratch + "/user";
+    folders.mCommon = scratch + "/common";
+    folders.mDesktop = scratch + "/desktop";
+    for (std::string const& f : {folders.mUser, folders.mCommon, folders.mDesktop}) {
+        std::filesystem::create_directories(f);
+    }
+    std::unique_ptr<TPlatform> platform(new TPlatform(new TPlatformData(folders, nullptr)));
+    platform->SetDisplay(kWidth, kHeight, false);
+    TPlatform::SetConfig(TPlatform::kEncryptionKey, "Qz0Prefs9Key");
+    TSettings::CreateSettings();
+    gSettings->mGameClock.Start();
+    return platform;
+}
+
+// The one platform of the binary; null without a display.
+TPlatform* Platform() {
+    static TScratch sScratch;
+    static TPlatform* sPlatform =
+        getenv("DISPLAY") ? OpenPlatform(sScratch.mPath).release() : nullptr;
+    return sPlatform;
+}
+
+void BM_GameLuaUpdate(benchmark::State& state) {
+    if (!Platform()) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    TGameLuaAPI* api = TGameLuaAPI::CreateInstance();
+    api->Reset();
+    int const effects = int(state.range(0));
+    for (int i = 0; i < effects; ++i) {
+        api->DoHeartBoost(100 + 150 * i, 300);
+    }
+    for (auto _ : state) {
+        api->Update(32);
+        // A burst ends itself after half a second: start it again outside the timing, so
+        // that the same number of effects runs in every step.
+        if (api->GetHeartBoostCount() < size_t(effects)) {
+            state.PauseTiming();
+            while (api->GetHeartBoostCount() < size_t(effects)) {
+                api->DoHeartBoost(100, 300);
+            }
+            state.ResumeTiming();
+        }
+    }
+    TGameLuaAPI::DestroyInstance();
+}
+BENCHMARK(BM_GameLuaUpdate)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
