@@ -6,6 +6,8 @@
 // The argument is the level: 1 to 10 career, 11 to 13 endless at difficulty 0 to 2.
 #include <benchmark/benchmark.h>
 
+#include "bench_demo.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <list>
@@ -16,7 +18,6 @@
 #include "levels/level_manager.h"
 #include "levels/restaurant_info.h"
 #include "platform/platform.h"
-#include "platform/sdl/platform_data.h"
 #include "profile/settings.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
@@ -27,48 +28,10 @@ constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
 char const* const kRestaurant = "downloads/_default/restaurants/prehistoric/";
 
-// Scratch folders for the player's files, removed when the binary ends.
-class TScratch {
-public:
-    TScratch() {
-        char path[] = "/tmp/level_setup_bench.XXXXXX";
-        if (mkdtemp(path)) {
-            mPath = path;
-        }
-    }
-    ~TScratch() {
-        if (!mPath.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(mPath, ignored);
-        }
-    }
-    std::string mPath;
-};
-
-std::unique_ptr<TPlatform> OpenPlatform(std::string const& scratch) {
-    if (scratch.empty()) {
-        return nullptr;
-    }
-    TPlatformFolders folders;
-    folders.mResource = QZ_ASSET_ROOT;
-    folders.mUser = scratch + "/user";
-    folders.mCommon = scratch + "/common";
-    folders.mDesktop = scratch + "/desktop";
-    for (std::string const& f : {folders.mUser, folders.mCommon, folders.mDesktop}) {
-        std::filesystem::create_directories(f);
-    }
-    std::unique_ptr<TPlatform> platform(new TPlatform(new TPlatformData(folders, nullptr)));
-    platform->SetDisplay(kWidth, kHeight, false);
-    TPlatform::SetConfig(TPlatform::kEncryptionKey, "Qz0Prefs9Key");
-    TSettings::CreateSettings();
-    return platform;
-}
-
 TPlatform* Platform() {
-    static TScratch sScratch;
-    static TPlatform* sPlatform =
-        getenv("DISPLAY") ? OpenPlatform(sScratch.mPath).release() : nullptr;
-    return sPlatform;
+    static TPlatform* sPlatform = qzbench::DemoPlatform("level_setup_bench");
+    static TSettings* sProfile = sPlatform ? qzbench::DemoProfile() : nullptr;
+    return sProfile ? sPlatform : nullptr;
 }
 
 void BM_SetupLevel(benchmark::State& state) {

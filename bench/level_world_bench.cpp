@@ -6,6 +6,8 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/level_world_bench
 #include <benchmark/benchmark.h>
 
+#include "bench_demo.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,7 +15,6 @@
 
 #include "lua/script.h"
 #include "platform/platform.h"
-#include "platform/sdl/platform_data.h"
 #include "profile/settings.h"
 #include "stations/game_lua_api.h"
 
@@ -22,49 +23,10 @@ namespace {
 constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
 
-class TScratch {
-public:
-    TScratch() {
-        char path[] = "/tmp/level_world_bench.XXXXXX";
-        if (mkdtemp(path)) {
-            mPath = path;
-        }
-    }
-    ~TScratch() {
-        if (!mPath.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(mPath, ignored);
-        }
-    }
-    std::string mPath;
-};
-
-std::unique_ptr<TPlatform> OpenPlatform(std::string const& scratch) {
-    if (scratch.empty()) {
-        return nullptr;
-    }
-    TPlatformFolders folders;
-    folders.mResource = QZ_ASSET_ROOT;
-    folders.mUser = scratch + "/user";
-    folders.mCommon = scratch + "/common";
-    folders.mDesktop = scratch + "/desktop";
-    for (std::string const& f : {folders.mUser, folders.mCommon, folders.mDesktop}) {
-        std::filesystem::create_directories(f);
-    }
-    std::unique_ptr<TPlatform> platform(new TPlatform(new TPlatformData(folders, nullptr)));
-    platform->SetDisplay(kWidth, kHeight, false);
-    TPlatform::SetConfig(TPlatform::kEncryptionKey, "Qz0Prefs9Key");
-    TSettings::CreateSettings();
-    gSettings->mGameClock.Start();
-    return platform;
-}
-
-// The one platform of the binary; null without a display.
 TPlatform* Platform() {
-    static TScratch sScratch;
-    static TPlatform* sPlatform =
-        getenv("DISPLAY") ? OpenPlatform(sScratch.mPath).release() : nullptr;
-    return sPlatform;
+    static TPlatform* sPlatform = qzbench::DemoPlatform("level_world_bench");
+    static TSettings* sProfile = sPlatform ? qzbench::DemoProfile() : nullptr;
+    return sProfile ? sPlatform : nullptr;
 }
 
 void BM_GameLuaUpdate(benchmark::State& state) {

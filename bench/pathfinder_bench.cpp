@@ -9,6 +9,8 @@
 // slices through Start and Update.
 #include <benchmark/benchmark.h>
 
+#include "bench_demo.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -20,7 +22,6 @@
 #include "levels/restaurant_settings.h"
 #include "people/pathfinder.h"
 #include "platform/platform.h"
-#include "platform/sdl/platform_data.h"
 #include "profile/settings.h"
 #include "stations/eating_station.h"
 
@@ -30,51 +31,19 @@ constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
 char const* const kRestaurant = "downloads/_default/restaurants/prehistoric/";
 
-// Scratch folders for the player's files, removed when the binary ends.
-class TScratch {
-public:
-    TScratch() {
-        char path[] = "/tmp/pathfinder_bench.XXXXXX";
-        if (mkdtemp(path)) {
-            mPath = path;
-        }
-    }
-    ~TScratch() {
-        if (!mPath.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(mPath, ignored);
-        }
-    }
-    std::string mPath;
-};
-
-std::unique_ptr<TPlatform> OpenPlatform(std::string const& scratch) {
-    if (scratch.empty()) {
-        return nullptr;
-    }
-    TPlatformFolders folders;
-    folders.mResource = QZ_ASSET_ROOT;
-    folders.mUser = scratch + "/user";
-    folders.mCommon = scratch + "/common";
-    folders.mDesktop = scratch + "/desktop";
-    for (std::string const& f : {folders.mUser, folders.mCommon, folders.mDesktop}) {
-        std::filesystem::create_directories(f);
-    }
-    std::unique_ptr<TPlatform> platform(new TPlatform(new TPlatformData(folders, nullptr)));
-    platform->SetDisplay(kWidth, kHeight, false);
-    TPlatform::SetConfig(TPlatform::kEncryptionKey, "Qz0Prefs9Key");
-    TSettings* settings = TSettings::CreateSettings();
-    TRestaurantInfo::GetInstance()->ParseRestaurants();
-    settings->SetCurrentRestaurantByName("prehistoric");
-    TRestaurantSettings::InitializeRestaurantSettings();
-    return platform;
-}
-
 TPlatform* Platform() {
-    static TScratch sScratch;
-    static TPlatform* sPlatform =
-        getenv("DISPLAY") ? OpenPlatform(sScratch.mPath).release() : nullptr;
-    return sPlatform;
+    static TPlatform* sPlatform = qzbench::DemoPlatform("pathfinder_bench");
+    static bool sReady = [] {
+        TSettings* settings = sPlatform ? qzbench::DemoProfile() : nullptr;
+        if (!settings) {
+            return false;
+        }
+        TRestaurantInfo::GetInstance()->ParseRestaurants();
+        settings->SetCurrentRestaurantByName("prehistoric");
+        TRestaurantSettings::InitializeRestaurantSettings();
+        return true;
+    }();
+    return sReady ? sPlatform : nullptr;
 }
 
 class TBenchTable : public TEatingStation {

@@ -7,6 +7,8 @@
 // the ten layouts alone, without drawing.
 #include <benchmark/benchmark.h>
 
+#include "bench_demo.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,7 +18,6 @@
 #include "graphics/text_graphic.h"
 #include "graphics/texture.h"
 #include "platform/platform.h"
-#include "platform/sdl/platform_data.h"
 #include "play/score_manager.h"
 
 namespace {
@@ -24,50 +25,8 @@ namespace {
 constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
 
-// Scratch folders for the player's files, removed when the binary ends.
-class TScratch {
-public:
-    TScratch() {
-        char path[] = "/tmp/score_bench.XXXXXX";
-        if (mkdtemp(path)) {
-            mPath = path;
-        }
-    }
-    ~TScratch() {
-        if (!mPath.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(mPath, ignored);
-        }
-    }
-    std::string mPath;
-};
-
-// The platform over the project's own asset folder, opened once for the binary and kept to
-// the end (the window and the renderer outlive every benchmark).
-std::unique_ptr<TPlatform> OpenPlatform(std::string const& scratch) {
-    if (scratch.empty()) {
-        return nullptr;
-    }
-    TPlatformFolders folders;
-    folders.mResource = QZ_ASSET_ROOT;
-    folders.mUser = scratch + "/user";
-    folders.mCommon = scratch + "/common";
-    folders.mDesktop = scratch + "/desktop";
-    for (std::string const& f : {folders.mUser, folders.mCommon, folders.mDesktop}) {
-        std::filesystem::create_directories(f);
-    }
-    std::unique_ptr<TPlatform> platform(new TPlatform(new TPlatformData(folders, nullptr)));
-    platform->SetDisplay(kWidth, kHeight, false);
-    return platform;
-}
-
 // The one platform of the binary; null without a display.
-TPlatform* Platform() {
-    static TScratch sScratch;
-    static TPlatform* sPlatform =
-        getenv("DISPLAY") ? OpenPlatform(sScratch.mPath).release() : nullptr;
-    return sPlatform;
-}
+TPlatform* Platform() { return qzbench::DemoPlatform("score_draw_bench"); }
 
 void BM_ScoreLayerFrame(benchmark::State& state) {
     if (!Platform()) {

@@ -7,6 +7,8 @@
 // Times are wall-clock milliseconds per frame; the ratio is printed at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench_demo.h"
+
 #include "bench_report.h"
 
 #include <algorithm>
@@ -25,7 +27,6 @@
 #include "people/customer_settings.h"
 #include "people/party.h"
 #include "platform/platform.h"
-#include "platform/sdl/platform_data.h"
 #include "profile/settings.h"
 #include "stations/table.h"
 
@@ -37,60 +38,16 @@ constexpr unsigned kQuadSide = 64;
 constexpr int kFrames = 1000;
 char const* const kSeating = "downloads/_default/restaurants/prehistoric/";
 
-// Scratch folders for the player's files, removed when the binary ends.
-class TScratch {
-public:
-    TScratch() {
-        char path[] = "/tmp/table_bench.XXXXXX";
-        if (mkdtemp(path)) {
-            mPath = path;
-        }
-    }
-    ~TScratch() {
-        if (!mPath.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(mPath, ignored);
-        }
-    }
-    std::string mPath;
-};
-
-std::unique_ptr<TPlatform> OpenPlatform(std::string const& scratch) {
-    if (scratch.empty()) {
-        return nullptr;
-    }
-    TPlatformFolders folders;
-    folders.mResource = QZ_ASSET_ROOT;
-    folders.mUser = scratch + "/user";
-    folders.mCommon = scratch + "/common";
-    folders.mDesktop = scratch + "/desktop";
-    for (std::string const& f : {folders.mUser, folders.mCommon, folders.mDesktop}) {
-        std::filesystem::create_directories(f);
-    }
-    std::unique_ptr<TPlatform> platform(new TPlatform(new TPlatformData(folders, nullptr)));
-    platform->SetDisplay(kWidth, kHeight, false);
-    return platform;
-}
-
-// The one platform of the binary, with the profile; null without a display.
 TPlatform* Platform() {
-    static TScratch sScratch;
-    static TPlatform* sPlatform = nullptr;
-    static bool sTried = false;
-    if (!sTried) {
-        sTried = true;
-        if (getenv("DISPLAY")) {
-            sPlatform = OpenPlatform(sScratch.mPath).release();
+    static TPlatform* sPlatform = qzbench::DemoPlatform("table_draw_bench");
+    static bool sReady = [] {
+        if (!sPlatform || !qzbench::DemoProfile()) {
+            return false;
         }
-        if (sPlatform) {
-            TPlatform::SetConfig(TPlatform::kEncryptionKey, "Qz0Prefs9Key");
-            TSettings::CreateSettings();
-            if (gSettings) {
-                gSettings->mReplaying = true;  // silent
-            }
-        }
-    }
-    return sPlatform && gSettings ? sPlatform : nullptr;
+        gSettings->mReplaying = true;  // silent
+        return true;
+    }();
+    return sReady ? sPlatform : nullptr;
 }
 
 void Frame(TRenderer* renderer, void (*draw)(void*), void* data) {
