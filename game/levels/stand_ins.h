@@ -1,4 +1,4 @@
-// Stand-ins for classes of later issues that the restaurant settings call: the player's own
+// Stand-ins for classes built later that the restaurant settings call: the player's own
 // diner and the phone station. Each has the real class's name and the part of its interface
 // used here, and nothing more; the real classes replace them.
 #pragma once

@@ -1,4 +1,4 @@
-// Stand-ins for classes of later issues that the party calls: the interaction effects and
+// Stand-ins for classes built later that the party calls: the interaction effects and
 // their finders. Each has the real class's name and the interface the party uses,
 // and does nothing; the real classes replace them.
 #pragma once
