@@ -15,6 +15,7 @@
 #include "levels/restaurant_settings.h"
 #include "particles/lua_particle_system.h"
 #include "people/party.h"
+#include "play/tutorial.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
 #include "stations/chair.h"
@@ -154,11 +155,41 @@ bool TEatingStation::HitTest(int player, TPoint const& point, TTutorial* tutoria
     if (detail) {
         *detail = 0;
     }
-    // The tutorial's rules (and its exception for the other player's zone) come with the
-    // tutorial; the stand-in never runs, so a click counts as outside any tutorial.
-    (void)tutorial;
-    if (mState.mZoned && mState.mZone >= 0 && player >= 0 && mState.mZone != player) {
+    bool tutorialRuns = tutorial && tutorial->IsActive();
+    int number = mTableNumber;
+    bool stationClick =
+        tutorialRuns && mParty && tutorial->AllowAction(kTutorialStationClick, number);
+    if (mState.mZoned && mState.mZone >= 0 && player >= 0 && mState.mZone != player &&
+        !stationClick) {
         return false;
+    }
+    if (tutorialRuns && !stationClick) {
+        // Each step names the table's state it waits for; any other click is refused.
+        struct TRule {
+            eTutorialActions action;
+            bool (*holds)(TParty* party);
+        };
+        static TRule const rules[] = {
+            {kTutorialOrderTaken, [](TParty* p) { return p && p->GetState() == kStateReadyToOrder; }},
+            {kTutorialFoodServed,
+             [](TParty* p) { return p && p->GetState() == kStateWaitingForFood; }},
+            {kTutorialCheckCollected,
+             [](TParty* p) { return p && p->GetState() == kStateWantsCheck; }},
+            {kTutorialTableCleared, [](TParty* p) { return p == nullptr; }},
+            {kTutorialTableWithParty, [](TParty* p) { return p != nullptr; }},
+        };
+        bool allowed = false;
+        for (TRule const& rule : rules) {
+            if (tutorial->AllowAction(rule.action, number)) {
+                if (!rule.holds(mParty)) {
+                    return false;
+                }
+                allowed = true;
+            }
+        }
+        if (!allowed) {
+            return false;
+        }
     }
     if (Inside(mBox, point)) {
         return true;

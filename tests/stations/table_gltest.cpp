@@ -19,6 +19,7 @@
 #include "stations/oven.h"
 #include "stations/table.h"
 #include "platform/platform.h"
+#include "play/tutorial.h"
 #include "stations_fixture.h"
 #include "support/test_display.h"
 #include "support/text_platform.h"
@@ -416,6 +417,58 @@ TEST_F(Tables, UpgradeLevelsDrawTheirLooks) {
     upgraded->mState.mHidden = 1;
     TFrame hidden = Frame([&] { upgraded->Draw(); });
     EXPECT_TRUE(Empty(Differences(hidden, Frame([] {}))));
+}
+
+// While the tutorial runs, a table answers a click only when the current step waits for it:
+// the step's action names the seated party's state (or no party), any other click is refused,
+// and a station click with a party seated also passes the other player's zone.
+TEST_F(Tables, TheTutorialGatesClicksOnTables) {
+    std::unique_ptr<TTable> table = Table(4, TPoint(200, 300), 0, false, 3);
+    TPoint inside(200, 290);
+    TParty* party = Party(2);
+    struct Case {
+        eTutorialActions action;
+        int id;
+        bool seated;
+        eCustomerStates state;
+        int zone;  // the table's zone for player 0; -1 none
+        bool hit;
+    } const cases[] = {
+        {kTutorialOrderTaken, -1, true, kStateReadyToOrder, -1, true},
+        {kTutorialOrderTaken, 3, true, kStateReadyToOrder, -1, true},
+        {kTutorialOrderTaken, 4, true, kStateReadyToOrder, -1, false},
+        {kTutorialOrderTaken, -1, true, kStateEating, -1, false},
+        {kTutorialFoodServed, -1, true, kStateWaitingForFood, -1, true},
+        {kTutorialCheckCollected, -1, true, kStateWantsCheck, -1, true},
+        {kTutorialCheckCollected, -1, false, kStateWantsCheck, -1, false},
+        {kTutorialTableCleared, -1, false, kStateInLine, -1, true},
+        {kTutorialTableCleared, -1, true, kStateEating, -1, false},
+        {kTutorialTableWithParty, -1, true, kStateEating, -1, true},
+        {kTutorialPartyArrived, -1, true, kStateEating, -1, false},
+        {kTutorialStationClick, -1, true, kStateEating, 1, true},
+        {kTutorialStationClick, -1, false, kStateEating, -1, false},
+        {kTutorialTableWithParty, -1, true, kStateEating, 1, false},
+    };
+    for (Case const& c : cases) {
+        TTutorial tutorial;
+        TTutorialDef step;
+        step.mAction = c.action;
+        step.mActionId = c.id;
+        tutorial.mSteps = {step};
+        tutorial.mCurrentStep = 0;
+        tutorial.mActive = true;
+        table->mParty = c.seated ? party : nullptr;
+        party->mState.mState = c.state;
+        table->mState.mZoned = c.zone >= 0;
+        table->mState.mZone = c.zone;
+        EXPECT_EQ(table->HitTest(0, inside, &tutorial, nullptr), c.hit)
+            << "action " << int(c.action) << " id " << c.id << " seated " << c.seated
+            << " zone " << c.zone;
+        tutorial.mActive = false;
+        EXPECT_EQ(table->HitTest(0, inside, &tutorial, nullptr), c.zone < 0)
+            << "without the tutorial, action " << int(c.action);
+    }
+    table->mParty = nullptr;
 }
 
 TEST_F(Tables, SnapHitTestSpillAndZones) {
