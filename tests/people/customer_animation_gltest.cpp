@@ -305,7 +305,8 @@ TEST_F(CustomerAnimationTest, DoodlesComeInFiveColoursAtMost125PixelsHigh) {
     }
     std::vector<bool> seen(7, false);
     TAnimRef doodle;
-    for (int i = 0; i < 40; ++i) {
+    // Enough draws that a colour missed by chance is out of the question (0.8^200).
+    for (int i = 0; i < 200; ++i) {
         doodle = CreateCustomerDoodle("customers/tall/anim.anm");
         int red = doodle->GetTint().Red();
         ASSERT_EQ((red - 30) % 30, 0) << red;
