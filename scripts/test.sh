@@ -4,7 +4,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$here/build/test"
-jobs=$(nproc)
+# QZ_JOBS caps the parallel jobs (several checkouts building on one machine).
+jobs=${QZ_JOBS:-$(nproc)}
 
 "$here/scripts/install-deps.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
