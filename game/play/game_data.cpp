@@ -256,12 +256,18 @@ void TGameData::InitForLevel(TXmlNode* globals) {
     SetupComputerOpponent(globals);
     // 2. Resets.
     ResetLevelState();
-    // 3.
+    // 3. The old tables go only once the new ones are built, so that the art and sounds they
+    //    share stay loaded instead of being read and decoded again.
+    std::list<TTable*> previous;
+    previous.swap(mTables);
     ClearLevelData();
     // 4. The level's tables and bars.
     TRestaurantSettings* places = Places();
     mLevelManager->MergeLayouts(&mTables, &mBars, places ? places->GetSeatingFolder() : str(""),
                                 mOven);
+    for (TTable* table : previous) {
+        delete table;
+    }
     // 5.
     BuildJoinedTables();
     // 6. Waitresses told the table type: absent.
