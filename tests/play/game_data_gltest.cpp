@@ -11,6 +11,8 @@
 
 #include "files/string_table.h"
 #include "files/xml_node.h"
+#include "graphics/text_graphic.h"
+#include "graphics/texture.h"
 #include "levels/level_manager.h"
 #include "levels/restaurant.h"
 #include "levels/restaurant_settings.h"
@@ -26,6 +28,7 @@
 #include "stations/bench.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
+#include "support/asset_files.h"
 #include "support/test_display.h"
 #include "support/test_support.h"
 
@@ -141,6 +144,12 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         EXPECT_TRUE(world.mBench);
         EXPECT_TRUE(world.mClosedSignTexture);
         EXPECT_TRUE(world.mSeatSound);
+        ASSERT_TRUE(world.mClosedText);
+        EXPECT_STREQ(world.mClosedText->GetText().c_str(),
+                     TPlatform::GetInstance()->GetStringTable()->GetString("closed", 0, nullptr)
+                         .c_str());
+        ASSERT_TRUE(world.mNoticeText);
+        EXPECT_STREQ(world.mOutlineOpen.c_str(), "<outline \"color=000000\" size=\"2\">");
         EXPECT_EQ(world.mLevelManager->mMode, c.mode == TSettings::kEndlessMode
                                                   ? TLevelManager::kEndless
                                                   : TLevelManager::kCareer);
@@ -168,6 +177,16 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         mWorld.reset();
         EXPECT_EQ(LuaIds("destroyed"), expected);
     }
+}
+
+TEST_F(GameData, TheClosedSignIsTheRestaurantsOwnWhenItHasOne) {
+    EXPECT_EQ(Build().mClosedSignTexture->GetWidth(), 120u);  // "ui/closed"
+    std::string own = mSettings->GetCurrentRestaurantFolder().c_str() + std::string("furniture/");
+    mPlatform.WriteAsset(own + "closed.png", "");
+    ASSERT_TRUE(qztest::WritePng(mPlatform.AssetPath(own + "closed.png"), 36, 12,
+                                 std::vector<TColor32>(36 * 12, TColor32(255, 0, 0, 255))));
+    Rescan();
+    EXPECT_EQ(Build().mClosedSignTexture->GetWidth(), 36u);
 }
 
 TEST_F(GameData, ANewLevelReplacesTheTablesAndRecordsItsLayoutFromTheWorld) {
