@@ -214,6 +214,22 @@ TEST_F(GameData, ANewLevelReplacesTheTablesAndRecordsItsLayoutFromTheWorld) {
     EXPECT_EQ(written, first);
 }
 
+TEST_F(GameData, AnArrivingReservationMarksTheWorldsTableOfThatNumber) {
+    TGameData& world = Build();
+    world.InitForLevel(&mGlobals);
+    ASSERT_GE(world.mEatingStations.size(), 3u);
+    TLevelManager& level = *world.mLevelManager;
+    level.mGroupType = "villager";
+    level.mGroupColors = "rb";
+    level.mState.mReservation = 2;
+    ASSERT_TRUE(level.AddNextGroup(&world.mParties, &world.mLine));
+    ASSERT_EQ(world.mLine.size(), 1u);
+    for (TEatingStation* station : world.mEatingStations) {
+        SCOPED_TRACE(station->GetTableNumber());
+        EXPECT_EQ(station->mState.mReservationArrived, station->GetTableNumber() == 2 ? 1 : 0);
+    }
+}
+
 TEST_F(GameData, TheLineKeepsTheHeldPartysSpotAndBenchPartiesTakeNone) {
     TGameData& world = Build();
     world.InitForLevel(&mGlobals);
