@@ -497,6 +497,8 @@ TEST_F(GameData, TheEditorsBareWorld) {
     EXPECT_FLOAT_EQ(bare.mState.mClosingTime, 10.0f);
     EXPECT_FLOAT_EQ(bare.mState.mBenchPatienceFactor, 1.0f);
     bare.ClearLevelData();
+    bare.InitForLevel(&mGlobals);
+    EXPECT_TRUE(bare.mStations.empty());
     EXPECT_EQ(bare.FindStation(0), nullptr);
 }
 
