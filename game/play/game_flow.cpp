@@ -56,8 +56,10 @@ void Slide(TWindow* window, int direction, str buttonName) {
 // The level-over panel leaves when the level-over screen is on top.
 void SlideLevelOverOut() {
     TModalWindow* top = TopModal();
-    if (top && top->GetChildWindow("leveloverwin", -1)) {
-        Slide(top->GetChildWindow("overbackground", -1), -1, "");
+    TWindow* screen = top ? top->GetChildWindow("leveloverwin", -1) : nullptr;
+    TWindow* panel = screen ? screen->GetChildWindow("overbackground", -1) : nullptr;
+    if (panel && panel != top) {
+        Slide(panel, -1, "");
     }
 }
 
