@@ -63,6 +63,8 @@ void SlideLevelOverOut() {
     }
 }
 
+unsigned PlatformTime() { return TPlatform::GetInstance() ? TPlatform::GetInstance()->Timer() : 0; }
+
 bool TutorialActive(TGameData* world) { return world && world->mTutorial.IsActive(); }
 
 }  // namespace
@@ -168,6 +170,9 @@ void TGame::StartLevelFlow() {
 }
 
 void TGame::UpdateLevelIntroOut(float dt) {
+    if (!mGameData) {
+        return;
+    }
     float& t = mGameData->mState.mStateTime;
     t += dt;
     if (t <= kIntroOutSeconds) {
@@ -197,6 +202,9 @@ void TGame::StartGamePlay() {
 }
 
 void TGame::UpdateFadeOut(float dt) {
+    if (!mGameData) {
+        return;
+    }
     PauseGame(false);
     float& t = mGameData->mState.mStateTime;
     t += dt;
@@ -339,6 +347,9 @@ void TGame::EndOfRestaurant() {
 }
 
 void TGame::UpdateFadeIn(float dt) {
+    if (!mGameData) {
+        return;
+    }
     float& t = mGameData->mState.mStateTime;
     t += dt;
     bool restarted = mGameData->mState.mRestarted;
@@ -359,6 +370,9 @@ void TGame::EnterGameOverText() {
 }
 
 void TGame::UpdateGameOverText(float dt) {
+    if (!mGameData) {
+        return;
+    }
     float& t = mGameData->mState.mStateTime;
     t += dt;
     SetFade(std::min(kHalfDim, t / kGameOverDivisor));
@@ -376,7 +390,7 @@ void TGame::EnterGameOver() {
     SetFade(kHalfDim);
     SetGameState(kStateLevelOverOpen);
     if (mGameData) {
-        mGameData->mState.mGameOverStamp = TPlatform::GetInstance() ? TPlatform::GetInstance()->Timer() : 0;
+        mGameData->mState.mGameOverStamp = PlatformTime();
     }
 }
 
@@ -443,7 +457,7 @@ void TGame::DoLevelIntro() {
         world->mRestaurant->EnableFlashlightMode(true);
     }
     SetUINames(false);
-    world->mState.mGameOverStamp = TPlatform::GetInstance() ? TPlatform::GetInstance()->Timer() : 0;
+    world->mState.mGameOverStamp = PlatformTime();
 
     TModalWindow* modal =
         OpenModalScript(gSettings->MultiPlayerGame(true) ? kMPIntroScript : kIntroScript);
@@ -497,6 +511,9 @@ str TGame::GetIntroExpert() {
 }
 
 void TGame::UpdateCareerChoicesIn(float dt) {
+    if (!mGameData) {
+        return;
+    }
     float& t = mGameData->mState.mStateTime;
     t += dt;
     if (t <= kCareerChoicesInSeconds) {
