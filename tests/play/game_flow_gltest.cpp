@@ -339,6 +339,30 @@ TEST_F(GameFlow, ARestartFadesOutInOneSecondAndBackToHalfInHalfASecond) {
     EXPECT_EQ(gSettings->GetCurrentLevel(), 0);
 }
 
+TEST_F(GameFlow, ARestartOfALaterLevelStaysAtHalfDimmingIntoTheCareerChoices) {
+    gSettings->SetCurrentLevel(3);
+    TGame* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(StepUntilTop(TGame::kCareerChoicesScript, 40), 33);
+    mManager->PopModal(TGame::kCareerChoicesScript);
+    PlayThroughIntro(game);
+    TGameData* world = game->GetGameData();
+    Lua("RestartLevel()");
+    for (int i = 0; i < 63 + 32; ++i) {
+        Step();
+    }
+    ASSERT_EQ(world->mGameState, TGame::kStateCareerChoicesIn);
+    EXPECT_FLOAT_EQ(Fade(game), 0.5f);
+    // No lighter frame before the choices open over the half-dimmed restaurant.
+    for (int i = 0; i < 31; ++i) {
+        Step();
+        EXPECT_FLOAT_EQ(Fade(game), 0.5f) << i;
+    }
+    Step();
+    EXPECT_EQ(TopName(), TGame::kCareerChoicesScript);
+    EXPECT_FLOAT_EQ(Fade(game), 0.5f);
+}
+
 TEST_F(GameFlow, FromTheLevelOverScreenItsPanelSlidesAwayBeforeTheFadeOut) {
     TGame* game = OpenGame();
     ASSERT_NE(game, nullptr);
