@@ -310,6 +310,18 @@ TEST_F(GameFlow, DeactivationAndThePauseButtonOpenThePauseScreenOverAFrozenGame)
     EXPECT_EQ(TopName(), TGame::kGameModalName);
     Step();
     EXPECT_GT(gSettings->mInterfaceClock.GetTime(), interfaceTime);
+
+    // "quit" leaves the game for the screen that opened it.
+    mTimer.Advance(100);
+    Click(pauseButton);
+    Send(TEvent::kIdle);
+    ASSERT_EQ(TopName(), TGame::kPauseScript);
+    mTimer.Advance(100);
+    Click(mManager->GetTopModalWindow()->GetChildWindow("quit", -1));
+    Send(TEvent::kIdle);
+    EXPECT_EQ(mManager->GetTopModalWindow(), mScreen);
+    Send(TEvent::kIdle);
+    EXPECT_FALSE(TGame::IsGameStillOpen());
 }
 
 TEST_F(GameFlow, ARestartFadesOutInOneSecondAndBackToHalfInHalfASecond) {
