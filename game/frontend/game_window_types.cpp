@@ -1,6 +1,7 @@
 #include "frontend/game_window_types.h"
 
 #include "frontend/screen_fade.h"
+#include "play/game_ui.h"
 #include "play/level_intro.h"
 #include "play/mouse_shield.h"
 #include "ui/window_manager.h"
@@ -18,6 +19,7 @@ struct TWindowTypeRow {
 // "Doodle" and "LevelIntro", "LevelOver" and "ChooseRestaurant" last.
 TWindowTypeRow const kGameWindowTypes[] = {
     {"MouseShield", &TMouseShield::ClassId},
+    {"GameUI", &TGameUI::ClassId},
     {"ScreenFade", &TScreenFade::ClassId},
     {"TimedFade", &TTimedFade::ClassId},
     {"Doodle", &TLevelIntroDoodle::ClassId},
