@@ -51,3 +51,8 @@ end
 function DialogButton(name, label, x, y, extra)
     return StyledButton("dialog_button", kDeepTeal, 170, 53, 24, name, label, x, y, extra)
 end
+
+-- 130 x 44 images; the face is the top 37 pixels.
+function SmallButton(name, label, x, y, extra)
+    return StyledButton("small_button", kDeepTerracotta, 130, 37, 18, name, label, x, y, extra)
+end

@@ -1,6 +1,8 @@
 #include "frontend/game_window_types.h"
 
 #include "frontend/screen_fade.h"
+#include "play/game.h"
+#include "play/game_layers.h"
 #include "play/game_ui.h"
 #include "play/level_intro.h"
 #include "play/mouse_shield.h"
@@ -14,11 +16,14 @@ struct TWindowTypeRow {
 };
 
 // In registration order. Rows of classes the game does not have yet are left out where they
-// stand: "GameWindow" first, "MPLoader", then "GameUILayer" to "PreLoader" between
-// "MouseShield" and "ScreenFade", the animation, diner, wardrobe and widget types between
+// stand: "MPLoader" after "GameWindow", the types after "GameUI" up to "PreLoader" before
+// "ScreenFade", the animation, diner, wardrobe and widget types between
 // "Doodle" and "LevelIntro", "LevelOver" and "ChooseRestaurant" last.
 TWindowTypeRow const kGameWindowTypes[] = {
+    {"GameWindow", &TGame::ClassId},
     {"MouseShield", &TMouseShield::ClassId},
+    {"GameUILayer", &TGameUILayer::ClassId},
+    {"GamePostUILayer", &TGamePostUILayer::ClassId},
     {"GameUI", &TGameUI::ClassId},
     {"ScreenFade", &TScreenFade::ClassId},
     {"TimedFade", &TTimedFade::ClassId},
