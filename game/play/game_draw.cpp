@@ -153,7 +153,11 @@ void TGame::DrawBackgroundItems() {
     if (!world) {
         return;
     }
-    // The counter drawn as background and the dish cart go here.
+    // Until the counter joins the floor with its dishes and cook, its art is drawn here, as
+    // background. The dish cart goes here too.
+    if (world->mRestaurant) {
+        world->mRestaurant->DrawCounter();
+    }
     if (world->mBench && (world->DrawNewItems() || world->mState.mPrevStationFlags[kBenchFlag])) {
         world->mBench->Draw();
     }
