@@ -429,6 +429,16 @@ TEST_F(LevelDraw, TheCareerPanelShowsGoalLevelLivesAndBlinksTheLastLife) {
     mHud->Update(0, 0, 0, 1000, 1500, 4, 1, 0);
     EXPECT_TRUE(Shown("livesicon_0"));
     EXPECT_FALSE(Shown("livesicon_1"));
+
+    // Without its HUD the game window feeds and names nothing.
+    std::string const shown = HudText("scoreval1");
+    game->OrphanChild(mHud);
+    game->GetGameData()->mScoreManager->mState.mScore[0] += 77;
+    game->UpdateUI(0.5f);
+    game->SetUINames(false);
+    EXPECT_EQ(HudText("scoreval1"), shown);
+    mManager->SafeDestroyWindow(mHud);
+    mHud = nullptr;
 }
 
 // Against the computer: the needle, the names and the exchanged sides.
