@@ -321,6 +321,34 @@ TEST_F(LevelDraw, TheLineGivesTwoObjectsPerPartyUpToTheQueueMaximum) {
     for (TSortedQueueObject* object : made) {
         delete object;
     }
+
+    // In the level's line: a party with a reserved table shows the sign beside its hearts,
+    // also while the other player holds it.
+    TParty* reserved = parties[0].get();
+    reserved->mState.mLocation = TPoint(620, 430);
+    reserved->mState.mHeartSpot = TPoint(610, 400);
+    world->mLine.push_back(reserved);
+    std::vector<TColor32> plain = Picture();
+    reserved->mState.mReservation = 0;
+    std::vector<TColor32> sign = Picture("level_line_reservation.png");
+    reserved->mState.mPickedUp = true;
+    std::vector<TColor32> held = Picture();
+    world->mLine.clear();
+    auto changed = [&](std::vector<TColor32> const& frame, int x0, int x1) {
+        int n = 0;
+        for (int yy = 385; yy < 415; ++yy) {
+            for (int xx = x0; xx < x1; ++xx) {
+                n += !Same(At(frame, xx, yy), At(plain, xx, yy), 10);
+            }
+        }
+        return n;
+    };
+    // The sign stands right of the heart spot; the hearts run left of it.
+    EXPECT_EQ(changed(plain, 630, 670), 0);
+    EXPECT_GT(changed(sign, 630, 670), 100);
+    EXPECT_GT(changed(held, 630, 670), 100);
+    EXPECT_EQ(changed(sign, 570, 610), 0) << "the hearts are drawn with or without the sign";
+    EXPECT_GT(changed(held, 570, 610), 50) << "the held party's hearts are gone";
 }
 
 TEST_F(LevelDraw, TheFlashlightDarkensAroundTheMouseBeneathTheHud) {
