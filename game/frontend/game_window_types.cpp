@@ -2,6 +2,8 @@
 
 #include "frontend/screen_fade.h"
 #include "play/game.h"
+#include "play/game_layers.h"
+#include "play/game_ui.h"
 #include "play/level_intro.h"
 #include "play/mouse_shield.h"
 #include "ui/window_manager.h"
@@ -14,12 +16,15 @@ struct TWindowTypeRow {
 };
 
 // In registration order. Rows of classes the game does not have yet are left out where they
-// stand: "MPLoader" after "GameWindow", then "GameUILayer" to "PreLoader" between
-// "MouseShield" and "ScreenFade", the animation, diner, wardrobe and widget types between
+// stand: "MPLoader" after "GameWindow", the types after "GameUI" up to "PreLoader" before
+// "ScreenFade", the animation, diner, wardrobe and widget types between
 // "Doodle" and "LevelIntro", "LevelOver" and "ChooseRestaurant" last.
 TWindowTypeRow const kGameWindowTypes[] = {
     {"GameWindow", &TGame::ClassId},
     {"MouseShield", &TMouseShield::ClassId},
+    {"GameUILayer", &TGameUILayer::ClassId},
+    {"GamePostUILayer", &TGamePostUILayer::ClassId},
+    {"GameUI", &TGameUI::ClassId},
     {"ScreenFade", &TScreenFade::ClassId},
     {"TimedFade", &TTimedFade::ClassId},
     {"Doodle", &TLevelIntroDoodle::ClassId},

@@ -85,7 +85,7 @@ PLACES = {
     # The wall left of the counter is kept plain for the head-up display, which the career's
     # panel draws there; the level clock stands in it.
     "hud": {"x": 4, "y": 4, "w": 228, "h": 104},
-    "timer": (196, 40),
+    "timer": (142, 76),
     "fx": {"x": 690, "y": 70},
 }
 
@@ -1823,6 +1823,25 @@ def draw_icon(out, kind, detail, face):
 
 
 HUD_COLOURS = {"purple": PLUM, "turqoise": TEAL}
+# The single-player goal meter: a half ring turning about the middle of its bottom edge
+# behind the panel, which shows it through a half-ring window above the pivot (the panel's
+# local coordinates). Unturned, the ring fills the window: the meter is full.
+METER = {"pivot": (56, 54), "outer": 42, "inner": 18}
+
+
+def half_ring(c, cx, cy, outer, inner):
+    c.new_sub_path()
+    c.arc(cx, cy, outer, math.pi, 2 * math.pi)
+    c.arc_negative(cx, cy, inner, 2 * math.pi, math.pi)
+    c.close_path()
+
+
+def star_path(c, cx, cy, outer, inner):
+    for k in range(10):
+        r = outer if k % 2 == 0 else inner
+        a = -math.pi / 2 + k * math.pi / 5
+        (c.move_to if k == 0 else c.line_to)(cx + math.cos(a) * r, cy + math.sin(a) * r)
+    c.close_path()
 
 
 def make_hud(out):
@@ -1851,66 +1870,71 @@ def make_hud(out):
             c.fill()
         single(out, "ui/hud/battle-meter_" + side, 30, 200, meter)
 
+    # The duel's needle points up from its pivot, the round hub at (10, 34).
     def needle(c):
-        shape(c, lambda cc: (cc.move_to(4, 10), cc.line_to(36, 6), cc.line_to(36, 14),
+        shape(c, lambda cc: (cc.move_to(10, 2), cc.line_to(14, 34), cc.line_to(6, 34),
                              cc.close_path()), TERRACOTTA, shadow=0)
-        c.arc(6, 10, 5, 0, 2 * math.pi)
+        c.arc(10, 34, 5, 0, 2 * math.pi)
         c.set_source_rgb(*CHARCOAL)
         c.fill()
-    single(out, "ui/hud/ui_multi-compete_needle", 40, 20, needle)
-    # The single-player meter: a needle turning about the middle of its bottom edge over the
-    # dial of the panel, green towards the goal, mustard towards the expert score.
+    single(out, "ui/hud/ui_multi-compete_needle", 20, 40, needle)
+
+    # Its dial: purple towards player 1 on the left, turquoise towards player 2.
+    def dial(c):
+        shape(c, lambda cc: (cc.new_sub_path(), cc.arc(40, 40, 36, math.pi, 2 * math.pi),
+                             cc.close_path()), CREAM, shadow=0)
+        for k, colour in enumerate((PLUM, TEAL)):
+            c.arc(40, 40, 30, math.pi + k * math.pi / 2, math.pi + (k + 1) * math.pi / 2)
+            c.set_source_rgb(*colour)
+            c.set_line_width(8)
+            c.stroke()
+    single(out, "ui/hud/compete_dial", 80, 44, dial)
+
+    # A life: a small mustard star.
+    single(out, "ui/hud/lives_star", 16, 16,
+           lambda c: shape(c, lambda cc: star_path(cc, 8, 8, 7, 3.2), MUSTARD, shadow=0))
+
+    outer, inner = METER["outer"], METER["inner"]
     for name, colour in (("ui_single_story_goal-bar", LEAF),
                          ("ui_single_story_expert-bar", MUSTARD),
                          ("ui_single_endless_goal-bar", TEAL)):
         def bar(c, colour=colour):
-            def needle(cc):
-                cc.move_to(8, 2)
-                cc.curve_to(11, 2, 13, 36, 14, 52)
-                cc.arc(8, 52, 6, 0, math.pi)
-                cc.curve_to(3, 36, 5, 2, 8, 2)
-                cc.close_path()
-            shape(c, needle, colour, shadow=0)
-            c.arc(8, 52, 2.5, 0, 2 * math.pi)
-            c.set_source_rgb(*CHARCOAL)
+            # Two pixels wider on each side than the window, so no edge of it shows.
+            half_ring(c, outer + 2, outer + 2, outer + 2, inner - 2)
+            c.set_source_rgb(*colour)
             c.fill()
-        single(out, "ui/hud/" + name, 16, 58, bar)
+            half_ring(c, outer + 2, outer + 2, outer - 4, inner + 6)
+            c.set_source_rgba(1, 1, 1, 0.22)
+            c.fill()
+        single(out, "ui/hud/" + name, 2 * outer + 4, outer + 2, bar)
     hud = PLACES["hud"]
     for name, header in (("ui_single_story_base", TERRACOTTA),
                          ("ui_single_endless_base", TEAL)):
         def base(c, header=header):
             w, h = hud["w"], hud["h"]
             shape(c, lambda cc: rounded_rect(cc, 2, 2, w - 4, h - 6, 16), CREAM)
-            # The dial: a half ring from the start (left) to the goal (right).
-            cx, cy, r = 62, h - 16, 50
-            for k, colour in enumerate((CUSTOMER[0], MUSTARD, LEAF)):
-                c.arc(cx, cy, r, math.pi + k * math.pi / 3, math.pi + (k + 1) * math.pi / 3)
-                c.set_source_rgb(*colour)
-                c.set_line_width(10)
-                c.stroke()
-            c.arc(cx, cy, r + 5, math.pi, 2 * math.pi)
-            c.arc_negative(cx, cy, r - 5, 2 * math.pi, math.pi)
-            c.close_path()
+            # The meter's window, cut out of the panel, with its rim and ticks.
+            cx, cy = METER["pivot"]
+            c.set_operator(cairo.OPERATOR_CLEAR)
+            half_ring(c, cx, cy, outer, inner)
+            c.fill()
+            c.set_operator(cairo.OPERATOR_OVER)
+            half_ring(c, cx, cy, outer, inner)
             c.set_source_rgb(*CHARCOAL)
-            c.set_line_width(1.5)
+            c.set_line_width(2)
             c.stroke()
-            for k in range(7):
-                a = math.pi + k * math.pi / 6
-                c.move_to(cx + math.cos(a) * (r - 12), cy + math.sin(a) * (r - 12))
-                c.line_to(cx + math.cos(a) * (r - 18), cy + math.sin(a) * (r - 18))
-                c.set_source_rgba(*CHARCOAL, 0.6)
-                c.set_line_width(2)
-                c.stroke()
-            # The wells of the score and goal texts, and the clock's place.
-            for y in (12, 46):
-                rounded_rect(c, 122, y, 60, 26, 8)
-                c.set_source_rgb(*CREAM_DARK)
-                c.fill()
-            rounded_rect(c, 122, 78, 96, 16, 6)
+            # The wells of the score and the goal, and the level's band.
+            rounded_rect(c, 116, 10, 102, 36, 10)
+            c.set_source_rgb(*CREAM_DARK)
+            c.fill()
+            rounded_rect(c, 8, 60, 96, 20, 8)
+            c.set_source_rgb(*CREAM_DARK)
+            c.fill()
+            rounded_rect(c, 162, 76, 56, 18, 7)
             c.set_source_rgb(*header)
             c.fill()
             tx, ty = PLACES["timer"]
-            c.arc(tx - hud["x"], ty - hud["y"], 19, 0, 2 * math.pi)
+            c.arc(tx - hud["x"], ty - hud["y"], 20, 0, 2 * math.pi)
             c.set_source_rgb(*CREAM_DARK)
             c.fill()
         single(out, "ui/hud/" + name, hud["w"], hud["h"], base)
@@ -2125,16 +2149,27 @@ def make_preview(out, target, level=1, counter="counter-default", look=1, decor=
             centred(c, load(out, ENTREE + "/frame%d" % (n + 2)), x + ax, y + ay)
     blit(c, load(out, R + "/upgrades/hanging_lamp"), PLACES["lamp"]["x"], PLACES["lamp"]["y"])
     hud = PLACES["hud"]
-    blit(c, load(out, "ui/hud/ui_single_story_base"), hud["x"], hud["y"])
-    needle = load(out, "ui/hud/ui_single_story_goal-bar")
+    # The meter turns behind the panel: its black track, then the bar two thirds full.
+    bar = load(out, "ui/hud/ui_single_story_goal-bar")
+    px, py = hud["x"] + METER["pivot"][0], hud["y"] + METER["pivot"][1]
+    bw, bh = bar.get_width(), bar.get_height()
     c.save()
-    c.translate(hud["x"] + 62, hud["y"] + hud["h"] - 16)
-    c.rotate(-0.6)
-    blit(c, needle, -8, -52)
+    c.translate(px, py)
+    c.mask_surface(bar, -bw / 2, -bh)
     c.restore()
-    text(c, hud["x"] + 152, hud["y"] + 25, "420", 14)
-    text(c, hud["x"] + 152, hud["y"] + 59, "%d" % level_goal(level), 12, TEAL)
-    text(c, hud["x"] + 170, hud["y"] + 86, "Level %d" % level, 10, CREAM)
+    c.save()
+    c.translate(px, py)
+    c.rotate(-math.pi / 3)
+    blit(c, bar, -bw / 2, -bh)
+    c.restore()
+    blit(c, load(out, "ui/hud/ui_single_story_base"), hud["x"], hud["y"])
+    text(c, hud["x"] + 167, hud["y"] + 28, "420", 18)
+    text(c, hud["x"] + 56, hud["y"] + 70, "Goal: %d" % level_goal(level), 11, TEAL)
+    text(c, hud["x"] + 190, hud["y"] + 85, "Level %d" % level, 10, CREAM)
+    text(c, hud["x"] + 190, hud["y"] + 62, "Open", 11, LEAF_DARK)
+    star = load(out, "ui/hud/lives_star")
+    for k in range(3):
+        blit(c, star, hud["x"] + 12 + 18 * k, hud["y"] + 82)
     timer = load(out, "ui/ui_timer")
     tx, ty = PLACES["timer"]
     c.save()

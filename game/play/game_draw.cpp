@@ -1,0 +1,314 @@
+// The game window's drawing of a level: the floor in depth order under a screen shake, the
+// layers beneath and above the HUD, and the HUD's feed and names.
+//
+// Floor objects whose classes the game does not have yet (the waitresses and their helpers,
+// the counter, the bars, joined tables, the optional and scripted stations, the staff, the
+// dish cart and the destination checkmarks) have their places below and join the frame
+// there once they exist.
+#include "play/game.h"
+
+#include "files/string_table.h"
+#include "graphics/draw_spec.h"
+#include "graphics/renderer.h"
+#include "graphics/text_graphic.h"
+#include "graphics/texture.h"
+#include "levels/level_manager.h"
+#include "levels/restaurant.h"
+#include "levels/restaurant_settings.h"
+#include "people/party.h"
+#include "platform/platform.h"
+#include "play/draw_rules.h"
+#include "play/game_data.h"
+#include "play/game_ui.h"
+#include "play/score_manager.h"
+#include "play/sorted_draw.h"
+#include "play/tutorial.h"
+#include "profile/settings.h"
+#include "sound/sound.h"
+#include "stations/bench.h"
+#include "stations/game_lua_api.h"
+#include "stations/table.h"
+
+namespace {
+
+// The shown-before flag of the bench among the optional stations.
+int const kBenchFlag = 8;
+
+// The status texts' box, and their blink: one whole second on, one off.
+TRect const kStatusRect(675, 525, 875, 575);
+unsigned const kStatusBlinkMs = 1000;
+
+// Banner blinks and when their slides start, in seconds.
+float const kCareerBlink = 0.2f;
+float const kCareerSlideStart = 1.5f;
+float const kLastStarBlink = 0.4f;
+float const kLastStarSlideStart = 2.5f;
+float const kClosingBannerSeconds = 1.0f;
+
+str StringText(char const* key) {
+    TPlatform* platform = TPlatform::GetInstance();
+    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
+    return table ? table->GetString(key, "", "", "", "", "") : str(key);
+}
+
+unsigned PlatformTimer() {
+    TPlatform* platform = TPlatform::GetInstance();
+    return platform ? platform->Timer() : 0;
+}
+
+int GameMode() { return gSettings ? gSettings->GetCurrentGameModeInt() : 0; }
+
+// The picture stretched over the rectangle, its top-left corner at the rectangle's.
+void DrawStretched(TTexture* picture, TRect const& rect, float alpha) {
+    float fw = float(picture->GetWidth());
+    float fh = float(picture->GetHeight());
+    if (fw <= 0 || fh <= 0 || rect.right <= rect.left || rect.bottom <= rect.top) {
+        return;
+    }
+    TDrawSpec spec(TVec2(), alpha);
+    spec.mFlags |= TDrawSpec::kUseCenter;
+    spec.mMatrix(0, 0) = float(rect.right - rect.left) / fw;
+    spec.mMatrix(1, 1) = float(rect.bottom - rect.top) / fh;
+    spec.mMatrix(2, 0) = float(rect.left);
+    spec.mMatrix(2, 1) = float(rect.top);
+    picture->DrawSprite(spec);
+}
+
+}  // namespace
+
+void TGame::Draw() {
+    TGameData* world = mGameData;
+    if (!world) {
+        return;
+    }
+    TRenderer* renderer = TRenderer::GetInstance();
+    bool began = renderer->Begin2d();
+    if (world->mRestaurant) {
+        world->mRestaurant->Draw(false, false);
+    }
+    bool shaking = world->mState.mShaking;
+    if (shaking) {
+        int dx = DrawRules::ShakeOffset(TSettings::NonLogicRandom());
+        int dy = DrawRules::ShakeOffset(TSettings::NonLogicRandom());
+        renderer->PushViewport(TRect(dx, dy, dx + DrawRules::kScreenWidth,
+                                     dy + DrawRules::kScreenHeight));
+    }
+    // The waitresses prepare their figures here, and the scripted stations draw their
+    // "background" layers.
+    DrawBackgroundItems();
+
+    std::vector<TSortedObject*>& objects = world->mSortedObjects;
+    objects.clear();
+    DrawTables();
+    TSortedCloseSign closeSign(world->mClosedSignTexture, world->mClosedText,
+                               world->mState.mClosedSignPos);
+    objects.push_back(&closeSign);
+    // The counter (unless it is background), the bars, the phone station (drawn at once,
+    // beneath every floor object), the optional and the scripted stations go here.
+    std::vector<TSortedQueueObject*> queue;
+    TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
+    int maximum = settings ? settings->GetQueueMaximum() : int(world->mLine.size());
+    AppendLineObjects(world->mLine, maximum, nullptr, world, &mReservation, objects, queue);
+    // The waitresses with their helpers (while DrawYozs), then the bus boy, the drink server
+    // and the hostess, go here.
+    SortAndDrawObjects(objects);
+    for (TSortedQueueObject* object : queue) {
+        delete object;
+    }
+    objects.clear();
+
+    // The destination checkmarks and the interaction effects go here.
+    TParty* held = world->mHeldParty;
+    if (world->mMouseMode == 1 && held && !held->IsPickingSeats()) {
+        held->Draw(false, false);
+    }
+    if (shaking) {
+        renderer->PopViewport();
+    }
+    // The scripted stations' "foreground" layers go here.
+    if (TGameLuaAPI* api = TGameLuaAPI::GetInstance()) {
+        api->DrawOverlays();
+    }
+    if (world->mRestaurant) {
+        world->mRestaurant->DrawOverlay();
+    }
+    if (began) {
+        renderer->End2d();
+    }
+}
+
+void TGame::DrawBackgroundItems() {
+    TGameData* world = mGameData;
+    if (!world) {
+        return;
+    }
+    // Until the counter joins the floor with its dishes and cook, its art is drawn here, as
+    // background. The dish cart goes here too.
+    if (world->mRestaurant) {
+        world->mRestaurant->DrawCounter();
+    }
+    if (world->mBench && (world->DrawNewItems() || world->mState.mPrevStationFlags[kBenchFlag])) {
+        world->mBench->Draw();
+    }
+}
+
+void TGame::DrawTables() {
+    TGameData* world = mGameData;
+    if (!world) {
+        return;
+    }
+    for (TTable* table : world->mTables) {
+        world->mSortedObjects.push_back(table);
+    }
+    // The joined tables follow the tables.
+}
+
+void TGame::StartShake() {
+    TGameData* world = mGameData;
+    if (!world) {
+        return;
+    }
+    if (mShakeSound && !(gSettings && gSettings->mReplaying)) {
+        mShakeSound->Play(false);
+    }
+    world->mState.mShaking = true;
+    world->mState.mShakeCountdown = world->mState.mShakeLength;
+}
+
+float TGame::FlashlightAlpha() {
+    if (!mGameData) {
+        return 1.0f;
+    }
+    return DrawRules::FlashlightAlpha(mGameData->mGameState,
+                                      PlatformTimer() - mGameData->mState.mGameOverStamp);
+}
+
+void TGame::DrawUI() {
+    TGameData* world = mGameData;
+    if (!world) {
+        return;
+    }
+    // The entertainer's notes come first.
+    if (world->mScoreManager) {
+        world->mScoreManager->Draw();
+    }
+    int state = world->mGameState;
+    bool dark = state == kStatePlay || state == kStateIntroOpen || state == kStateIntroOut ||
+                state == kStateLevelOverOpen;
+    if (dark && world->mLevelManager && world->mLevelManager->GetFlashLight() && mFlashlight &&
+        mFlashlightFill) {
+        int mx = world->mMousePoint.x;
+        int my = world->mMousePoint.y;
+        float alpha = FlashlightAlpha();
+        mFlashlight->DrawSprite(float(mx), float(my), alpha, 1.0f, 0.0f, 0);
+        TRect rects[4];
+        DrawRules::FlashlightRects(mx, my, int(mFlashlight->GetWidth()),
+                                   int(mFlashlight->GetHeight()), rects);
+        for (TRect const& rect : rects) {
+            DrawStretched(mFlashlightFill.get(), rect, alpha);
+        }
+    }
+    // The ping text of an online game goes here. The level manager keeps no flag yet for a
+    // level read from its localised twin, so the "locallevel" status never shows.
+    if (mAutopilot && mStatusText && (PlatformTimer() / kStatusBlinkMs) % 2 == 1) {
+        mStatusText->SetText(StringText("autopilot"));
+        mStatusText->Draw(kStatusRect, 1.0f, 0, 1.0f, boost::shared_ptr<TTexture>());
+    }
+}
+
+void TGame::DrawPostUI() {
+    TGameData* world = mGameData;
+    if (!world) {
+        return;
+    }
+    world->mTutorial.Draw();
+    TTextGraphic* notice = world->mNoticeText;
+    if (!notice) {
+        return;
+    }
+    auto banner = [&](char const* key, DrawRules::TBannerPlace const& place) {
+        if (!place.shown) {
+            return;
+        }
+        notice->SetText(world->mOutlineOpen + StringText(key) + world->mOutlineClose);
+        notice->Draw(place.rect, 1.0f, 0, 1.0f, boost::shared_ptr<TTexture>());
+    };
+    TGameData::TGameDataState const& st = world->mState;
+    int mode = GameMode();
+    if (mode == 0) {
+        banner("expertscorestatus",
+               DrawRules::BlinkingBanner(st.mNoticeTimers[1], kCareerBlink, kCareerSlideStart));
+        banner("goalcompletedstatus",
+               DrawRules::BlinkingBanner(st.mNoticeTimers[0], kCareerBlink, kCareerSlideStart));
+        if (!world->mTutorial.IsActive() && st.mClosingIdleTime > 0 &&
+            st.mClosingIdleTime < kClosingBannerSeconds) {
+            DrawRules::TBannerPlace steady;
+            steady.shown = true;
+            steady.rect = TRect(0, 0, DrawRules::kScreenWidth, DrawRules::kScreenHeight);
+            banner("closingtimestatus", steady);
+        }
+    }
+    if (mode == 1 && st.mNoticeTimers[2] > 0 && UseStars()) {
+        banner("warninglastcustomerstatus",
+               DrawRules::BlinkingBanner(st.mNoticeTimers[2], kLastStarBlink,
+                                         kLastStarSlideStart));
+    }
+    if (world->mGameState == kStateGameOverText) {
+        banner("endofgame", DrawRules::EndOfGameBanner(st.mStateTime));
+    }
+}
+
+void TGame::UpdateUI(float dt) {
+    TGameUI* hud = TWindow::GetCast<TGameUI>(GetChildWindow("gameui", -1));
+    TGameData* world = mGameData;
+    if (!hud || !world) {
+        return;
+    }
+    int scores[2] = {0, 0};
+    if (TScoreManager* manager = world->mScoreManager) {
+        for (int player = 0; player < 2; ++player) {
+            scores[player] =
+                manager->mState.mScore[player] - manager->mState.mLevelStartScore[player];
+        }
+    }
+    TLevelManager* levels = world->mLevelManager;
+    hud->Update(dt, scores[0], scores[1], levels ? levels->GetCurrentGoal() : 0,
+                levels ? levels->GetCurrentExpert() : 0,
+                gSettings ? gSettings->GetCurrentLevel() : 0, world->mState.mStars,
+                world->mState.mLevelProgress);
+    // The waitresses' head shots come with their looks; until then both are empty.
+    hud->SetHeadShots(boost::shared_ptr<TTexture>(), boost::shared_ptr<TTexture>());
+}
+
+void TGame::SetUINames(bool clear) {
+    TGameUI* hud = TWindow::GetCast<TGameUI>(GetChildWindow("gameui", -1));
+    if (!hud) {
+        return;
+    }
+    if (clear) {
+        hud->SetNames("", "");
+        return;
+    }
+    // Names are typed by players or come from data: shown as typed, never read as markup.
+    str own = TTextGraphic::EscapeMarkup(GetUserName(false));
+    str other = TTextGraphic::EscapeMarkup(GetUserName(true));
+    if (!mGameData || mGameData->mLocalPlayer == 0) {
+        hud->SetNames(own, other);
+    } else {
+        hud->SetNames(other, own);
+    }
+}
+
+str TGame::GetUserName(bool opponent) {
+    if (!opponent) {
+        return gSettings ? gSettings->GetCurrentUserName() : str("");
+    }
+    // The opponent on one machine is player 1's computer player, which the game does not
+    // have yet: no name.
+    return str("");
+}
+
+str TGame::GetUserNamePlayerNumber(int player) {
+    int local = mGameData ? mGameData->mLocalPlayer : 0;
+    return GetUserName(player != local);
+}
