@@ -100,7 +100,8 @@ void TGame::SetupLevel() {
     SetupStars(true);
     // The HUD's set-up for the level comes with the HUD.
     HideChild("upgrade");
-    // The computer players and the event queue, reset here first, come with play.
+    // The computer players are reset first once they exist.
+    mEventManager.Reset();
     world->AdjustQueue();
 
     if (gSettings->GetCurrentGameModeInt() == TSettings::kCareerMode && world->mScoreManager) {
