@@ -3,6 +3,92 @@
 -- "scripts/game.lua"; the game window closes it by that name when the game ends.
 require("scripts/ui.lua")
 
+-- The head-up display ------------------------------------------------------------------------
+-- The HUD "gameui" builds its panel "uihud" for each level with one of these functions. All
+-- places are screen pixels: the HUD covers the game window. The goal meter turns behind the
+-- single-player panel, seen through its half-ring window; the day timer's place is its
+-- animation's registration point (142, 76).
+
+kHudNumberFont = "fonts/heading.mvec"
+kHudTeal = Color(42, 140, 140)
+kHudLeaf = Color(69, 122, 67)
+
+local function HudText(name, x, y, w, h, font, size, colour, flags)
+    return Text({
+        name = name,
+        x = x, y = y, w = w, h = h,
+        label = "#",
+        font = { font, size, colour },
+        flags = flags or (kHAlignCenter + kVAlignCenter),
+    })
+end
+
+local function HudPicture(name, image, x, y)
+    return Bitmap({ name = name, x = x, y = y, image = image, alpha = true })
+end
+
+local function LivesIcons(x, y)
+    local icons = {}
+    for i = 0, 4 do
+        icons[i + 1] = HudPicture("livesicon_" .. i, "ui/hud/lives_star.png", x + 18 * i, y)
+    end
+    return Group(icons)
+end
+
+-- Score, goal, level, open or closed and the lives on the panel at (4, 4).
+function MakeCareerSingleUI()
+    MakeDialog({
+        Window({
+            name = "uihud",
+            x = 0, y = 0, w = 800, h = 600,
+        -- The HUD between its two layers: score bubbles and the flashlight's darkness below
+        -- it, the tutorial and the banners above it.
+        GameUILayer({ name = "gameuilayer", x = 0, y = 0, w = 800, h = 600 }),
+        GameUI({
+            name = "gameui",
+            x = 0, y = 0, w = 800, h = 600,
+            meterx = 16, metery = 14,
+            meterstartdeg = 180, meterenddeg = 0, meterspeed = 120,
+            endlessmeterx = 16, endlessmetery = 14,
+            endlessmeterstartdeg = 180, endlessmeterenddeg = 0, endlessmeterspeed = 120,
+            needlex = 198, needley = 68, needlecenterx = 208, needlecentery = 102,
+            needlerange = 80, needlespeed = 60, mpfullmeter = 2000,
+        }),
+        GamePostUILayer({ name = "gamepostuilayer", x = 0, y = 0, w = 800, h = 600 }),
+            HudPicture("singlebase", "ui/hud/ui_single_story_base.png", 4, 4),
+            HudText("scoreval1", 120, 14, 102, 36, kHudNumberFont, 24, kCharcoal),
+            HudText("goal", 12, 64, 96, 20, kTextFont, 13, kHudTeal),
+            HudText("openclosed", 166, 56, 56, 20, kTextFont, 14, kHudLeaf),
+            HudText("level", 166, 80, 56, 18, kHudNumberFont, 12, kCream),
+            LivesIcons(16, 86),
+        }),
+    })
+end
+
+-- Against the other player or the computer: player 1 top left, player 2 on the right below
+-- the pause button, the needle's dial between player 1's score and the timer.
+function MakeMultiplayerShiftUI()
+    MakeDialog({
+        Window({
+            name = "uihud",
+            x = 0, y = 0, w = 800, h = 600,
+            HudPicture("player1scorebase", "ui/hud/score-base_purple.png", 78, 10),
+            HudPicture("player1base", "ui/hud/avatar-base_purple.png", 4, 4),
+            Window({ name = "playerhead1", x = 4, y = 4, w = 80, h = 82 }),
+            HudText("scoreval1", 98, 16, 130, 28, kHudNumberFont, 22, kCharcoal),
+            HudText("playername1", 2, 86, 140, 18, kTextFont, 14, kCharcoal),
+            HudText("level", 2, 104, 120, 18, kHudNumberFont, 12, kCharcoal),
+            HudPicture("compete_dial", "ui/hud/compete_dial.png", 168, 62),
+            HudPicture("player2scorebase", "ui/hud/score-base_turqoise.png", 560, 64),
+            HudPicture("player2base", "ui/hud/avatar-base_turqoise.png", 716, 56),
+            Window({ name = "playerhead2", x = 716, y = 56, w = 80, h = 82 }),
+            HudText("scoreval2", 572, 70, 130, 28, kHudNumberFont, 22, kCharcoal),
+            HudText("playername2", 656, 138, 140, 18, kTextFont, 14, kCharcoal,
+                    kHAlignRight + kVAlignCenter),
+        }),
+    })
+end
+
 MakeDialog({
     GameWindow({
         name = "maingamewindow",

@@ -224,24 +224,27 @@ void TGame::PostChildrenInit(TWindowStyle& style) {
 }
 
 // The work of each state's frame step; the table follows the state numbers.
-TGame::TStateWork const TGame::kStateWork[kNumGameStates] = {
-    &TGame::StateStart,              // 0 start of the first level
-    &TGame::StatePlay,               // 1 play
-    &TGame::UpdateFadeOut,           // 2 fade out
-    &TGame::UpdateFadeIn,            // 3 fade in
-    &TGame::UpdateCareerChoicesIn,   // 4 career choices come in
-    &TGame::StateCareerChoicesOpen,  // 5 career choices open
-    &TGame::StateIntroDue,           // 6 intro due
-    nullptr,                         // 7 unused
-    nullptr,                         // 8 unused
-    nullptr,                         // 9 unused
-    &TGame::StateIntroOpen,          // 10 intro open
-    &TGame::UpdateLevelIntroOut,     // 11 intro out
-    nullptr,                         // 12 level over open: the screen calls back
-    &TGame::UpdateConnectMultiplayer,  // 13 two-player connect
-    &TGame::StateWaitForPeer,        // 14 waiting for the peer
-    &TGame::UpdateGameOverText,      // 15 game-over text
-};
+TGame::TStateWork TGame::StateWork(int state) {
+    static TStateWork const kWork[kNumGameStates] = {
+        &TGame::StateStart,                // 0 start of the first level
+        &TGame::StatePlay,                 // 1 play
+        &TGame::UpdateFadeOut,             // 2 fade out
+        &TGame::UpdateFadeIn,              // 3 fade in
+        &TGame::UpdateCareerChoicesIn,     // 4 career choices come in
+        &TGame::StateCareerChoicesOpen,    // 5 career choices open
+        &TGame::StateIntroDue,             // 6 intro due
+        nullptr,                           // 7 unused
+        nullptr,                           // 8 unused
+        nullptr,                           // 9 unused
+        &TGame::StateIntroOpen,            // 10 intro open
+        &TGame::UpdateLevelIntroOut,       // 11 intro out
+        nullptr,                           // 12 level over open: the screen calls back
+        &TGame::UpdateConnectMultiplayer,  // 13 two-player connect
+        &TGame::StateWaitForPeer,          // 14 waiting for the peer
+        &TGame::UpdateGameOverText,        // 15 game-over text
+    };
+    return state >= 0 && state < kNumGameStates ? kWork[state] : nullptr;
+}
 
 bool TGame::OnTaskAnimate() {
     if (!mGameData || !gSettings) {
@@ -253,9 +256,8 @@ bool TGame::OnTaskAnimate() {
     mGameData->mLastFrameTime = now;
     mFrameMs = elapsed;
 
-    int state = mGameData->mGameState;
-    if (state >= 0 && state < kNumGameStates && kStateWork[state]) {
-        (this->*kStateWork[state])(dt);
+    if (TStateWork work = StateWork(mGameData->mGameState)) {
+        (this->*work)(dt);
     }
 
     UpdateUI(dt);

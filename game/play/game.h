@@ -228,8 +228,8 @@ public:
 
 private:
     typedef void (TGame::*TStateWork)(float dt);
-    // The work of each game state's frame step, indexed by the state; null for none.
-    static TStateWork const kStateWork[kNumGameStates];
+    // The work of a game state's frame step; null for none.
+    static TStateWork StateWork(int state);
 
     void SetGameState(int state);
     void SetFade(float level);

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "play/game.h"
 #include "play/game_data.h"
+#include "play/game_ui.h"
 #include "play/level_intro.h"
 #include "play/score_manager.h"
 #include "play/window_slide.h"
@@ -98,7 +99,10 @@ void TGame::SetupLevel() {
 
     world->InitForLevel(&mGlobalConfig);
     SetupStars(true);
-    // The HUD's set-up for the level comes with the HUD.
+    if (TGameUI* hud = TWindow::GetCast<TGameUI>(GetChildWindow("gameui", -1))) {
+        hud->SetupForLevel(gSettings->MultiPlayerGame(true), UseStars(),
+                           world->mLevelManager && world->mLevelManager->GetAIType() != 0, world);
+    }
     HideChild("upgrade");
     // The computer players are reset first once they exist.
     mEventManager.Reset();
