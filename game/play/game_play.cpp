@@ -43,6 +43,11 @@ enum EPlayActivity {
     kActivityLocalTwoPlayer = 7,
 };
 
+// Parties and tables take the tutorial only while it runs (a null one means none runs).
+TTutorial* RunningTutorial(TGameData* world) {
+    return world->mTutorial.IsActive() ? &world->mTutorial : nullptr;
+}
+
 bool Replaying() { return gSettings && gSettings->mReplaying; }
 
 bool Endless() { return gSettings && gSettings->GetCurrentGameModeInt() == TSettings::kEndlessMode; }
@@ -288,7 +293,7 @@ bool TGame::UpdateTableParties(float dt) {
         TParty* party = station->mParty;
         int result = station->Update(dt, world->mEatingStations, world->mYoz,
                                      &world->mFoodStations, world->mScoreManager,
-                                     &world->mTutorial, &world->mInteractions, mop, dessert,
+                                     RunningTutorial(world), &world->mInteractions, mop, dessert,
                                      penalty, world->mLocalPlayer);
         if (result == 1 || result == 2) {
             world->PartyLeftTable(party, station);
@@ -315,7 +320,7 @@ bool TGame::UpdateLine(float dt) {
         // The next party is taken first, so that this one can leave the line.
         auto next = std::next(it);
         if (!party->Update(dt, nullptr, world->mEatingStations, world->mScoreManager,
-                           &world->mTutorial, world->mInteractions, false, dessert)) {
+                           RunningTutorial(world), world->mInteractions, false, dessert)) {
             if (party->mState.mOnBench && world->mBench) {
                 world->mBench->mOccupied = false;
             }

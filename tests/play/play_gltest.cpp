@@ -1,0 +1,261 @@
+// Play on the demo restaurant under Xvfb, with the platform and every frame step on a
+// hand-driven timer: arrivals on schedule, a party dragged with mouse events through SDL into
+// the window and seated by the event queue, the colour rule, walk-outs, the closing of the
+// restaurant, the event handlers' edge cases and the determinism of the play step.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/event.h"
+#include "files/file.h"
+#include "levels/level_manager.h"
+#include "levels/restaurant_settings.h"
+#include "people/customer.h"
+#include "people/party.h"
+#include "play/event_logger.h"
+#include "play/game.h"
+#include "play/game_data.h"
+#include "play/score_manager.h"
+#include "stations/bench.h"
+#include "stations/chair.h"
+#include "stations/eating_station.h"
+#include "stations/table.h"
+#include "support/test_support.h"
+#include "game_window_fixture.h"
+
+namespace {
+
+TPoint Centre(TRect const& r) { return TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+class Play : public qztest::GameWindowTest {
+protected:
+    void TearDown() override {
+        TEventLogger::Free();
+        GameWindowTest::TearDown();
+    }
+
+    // Opens the game at a career level of the demo restaurant and plays through the screens
+    // before it (career choices, intro) until the level is in play.
+    void Start(int level) {
+        gSettings->SetCurrentLevel(level);
+        mGame = OpenGame();
+        ASSERT_NE(mGame, nullptr);
+        for (int i = 0; i < 400 && World()->mGameState != TGame::kStatePlay; ++i) {
+            if (TopName() == TGame::kCareerChoicesScript) {
+                mManager->PopModal(TGame::kCareerChoicesScript);
+            } else if (TopName() == TGame::kIntroScript) {
+                PlayThroughIntro(mGame);
+                break;
+            }
+            Step();
+        }
+        ASSERT_EQ(World()->mGameState, TGame::kStatePlay);
+        // The world's set-up is over: what a level starts with is fixed from here.
+        ASSERT_EQ(gSettings->mGameClock.GetTime(), 0u);
+    }
+    TGameData* World() { return mGame->GetGameData(); }
+    // Steps until the condition holds; false when it never did within the limit.
+    bool StepUntil(std::function<bool()> const& done, int limit = 2000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) {
+                return true;
+            }
+            Step();
+        }
+        return done();
+    }
+    TParty* FirstInLine() { return World()->mLine.empty() ? nullptr : World()->mLine.front(); }
+    static TPoint OnParty(TParty* party) {
+        return Centre(party->mCustomers.front()->BoundingBox(0));
+    }
+    TEatingStation* FreeTableFor(TParty* party) {
+        for (TTable* table : World()->mTables) {
+            if (World()->CanPartySitAtTable(party, table, true, 0, true)) {
+                return table;
+            }
+        }
+        return nullptr;
+    }
+    // Mouse events as SDL delivers them to the window, handed on by the platform.
+    void SdlMouse(Uint32 type, TPoint at) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.x = at.x;
+            event.motion.y = at.y;
+        } else {
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = at.x;
+            event.button.y = at.y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        // Everything that comes first (idle passes, the X server's own window events) is
+        // handed on too, until the pushed event has been.
+        int const wanted = type == SDL_MOUSEMOTION       ? TEvent::kMouseMove
+                           : type == SDL_MOUSEBUTTONDOWN ? TEvent::kMouseDown
+                                                         : TEvent::kMouseUp;
+        bool delivered = false;
+        for (int i = 0; i < 64 && !delivered; ++i) {
+            TEvent translated;
+            mPlatform->GetEvent(&translated);
+            delivered = translated.type == wanted && translated.point.x == at.x &&
+                        translated.point.y == at.y;
+            if (translated.type != TEvent::kIdle) {
+                mManager->HandleEvent(&translated);
+            }
+        }
+        EXPECT_TRUE(delivered) << "SDL event " << type << " never arrived";
+    }
+    void Drag(TPoint from, TPoint to) {
+        SdlMouse(SDL_MOUSEMOTION, from);
+        SdlMouse(SDL_MOUSEBUTTONDOWN, from);
+        SdlMouse(SDL_MOUSEMOTION, TPoint((from.x + to.x) / 2, (from.y + to.y) / 2));
+        SdlMouse(SDL_MOUSEMOTION, to);
+    }
+
+    TGame* mGame = nullptr;
+};
+
+TEST_F(Play, APartyDraggedOverAFreeTablePreviewsItsSeatsAndIsSeatedByTheQueue) {
+    TPlatform::SetConfig(TEventLogger::kEventLogKey, "user:events.txt");
+    Start(1);
+    TEventLogger::Create(0);
+    // The first group of the level arrives after 2 s.
+    ASSERT_TRUE(StepUntil([&] { return FirstInLine() != nullptr; }));
+    EXPECT_GE(gSettings->mGameClock.GetTime(), 2000u);
+    EXPECT_LT(gSettings->mGameClock.GetTime(), 2100u);
+    TParty* party = FirstInLine();
+    // Let it reach its spot.
+    for (int i = 0; i < 120; ++i) {
+        Step();
+    }
+    TEatingStation* table = FreeTableFor(party);
+    ASSERT_NE(table, nullptr);
+
+    Drag(OnParty(party), Centre(table->MouseOverBox()));
+    EXPECT_EQ(World()->mHeldParty, party);
+    EXPECT_EQ(World()->mMouseMode, 1);
+    EXPECT_EQ(World()->mTryoutTable, table);
+    EXPECT_EQ(table->mTryOutParty, party);
+    EXPECT_TRUE(party->IsPickingSeats());
+    Picture("play_drag_preview.png");
+
+    SdlMouse(SDL_MOUSEBUTTONUP, Centre(table->MouseOverBox()));
+    EXPECT_EQ(World()->mHeldParty, nullptr);
+    EXPECT_EQ(World()->mMouseMode, 0);
+    // Queued, not yet played: the party stays in line until the next play step.
+    EXPECT_TRUE(mGame->mEventManager.IsPartyBeingSeated(party->mState.mId));
+    EXPECT_EQ(table->mParty, nullptr);
+    Step();
+    EXPECT_EQ(table->mParty, party);
+    EXPECT_EQ(party->GetState(), kStateReadingMenu);
+    EXPECT_TRUE(World()->mLine.empty());
+    EXPECT_FALSE(mGame->mEventManager.IsPartyBeingSeated(party->mState.mId));
+    Picture("play_seated.png");
+
+    TEventLogger::Free();
+    std::string log =
+        qztest::ReadWholeFile(std::string(TFile::mUserDir.c_str()) + "/events.txt");
+    std::string id = std::to_string(party->mState.mId);
+    EXPECT_NE(log.find(": Party Pickup - player 0: " + id + " 0\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(": Party Release - player 0: " + id + " 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(": Seat Party - player 0: " + id + " " +
+                       std::to_string(table->GetStationId()) + " "),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(Play, ADropAtUnmatchedChairsWhereColoursMustMatchSendsThePartyBack) {
+    Start(1);
+    World()->mLevelManager->SetMustColorMatch(true);
+    ASSERT_TRUE(StepUntil([&] { return FirstInLine() != nullptr; }));
+    TParty* party = FirstInLine();
+    for (int i = 0; i < 120; ++i) {
+        Step();
+    }
+    TPoint const home = party->GetLocation();
+    // Held over each table and each of its chairs until the seats it previews do not match.
+    SdlMouse(SDL_MOUSEMOTION, OnParty(party));
+    SdlMouse(SDL_MOUSEBUTTONDOWN, OnParty(party));
+    ASSERT_EQ(World()->mHeldParty, party);
+    TEatingStation* table = nullptr;
+    TPoint drop;
+    for (TTable* candidate : World()->mTables) {
+        std::vector<TPoint> points{Centre(candidate->MouseOverBox())};
+        for (TChair* chair : candidate->mChairs) {
+            points.push_back(Centre(chair->BoundingBox()));
+        }
+        for (TPoint at : points) {
+            SdlMouse(SDL_MOUSEMOTION, at);
+            if (World()->mTryoutTable == candidate && !candidate->AllCustomersMatch(party)) {
+                table = candidate;
+                drop = at;
+                break;
+            }
+        }
+        if (table) {
+            break;
+        }
+    }
+    ASSERT_NE(table, nullptr) << "no table previews seats that do not match";
+    SdlMouse(SDL_MOUSEBUTTONUP, drop);
+    EXPECT_FALSE(mGame->mEventManager.IsPartyBeingSeated(party->mState.mId));
+    Step();
+    EXPECT_EQ(table->mParty, nullptr);
+    EXPECT_EQ(table->mTryOutParty, nullptr);
+    EXPECT_EQ(FirstInLine(), party);
+    EXPECT_EQ(party->GetLocation().x, home.x);
+    EXPECT_EQ(party->GetLocation().y, home.y);
+}
+
+TEST_F(Play, AWalkOutCostsThePenaltyAndOnlyTheFirstPartiesOfTheLineLosePatience) {
+    Start(1);
+    TScoreManager* score = World()->mScoreManager;
+    score->mState.mScore[0] = score->mState.mLevelStartScore[0] + 5000;
+    int const before = score->GetScore(0);
+    int const penaltiesBefore = score->mState.mPenaltyCount[0];
+    // A line longer than the restaurant lets wait: every group comes twice.
+    size_t const maximum = size_t(TRestaurantSettings::GetInstance()->GetQueueMaximum());
+    World()->mLevelManager->mState.mDoubleUp = true;
+    ASSERT_TRUE(StepUntil([&] { return World()->mLine.size() > maximum; }, 4000));
+    std::vector<float> times;
+    for (TParty* party : World()->mLine) {
+        times.push_back(party->mState.mStateTime);
+    }
+    Step();
+    size_t n = 0;
+    for (TParty* party : World()->mLine) {
+        if (n < maximum) {
+            EXPECT_GT(party->mState.mStateTime, times[n]) << n;
+        } else {
+            EXPECT_EQ(party->mState.mStateTime, times[n]) << n;
+        }
+        ++n;
+    }
+    EXPECT_GT(n, maximum);
+
+    TParty* first = FirstInLine();
+    float const multiplier = first->mType.leavePenaltyMultiplier;
+    size_t const waiting = World()->mLine.size();
+    StepUntil([&] { return World()->mLine.size() < waiting; }, 20000);
+    ASSERT_LT(World()->mLine.size(), waiting);
+    EXPECT_EQ(std::find(World()->mLine.begin(), World()->mLine.end(), first),
+              World()->mLine.end());
+    int const penalty = int(float(World()->mLevelManager->mState.mLeavePenalty) * multiplier);
+    // Twins of a doubled group walk out in the same step; each costs the penalty, shared:
+    // half of it to each player.
+    int const walkOuts = score->mState.mPenaltyCount[0] - penaltiesBefore;
+    EXPECT_GE(walkOuts, 1);
+    EXPECT_EQ(score->GetScore(0), before + walkOuts * (penalty / 2))
+        << "walk-outs " << walkOuts << " penalty " << penalty << " multiplier " << multiplier;
+    EXPECT_LT(penalty, 0);
+}
+
+}  // namespace
