@@ -16,6 +16,8 @@
 #include "levels/level_manager.h"
 #include "levels/restaurant_settings.h"
 #include "people/customer.h"
+#include "people/customer_animations.h"
+#include "people/customer_settings.h"
 #include "people/party.h"
 #include "play/event_logger.h"
 #include "play/game.h"
@@ -34,8 +36,20 @@ TPoint Centre(TRect const& r) { return TPoint((r.left + r.right) / 2, (r.top + r
 
 class Play : public qztest::GameWindowTest {
 protected:
+    // The customers are drawn and the chairs coloured as the game's start-up prepares them.
+    void SetUp() override {
+        GameWindowTest::SetUp();
+        TCustomerAnimationManager::Initialize();
+        TCustomerSettings::LoadCustomerColors();
+    }
     void TearDown() override {
         TEventLogger::Free();
+        // The game and its parties go first, then the manager, then the platform.
+        while (mManager->GetTopModalWindow() && mManager->GetTopModalWindow() != mScreen) {
+            mManager->_PopModal();
+        }
+        mManager->ClearDestroyedWindows();
+        TCustomerAnimationManager::Release();
         GameWindowTest::TearDown();
     }
 
