@@ -155,6 +155,9 @@ public:
     TJoinedTable* TryToMergeTables(TParty* party, TEatingStation* table);
     void ValidatePickedUpParties();
     void DeleteGoneParties();
+    // Queues an event of the local player stamped at time, with the next event number.
+    void QueueEvent(uint32_t type, uint32_t time, uint16_t station, uint16_t party,
+                    uint8_t detail, uint8_t seat);
 
     // Stars (lives).
     bool UseStars();
@@ -254,9 +257,6 @@ private:
     void StarRule();
     void UpdateNoticeTimers(float dt);
     int LevelGain();
-    // Queues a local event stamped at time.
-    void QueueEvent(uint32_t type, uint32_t time, uint16_t station, uint16_t party,
-                    uint8_t detail, uint8_t seat);
     bool PickUpFromLine(TPoint const& point, int queueMaximum);
     void HoverLine(TPoint const& point, int queueMaximum);
     void DragHeldParty(TPoint const& point);

@@ -273,3 +273,220 @@ TEST_F(Play, AWalkOutCostsThePenaltyAndOnlyTheFirstPartiesOfTheLineLosePatience)
 }
 
 }  // namespace
+
+namespace {
+
+// Closes the restaurant at once: the schedule reads as exhausted after one party.
+void CloseNow(TLevelManager* levels) {
+    levels->mState.mPartiesCreated = 1;
+    levels->mGroupType = "";
+    levels->mGroupColors = "";
+}
+
+TEST_F(Play, AClosedEmptyRestaurantEndsAfterOneSecondAndADirtyTableWaitsForTheClosingTime) {
+    Start(1);
+    TGameData* world = World();
+    float endX = 0, speed = 0;
+    TRestaurantSettings::GetInstance()->GetClosedSignEnding(endX, speed);
+    ASSERT_GT(speed, 0);
+    ASSERT_LT(world->mState.mClosedSignPos.x, endX);
+    CloseNow(world->mLevelManager);
+    ASSERT_TRUE(world->mLevelManager->IsClosed());
+    // The sign slides right at its speed and stops exactly at its end.
+    float last = world->mState.mClosedSignPos.x;
+    int steps = 0;
+    while (world->mState.mClosedSignPos.x != endX && steps < 500) {
+        Step();
+        EXPECT_GT(world->mState.mClosedSignPos.x, last);
+        last = world->mState.mClosedSignPos.x;
+        ++steps;
+    }
+    EXPECT_EQ(world->mState.mClosedSignPos.x, endX);
+    // Clean and empty: the level ends once a second has passed idle (64 steps of 16 ms).
+    ASSERT_TRUE(StepUntil([&] { return world->mGameState == TGame::kStateLevelOverOpen; }, 200));
+    EXPECT_GT(world->mState.mClosingIdleTime, 1.0f);
+    EXPECT_LT(world->mState.mClosingIdleTime, 1.0f + 0.017f);
+    EXPECT_TRUE(world->mState.mLevelEnded);
+}
+
+TEST_F(Play, ADirtyTableKeepsAClosedRestaurantOpenUntilTheClosingTime) {
+    Start(1);
+    TGameData* world = World();
+    CloseNow(world->mLevelManager);
+    world->mTables.front()->mState.mDirty = 1;
+    float const closing = world->mState.mClosingTime;
+    ASSERT_GT(closing, 1.0f);
+    ASSERT_TRUE(StepUntil([&] { return world->mGameState == TGame::kStateLevelOverOpen; },
+                          int(closing * 1000 / 16) + 10));
+    EXPECT_GT(world->mState.mClosingIdleTime, closing);
+    EXPECT_LT(world->mState.mClosingIdleTime, closing + 0.017f);
+}
+
+TEST_F(Play, SeatEventsThatCannotBeHonouredChangeOnlyTheLine) {
+    Start(1);
+    TGameData* world = World();
+    ASSERT_TRUE(StepUntil([&] { return FirstInLine() != nullptr; }));
+    TParty* party = FirstInLine();
+    TEatingStation* table = FreeTableFor(party);
+    ASSERT_NE(table, nullptr);
+    uint16_t const id = party->mState.mId;
+    // Seated once; a second seat event for it (the other player's, say) finds no party.
+    world->HandleSeatParty(0, id, table->GetStationId(), 0);
+    ASSERT_EQ(table->mParty, party);
+    TEatingStation* other = nullptr;
+    for (TTable* t : world->mTables) {
+        if (t != table) {
+            other = t;
+        }
+    }
+    world->HandleSeatParty(1, id, other->GetStationId(), 0);
+    EXPECT_EQ(table->mParty, party);
+    EXPECT_EQ(other->mParty, nullptr);
+    // Unknown ids and players other than 0 and 1 change nothing.
+    world->HandleSeatParty(0, 999, table->GetStationId(), 0);
+    world->HandleSeatParty(7, id, other->GetStationId(), 0);
+    world->HandleStationClickEvent(0, 999, 0);
+    EXPECT_EQ(other->mParty, nullptr);
+
+    // The next party: a dirty table or one taken sends it back to its line spot.
+    ASSERT_TRUE(StepUntil([&] { return FirstInLine() != nullptr; }, 4000));
+    TParty* next = FirstInLine();
+    for (int i = 0; i < 120; ++i) {
+        Step();
+    }
+    TPoint const spot = next->GetLocation();
+    other->mState.mDirty = 1;
+    world->HandleSeatParty(0, next->mState.mId, other->GetStationId(), 0);
+    EXPECT_EQ(other->mParty, nullptr);
+    EXPECT_EQ(FirstInLine(), next);
+    EXPECT_EQ(next->GetLocation().x, spot.x);
+    EXPECT_EQ(next->GetLocation().y, spot.y);
+    world->HandleSeatParty(0, next->mState.mId, table->GetStationId(), 0);
+    EXPECT_EQ(table->mParty, party);
+    EXPECT_EQ(FirstInLine(), next);
+}
+
+TEST_F(Play, SeatingRulesForSizesBabiesZonesAndReservations) {
+    Start(1);
+    TGameData* world = World();
+    ASSERT_TRUE(StepUntil([&] { return FirstInLine() != nullptr; }));
+    TParty* party = FirstInLine();
+    TTable* four = nullptr;
+    TTable* two = nullptr;
+    for (TTable* table : world->mTables) {
+        (table->GetSeatCount() == 4 ? four : two) = table;
+    }
+    ASSERT_TRUE(four && two);
+    // The level's tables seat 4, 4 and 2: a party of 4 fits, of 5 not.
+    EXPECT_TRUE(world->CanSitParty(4));
+    EXPECT_FALSE(world->CanSitParty(5));
+    // Zones: a shared table (-1) takes either player's party; in a split level a zone-0 table
+    // refuses player 1.
+    world->mLevelManager->SetTableType(1);
+    for (TTable* table : world->mTables) {
+        table->mState.mZoned = 1;
+        table->mState.mZone = 0;
+    }
+    EXPECT_FALSE(world->CanSitParty(2));
+    EXPECT_TRUE(world->CanPartySitAtTable(party, four, true, 0, true));
+    EXPECT_FALSE(world->CanPartySitAtTable(party, four, true, 1, true));
+    four->mState.mZone = -1;
+    EXPECT_TRUE(world->CanPartySitAtTable(party, four, true, 1, true));
+    EXPECT_TRUE(world->CanSitParty(2));
+    world->mLevelManager->SetTableType(0);
+    // A party with a baby only at a two-seat table.
+    party->mCustomers.front()->mState.mCarriesBaby = true;
+    EXPECT_FALSE(world->CanPartySitAtTable(party, four, true, 0, true));
+    EXPECT_TRUE(world->CanPartySitAtTable(party, two, true, 0, true));
+    party->mCustomers.front()->mState.mCarriesBaby = false;
+    // A reservation names its table.
+    party->mState.mReservation = two->GetTableNumber();
+    EXPECT_FALSE(world->CanPartySitAtTable(party, four, true, 0, true));
+    EXPECT_TRUE(world->CanPartySitAtTable(party, two, true, 0, true));
+    party->mState.mReservation = -1;
+    // Seats: a party larger than the table only without the seat check.
+    EXPECT_EQ(party->mCustomers.size(), 2u);
+    two->SetSeatRange(0, 1);
+    EXPECT_FALSE(world->CanPartySitAtTable(party, two, true, 0, true));
+    EXPECT_TRUE(world->CanPartySitAtTable(party, two, false, 0, true));
+}
+
+TEST_F(Play, TwoPlayerClicksWait128MsAndEscapePausesOnlyAOnePlayerGame) {
+    Start(1);
+    TGameData* world = World();
+    IStation* station = world->mStations.front();
+    TPoint const at = Centre(static_cast<TEatingStation*>(station)->BoundingBox());
+    gSettings->SetMultiplayerLevelTestMode(true);
+    for (int i = 0; i < 3; ++i) {
+        Step();
+    }
+    unsigned const now = gSettings->mGameClock.GetTime();
+    ASSERT_TRUE(mGame->OnMouseDown(at));
+    ASSERT_FALSE(mGame->mEventManager.mPending.empty());
+    TGameEvent const& click = mGame->mEventManager.mPending.back();
+    EXPECT_EQ(click.mType, uint32_t(TGameEvent::kStationClick));
+    EXPECT_EQ(click.mTime, now + 128);
+    EXPECT_EQ(click.mStationId, station->GetStationId());
+    mGame->OnKeyDown(char(TEvent::kEscape), 0);
+    EXPECT_EQ(TopName(), TGame::kGameModalName);
+
+    gSettings->SetMultiplayerLevelTestMode(false);
+    mGame->mEventManager.Reset();
+    ASSERT_TRUE(mGame->OnMouseDown(at));
+    EXPECT_EQ(mGame->mEventManager.mPending.back().mTime, now);
+    mGame->OnKeyDown(char(TEvent::kEscape), 0);
+    EXPECT_EQ(TopName(), TGame::kPauseScript);
+}
+
+// What the play step changes, as bytes: the gameplay generator, the game clock, the scores,
+// every party and every table.
+std::string WorldHash(TGameData* world) {
+    std::string bytes(TRandom::kSavedStateSize, '\0');
+    gSettings->mRandom.SaveState(&bytes[0], TRandom::kSavedStateSize);
+    auto add = [&bytes](auto const& value) {
+        bytes.append(reinterpret_cast<char const*>(&value), sizeof(value));
+    };
+    add(gSettings->mGameClock.GetTime());
+    add(world->mScoreManager->mState.mScore);
+    for (TParty* party : world->mParties) {
+        add(party->mState.mId);
+        add(party->mState.mState);
+        add(party->mState.mLocation);
+        add(party->mState.mHearts);
+    }
+    for (TEatingStation* table : world->mEatingStations) {
+        add(table->mParty ? int(table->mParty->mState.mId) : -1);
+        add(table->mState.mDirty);
+        add(table->mState.mReservationsUsed);
+    }
+    return bytes;
+}
+
+TEST_F(Play, TheSameSeedAndEventsGiveTheSameWorldAfter2000Steps) {
+    std::vector<std::string> hashes;
+    for (int run = 0; run < 2; ++run) {
+        gSettings->mRandom.Seed(4321);
+        Start(1);
+        TGameData* world = World();
+        for (int step = 0; step < 2000; ++step) {
+            // Every 200 steps the first party of the line is seated at the first free table.
+            if (step % 200 == 0 && FirstInLine()) {
+                TParty* party = FirstInLine();
+                if (TEatingStation* table = FreeTableFor(party)) {
+                    mGame->QueueEvent(TGameEvent::kSeatParty, gSettings->mGameClock.GetTime(),
+                                      table->GetStationId(), party->mState.mId, 0, 0);
+                }
+            }
+            Step();
+        }
+        hashes.push_back(WorldHash(world));
+        // Closed as the screens close it, so that the next DoModal opens a new game.
+        mManager->PopModal(TGame::kGameModalName);
+        Step();
+        mManager->ClearDestroyedWindows();
+        ASSERT_EQ(TopName(), mScreen->GetName().c_str());
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+}  // namespace
