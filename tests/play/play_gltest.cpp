@@ -490,3 +490,165 @@ TEST_F(Play, TheSameSeedAndEventsGiveTheSameWorldAfter2000Steps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Play, TheTutorialLevelTakesThePartyOnlyAtTheTableItNames) {
+    Start(0);
+    TGameData* world = World();
+    ASSERT_TRUE(world->mTutorial.IsActive());
+    ASSERT_TRUE(StepUntil([&] { return FirstInLine() != nullptr; }));
+    TParty* party = FirstInLine();
+    for (int i = 0; i < 120; ++i) {
+        Step();
+    }
+    TEatingStation* named = nullptr;
+    TEatingStation* other = nullptr;
+    for (TTable* table : world->mTables) {
+        (table->GetTableNumber() == 0 ? named : other) = table;
+    }
+    ASSERT_TRUE(named && other);
+    // Held over another table: no preview there, so a drop queues no seat event.
+    Drag(OnParty(party), Centre(other->MouseOverBox()));
+    ASSERT_EQ(world->mHeldParty, party);
+    EXPECT_EQ(world->mTryoutTable, nullptr);
+    EXPECT_EQ(world->mTutorial.GetCurrentStep(), 2);  // arrived and picked up
+    SdlMouse(SDL_MOUSEBUTTONUP, Centre(other->MouseOverBox()));
+    EXPECT_FALSE(mGame->mEventManager.IsPartyBeingSeated(party->mState.mId));
+    Step();
+    EXPECT_EQ(other->mParty, nullptr);
+    // Let go, the pick-up step is current again; at the named table the party sits.
+    EXPECT_EQ(world->mTutorial.GetCurrentStep(), 1);
+    Drag(OnParty(party), Centre(named->MouseOverBox()));
+    EXPECT_EQ(world->mTryoutTable, named);
+    SdlMouse(SDL_MOUSEBUTTONUP, Centre(named->MouseOverBox()));
+    Step();
+    EXPECT_EQ(named->mParty, party);
+    EXPECT_EQ(world->mTutorial.GetCurrentStep(), 3);
+    Picture("play_tutorial_seated.png");
+}
+
+TEST_F(Play, TheBenchTakesOnePartyByEventAndGivesItBackWithoutOne) {
+    Start(1);
+    TGameData* world = World();
+    // The bench upgrade: the level's layout has none.
+    mGame->EnableBench(2, false);
+    ASSERT_TRUE(world->mBench->mEnabled);
+    EXPECT_EQ(world->mState.mBenchHeartBoost, 2);
+    TRect const box = world->mBench->BoundingBox();
+    ASSERT_LT(box.left, box.right);
+    ASSERT_TRUE(StepUntil([&] { return world->mLine.size() >= 2; }, 4000));
+    for (int i = 0; i < 120; ++i) {
+        Step();
+    }
+    TParty* first = FirstInLine();
+    TParty* second = *std::next(world->mLine.begin());
+    // A line party dropped on the bench: a bench event seats it there.
+    Drag(OnParty(first), Centre(box));
+    ASSERT_EQ(world->mHeldParty, first);
+    EXPECT_TRUE(first->mState.mOnBench);  // the preview
+    EXPECT_FALSE(world->mBench->mOccupied);
+    SdlMouse(SDL_MOUSEBUTTONUP, Centre(box));
+    ASSERT_FALSE(mGame->mEventManager.mPending.empty());
+    EXPECT_EQ(mGame->mEventManager.mPending.back().mType, uint32_t(TGameEvent::kBenchParty));
+    Step();
+    EXPECT_TRUE(first->mState.mOnBench);
+    EXPECT_TRUE(world->mBench->mOccupied);
+    // The bench is taken: a bench event for the second party sends it back to its spot.
+    TPoint const spot = second->GetLocation();
+    world->mHeldPartyHome = spot;
+    world->HandleBenchParty(0, second->mState.mId);
+    EXPECT_FALSE(second->mState.mOnBench);
+    EXPECT_TRUE(world->mBench->mOccupied);
+    // Taken from the bench, the party is held 50 pixels off the mouse; dropped back there it
+    // sits again without an event.
+    mGame->mEventManager.Reset();
+    TPoint const grab = OnParty(first);
+    SdlMouse(SDL_MOUSEMOTION, grab);
+    SdlMouse(SDL_MOUSEBUTTONDOWN, grab);
+    ASSERT_EQ(world->mHeldParty, first);
+    EXPECT_EQ(world->mGrabOffset.x, 0);
+    EXPECT_EQ(world->mGrabOffset.y, -50);
+    EXPECT_TRUE(world->mHeldFromBench);
+    SdlMouse(SDL_MOUSEMOTION, Centre(box));
+    SdlMouse(SDL_MOUSEBUTTONUP, Centre(box));
+    for (TGameEvent const& event : mGame->mEventManager.mPending) {
+        EXPECT_NE(event.mType, uint32_t(TGameEvent::kBenchParty));
+    }
+    EXPECT_TRUE(first->mState.mOnBench);
+    EXPECT_TRUE(world->mBench->mOccupied);
+}
+
+TEST_F(Play, APartyHeldByTheOtherPlayerCannotBePickedUpAndWavesSkipTheHeldParty) {
+    Start(1);
+    TGameData* world = World();
+    world->mLevelManager->mState.mDoubleUp = true;
+    ASSERT_TRUE(StepUntil([&] { return world->mLine.size() >= 3; }, 4000));
+    for (int i = 0; i < 120; ++i) {
+        Step();
+    }
+    auto it = world->mLine.begin();
+    TParty* first = *it++;
+    TParty* second = *it++;
+    TParty* third = *it;
+    world->HandlePickupParty(1, first->mState.mId);
+    // The top of the first party's figures: the parties behind stand lower.
+    TRect const figure = first->mCustomers.front()->BoundingBox(0);
+    EXPECT_FALSE(mGame->OnMouseDown(TPoint((figure.left + figure.right) / 2, figure.top + 4)));
+    EXPECT_EQ(world->mHeldParty, nullptr);
+    // The other player lets go; a release naming the wrong holder changes nothing.
+    world->HandleReleaseParty(0, first->mState.mId);
+    EXPECT_TRUE(first->mState.mPickedUp);
+    world->HandleReleaseParty(1, first->mState.mId);
+    EXPECT_FALSE(first->mState.mPickedUp);
+
+    // The second party held: a wave of three starts the first at once and the third after
+    // 0.5 s, and leaves the held one alone.
+    world->mHeldParty = second;
+    mGame->StartWave(3);
+    EXPECT_FLOAT_EQ(first->mState.mWaveDelay, 0.001f);
+    EXPECT_EQ(second->mState.mWaveDelay, 0.0f);
+    EXPECT_FLOAT_EQ(third->mState.mWaveDelay, 0.5f);
+    world->mHeldParty = nullptr;
+}
+
+TEST_F(Play, AGonePartyIsDeletedAtTheSafeTimeAndItsReservationMovesOn) {
+    Start(1);
+    TGameData* world = World();
+    world->mLevelManager->mState.mDoubleUp = true;
+    ASSERT_TRUE(StepUntil([&] { return world->mLine.size() >= 3; }, 4000));
+    auto it = world->mLine.begin();
+    TParty* gone = *it++;
+    TParty* waiting = *it++;
+    TParty* leaving = *it;
+    TEatingStation* table = world->mEatingStations.back();
+    int const number = table->GetTableNumber();
+    gone->mState.mReservation = number;
+    waiting->mState.mReservation = -1;
+    world->mLine.remove(gone);
+    gone->mState.mGone = true;
+    gone->mState.mGoneTime = int32_t(gSettings->mGameClock.GetTime() + 100);
+    table->mState.mReservationArrived = 1;
+    int const used = table->mState.mReservationsUsed;
+    size_t const parties = world->mParties.size();
+    // Not before the safe time (on one machine, the game clock).
+    mGame->DeleteGoneParties();
+    EXPECT_EQ(world->mParties.size(), parties);
+    gSettings->mGameClock.SetTime(gSettings->mGameClock.GetTime() + 100);
+    mGame->DeleteGoneParties();
+    EXPECT_EQ(world->mParties.size(), parties - 1);
+    EXPECT_EQ(table->mState.mReservationArrived, 0);
+    EXPECT_EQ(table->mState.mReservationsUsed, used + 1);
+
+    // A party still waiting with the same reservation keeps the mark on.
+    world->mLine.remove(leaving);
+    leaving->mState.mReservation = number;
+    leaving->mState.mGone = true;
+    leaving->mState.mGoneTime = 0;
+    waiting->mState.mReservation = number;
+    mGame->DeleteGoneParties();
+    EXPECT_EQ(table->mState.mReservationArrived, 1);
+    EXPECT_EQ(table->mState.mReservationsUsed, used + 2);
+}
+
+}  // namespace
