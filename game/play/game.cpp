@@ -78,7 +78,10 @@ TGame::TGame()
       mStartLevel(0),
       mRematch(false),
       mReportedNoFade(false),
-      mReportedNoPanel(false) {
+      mReportedNoPanel(false),
+      mNoiseReportedFor(0),
+      mReportedNoNoise(false),
+      mFrameMs(0) {
     ++mGameObjectsCreated;
     IStation::mStationIdCounter = 0;
 
@@ -251,6 +254,7 @@ bool TGame::OnTaskAnimate() {
     uint32_t elapsed = uint32_t(now - mGameData->mLastFrameTime);
     float dt = float(elapsed) / 1000.0f;
     mGameData->mLastFrameTime = now;
+    mFrameMs = elapsed;
 
     if (TStateWork work = StateWork(mGameData->mGameState)) {
         (this->*work)(dt);
@@ -282,9 +286,12 @@ void TGame::StateStart(float) {
     }
 }
 
-// The play step comes with the event queue and the input; until then a level in play
-// stands still.
-void TGame::StatePlay(float) {}
+// Outside online games play runs once a frame with the frame's time; online games advance in
+// whole 32-ms steps, which come with two-player games.
+void TGame::StatePlay(float dt) {
+    mEventManager.UpdatePendingActions(this, mGameData);
+    UpdatePlay(dt, mFrameMs);
+}
 
 void TGame::StateCareerChoicesOpen(float) { SetGameState(kStateIntroDue); }
 

@@ -15,11 +15,15 @@
 #include "base/str.h"
 #include "files/xml_node.h"
 #include "lua/lua_bind.h"
+#include "play/event_manager.h"
 #include "stations/reservation.h"
 #include "ui/message.h"
 #include "ui/window.h"
 
+class TEatingStation;
 class TGameData;
+class TJoinedTable;
+class TParty;
 class TGame;
 class TLevelManager;
 class TModalWindow;
@@ -131,6 +135,30 @@ public:
     void SetupUpgradeScreen();
     void EnableUpgradeWindow(bool on);
 
+    // Play: one step of the level, its progress, the goals and the upgrade hooks.
+    int UpdatePlay(float dt, unsigned int ms);
+    void AdvanceGameState(float dt);
+    bool ReachedLevelGoal();
+    bool ReachedLevelExpert();
+    void StartWave(int count);
+    void DoStartDirty();
+    void EnableBench(float value, bool luxury);
+    void EnableMaitreD(float factor);
+    void EnterLevelOver();
+
+    // Input on the restaurant floor: it only queues events, except what a drag shows.
+    bool OnMouseDown(TPoint const& point) override;
+    bool OnMouseUp(TPoint const& point) override;
+    bool OnMouseMove(TPoint const& point) override;
+    bool OnKeyDown(char key, unsigned int modifiers) override;
+    bool CheckStationClicks(TPoint const& point);
+    TJoinedTable* TryToMergeTables(TParty* party, TEatingStation* table);
+    void ValidatePickedUpParties();
+    void DeleteGoneParties();
+    // Queues an event of the local player stamped at time, with the next event number.
+    void QueueEvent(uint32_t type, uint32_t time, uint16_t station, uint16_t party,
+                    uint8_t detail, uint8_t seat);
+
     // Stars (lives).
     bool UseStars();
     void SetupStars(bool reset);
@@ -180,6 +208,7 @@ public:
 
     // Members, in order.
     TGameData* mGameData;  // owned
+    TEventManager mEventManager;
     TXmlNode mGlobalConfig;
     boost::shared_ptr<TSound> mWalkOutSound;
     boost::shared_ptr<TSound> mUpgradeFlashSound;
@@ -219,9 +248,28 @@ private:
     void StateIntroOpen(float dt);
     void StateWaitForPeer(float dt);
 
+    // The play step's parts.
+    void UpdateArrivals(float dt);
+    void UpdateRandomEvents(float dt);
+    bool UpdateTableParties(float dt);
+    bool UpdateLine(float dt);
+    void AddPlayTime(float dt);
+    void StarRule();
+    void UpdateNoticeTimers(float dt);
+    int LevelGain();
+    bool PickUpFromLine(TPoint const& point, int queueMaximum);
+    void HoverLine(TPoint const& point, int queueMaximum);
+    void DragHeldParty(TPoint const& point);
+    bool DeveloperKey(char key, bool* handled);
+
     // The missing child "screenfade" or "introbackground" is reported once per game window.
     bool mReportedNoFade;
     bool mReportedNoPanel;
+    // The level (by its start stamp) whose noise generators were reported.
+    uint32_t mNoiseReportedFor;
+    bool mReportedNoNoise;
+    // The milliseconds of the present frame step.
+    uint32_t mFrameMs;
 };
 
 // Takes a window out of its parent and has the window manager destroy it late.

@@ -145,6 +145,26 @@ public:
     bool DrawYozs();
     bool DrawNewItems();
 
+    // Event handlers: the event queue plays every event into one of these. Players other than
+    // 0 and 1 change nothing.
+    void HandleSeatParty(int player, uint16_t partyId, uint16_t tableId, uint8_t seat);
+    void HandleStationClickEvent(int player, uint16_t stationId, uint8_t detail);
+    void HandlePickupParty(int player, uint16_t partyId);
+    void HandleReleaseParty(int player, uint16_t partyId);
+    void HandleBenchParty(int player, uint16_t partyId);
+
+    // Seating tests.
+    bool CanPartySitAtTable(TParty* party, TEatingStation* table, bool checkSeats, int player,
+                            bool checkHidden);
+    // Whether a party of this size could sit in every player's part of the floor.
+    bool CanSitParty(int partySize);
+
+    // The party held by the local player's mouse and its try-out over a table.
+    void LetGoOfCustomers();
+    void StopTryingOutParty();
+    void ValidateTryoutParty();
+    void ValidateMovingParty();
+
     // The values "config/global.xml" gives the world, with their defaults.
     struct TGlobalValues {
         float mHighChairPatience = 1.0f;
@@ -232,6 +252,9 @@ public:
     TGameDataState mState;
 
 private:
+    TParty* FindLineParty(uint16_t id);
+    TEatingStation* FindEatingStation(uint16_t id);
+    static bool ValidPlayer(int player, char const* event);
     void ReadConstructionValues(TXmlNode* globals);
     void ReadLevelValues(TXmlNode* globals);
     void SetupComputerOpponent(TXmlNode* globals);

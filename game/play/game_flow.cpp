@@ -108,7 +108,8 @@ void TGame::SetupLevel() {
                            world->mLevelManager && world->mLevelManager->GetAIType() != 0, world);
     }
     HideChild("upgrade");
-    // The computer players and the event queue, reset here first, come with play.
+    // The computer players are reset first once they exist.
+    mEventManager.Reset();
     world->AdjustQueue();
 
     if (gSettings->GetCurrentGameModeInt() == TSettings::kCareerMode && world->mScoreManager) {

@@ -1,0 +1,581 @@
+// The play step: one step of the level's simulation. It plays the due events, lets parties
+// arrive, updates the tables and the line, books walk-outs against the stars, decides
+// whether the level is over and last advances the game clock by exactly the step's length.
+// The order of the sub-steps decides which object sees which state; replays depend on it.
+#include <algorithm>
+#include <cmath>
+#include <list>
+
+#include "base/debug.h"
+#include "levels/level_manager.h"
+#include "levels/restaurant.h"
+#include "levels/restaurant_settings.h"
+#include "people/customer_animations.h"
+#include "people/party.h"
+#include "people/ram_animation.h"
+#include "play/game.h"
+#include "play/game_data.h"
+#include "play/score_manager.h"
+#include "profile/settings.h"
+#include "sound/sound.h"
+#include "stations/bench.h"
+#include "stations/eating_station.h"
+#include "stations/game_lua_api.h"
+#include "stations/table.h"
+#include "ui/window_manager.h"
+
+namespace {
+
+constexpr float kCacheClearSeconds = 10.0f;
+constexpr float kFullTurn = 6.2831855f;
+constexpr float kWaveDelayStep = 0.25f;
+constexpr float kIdleEndSeconds = 1.0f;
+
+// The profile's play-time entries by kind of play.
+enum EPlayActivity {
+    kActivityCareer = 0,
+    kActivityOwnDiner = 1,
+    kActivityDownloadedDiner = 2,
+    kActivityEndless = 3,
+    kActivityExpert = 4,
+    kActivityOnline = 5,
+    kActivityLocalTutorial = 6,
+    kActivityLocalTwoPlayer = 7,
+};
+
+// Parties and tables take the tutorial only while it runs (a null one means none runs).
+TTutorial* RunningTutorial(TGameData* world) {
+    return world->mTutorial.IsActive() ? &world->mTutorial : nullptr;
+}
+
+bool Replaying() { return gSettings && gSettings->mReplaying; }
+
+bool Endless() { return gSettings && gSettings->GetCurrentGameModeInt() == TSettings::kEndlessMode; }
+
+int QueueMaximum() {
+    TRestaurantSettings* places = TRestaurantSettings::GetInstance();
+    return places ? places->GetQueueMaximum() : 0;
+}
+
+void PlaySound(boost::shared_ptr<TSound> const& sound) {
+    if (sound && !Replaying()) {
+        sound->Play(false);
+    }
+}
+
+}  // namespace
+
+int TGame::UpdatePlay(float dt, unsigned int ms) {
+    TGameData* world = mGameData;
+    if (!world || !gSettings) {
+        return 0;
+    }
+    TGameData::TGameDataState& st = world->mState;
+    // 1. Snapshots, pings and heartbeats: online games only, which come with two-player games.
+    // 2. The computer players: they come with the computer player.
+    // 3.
+    mEventManager.PlayCurrentEvents(world);
+    // 4.
+    if (!Replaying()) {
+        AddPlayTime(dt);
+    }
+    // 5.
+    st.mCacheClearTimer += dt;
+    if (st.mCacheClearTimer > kCacheClearSeconds) {
+        if (TCustomerAnimationManager* manager = TCustomerAnimationManager::GetInstance()) {
+            manager->ClearFrameTextures();
+        }
+        TRamAnimation::ClearCache();
+        st.mCacheClearTimer = 0;
+    }
+    // 6.
+    UpdateRandomEvents(dt);
+    // 7.
+    UpdateArrivals(dt);
+    // 8. The waitresses, and 9. their bump chatter: they come with the waitress.
+    // 10. Staff and kitchen (bus boy, entertainer, hostess, drink server, oven, food
+    //     stations): they come with their stations.
+    // 11.
+    bool walkedOut = UpdateTableParties(dt);
+    // 12. The scene; the other stations come with their classes.
+    if (world->mRestaurant) {
+        world->mRestaurant->Update(dt);
+    }
+    // 13.
+    walkedOut = UpdateLine(dt) || walkedOut;
+    // 14.
+    if (walkedOut) {
+        world->AdjustQueue();
+    }
+    // 15.
+    AdvanceGameState(dt);
+    // 16.
+    if (world->mScoreManager) {
+        world->mScoreManager->Update(dt);
+    }
+    // 17.
+    st.mStateTime += dt;
+    // 18.
+    if (TLevelManager* levels = world->mLevelManager) {
+        float length = levels->mState.mTotalTime;
+        if (length > 0) {
+            st.mLevelProgress = kFullTurn * std::min(1.0f, st.mStateTime / length);
+        } else if (gSettings->MultiPlayerGame(true) && gSettings->mMultiplayerMode == 1 &&
+                   levels->NumPartiesInLevel() > 0) {
+            st.mLevelProgress =
+                kFullTurn * std::min(1.0f, float(levels->mState.mPartiesCreated) /
+                                               float(levels->NumPartiesInLevel()));
+        }
+    }
+    // 19. to 21.
+    UpdateNoticeTimers(dt);
+    // 22. Interaction effects: none are made yet, so the list stays empty.
+    // 23. Bars merge their free stools once bars exist.
+    // 24.
+    world->CheckForEmptyJoinedTables();
+    // 25.
+    bool tutorialWasActive = world->mTutorial.IsActive();
+    world->mTutorial.Update(dt);
+    if (tutorialWasActive && !world->mTutorial.IsActive() && Endless()) {
+        DoSkipTutorial();
+    }
+    // DoSkipTutorial may have built a new world.
+    world = mGameData;
+    if (!world) {
+        return 0;
+    }
+    // 26.
+    DeleteGoneParties();
+    // 27.
+    if (!Replaying()) {
+        world->mState.mPlayTime += dt;
+    }
+    // 28. The only place the game clock moves.
+    gSettings->mGameClock.SetTime(gSettings->mGameClock.GetTime() + ms);
+    // 29.
+    if (TGameLuaAPI* api = TGameLuaAPI::GetInstance()) {
+        api->Update(ms);
+    }
+    return 0;
+}
+
+void TGame::AddPlayTime(float dt) {
+    TSettings* s = gSettings;
+    int activity = -1;
+    if (s->MultiPlayerGame(false)) {
+        activity = kActivityOnline;
+    } else if (s->MultiPlayerGame(true)) {
+        activity = mGameData->mTutorial.IsActive() ? kActivityLocalTutorial
+                                                   : kActivityLocalTwoPlayer;
+    } else if (Endless()) {
+        if (s->GetCurrentRestaurantName() == str(TSettings::kMyDinerName)) {
+            activity = s->IsUGCDiner() ? kActivityDownloadedDiner : kActivityOwnDiner;
+        } else {
+            activity = kActivityEndless;
+        }
+    } else if (s->GetLevelMode() == 0) {
+        activity = kActivityCareer;
+    } else if (s->GetLevelMode() == 1) {
+        activity = kActivityExpert;
+    }
+    if (activity >= 0) {
+        s->mSessionPlayTime[activity] += dt;
+        s->mTotalPlayTime[activity] += dt;
+    }
+}
+
+void TGame::UpdateArrivals(float dt) {
+    TGameData* world = mGameData;
+    TLevelManager* levels = world->mLevelManager;
+    if (!levels) {
+        return;
+    }
+    if (gSettings->MultiPlayerGame(true) && world->mTutorial.IsActive()) {
+        // The wait for an arrival passes within one step; it also ends once the level can
+        // bring nobody more, so a closed or exhausted schedule never holds the step.
+        while (world->mTutorial.AllowQueueUpdate()) {
+            if (levels->IsClosed() ||
+                int(levels->mState.mPartiesCreated) >= levels->NumPartiesInLevel()) {
+                break;
+            }
+            if (levels->UpdateQueue(dt, &world->mParties, &world->mLine)) {
+                world->mTutorial.AdvanceState(kTutorialTwoPlayerArrival, -1);
+                world->AdjustQueue();
+            }
+        }
+        return;
+    }
+    if (levels->UpdateQueue(dt, &world->mParties, &world->mLine)) {
+        world->mTutorial.AdvanceState(kTutorialPartyArrived, -1);
+        world->AdjustQueue();
+    }
+}
+
+void TGame::UpdateRandomEvents(float dt) {
+    TGameData* world = mGameData;
+    TGameData::TGameDataState& st = world->mState;
+    if (!st.mShakeEnabled || (world->mLevelManager && world->mLevelManager->IsClosed())) {
+        return;
+    }
+    st.mShakeCountdown -= dt;
+    if (st.mShakeCountdown >= 0) {
+        return;
+    }
+    TRestaurant* scene = world->mRestaurant;
+    // 1. The event animation has played: the shake follows.
+    if (st.mEventAnimPlaying) {
+        if (scene) {
+            PlaySound(scene->mEventAnimation.mSound);
+        }
+        StartShake();
+        st.mEventAnimPlaying = false;
+        return;
+    }
+    // 2. The shake has run its length: spills.
+    if (st.mShaking) {
+        st.mShaking = false;
+        st.mShakeCountdown = st.mShakeFreq;
+        if (world->mLevelManager && world->mLevelManager->mHasMopStation) {
+            for (TTable* table : world->mTables) {
+                if (!table->mState.mSpilled && (table->mParty || table->mState.mDirty)) {
+                    unsigned roll = gSettings->mRandom.Rand32() % 100;
+                    if (st.mShakeSpill > float(roll)) {
+                        // The spill itself comes with the service at the table.
+                    }
+                }
+            }
+        }
+        return;
+    }
+    // 3. A noise event.
+    std::list<TNoiseGenerator> generators;
+    if (TRestaurantSettings* places = TRestaurantSettings::GetInstance()) {
+        places->GetNoiseGeneratorInfo(generators);
+    }
+    if (!generators.empty()) {
+        st.mShakeCountdown = st.mShakeFreq;
+        bool shake = false;
+        for (TNoiseGenerator const& generator : generators) {
+            if (!mReportedNoNoise || mNoiseReportedFor != st.mLevelStartStamp) {
+                WriteDbg("The restaurant's noise generators make no noise yet: speaker noise "
+                         "is not part of the game");
+                mReportedNoNoise = true;
+                mNoiseReportedFor = st.mLevelStartStamp;
+            }
+            if (generator.mSound.length() > 0) {
+                PlaySound(TSound::Get(generator.mSound, true, 1000));
+            }
+            shake = shake || generator.mShake;
+        }
+        if (!shake) {
+            return;
+        }
+    }
+    boost::shared_ptr<TRamAnimation> sprite = scene ? scene->GetEventSprite() : nullptr;
+    if (sprite) {
+        sprite->Play(str("DoEvent"));
+        st.mEventAnimPlaying = true;
+        st.mShakeCountdown = scene->GetEventTime();
+    } else {
+        StartShake();
+    }
+}
+
+bool TGame::UpdateTableParties(float dt) {
+    TGameData* world = mGameData;
+    TLevelManager* levels = world->mLevelManager;
+    bool mop = levels && levels->mHasMopStation;
+    bool dessert = levels && levels->mHasDessertStation;
+    int penalty = levels ? levels->mState.mLeavePenalty : 0;
+    bool walkedOut = false;
+    std::list<TEatingStation*> stations = world->mEatingStations;
+    for (TEatingStation* station : stations) {
+        TParty* party = station->mParty;
+        int result = station->Update(dt, world->mEatingStations, world->mYoz,
+                                     &world->mFoodStations, world->mScoreManager,
+                                     RunningTutorial(world), &world->mInteractions, mop, dessert,
+                                     penalty, world->mLocalPlayer);
+        if (result == 1 || result == 2) {
+            world->PartyLeftTable(party, station);
+        }
+        if (result == 2) {
+            // The party type's statistic comes with the level statistics; the food station
+            // and oven cancels come with the kitchen; bars with the bar.
+            StarRule();
+            walkedOut = true;
+        }
+    }
+    return walkedOut;
+}
+
+bool TGame::UpdateLine(float dt) {
+    TGameData* world = mGameData;
+    TLevelManager* levels = world->mLevelManager;
+    bool dessert = levels && levels->mHasDessertStation;
+    int const maximum = QueueMaximum();
+    bool walkedOut = false;
+    int n = 0;
+    for (auto it = world->mLine.begin(); it != world->mLine.end() && n < maximum; ++n) {
+        TParty* party = *it;
+        // The next party is taken first, so that this one can leave the line.
+        auto next = std::next(it);
+        if (!party->Update(dt, nullptr, world->mEatingStations, world->mScoreManager,
+                           RunningTutorial(world), world->mInteractions, false, dessert)) {
+            if (party->mState.mOnBench && world->mBench) {
+                world->mBench->mOccupied = false;
+            }
+            party->SetVisible(false);
+            if (world->mScoreManager && levels) {
+                int amount = int(float(levels->mState.mLeavePenalty) *
+                                 party->mType.leavePenaltyMultiplier);
+                TPoint at = party->GetLocation();
+                world->mScoreManager->Penalize(-1, amount, float(at.x), float(at.y));
+            }
+            PlaySound(mWalkOutSound);
+            StarRule();
+            if (party == world->mHeldParty) {
+                world->mHeldParty = nullptr;
+                world->mMouseMode = 0;
+                if (TWindowManager* manager = TWindowManager::GetInstance()) {
+                    manager->RemoveMouseListener(this);
+                }
+                world->StopTryingOutParty();
+            }
+            world->mLine.erase(it);
+            for (TEatingStation* station : world->mEatingStations) {
+                if (station->GetTableNumber() == party->mState.mReservation) {
+                    station->mState.mReservationsUsed += 1;
+                }
+            }
+            walkedOut = true;
+        }
+        it = next;
+    }
+    return walkedOut;
+}
+
+void TGame::StarRule() {
+    TGameData* world = mGameData;
+    if (!UseStars()) {
+        return;
+    }
+    world->mState.mStars = std::max(0, world->mState.mStars - 1);
+    if (world->mState.mStars < 1) {
+        world->mState.mLevelEnded = true;
+        // Online games wait for the peer instead; they come with two-player games.
+        EnterGameOverText();
+    }
+}
+
+void TGame::UpdateNoticeTimers(float dt) {
+    TGameData* world = mGameData;
+    TLevelManager* levels = world->mLevelManager;
+    float* timers = world->mState.mNoticeTimers;
+    bool opponent = levels && levels->GetAIType() != 0;
+    // 19. The goal timer.
+    if (!opponent && levels && world->mScoreManager &&
+        world->mScoreManager->GetScore(0) - world->mScoreManager->mState.mLevelStartScore[0] >=
+            levels->GetCurrentGoal()) {
+        timers[0] += dt;
+    } else {
+        timers[0] = 0;
+    }
+    // 20. The expert timer.
+    if (ReachedLevelExpert()) {
+        timers[1] += dt;
+    } else if (!opponent) {
+        timers[1] = 0;
+    }
+    // 21. The last-star timer.
+    if (Endless()) {
+        if (world->mState.mStars == 1) {
+            timers[2] += dt;
+        } else {
+            timers[2] = 0;
+        }
+    }
+}
+
+void TGame::AdvanceGameState(float dt) {
+    TGameData* world = mGameData;
+    TLevelManager* levels = world ? world->mLevelManager : nullptr;
+    if (!levels || !gSettings) {
+        return;
+    }
+    TGameData::TGameDataState& st = world->mState;
+    // 1. Endless goal sections.
+    if (Endless() && world->mScoreManager) {
+        if (world->mScoreManager->GetScore(0) + world->mScoreManager->GetScore(1) >=
+            levels->GetCurrentGoal()) {
+            levels->GoalReached();
+            // The endless upgrade catalogue comes later; a table upgrade alone shows the
+            // button now.
+            if (!gSettings->MultiPlayerGame(true) && levels->TableUpgradeAvailable()) {
+                if (TWindow* upgrade = GetChildWindow("upgrade", -1)) {
+                    upgrade->SetFlags(upgrade->GetFlags() | TWindow::kWindowEnabled);
+                }
+            }
+        }
+    }
+    // 2.
+    if (UseStars()) {
+        return;
+    }
+    // 3.
+    if (!levels->IsClosed()) {
+        st.mClosingIdleTime = 0;
+        return;
+    }
+    // 4. The closed sign slides to its end.
+    TRestaurantSettings* places = TRestaurantSettings::GetInstance();
+    float endX = 0, speed = 0;
+    TVec2 signStart;
+    if (places) {
+        signStart = places->GetLocation(TRestaurantSettings::kClosedSign, 0);
+        places->GetClosedSignEnding(endX, speed);
+    }
+    if (st.mClosedSignPos.x != endX) {
+        float direction = signStart.x > endX ? -1.0f : 1.0f;
+        st.mClosedSignPos.x += direction * dt * speed;
+        if ((direction < 0 && st.mClosedSignPos.x <= endX) ||
+            (direction > 0 && st.mClosedSignPos.x >= endX)) {
+            st.mClosedSignPos.x = endX;
+            PlaySound(mClosingTimeSound);
+        }
+    }
+    // 5. The busy test.
+    bool busy = !world->mLine.empty();
+    for (TEatingStation* station : world->mEatingStations) {
+        if (station->mParty || station->mTryOutParty) {
+            busy = true;
+        }
+    }
+    if (busy) {
+        st.mClosingIdleTime = 0;
+    } else {
+        st.mClosingIdleTime += dt;
+        for (TEatingStation* station : world->mEatingStations) {
+            if (station->mState.mDirty) {
+                busy = true;
+            }
+        }
+        // A waitress carrying dirty dishes keeps it busy once the waitress exists.
+    }
+    // 6.
+    if (world->mTutorial.IsActive() && !world->mTutorial.AllowAction(kTutorialLevelMayEnd, -1)) {
+        return;
+    }
+    // 7.
+    if (st.mClosingIdleTime > st.mClosingTime ||
+        (!busy && st.mClosingIdleTime > kIdleEndSeconds)) {
+        if (st.mLevelEnded) {
+            return;
+        }
+        st.mLevelEnded = true;
+        if (gSettings->MultiPlayerGame(true)) {
+            // Online games wait for the peer first; they come with two-player games.
+            EnterGameOver();
+        } else {
+            EnterLevelOver();
+        }
+    }
+}
+
+int TGame::LevelGain() {
+    TGameData* world = mGameData;
+    TScoreManager* score = world ? world->mScoreManager : nullptr;
+    if (!score) {
+        return 0;
+    }
+    return score->GetScore(0) - score->mState.mLevelStartScore[0];
+}
+
+namespace {
+
+// The level's score by computer-opponent type; false for a type without one.
+bool OpponentScore(TGameData* world, int* out) {
+    TScoreManager* score = world->mScoreManager;
+    TLevelManager* levels = world->mLevelManager;
+    if (!score || !levels) {
+        return false;
+    }
+    int gain0 = score->GetScore(0) - score->mState.mLevelStartScore[0];
+    int gain1 = score->GetScore(1) - score->mState.mLevelStartScore[1];
+    switch (levels->GetAIType()) {
+    case 0:
+        *out = gain0;
+        return true;
+    case 1:
+        *out = gain0 + gain1;
+        return true;
+    case 2:
+        *out = gain0 - gain1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool TGame::ReachedLevelGoal() {
+    int score = 0;
+    return mGameData && OpponentScore(mGameData, &score) &&
+           score >= mGameData->mLevelManager->GetCurrentGoal();
+}
+
+bool TGame::ReachedLevelExpert() {
+    int score = 0;
+    return mGameData && OpponentScore(mGameData, &score) &&
+           score >= mGameData->mLevelManager->GetCurrentExpert();
+}
+
+void TGame::StartWave(int count) {
+    TGameData* world = mGameData;
+    if (!world) {
+        return;
+    }
+    float delay = 0;
+    int n = 0;
+    for (TParty* party : world->mLine) {
+        if (n >= count) {
+            break;
+        }
+        if (party != world->mHeldParty) {
+            party->StartWave(delay);
+        }
+        delay += kWaveDelayStep;
+        ++n;
+    }
+}
+
+void TGame::EnableBench(float value, bool luxury) {
+    TGameData* world = mGameData;
+    if (!world || !world->mBench) {
+        return;
+    }
+    world->mState.mBenchHeartBoost = int(value);
+    world->mBench->Enable(true, luxury);
+}
+
+void TGame::EnableMaitreD(float factor) {
+    TGameData* world = mGameData;
+    if (!world) {
+        return;
+    }
+    for (TParty* party : world->mLine) {
+        party->mState.mLineFactor = factor;
+    }
+    if (world->mLevelManager) {
+        world->mLevelManager->mState.mLineFactor = factor;
+    }
+}
+
+// Stand-in until the level-over screen exists: the level stops and waits in state 12.
+void TGame::EnterLevelOver() {
+    PauseGame(true);
+    if (mGameData) {
+        mGameData->mGameState = kStateLevelOverOpen;
+        mGameData->mState.mStateTime = 0;
+    }
+}
