@@ -70,23 +70,6 @@ TEatingStation::~TEatingStation() {
     delete mFlowerEffect;
 }
 
-bool TEatingStation::ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial* tutorial,
-                                      unsigned char detail) {
-    (void)yoz, (void)score, (void)tutorial, (void)detail;
-    return false;
-}
-
-int TEatingStation::Update(float dt, TTableList& tables, TYoz** waitresses,
-                           std::list<TFoodStation*>* foodStations, TScoreManager* score,
-                           TTutorial* tutorial, TInteractionList* interactions,
-                           bool spillsPossible, bool dessertsPossible, int leavePenalty,
-                           int localPlayer) {
-    (void)dt, (void)tables, (void)waitresses, (void)foodStations, (void)score, (void)tutorial;
-    (void)interactions, (void)spillsPossible, (void)dessertsPossible, (void)leavePenalty;
-    (void)localPlayer;
-    return 0;
-}
-
 // Chairs.
 
 void TEatingStation::CreateChairs(boost::shared_ptr<TAnimatedTexture> info, str chairFolder,
