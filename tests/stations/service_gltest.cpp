@@ -14,8 +14,13 @@
 #include "people/customer.h"
 #include "people/yoz.h"
 #include "play/score_manager.h"
+#include "people/chef.h"
 #include "stations/chair.h"
+#include "stations/dish_cart.h"
 #include "stations/food_station.h"
+#include "stations/oven.h"
+#include "stations/table.h"
+#include "stations/ticket_station.h"
 
 namespace qztest {
 namespace {
@@ -24,6 +29,10 @@ class Service : public KitchenTest {
 protected:
     void SetUp() override {
         KitchenTest::SetUp();
+        // The demo's points: 10 for a ticket, 20 for food, 30 for the check, 10 for dishes.
+        mPlatform.WriteAsset("config/actionpoints.xml",
+                             ReadWholeFile(std::string(QZ_SOURCE_DIR) +
+                                           "/assets/config/actionpoints.xml"));
         TCustomerSettings::LoadCustomerColors();
         mTypes.reset(new TCustomerSettings());
         ASSERT_GT(mTypes->GetNumTypes(), 0);
@@ -37,16 +46,11 @@ protected:
         KitchenTest::TearDown();
     }
 
-    TTestEatingStation* Table(int seats, TPoint at = TPoint(300, 350), int number = 2,
-                              bool zoned = false) {
-        std::string folder = kDemoRestaurant + "/";
-        boost::shared_ptr<TAnimatedTexture> info = TAnimatedTexture::Get(
-            str((folder + "tables/" + std::to_string(seats) + "topinfo.anm").c_str()),
-            str(("table1_" + std::to_string(seats) + "top").c_str()), "");
-        mTables.emplace_back(new TTestEatingStation(number, seats, true, zoned));
+    TEatingStation* Table(int seats, TPoint at = TPoint(300, 350), int number = 2,
+                          bool zoned = false) {
         std::vector<int> colours(8, TChair::kNoColor);
-        mTables.back()->Setup(str((folder + "chairs/").c_str()), str(folder.c_str()), info,
-                              colours.data(), at, true, false);
+        mTables.emplace_back(new TTable(str((kDemoRestaurant + "/").c_str()), number, seats,
+                                        colours.data(), at, zoned, 0, nullptr));
         EXPECT_EQ(int(mTables.back()->mChairs.size()), seats);
         return mTables.back().get();
     }
@@ -62,6 +66,7 @@ protected:
                         std::vector<int> seats = {}) {
         table->mParty = party;
         party->mState.mState = state;
+        party->SetHeartLocation(table->GetHeartLocation(), false);
         int i = 0;
         for (TCustomer* customer : party->mCustomers) {
             int seat = i < int(seats.size()) ? seats[size_t(i)] : i;
@@ -93,14 +98,14 @@ protected:
 
     std::unique_ptr<TCustomerSettings> mTypes;
     std::unique_ptr<TScoreManager> mScore;
-    std::vector<std::unique_ptr<TTestEatingStation>> mTables;
+    std::vector<std::unique_ptr<TEatingStation>> mTables;
     std::vector<std::unique_ptr<TParty>> mParties;
     TInteractionList mInteractions;
     unsigned short mNextId = 1;
 };
 
 TEST_F(Service, OrderFoodDessertAndCheckFollowTheFirstRuleThatMatches) {
-    TTestEatingStation* table = Table(4);
+    TEatingStation* table = Table(4);
     table->SetZone(1, true);
     TParty* p = Seat(table, Party(2), kStateReadyToOrder);
 
@@ -182,7 +187,7 @@ TEST_F(Service, OrderFoodDessertAndCheckFollowTheFirstRuleThatMatches) {
 
 TEST_F(Service, DishesScoreOnlyAfterTheCheckAndTheMopComesFirst) {
     // A party that left in anger: the table is dirty, the check never came.
-    TTestEatingStation* table = Table(2);
+    TEatingStation* table = Table(2);
     table->MakeDirty(false);
     EXPECT_EQ(table->mState.mPlates[0] + table->mState.mPlates[1], 2);
     TYoz yoz(0);
@@ -196,7 +201,7 @@ TEST_F(Service, DishesScoreOnlyAfterTheCheckAndTheMopComesFirst) {
     EXPECT_EQ(table->mState.mPlates[0] + table->mState.mPlates[1], 0);
 
     // A click on the spill of a table waiting for food: the mop first, the food stays.
-    TTestEatingStation* other = Table(4, TPoint(500, 350), 3);
+    TEatingStation* other = Table(4, TPoint(500, 350), 3);
     TParty* p = Seat(other, Party(2), kStateWaitingForFood);
     other->DoSpill();
     EXPECT_TRUE(other->mState.mSpilled);
@@ -219,7 +224,7 @@ TEST_F(Service, DishesScoreOnlyAfterTheCheckAndTheMopComesFirst) {
     EXPECT_TRUE(other->mState.mSpilled);
 
     // A table spilled at the start, silently, shows the spill's last frame.
-    TTestEatingStation* third = Table(2, TPoint(100, 450), 4);
+    TEatingStation* third = Table(2, TPoint(100, 450), 4);
     sounds = Sounds();
     third->MakeDirty(true);
     EXPECT_TRUE(third->mState.mSpilled);
@@ -242,7 +247,7 @@ TEST_F(Service, FlowersGoOnlyOnAVisibleCleanFreeTable) {
     };
     int number = 0;
     for (TCase const& c : cases) {
-        TTestEatingStation* table = Table(2, TPoint(100 + 120 * number, 300), number);
+        TEatingStation* table = Table(2, TPoint(100 + 120 * number, 300), number);
         ++number;
         table->mState.mHidden = c.hidden;
         table->mState.mDirty = c.dirty;
@@ -267,7 +272,7 @@ TEST_F(Service, FlowersGoOnlyOnAVisibleCleanFreeTable) {
 TEST_F(Service, HighChairsGoToThePreferredSeatAndMoveASittingCustomer) {
     // A four-seat table whose preferred seat 2 is taken: the baby's chair is the last free one
     // (3); the customer on seat 2 moves there and seat 2 gets the high chair.
-    TTestEatingStation* table = Table(4);
+    TEatingStation* table = Table(4);
     TParty* p = Seat(table, Party(3), kStateReadingMenu);
     TCustomer* moved = Sitting(p, 2);
     ASSERT_NE(moved, nullptr);
@@ -292,7 +297,7 @@ TEST_F(Service, HighChairsGoToThePreferredSeatAndMoveASittingCustomer) {
         std::vector<int> order;
     } const cases[] = {{2, {0, 1}}, {4, {2, 1, 3, 0}}, {6, {3, 2, 4, 1, 5, 0}}};
     for (TCase const& c : cases) {
-        TTestEatingStation* empty = Table(c.seats, TPoint(200, 450), 7);
+        TEatingStation* empty = Table(c.seats, TPoint(200, 450), 7);
         Party(1);
         empty->mParty = mParties.back().get();  // seated nowhere
         for (int seat : c.order) {
@@ -303,7 +308,7 @@ TEST_F(Service, HighChairsGoToThePreferredSeatAndMoveASittingCustomer) {
     }
 
     // The visit: a baby in the party and a high chair in her hands.
-    TTestEatingStation* two = Table(4, TPoint(600, 350), 9);
+    TEatingStation* two = Table(4, TPoint(600, 350), 9);
     TParty* family = Seat(two, Party(2), kStateReadingMenu);
     family->mCustomers.front()->mState.mCarriesBaby = true;
     ASSERT_EQ(family->NumHighChairsWanted(), 1);
@@ -328,7 +333,7 @@ TEST_F(Service, AnAngryDepartureCostsTheZoneOrBothPlayersAndClearsTheTable) {
     };
     int number = 0;
     for (TCase const& c : cases) {
-        TTestEatingStation* table = Table(4, TPoint(300, 350), number++, c.zoned);
+        TEatingStation* table = Table(4, TPoint(300, 350), number++, c.zoned);
         table->SetZone(0, true);
         table->SetZone(1, false);
         TParty* p = Seat(table, Party(2), kStateEating);
@@ -389,7 +394,7 @@ TEST_F(Service, ASpillChanceOncePastHalfTheMealAndTheIdleTime) {
     } const cases[] = {{true, 1.0f, true}, {false, 1.0f, false}, {true, 0.0f, false}};
     int number = 0;
     for (TCase const& c : cases) {
-        TTestEatingStation* table = Table(2, TPoint(200 + 200 * number, 300), number);
+        TEatingStation* table = Table(2, TPoint(200 + 200 * number, 300), number);
         ++number;
         TParty* p = Seat(table, Party(2), kStateReadingMenu);
         p->mType.spillChance = c.chance;
@@ -404,7 +409,7 @@ TEST_F(Service, ASpillChanceOncePastHalfTheMealAndTheIdleTime) {
     }
 
     // A free, clean table counts its idle time; a dirty one does not.
-    TTestEatingStation* idle = Table(2, TPoint(200, 500), 8);
+    TEatingStation* idle = Table(2, TPoint(200, 500), 8);
     TYoz* none[2] = {nullptr, nullptr};
     Step(idle, none, 0.5f);
     Step(idle, none, 0.25f);
@@ -415,7 +420,7 @@ TEST_F(Service, ASpillChanceOncePastHalfTheMealAndTheIdleTime) {
 }
 
 TEST_F(Service, TheFoodIndicatorsFollowTheWaitressesAndTheQueuedDish) {
-    TTestEatingStation* table = Table(4);
+    TEatingStation* table = Table(4);
     Seat(table, Party(2), kStateWaitingForFood);
     TYoz first(0), second(1);
     TYoz* both[2] = {&first, &second};
@@ -449,7 +454,7 @@ TEST_F(Service, TheFoodIndicatorsFollowTheWaitressesAndTheQueuedDish) {
 TEST_F(Service, AReplayChangesEveryStateButPlaysNoSound) {
     gSettings->mReplaying = true;
     unsigned sounds = Sounds();
-    TTestEatingStation* table = Table(4);
+    TEatingStation* table = Table(4);
     TParty* p = Seat(table, Party(2), kStateReadyToOrder);
     TYoz yoz(0);
     EXPECT_TRUE(Visit(table, yoz));
@@ -464,6 +469,163 @@ TEST_F(Service, AReplayChangesEveryStateButPlaysNoSound) {
     table->PlaceHighChair(kCustomerRed);
     EXPECT_EQ(table->NumHighChairs(), 1);
     EXPECT_EQ(Sounds(), sounds);
+}
+
+// Three tables served from the order to the cart, every object stepped in the level's order
+// on the game clock: tables, oven, food stations, ticket station, dish cart, chef.
+TEST_F(Service, AWholeMealFromTheMenuToTheDishCart) {
+    TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
+    TOven oven;
+    oven.SetBaseCookTime(2.0f);  // the demo's "foodReadyMS"
+    oven.SetCookTime(2.0f);
+    oven.Reset(0, 0, 0, 0, 0);
+    TTicketStation wheel(settings->GetLocation(TRestaurantSettings::kTicketStation, 0));
+    TDishCart cart(settings->GetLocation(TRestaurantSettings::kDishCart, 0));
+    TChef chef;
+    std::list<TVec2> places, stands;
+    settings->GetFoodStationLocations(places, stands);
+    std::vector<std::unique_ptr<TFoodStation>> owned;
+    std::list<TFoodStation*> stations;
+    auto stand = stands.begin();
+    for (TVec2 const& at : places) {
+        owned.emplace_back(new TFoodStation(TPoint(int(at.x), int(at.y)), *stand++, false));
+        stations.push_back(owned.back().get());
+    }
+    wheel.SetFoodStations(&oven, &stations);
+
+    std::vector<TEatingStation*> tables;
+    std::vector<TParty*> parties;
+    for (int i = 0; i < 3; ++i) {
+        tables.push_back(Table(4, TPoint(200 + 200 * i, 420), i));
+        tables.back()->mOven = &oven;
+        parties.push_back(Seat(tables.back(), Party(2), kStateReadingMenu));
+        parties.back()->SetState(kStateReadingMenu);
+    }
+    TYoz yoz(0);
+    yoz.mActiveHands = 3;
+    TYoz* both[2] = {&yoz, nullptr};
+    TTableList list(tables.begin(), tables.end());
+    int departures = 0;
+    auto step = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            for (TEatingStation* table : tables) {
+                departures += table->Update(0.032f, list, both, &stations, mScore.get(), nullptr,
+                                            &mInteractions, false, false, -300, 0) == 1;
+            }
+            oven.Update(0.032f, stations, nullptr);
+            for (TFoodStation* station : stations) {
+                station->Update(0.032f);
+            }
+            wheel.Update(0.032f, both, 0);
+            cart.Update(0.032f, both, 0);
+            chef.Update(0.032f, &oven);
+            mScore->Update(0.032f);
+            Pass(32);
+        }
+    };
+    auto until = [&](std::function<bool()> done, int limit = 1000) {
+        for (int f = 0; f < limit && !done(); ++f) {
+            step(1);
+        }
+        return done();
+    };
+    auto visit = [&](IStation& station) {
+        return station.ArrivedAtStation(&yoz, mScore.get(), nullptr, 0);
+    };
+
+    // The menus are read; the orders are taken in a chain: 10, 20, 30.
+    ASSERT_TRUE(until([&] {
+        for (TParty* p : parties) {
+            if (p->GetState() != kStateReadyToOrder) return false;
+        }
+        return true;
+    }));
+    int score = mScore->GetScore(0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(visit(*tables[size_t(i)]));
+        EXPECT_EQ(mScore->GetScore(0) - score, 10 * (i + 1));
+        score = mScore->GetScore(0);
+    }
+    EXPECT_EQ(yoz.NumCarrying(kCarryTicket), 3);
+    step(2);
+    EXPECT_GT(wheel.HighlightAlpha(), 0.0f);
+
+    // At the wheel: it spins, three orders cook, the chef fades in.
+    EXPECT_TRUE(visit(wheel));
+    EXPECT_TRUE(wheel.mSprite->IsPlaying(0));
+    EXPECT_EQ(oven.mOrders.size(), 3u);
+    step(16);  // half a second
+    EXPECT_FLOAT_EQ(chef.GetFade(), 1.0f);
+    EXPECT_TRUE(oven.IsCooking());
+    for (TFoodStation* station : stations) {
+        EXPECT_FALSE(station->IsActive());
+    }
+    // After "foodReadyMS" the dishes lie on the stations, each with its poof.
+    step(47);
+    EXPECT_EQ(oven.mOrders.size(), 0u);
+    for (TFoodStation* station : stations) {
+        EXPECT_TRUE(station->IsActive());
+        EXPECT_TRUE(station->mSprite->IsPlaying(0));
+    }
+    EXPECT_EQ(stations.front()->GetTable(), 0);
+    ASSERT_TRUE(until([&] { return chef.GetFade() == 0.0f; }, 40));
+
+    // Fetched and served: food, 20, 40, 60.
+    for (TFoodStation* station : stations) {
+        EXPECT_TRUE(visit(*station));
+    }
+    EXPECT_EQ(yoz.NumCarrying(kCarryFood), 3);
+    score = mScore->GetScore(0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(visit(*tables[size_t(i)]));
+        EXPECT_EQ(parties[size_t(i)]->GetState(), kStateEating);
+    }
+    EXPECT_EQ(mScore->GetScore(0) - score, 20 + 40 + 60);
+
+    // The plates show the meal's stages as it goes.
+    auto draw = [&] {
+        for (TEatingStation* table : tables) {
+            table->Draw();
+        }
+    };
+    std::vector<TColor32> early = Frame(draw);
+    step(100);
+    std::vector<TColor32> later = Frame(draw, "service_meal.png");
+    EXPECT_GT(Changed(early, later, TRect(150, 350, 650, 500)), 30);
+
+    // The checks: 30, 60, 90; the parties pay with their tips and leave.
+    ASSERT_TRUE(until([&] { return parties[2]->GetState() == kStateWantsCheck; }));
+    score = mScore->GetScore(0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(visit(*tables[size_t(i)]));
+        EXPECT_EQ(parties[size_t(i)]->GetState(), kStatePaying);
+    }
+    EXPECT_EQ(mScore->GetScore(0) - score, 30 + 60 + 90);
+    score = mScore->GetScore(0);
+    ASSERT_TRUE(until([&] { return departures == 3; }));
+    EXPECT_GT(mScore->GetScore(0), score);  // the tips
+    for (TEatingStation* table : tables) {
+        EXPECT_EQ(table->mParty, nullptr);
+        EXPECT_TRUE(table->mState.mDirty);
+    }
+
+    // The dishes (10, 20, 30) go to the cart, which shows them and empties after a second.
+    score = mScore->GetScore(0);
+    for (TEatingStation* table : tables) {
+        EXPECT_TRUE(visit(*table));
+        EXPECT_FALSE(table->mState.mDirty);
+    }
+    EXPECT_EQ(mScore->GetScore(0) - score, 10 + 20 + 30);
+    step(1);
+    EXPECT_GT(cart.mState.mCarryTime, 0.0f);
+    EXPECT_TRUE(visit(cart));
+    EXPECT_TRUE(yoz.mHands.empty());
+    EXPECT_EQ(cart.mSprite->GetCurrentFrame(), 4);
+    step(31);
+    EXPECT_EQ(cart.mState.mLoads, 3);
+    step(2);
+    EXPECT_EQ(cart.mState.mLoads, 0);
+    EXPECT_EQ(cart.mSprite->GetCurrentFrame(), 0);
 }
 
 }  // namespace
