@@ -57,6 +57,18 @@ void TChef::Run(char const* text) {
     }
 }
 
+// The same assignment as running "gChefVisible = 1;" (or 0), without compiling it every frame.
+void TChef::SetVisible(bool visible) {
+    TScript* script = kitchen::HasArt(mAnimation) ? mAnimation->GetScript() : nullptr;
+    lua_State* L = script ? script->GetState() : nullptr;
+    if (!L) {
+        return;
+    }
+    lua_checkstack(L, 1);
+    lua_pushnumber(L, visible ? 1 : 0);
+    lua_setfield(L, LUA_GLOBALSINDEX, "gChefVisible");
+}
+
 void TChef::Reset() {
     mCooking = false;
     Run("gChefVisible = 0;");
@@ -66,7 +78,7 @@ void TChef::Reset() {
 
 void TChef::Update(float dt, TOven* oven) {
     mCooking = oven && oven->IsCooking();
-    Run(mCooking ? "gChefVisible = 1;" : "gChefVisible = 0;");
+    SetVisible(mCooking);
     float step = kFadeRate * dt;
     mFade = std::min(1.0f, std::max(0.0f, mCooking ? mFade + step : mFade - step));
     if (kitchen::HasArt(mAnimation) && !mAnimation->IsPlaying(0)) {

@@ -42,4 +42,5 @@ public:
 private:
     // Runs Lua text in the animation's script, when it has one.
     void Run(char const* text);
+    void SetVisible(bool visible);
 };

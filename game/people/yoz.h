@@ -68,7 +68,8 @@ public:
         return int(std::count_if(mHands.begin(), mHands.end(),
                                  [&](THand const& h) { return h.item == item; }));
     }
-    int NumActiveHands() const { return mActiveHands; }
+    // The occupied slots among her active hands.
+    int NumActiveHands() const { return int(mHands.size()); }
 
     void EatDashBar(float power, float length) {
         mDashPower = power;
@@ -86,6 +87,7 @@ public:
     }
 
     int mPlayer;
+    // How many hands she may use: 2, 4 with the power-up.
     int mActiveHands = 2;
     int mHighChairBoost = 1;
     TVec2 mPosition;

@@ -136,6 +136,7 @@ void TEatingStation::AdoptParty(int player, TParty* party, TScoreManager* score)
         }
         if (mFlowerEffect && mFlowerEffect->GetScript()) {
             mFlowerEffect->GetScript()->DoLuaString("gEmitParticles=true", -1, 0);
+            mFlowerShower = true;
         }
         party->HeartBoost(mState.mFlowerBoost, true);
         SetFlowers(false);

@@ -229,6 +229,9 @@ public:
     std::vector<uint32_t> mReservationTimes;
     // Null when the effect is missing.
     TLuaParticleSystem* mFlowerEffect;
+    // A shower of the effect is running (flowers were used); not part of a snapshot, like
+    // the particles.
+    bool mFlowerShower = false;
     std::set<TEatingStation*> mHidingPartners;
 
     // Art and sounds; any of them may be missing.
@@ -245,6 +248,7 @@ public:
     boost::shared_ptr<TTexture> mDessertPlates[kNumDessertPlates];
 
 private:
+    void UpdateFlowerEffect(float dt);
     void PlayServiceSound(int sound);
     // At the score bubble point, above the table.
     void Score(TScoreManager* score, int player, int action);

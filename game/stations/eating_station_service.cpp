@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "graphics/animated_sprite.h"
+#include "lua/script.h"
 #include "particles/lua_particle_system.h"
+#include "particles/particle_collection.h"
 #include "people/customer.h"
 #include "people/party.h"
 #include "people/yoz.h"
@@ -29,6 +31,24 @@ int PreferredHighChairSeat(int seats, int placed) {
 }
 
 }  // namespace
+
+// The effect stands still until flowers start a shower; an idle effect is not entered, which
+// keeps a step's Lua work to the tables that show one.
+void TEatingStation::UpdateFlowerEffect(float dt) {
+    if (!mFlowerEffect || !mFlowerShower) {
+        return;
+    }
+    mFlowerEffect->Update(int(dt * 1000.0f));
+    lua_State* L = mFlowerEffect->GetScript() ? mFlowerEffect->GetScript()->GetState() : nullptr;
+    bool emitting = false;
+    if (L) {
+        lua_getfield(L, LUA_GLOBALSINDEX, "gEmitParticles");
+        emitting = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+    }
+    TParticleCollection* live = mFlowerEffect->GetCollection();
+    mFlowerShower = emitting || (live && live->GetCount() != 0);
+}
 
 void TEatingStation::PlayServiceSound(int sound) {
     if (sound >= 0 && sound < kNumSounds) {
@@ -136,7 +156,7 @@ bool TEatingStation::ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial
             p->SetState(kStateEatingDessert);
             return true;
         }
-        check = int(yoz->mHands.size()) < yoz->NumActiveHands();
+        check = yoz->NumActiveHands() < yoz->mActiveHands;
     } else if (p->mState.mPhotoPending) {
         if (yoz->PickupItem(kCarryCamera, -1, 0)) {
             p->TakePicture();
@@ -145,7 +165,7 @@ bool TEatingStation::ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial
             return true;
         }
     } else if (p->GetState() == kStateWantsCheck &&
-               int(yoz->mHands.size()) < yoz->NumActiveHands()) {
+               yoz->NumActiveHands() < yoz->mActiveHands) {
         check = true;
     } else if (p->mState.mSnackPending) {
         if (yoz->DropItem(kCarrySnack, -1, nullptr) >= 0) {
@@ -283,9 +303,7 @@ int TEatingStation::Update(float dt, TTableList& tables, TYoz** waitresses,
                            bool spillsPossible, bool dessertsPossible, int leavePenalty,
                            int localPlayer) {
     mState.mIdleTime = mParty || mState.mDirty ? 0.0f : mState.mIdleTime + dt;
-    if (mFlowerEffect) {
-        mFlowerEffect->Update(int(dt * 1000.0f));
-    }
+    UpdateFlowerEffect(dt);
 
     int result = 0;
     if (TParty* p = mParty) {

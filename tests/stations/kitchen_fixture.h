@@ -32,7 +32,7 @@ protected:
         namespace fs = std::filesystem;
         std::string const source = std::string(QZ_SOURCE_DIR) + "/assets/";
         for (char const* folder : {kDemoRestaurant.c_str(), "furniture", "accessories", "ui",
-                                   "audio/sfx", "people/chef", "food/entre/mammothribs"}) {
+                                   "audio/sfx", "people/chef", "food/entre/mammothribs", "fx"}) {
             fs::create_directories(fs::path(mPlatform.AssetPath(folder)).parent_path());
             fs::copy(source + folder, mPlatform.AssetPath(folder),
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -14,6 +14,8 @@
 #include "people/customer.h"
 #include "people/yoz.h"
 #include "play/score_manager.h"
+#include "particles/lua_particle_system.h"
+#include "particles/particle_collection.h"
 #include "people/chef.h"
 #include "stations/chair.h"
 #include "stations/dish_cart.h"
@@ -267,6 +269,28 @@ TEST_F(Service, FlowersGoOnlyOnAVisibleCleanFreeTable) {
             EXPECT_EQ(table->mState.mFlowerBoost, 3);
         }
     }
+}
+
+TEST_F(Service, TheFlowerShowerRunsAfterTheFlowersAndThenRestsUntilTheNext) {
+    TEatingStation* table = Table(4);
+    ASSERT_NE(table->mFlowerEffect, nullptr);
+    TYoz* none[2] = {nullptr, nullptr};
+    Step(table, none, 0.25f);
+    EXPECT_FALSE(table->mFlowerShower);
+    EXPECT_EQ(table->mFlowerEffect->GetCollection()->GetCount(), 0);
+
+    table->SetFlowers(true);
+    TParty* p = Party(2);
+    table->AdoptParty(0, p, mScore.get());
+    EXPECT_TRUE(table->mFlowerShower);
+    Step(table, none, 0.25f);
+    EXPECT_GT(table->mFlowerEffect->GetCollection()->GetCount(), 0);
+    // The shower lasts a second and its flowers fall for a while longer; then it rests.
+    for (int i = 0; i < 20 && table->mFlowerShower; ++i) {
+        Step(table, none, 0.25f);
+    }
+    EXPECT_FALSE(table->mFlowerShower);
+    EXPECT_EQ(table->mFlowerEffect->GetCollection()->GetCount(), 0);
 }
 
 TEST_F(Service, HighChairsGoToThePreferredSeatAndMoveASittingCustomer) {
