@@ -660,6 +660,102 @@ TEST_F(BareKitchen, ARestaurantWithoutItsStationArtAndSoundsPlaysOn) {
     EXPECT_EQ(Sounds(), sounds);
 }
 
+// The bytes of a record list whose single and array records hold the given types.
+template <class... T>
+std::string RecordBytes(TStateList const& records) {
+    std::string out;
+    for (TStateBufferBase* record : records) {
+        bool known = false;
+        auto add = [&](auto* typed) {
+            if (!typed || known) {
+                return;
+            }
+            known = true;
+            if (typed->mOne) {
+                out.append(reinterpret_cast<char const*>(typed->mOne), sizeof *typed->mOne);
+            } else {
+                out.append(reinterpret_cast<char const*>(typed->mArray),
+                           sizeof *typed->mArray * typed->mCount);
+            }
+        };
+        (add(dynamic_cast<TStateBuffer<T>*>(record)), ...);
+        EXPECT_TRUE(known);
+    }
+    return out;
+}
+
+TEST_F(Kitchen, EveryKitchenObjectRestoresTheRecordsItSaved) {
+    BuildStations(true);
+    TTicketStation wheel(TVec2(292, 118));
+    TDishCart cart(TVec2(748, 258));
+    wheel.SetFoodStations(mOven.get(), &mStations);
+    auto save = [&] {
+        TStateList records;
+        mOven->SaveState(records);
+        for (TFoodStation* station : mStations) {
+            station->SaveState(records);
+        }
+        wheel.SaveState(records);
+        cart.SaveState(records);
+        return records;
+    };
+    auto bytes = [](TStateList const& records) {
+        return RecordBytes<int32_t, TCookingOrder, TOven::TOvenState,
+                           TFoodStation::TFoodStationState,
+                           TTicketStation::TTicketStationState, TDishCart::TDishCartState>(
+            records);
+    };
+    auto drop = [](TStateList& records) {
+        for (TStateBufferBase* r : records) {
+            delete r;
+        }
+    };
+    // A busy moment: two orders, a dish, a dash bar, a carried ticket, a loaded cart.
+    TYoz yoz(0);
+    TYoz* both[2] = {&yoz, nullptr};
+    yoz.PickupItem(kCarryTicket, 1, 0);
+    mOven->Reset(1.5f, 8, 5, 20, 6);
+    mOven->SetDashBarTime(1.0f);
+    mOven->PlaceOrder(0, 3, 1);
+    mOven->PlaceOrder(1, 4, -1);
+    mOven->Update(0.75f, mStations, nullptr);
+    Station(0)->PlaceOrder(1, 6, 0);
+    mOven->Update(0.5f, mStations, nullptr);
+    wheel.Update(0.3f, both, 0);
+    cart.DropOffDishes(1);
+    cart.Update(0.2f, both, 0);
+    TStateList first = save();
+    ASSERT_EQ(first.size(), 3u + 3u + 2u);
+
+    // Everything moves on, then comes back.
+    for (int i = 0; i < 12; ++i) {
+        mOven->Update(0.25f, mStations, nullptr);
+        for (TFoodStation* station : mStations) {
+            station->Update(0.25f);
+        }
+        wheel.Update(0.25f, both, 0);
+        cart.Update(0.25f, both, 0);
+    }
+    Station(1)->CancelOrder();
+    cart.DropOffDishes(3);
+    TStateList moved = save();
+    EXPECT_NE(bytes(moved), bytes(first));
+    TStateCursor at(first);
+    ASSERT_TRUE(mOven->RestoreState(at));
+    for (TFoodStation* station : mStations) {
+        ASSERT_TRUE(station->RestoreState(at));
+    }
+    ASSERT_TRUE(wheel.RestoreState(at));
+    ASSERT_TRUE(cart.RestoreState(at));
+    EXPECT_TRUE(at.AtEnd());
+    TStateList again = save();
+    EXPECT_EQ(bytes(again), bytes(first));
+    EXPECT_EQ(cart.mSprite->GetCurrentFrame(), 2);
+    drop(first);
+    drop(moved);
+    drop(again);
+}
+
 TEST_F(Kitchen, TheCounterDrawsWhatStandsOnItAndSortsBelowItsArt) {
     {
         TCounter bare;
