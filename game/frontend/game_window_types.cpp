@@ -2,6 +2,7 @@
 
 #include "frontend/screen_fade.h"
 #include "play/level_intro.h"
+#include "play/level_over.h"
 #include "play/mouse_shield.h"
 #include "ui/window_manager.h"
 
@@ -15,13 +16,14 @@ struct TWindowTypeRow {
 // In registration order. Rows of classes the game does not have yet are left out where they
 // stand: "GameWindow" first, "MPLoader", then "GameUILayer" to "PreLoader" between
 // "MouseShield" and "ScreenFade", the animation, diner, wardrobe and widget types between
-// "Doodle" and "LevelIntro", "LevelOver" and "ChooseRestaurant" last.
+// "Doodle" and "LevelIntro", and "ChooseRestaurant" last.
 TWindowTypeRow const kGameWindowTypes[] = {
     {"MouseShield", &TMouseShield::ClassId},
     {"ScreenFade", &TScreenFade::ClassId},
     {"TimedFade", &TTimedFade::ClassId},
     {"Doodle", &TLevelIntroDoodle::ClassId},
     {"LevelIntro", &TLevelIntro::ClassId},
+    {"LevelOver", &TLevelOver::ClassId},
 };
 
 }  // namespace

@@ -14,7 +14,8 @@ class GameTypesTest : public qztest::WindowTest {};
 
 TEST_F(GameTypesTest, TheTypesOfTheGamesClassesAreRegistered) {
     RegisterGameWindowTypes();
-    for (char const* name : {"MouseShield", "ScreenFade", "TimedFade", "Doodle", "LevelIntro"}) {
+    for (char const* name : {"MouseShield", "ScreenFade", "TimedFade", "Doodle", "LevelIntro",
+                             "LevelOver"}) {
         EXPECT_NE(Script()->GetWindowType(name), 0) << name;
     }
     // The game window's own type comes with the game window.
