@@ -1,7 +1,9 @@
-// The level-over card built by the demo's "scripts/levelover.lua" on a real window under
-// Xvfb, counted up by its own task on a hand-driven timer: the stages and their timing, the
-// statistics' flights, the expert badge, the sounds, the buttons by level and game mode, the
-// Lua function of the unlocked expert level, and cards whose script leaves windows out.
+// The between-level cards built by the demo's scripts on a real window under Xvfb, on a
+// hand-driven timer. The level-over card ("scripts/levelover.lua") counted up by its own task:
+// the stages and their timing, the statistics' flights, the expert badge, the sounds, the
+// buttons by level and game mode, the Lua function of the unlocked expert level, and cards
+// whose script leaves windows out. The career-choices card ("scripts/careerchoices.lua") with
+// the demo restaurant's offers: selecting one and taking it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@
 #include "graphics/qz_mini_vec_draw.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
+#include "levels/career_choices.h"
+#include "levels/restaurant_info.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "platform/sdl/platform_data.h"
@@ -77,6 +81,7 @@ protected:
     }
     void TearDown() override {
         TSettings::DeleteSettings();
+        TRestaurantInfo::Release();
         mDisplay.reset();
         mPlatform.reset();
         if (chdir(mOldCwd.c_str()) != 0) {
@@ -386,6 +391,69 @@ TEST_F(LevelOverTest, ACardWithoutStatisticsBadgeOrButtonsStillCountsToTheEnd) {
     // buttons.
     EXPECT_EQ(steps, 63 + 4 + 16 + 1);
     EXPECT_EQ(Plays(mCard->mExpertSound), 1u);
+}
+
+TEST_F(LevelOverTest, TheCareerChoicesCardOffersTheDemosChoicePointAndTakesThePick) {
+    TRestaurantInfo::GetInstance()->ParseRestaurants();
+    gSettings->CreateNewUser("Ann");
+    gSettings->SetCurrentRestaurantByName("prehistoric");
+    gSettings->SetCurrentLevel(1);
+    TCareerChoices choices;
+    Open(true, false, false);  // the game's modal below
+    mManager->PopModal(mModal->GetIdText());
+    Send(TEvent::kIdle);
+    TModalWindow* modal = new TModalWindow();
+    modal->SetName("scripts/careerchoices.lua");
+    mManager->PushModal(modal);
+    ASSERT_TRUE(mManager->RunScript(modal, "scripts/careerchoices.lua"));
+    TWindow* panel = modal->GetChildWindow("careerchoicesbg", -1);
+    ASSERT_NE(panel, nullptr);
+    modal->AdoptTask(new TWindowSlide(panel, 1, ""));
+    for (int i = 0; i < 40; ++i) {
+        Step();
+    }
+    EXPECT_EQ(TWindowSlide::CurrentTop(panel), 30);
+    auto text = [modal](char const* name) {
+        TText* window = TWindow::GetCast<TText>(modal->GetChildWindow(name, -1));
+        return std::string(window ? window->GetText().c_str() : "<none>");
+    };
+    auto shown = [modal](char const* name) {
+        TWindow* window = modal->GetChildWindow(name, -1);
+        return window && (window->GetFlags() & TWindow::kWindowEnabled);
+    };
+    EXPECT_NE(text("title").find("Dress up the diner"), std::string::npos) << text("title");
+    for (char const* icon : {"icon0", "icon1", "icon2"}) {
+        TImage* image = TWindow::GetCast<TImage>(modal->GetChildWindow(icon, -1));
+        ASSERT_NE(image, nullptr) << icon;
+        EXPECT_TRUE(image->GetTexture()) << icon;
+    }
+    EXPECT_EQ(text("longdescrip"), "A great arch of mammoth tusks over the kitchen pass.");
+    EXPECT_TRUE(shown("mark0"));
+    EXPECT_FALSE(shown("mark2"));
+
+    mTimer.Advance(100);
+    Click(modal->GetChildWindow("offer2", -1));
+    EXPECT_EQ(text("longdescrip"), "A string of little clay lamps along the kitchen wall.");
+    EXPECT_TRUE(shown("mark2"));
+    EXPECT_FALSE(shown("mark0"));
+    EXPECT_EQ(choices.mCurrentUIChoice, 2);
+
+    TRenderer* renderer = TRenderer::GetInstance();
+    ASSERT_TRUE(renderer->BeginDraw(false));
+    mManager->DrawLayer(TWindow::kDrawNormal);
+    EXPECT_TRUE(TTestDisplay::SaveFrame("career_choices.png", 800, 600));
+    renderer->EndDraw(true);
+
+    mTimer.Advance(100);
+    Click(modal->GetChildWindow("choose", -1));
+    EXPECT_EQ(gSettings->GetCareerChoice(1), 2);
+    int steps = 0;
+    while (mManager->GetTopModalWindow() == modal && steps < 100) {
+        Step();
+        ++steps;
+    }
+    EXPECT_LT(steps, 100);
+    EXPECT_EQ(mManager->GetTopModalWindow(), mGameModal);
 }
 
 }  // namespace
