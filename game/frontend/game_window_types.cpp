@@ -1,6 +1,7 @@
 #include "frontend/game_window_types.h"
 
 #include "frontend/screen_fade.h"
+#include "play/game.h"
 #include "play/level_intro.h"
 #include "play/level_over.h"
 #include "play/mouse_shield.h"
@@ -14,10 +15,11 @@ struct TWindowTypeRow {
 };
 
 // In registration order. Rows of classes the game does not have yet are left out where they
-// stand: "GameWindow" first, "MPLoader", then "GameUILayer" to "PreLoader" between
+// stand: "MPLoader" after "GameWindow", then "GameUILayer" to "PreLoader" between
 // "MouseShield" and "ScreenFade", the animation, diner, wardrobe and widget types between
 // "Doodle" and "LevelIntro", and "ChooseRestaurant" last.
 TWindowTypeRow const kGameWindowTypes[] = {
+    {"GameWindow", &TGame::ClassId},
     {"MouseShield", &TMouseShield::ClassId},
     {"ScreenFade", &TScreenFade::ClassId},
     {"TimedFade", &TTimedFade::ClassId},

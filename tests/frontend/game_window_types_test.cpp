@@ -14,12 +14,10 @@ class GameTypesTest : public qztest::WindowTest {};
 
 TEST_F(GameTypesTest, TheTypesOfTheGamesClassesAreRegistered) {
     RegisterGameWindowTypes();
-    for (char const* name : {"MouseShield", "ScreenFade", "TimedFade", "Doodle", "LevelIntro",
-                             "LevelOver"}) {
+    for (char const* name : {"GameWindow", "MouseShield", "ScreenFade", "TimedFade", "Doodle",
+                             "LevelIntro", "LevelOver"}) {
         EXPECT_NE(Script()->GetWindowType(name), 0) << name;
     }
-    // The game window's own type comes with the game window.
-    EXPECT_EQ(Script()->GetWindowType("GameWindow"), 0);
 }
 
 TEST_F(GameTypesTest, AMouseShieldSwallowsTheMouseOverWhatIsBehind) {
