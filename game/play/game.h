@@ -142,7 +142,7 @@ public:
     bool ReachedLevelGoal();
     bool ReachedLevelExpert();
     void RecordPartyType(str typeName);
-    str CreateMedalsStr();
+    static str CreateMedalsStr();
     bool LogScore();
     void SetupLevelOverStats(TWindow* screen, bool won, bool gameOver, bool newHighScore,
                              int money, bool unlockedNewExpert);

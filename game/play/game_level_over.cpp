@@ -307,9 +307,9 @@ void TGame::EnableCareerChoices() {
         return;
     }
     TGameData* world = mGameData;
-    world->mCareerChoices.EnableFunctionalUpgrades(world->mYoz[0], nullptr, nullptr,
-                                                   world->mOven, nullptr, world->mBench,
-                                                   nullptr);
+    world->mCareerChoices.EnableFunctionalUpgrades(world->mYoz[0], world->mDrinkStation,
+                                                   world->mPodium, world->mOven, world->mChef,
+                                                   world->mBench, world->mEntertainer);
     if (world->mRestaurant) {
         world->mCareerChoices.EnableDecorUpgrades(*world->mRestaurant, false);
         for (TEatingStation* station : world->mEatingStations) {
