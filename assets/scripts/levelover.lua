@@ -38,7 +38,10 @@ MakeDialog({
                 font = { kTextFont, 30, kCream },
                 flags = kHAlignCenter + kVAlignCenter,
             }),
-            Label("level", "#", 36, 86, 408, 28, 20, kHAlignCenter + kVAlignCenter),
+            -- The game gives the level's number; its caption stands before it.
+            Label("levelcaption", "LEVELOVER_LEVEL", 36, 86, 202, 28, 20,
+                  kHAlignRight + kVAlignCenter),
+            Label("level", "#", 246, 86, 198, 28, 20),
             Bitmap({ name = "yozwin", x = 24, y = 118, image = "ui/levelover_win.png", alpha = true }),
             Bitmap({ name = "yozlose", x = 24, y = 118, image = "ui/levelover_lose.png", alpha = true }),
             Statistic("served", "LEVELOVER_SERVED", "servedstr", 124),

@@ -158,7 +158,7 @@ protected:
         if (newBest) {
             mCard->NewHighScore();
         }
-        mCard->SetStats("12", "2", "Level 2", "1450", "3200", "$0");
+        mCard->SetStats("12", "2", "2", "1450", "3200", "0");
         mCard->SetWin(won, false);
         mCard->SetExpertMode(expert);
         mCard->SetDescription(won ? "Well done! Level 2 is served." : "Not quite enough.");
