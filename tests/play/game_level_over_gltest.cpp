@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "files/file.h"
+#include "files/string_table.h"
 #include "frontend/game_window_types.h"
 #include "frontend/screen_fade.h"
 #include "frontend/ui_utilities.h"
@@ -484,6 +485,23 @@ TEST_F(GameLevelOverMetrics, EndlessGameOverLogsAndWritesItsLayout) {
     ASSERT_NE(Card(), nullptr);
     EXPECT_FALSE(Card()->mNewHighScore);
     EXPECT_EQ(gSettings->mHiscores->GetScoreCount(true), 1);
+}
+
+TEST_F(GameLevelOverMetrics, ATwoPlayerLevelNamesItsLevelByTheStringTable) {
+    gSettings->CreateNewUser("Ann");
+    TGame* game = PlayLevel(0);
+    ASSERT_NE(game, nullptr);
+    gSettings->SetMultiplayerLevelTestMode(true);
+    // No "mplevel_duel" in the sheet: the table's placeholder stands for the title.
+    gSettings->mOneOffLevelName = "levels/duel.xml";
+    game->RecordEndOfGameMetric(-1);
+    gSettings->SetMultiplayerLevelTestMode(false);
+    std::vector<std::string> lines = MetricLines("LevelCompleteMPPractice");
+    ASSERT_EQ(lines.size(), 1u);
+    str placeholder = TPlatform::GetInstance()->GetStringTable()->GetString(
+        "mplevel_duel", "", "", "", "", "");
+    EXPECT_EQ(Value(lines[0]),
+              std::string("\"prehistoric\", \"") + placeholder.c_str() + "\", \"\", -1");
 }
 
 }  // namespace
