@@ -56,10 +56,14 @@ void Slide(TWindow* window, int direction, str buttonName) {
 // The level-over panel leaves when the level-over screen is on top.
 void SlideLevelOverOut() {
     TModalWindow* top = TopModal();
-    if (top && top->GetChildWindow("leveloverwin", -1)) {
-        Slide(top->GetChildWindow("overbackground", -1), -1, "");
+    TWindow* screen = top ? top->GetChildWindow("leveloverwin", -1) : nullptr;
+    TWindow* panel = screen ? screen->GetChildWindow("overbackground", -1) : nullptr;
+    if (panel && panel != top) {
+        Slide(panel, -1, "");
     }
 }
+
+unsigned PlatformTime() { return TPlatform::GetInstance() ? TPlatform::GetInstance()->Timer() : 0; }
 
 bool TutorialActive(TGameData* world) { return world && world->mTutorial.IsActive(); }
 
@@ -166,6 +170,9 @@ void TGame::StartLevelFlow() {
 }
 
 void TGame::UpdateLevelIntroOut(float dt) {
+    if (!mGameData) {
+        return;
+    }
     float& t = mGameData->mState.mStateTime;
     t += dt;
     if (t <= kIntroOutSeconds) {
@@ -195,6 +202,9 @@ void TGame::StartGamePlay() {
 }
 
 void TGame::UpdateFadeOut(float dt) {
+    if (!mGameData) {
+        return;
+    }
     PauseGame(false);
     float& t = mGameData->mState.mStateTime;
     t += dt;
@@ -337,6 +347,9 @@ void TGame::EndOfRestaurant() {
 }
 
 void TGame::UpdateFadeIn(float dt) {
+    if (!mGameData) {
+        return;
+    }
     float& t = mGameData->mState.mStateTime;
     t += dt;
     bool restarted = mGameData->mState.mRestarted;
@@ -357,6 +370,9 @@ void TGame::EnterGameOverText() {
 }
 
 void TGame::UpdateGameOverText(float dt) {
+    if (!mGameData) {
+        return;
+    }
     float& t = mGameData->mState.mStateTime;
     t += dt;
     SetFade(std::min(kHalfDim, t / kGameOverDivisor));
@@ -383,7 +399,7 @@ void TGame::EnterGameOver() {
     SetFade(kHalfDim);
     SetGameState(kStateLevelOverOpen);
     if (mGameData) {
-        mGameData->mState.mGameOverStamp = TPlatform::GetInstance() ? TPlatform::GetInstance()->Timer() : 0;
+        mGameData->mState.mGameOverStamp = PlatformTime();
     }
 }
 
@@ -451,7 +467,7 @@ void TGame::DoLevelIntro() {
         world->mRestaurant->EnableFlashlightMode(true);
     }
     SetUINames(false);
-    world->mState.mGameOverStamp = TPlatform::GetInstance() ? TPlatform::GetInstance()->Timer() : 0;
+    world->mState.mGameOverStamp = PlatformTime();
 
     TModalWindow* modal =
         OpenModalScript(gSettings->MultiPlayerGame(true) ? kMPIntroScript : kIntroScript);
@@ -505,6 +521,9 @@ str TGame::GetIntroExpert() {
 }
 
 void TGame::UpdateCareerChoicesIn(float dt) {
+    if (!mGameData) {
+        return;
+    }
     float& t = mGameData->mState.mStateTime;
     t += dt;
     if (t <= kCareerChoicesInSeconds) {

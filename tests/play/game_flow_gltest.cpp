@@ -230,7 +230,7 @@ TEST_F(GameFlow, TheIntroCardSlidesInOverTheHalfDimmedGameAndPlayBeginsWhenItLea
         Step();
         ++steps;
     }
-    EXPECT_EQ(steps, (height + 30 + 19) / 20);
+    EXPECT_EQ(steps, (height + 30 + 20) / 20);
     EXPECT_TRUE(Shown(button));
     EXPECT_EQ(world->mGameState, TGame::kStateIntroOpen);
     EXPECT_EQ(gSettings->mInterfaceClock.GetTime(), interfaceTime);
@@ -240,7 +240,7 @@ TEST_F(GameFlow, TheIntroCardSlidesInOverTheHalfDimmedGameAndPlayBeginsWhenItLea
     TMessage again(TMessage::kButtonPress, "letsplay", nullptr);
     EXPECT_FALSE(card->OnMessage(&again));
     steps = StepUntilTop(TGame::kGameModalName);
-    EXPECT_EQ(steps, (height + 30 + 19) / 20);
+    EXPECT_EQ(steps, (height + 30 + 20) / 20);
     // Intro open: the next step resumes the clock; then the dimming clears in 0.5 s.
     Step();
     EXPECT_EQ(world->mGameState, TGame::kStateIntroOut);
@@ -264,6 +264,11 @@ TEST_F(GameFlow, DeactivationAndThePauseButtonOpenThePauseScreenOverAFrozenGame)
     gSettings->mGameClock.SetTime(125400);
     EXPECT_EQ(game->GetGameSeconds(), 5);
     EXPECT_EQ(game->GetGameMinutes(), 2);
+
+    // A quit game's message is the game's; others are not.
+    TMessage quit(TGame::kQuitGameMessage, "", nullptr), other(1002, "", nullptr);
+    EXPECT_TRUE(game->OnMessage(&quit));
+    EXPECT_FALSE(game->OnMessage(&other));
 
     mManager->PostWindowMessage(new TMessage(TPauseListener::kDeactivatedMessage, "", nullptr));
     Send(TEvent::kIdle);
@@ -297,6 +302,7 @@ TEST_F(GameFlow, DeactivationAndThePauseButtonOpenThePauseScreenOverAFrozenGame)
     ASSERT_EQ(TopName(), TGame::kPauseScript);
     interfaceTime = gSettings->mInterfaceClock.GetTime();
     Step();
+    Picture("game_pause_button.png");
     EXPECT_EQ(gSettings->mInterfaceClock.GetTime(), interfaceTime);
     mTimer.Advance(100);
     Click(mManager->GetTopModalWindow()->GetChildWindow("resume", -1));
@@ -304,6 +310,18 @@ TEST_F(GameFlow, DeactivationAndThePauseButtonOpenThePauseScreenOverAFrozenGame)
     EXPECT_EQ(TopName(), TGame::kGameModalName);
     Step();
     EXPECT_GT(gSettings->mInterfaceClock.GetTime(), interfaceTime);
+
+    // "quit" leaves the game for the screen that opened it.
+    mTimer.Advance(100);
+    Click(pauseButton);
+    Send(TEvent::kIdle);
+    ASSERT_EQ(TopName(), TGame::kPauseScript);
+    mTimer.Advance(100);
+    Click(mManager->GetTopModalWindow()->GetChildWindow("quit", -1));
+    Send(TEvent::kIdle);
+    EXPECT_EQ(mManager->GetTopModalWindow(), mScreen);
+    Send(TEvent::kIdle);
+    EXPECT_FALSE(TGame::IsGameStillOpen());
 }
 
 TEST_F(GameFlow, ARestartFadesOutInOneSecondAndBackToHalfInHalfASecond) {
@@ -331,6 +349,57 @@ TEST_F(GameFlow, ARestartFadesOutInOneSecondAndBackToHalfInHalfASecond) {
     EXPECT_EQ(world->mGameState, TGame::kStateIntroOpen);
     EXPECT_TRUE(world->mState.mRestarted);
     EXPECT_EQ(gSettings->GetCurrentLevel(), 0);
+}
+
+TEST_F(GameFlow, ARestartOfALaterLevelStaysAtHalfDimmingIntoTheCareerChoices) {
+    gSettings->SetCurrentLevel(3);
+    TGame* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(StepUntilTop(TGame::kCareerChoicesScript, 40), 33);
+    mManager->PopModal(TGame::kCareerChoicesScript);
+    PlayThroughIntro(game);
+    TGameData* world = game->GetGameData();
+    Lua("RestartLevel()");
+    for (int i = 0; i < 63 + 32; ++i) {
+        Step();
+    }
+    ASSERT_EQ(world->mGameState, TGame::kStateCareerChoicesIn);
+    EXPECT_FLOAT_EQ(Fade(game), 0.5f);
+    // No lighter frame before the choices open over the half-dimmed restaurant.
+    for (int i = 0; i < 31; ++i) {
+        Step();
+        EXPECT_FLOAT_EQ(Fade(game), 0.5f) << i;
+    }
+    Step();
+    EXPECT_EQ(TopName(), TGame::kCareerChoicesScript);
+    EXPECT_FLOAT_EQ(Fade(game), 0.5f);
+}
+
+TEST_F(GameFlow, FromTheLevelOverScreenItsPanelSlidesAwayBeforeTheFadeOut) {
+    TGame* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    PlayThroughIntro(game);
+    // As the level over opens: the game paused, its screen with the panel on top.
+    game->PauseGame(true);
+    TModalWindow* over = new TModalWindow();
+    over->SetName("scripts/levelover.lua");
+    mManager->PushModal(over);
+    mManager->DoLuaString(over, "MakeDialog({ Bitmap({ name = 'leveloverwin', w = 800, h = 600, "
+                                "Bitmap({ name = 'overbackground', x = 160, y = 100, "
+                                "image = 'images/dialog_panel.png' }) }) })");
+    TWindow* panel = over->GetChildWindow("overbackground", -1);
+    ASSERT_NE(panel, nullptr);
+    Lua("GoToNextLevel()");
+    EXPECT_EQ(game->GetGameData()->mGameState, TGame::kStateFadeOut);
+    int steps = StepUntilTop(TGame::kGameModalName, 100);
+    EXPECT_EQ(steps, (100 + int(panel->GetWindowHeight()) + 20) / 20);
+    // The fade out begins once the game is on top again, from where the pause left the
+    // clock.
+    EXPECT_EQ(Fade(game), 0.0f);
+    Step();
+    EXPECT_EQ(Fade(game), 0.0f);
+    Step();
+    EXPECT_NEAR(Fade(game), 0.016f, 1e-5f);
 }
 
 TEST_F(GameFlow, TheNextLevelFadesInFullyThenTheCareerChoicesComeIn) {
@@ -408,6 +477,77 @@ TEST_F(GameFlow, AfterTheLastLevelTheNextRestaurantIsCurrentAtLevelZeroAndTheGam
     Lua("PauseGame(true) RestartLevel() gGoal = GetIntroGoal() gPlayer = GetMyPlayerNum()");
     EXPECT_EQ(LuaText("gGoal"), "");
     EXPECT_EQ(LuaText("tostring(gPlayer)"), "0");
+}
+
+TEST_F(GameFlow, SkipTutorialEndsTheTutorialAndTheGameOverTextDarkensForFourSeconds) {
+    TGame* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    PlayThroughIntro(game);
+    TGameData* world = game->GetGameData();
+    ASSERT_TRUE(world->mTutorial.IsActive());
+    TWindow* skip = game->GetChildWindow("skiptutorial", -1);
+    ASSERT_TRUE(Shown(skip));
+    mTimer.Advance(100);
+    Click(skip);
+    Send(TEvent::kIdle);
+    EXPECT_FALSE(world->mTutorial.IsActive());
+    EXPECT_FALSE(Shown(skip));
+    EXPECT_TRUE(gSettings->mTutorialSkipped[TSettings::kCareerMode]);
+    // A career tutorial plays on where it is.
+    EXPECT_EQ(world->mGameState, TGame::kStatePlay);
+
+    game->EnterGameOverText();
+    EXPECT_EQ(world->mGameState, TGame::kStateGameOverText);
+    for (int i = 0; i < 125; ++i) {
+        Step();
+    }
+    EXPECT_NEAR(Fade(game), 0.25f, 1e-4f);
+    for (int i = 0; i < 125 && world->mGameState == TGame::kStateGameOverText; ++i) {
+        Step();
+    }
+    EXPECT_EQ(world->mGameState, TGame::kStateLevelOverOpen);
+    EXPECT_FLOAT_EQ(Fade(game), 0.5f);
+    EXPECT_EQ(world->mState.mGameOverStamp, mTimer.GetTime());
+    // The level over pauses the interface clock; the assets calls leave it as they found it.
+    unsigned paused = gSettings->mInterfaceClock.GetTime();
+    Lua("ReleaseGameAssets() LoadGameAssets()");
+    Step();
+    EXPECT_EQ(gSettings->mInterfaceClock.GetTime(), paused);
+    game->PauseGame(false);
+    Lua("ReleaseGameAssets() LoadGameAssets()");
+    Step();
+    EXPECT_EQ(gSettings->mInterfaceClock.GetTime(), paused + 16);
+}
+
+TEST_F(GameFlow, AFirstEndlessGamePlaysTheTutorialThenComesBackToItsLevel) {
+    gSettings->SetCurrentGameMode(TSettings::kEndlessMode);
+    gSettings->SetCurrentLevel(2);
+    ASSERT_FALSE(gSettings->HasPlayedEndlessTutorial());
+    TGame* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(gSettings->GetCurrentLevel(), 0);
+    EXPECT_EQ(game->GetGameData()->mLevelManager->mMode, TLevelManager::kCareer);
+    EXPECT_TRUE(game->GetGameData()->mTutorial.IsActive());
+    EXPECT_TRUE(game->UseStars());
+    PlayThroughIntro(game);
+
+    Lua("DoSkipTutorial()");
+    EXPECT_TRUE(gSettings->HasPlayedEndlessTutorial());
+    EXPECT_EQ(game->GetGameData()->mGameState, TGame::kStateFadeOut);
+    for (int i = 0; i < 63; ++i) {
+        Step();
+    }
+    // A new world for endless play, in the level the game was opened on.
+    TGameData* world = game->GetGameData();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->mLevelManager->mMode, TLevelManager::kEndless);
+    EXPECT_EQ(gSettings->GetCurrentLevel(), 2);
+    EXPECT_FALSE(world->mTutorial.IsActive());
+    EXPECT_EQ(world->mState.mStars, world->mLevelManager->mState.mStars);
+    EXPECT_EQ(TGameLuaAPI::GetInstance()->GetGameData(), world);
+    EXPECT_EQ(world->mGameState, TGame::kStateStart);
+    // The new world starts at the beginning: its intro opens on the next step.
+    EXPECT_EQ(StepUntilTop(TGame::kIntroScript, 3), 1);
 }
 
 TEST_F(GameFlow, TheFirstStepAfterALevelSetUpMeasuresFromTheSetUp) {
