@@ -37,6 +37,7 @@
 #include "play/score_manager.h"
 #include "play/window_slide.h"
 #include "profile/settings.h"
+#include "stations/eating_station.h"
 #include "stations/game_lua_api.h"
 #include "support/manual_timer.h"
 #include "support/test_display.h"
@@ -397,6 +398,30 @@ TEST_F(GameLevelOver, TheTenthExpertScoreOpensTheExpertLevel) {
     game->EnterLevelOver();
     ASSERT_NE(Card(), nullptr);
     EXPECT_FALSE(Card()->mUnlockedNewExpert);
+}
+
+TEST_F(GameLevelOver, TheIntroGivesEveryTableTheChairPickOnlyOnARegularCareerLevel) {
+    gSettings->CreateNewUser("Ann");
+    // Choice point 7 offers chairs; career choice 6 takes its offer c ("4": chair level 3).
+    TGame* game = PlayLevel(6, 2);
+    ASSERT_NE(game, nullptr);
+    TGameData* world = game->GetGameData();
+    EXPECT_EQ(world->mRestaurant->GetChairUpgrade(), 3);
+    ASSERT_FALSE(world->mEatingStations.empty());
+    for (TEatingStation* station : world->mEatingStations) {
+        EXPECT_EQ(station->GetUpgradeLevel(), 3);
+    }
+    for (int mode : {0, 1}) {
+        world->mRestaurant->EnableChairUpgrade(0);
+        if (mode == 0) {
+            gSettings->SetLevelMode(TSettings::kExpertLevels);
+        } else {
+            gSettings->SetLevelMode(TSettings::kRegularLevels);
+            gSettings->SetCurrentGameMode(TSettings::kEndlessMode);
+        }
+        game->EnableCareerChoices();
+        EXPECT_EQ(world->mRestaurant->GetChairUpgrade(), 0) << mode;
+    }
 }
 
 class GameLevelOverMetrics : public GameLevelOver {
