@@ -386,8 +386,17 @@ void TGame::UpdateGameOverText(float dt) {
     }
 }
 
-// The level-over screens themselves (and the two-player result) come with the level over.
+// The two-player result comes with the two-player game.
 void TGame::EnterGameOver() {
+    if (gSettings && !gSettings->MultiPlayerGame(true)) {
+        TModalWindow* modal = OpenModalScript(kLevelOverScript);
+        bool logged = false;
+        if (gSettings->GetCurrentGameModeInt() == TSettings::kEndlessMode) {
+            logged = LogScore();
+            RecordEndOfGameMetric(kEndLost);
+        }
+        SetupLevelOverStats(modal, false, true, logged, 0, false);
+    }
     if (TModalWindow* top = TopModal()) {
         Slide(top->GetChildWindow("overbackground", -1), 1, "");
     }
@@ -456,6 +465,7 @@ void TGame::DoLevelIntro() {
     if (!mGameData || !gSettings) {
         return;
     }
+    EnableCareerChoices();
     TGameData* world = mGameData;
     TLevelManager* levels = world->mLevelManager;
     if (levels && levels->GetFlashLight() && world->mRestaurant) {

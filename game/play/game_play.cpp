@@ -291,6 +291,7 @@ bool TGame::UpdateTableParties(float dt) {
     std::list<TEatingStation*> stations = world->mEatingStations;
     for (TEatingStation* station : stations) {
         TParty* party = station->mParty;
+        str const type = party ? party->mType.graphicType : str("");
         int result = station->Update(dt, world->mEatingStations, world->mYoz,
                                      &world->mFoodStations, world->mScoreManager,
                                      RunningTutorial(world), &world->mInteractions, mop, dessert,
@@ -299,8 +300,8 @@ bool TGame::UpdateTableParties(float dt) {
             world->PartyLeftTable(party, station);
         }
         if (result == 2) {
-            // The party type's statistic comes with the level statistics; the food station
-            // and oven cancels come with the kitchen; bars with the bar.
+            RecordPartyType(type);
+            // The food station and oven cancels come with the kitchen; bars with the bar.
             StarRule();
             walkedOut = true;
         }
@@ -321,6 +322,7 @@ bool TGame::UpdateLine(float dt) {
         auto next = std::next(it);
         if (!party->Update(dt, nullptr, world->mEatingStations, world->mScoreManager,
                            RunningTutorial(world), world->mInteractions, false, dessert)) {
+            RecordPartyType(party->mType.graphicType);
             if (party->mState.mOnBench && world->mBench) {
                 world->mBench->mOccupied = false;
             }
@@ -481,55 +483,6 @@ void TGame::AdvanceGameState(float dt) {
     }
 }
 
-int TGame::LevelGain() {
-    TGameData* world = mGameData;
-    TScoreManager* score = world ? world->mScoreManager : nullptr;
-    if (!score) {
-        return 0;
-    }
-    return score->GetScore(0) - score->mState.mLevelStartScore[0];
-}
-
-namespace {
-
-// The level's score by computer-opponent type; false for a type without one.
-bool OpponentScore(TGameData* world, int* out) {
-    TScoreManager* score = world->mScoreManager;
-    TLevelManager* levels = world->mLevelManager;
-    if (!score || !levels) {
-        return false;
-    }
-    int gain0 = score->GetScore(0) - score->mState.mLevelStartScore[0];
-    int gain1 = score->GetScore(1) - score->mState.mLevelStartScore[1];
-    switch (levels->GetAIType()) {
-    case 0:
-        *out = gain0;
-        return true;
-    case 1:
-        *out = gain0 + gain1;
-        return true;
-    case 2:
-        *out = gain0 - gain1;
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
-
-bool TGame::ReachedLevelGoal() {
-    int score = 0;
-    return mGameData && OpponentScore(mGameData, &score) &&
-           score >= mGameData->mLevelManager->GetCurrentGoal();
-}
-
-bool TGame::ReachedLevelExpert() {
-    int score = 0;
-    return mGameData && OpponentScore(mGameData, &score) &&
-           score >= mGameData->mLevelManager->GetCurrentExpert();
-}
-
 void TGame::StartWave(int count) {
     TGameData* world = mGameData;
     if (!world) {
@@ -568,14 +521,5 @@ void TGame::EnableMaitreD(float factor) {
     }
     if (world->mLevelManager) {
         world->mLevelManager->mState.mLineFactor = factor;
-    }
-}
-
-// Stand-in until the level-over screen exists: the level stops and waits in state 12.
-void TGame::EnterLevelOver() {
-    PauseGame(true);
-    if (mGameData) {
-        mGameData->mGameState = kStateLevelOverOpen;
-        mGameData->mState.mStateTime = 0;
     }
 }

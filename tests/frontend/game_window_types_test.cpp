@@ -16,7 +16,7 @@ TEST_F(GameTypesTest, TheTypesOfTheGamesClassesAreRegistered) {
     RegisterGameWindowTypes();
     for (char const* name :
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "ScreenFade",
-          "TimedFade", "Doodle", "LevelIntro"}) {
+          "TimedFade", "Doodle", "LevelIntro", "LevelOver"}) {
         EXPECT_NE(Script()->GetWindowType(name), 0) << name;
     }
 }

@@ -439,7 +439,7 @@ TEST_F(GameFlow, TheNextLevelFadesInFullyThenTheCareerChoicesComeIn) {
         Step();
     }
     Picture("game_career_choices.png");
-    Click(mManager->GetTopModalWindow()->GetChildWindow("careerchoicesdone", -1));
+    Click(mManager->GetTopModalWindow()->GetChildWindow("choose", -1));
     ASSERT_GE(StepUntilTop(TGame::kGameModalName), 0);
     // Choices open, then intro due: the card of a regular level shows its numbers.
     ASSERT_EQ(StepUntilTop(TGame::kIntroScript, 3), 2);
