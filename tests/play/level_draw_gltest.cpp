@@ -521,6 +521,33 @@ TEST_F(LevelDraw, TheDuelPanelTurnsTheNeedleAndSwapsSidesForPlayerOne) {
     gSettings->SetMultiplayer("single");
 }
 
+// The endless panels: one player's with its own picture, and the shared score of two.
+TEST_F(LevelDraw, TheEndlessPanelsBuildTheirWindows) {
+    TGame* game = OpenGame();
+    ASSERT_TRUE(game && mHud);
+    TGameData* world = game->GetGameData();
+    mHud->SetupForLevel(false, true, false, world);
+    EXPECT_TRUE(mHud->mMeterShown);
+    TImage* base = TWindow::GetCast<TImage>(mHud->GetChildWindow("singlebase", -1));
+    ASSERT_TRUE(base && base->GetTexture());
+    EXPECT_NE(std::string(base->GetTexture()->GetName().c_str()).find("ui_single_endless_base"),
+              std::string::npos)
+        << base->GetTexture()->GetName().c_str();
+    for (char const* name : {"scoreval1", "goal", "openclosed", "level", "livesicon_4"}) {
+        EXPECT_NE(mHud->GetChildWindow(name, -1), nullptr) << name;
+    }
+    Picture("level_endless_panel.png");
+
+    mHud->SetupForLevel(true, true, false, world);
+    EXPECT_TRUE(mHud->mCombinedScore);
+    EXPECT_EQ(mHud->GetChildWindow("singlebase", -1), nullptr);
+    for (char const* name :
+         {"scoreval1", "playername1", "playername2", "playerhead2", "livesicon_0"}) {
+        EXPECT_NE(mHud->GetChildWindow(name, -1), nullptr) << name;
+    }
+    EXPECT_EQ(mHud->GetChildWindow("compete_dial", -1), nullptr);
+}
+
 // A HUD whose panel function is missing keeps no panel windows; only the gauges move.
 TEST_F(LevelDraw, AHudWithoutItsPanelMovesOnlyTheGauges) {
     TModalWindow* modal = new TModalWindow();
