@@ -208,9 +208,15 @@ void TGame::DrawUI() {
             DrawStretched(mFlashlightFill.get(), rect, alpha);
         }
     }
-    // The ping text of an online game goes here. The level manager keeps no flag yet for a
-    // level read from its localised twin, so the "locallevel" status never shows.
-    if (mAutopilot && mStatusText && (PlatformTimer() / kStatusBlinkMs) % 2 == 1) {
+    // The ping text of an online game goes here. A level read from its localised twin says
+    // so in place of the autopilot; the two blink a second on, a second off.
+    bool const even = (PlatformTimer() / kStatusBlinkMs) % 2 == 0;
+    if (world->mLevelManager && world->mLevelManager->IsLocalLevel()) {
+        if (even && mStatusText) {
+            mStatusText->SetText(StringText("locallevel"));
+            mStatusText->Draw(kStatusRect, 1.0f, 0, 1.0f, boost::shared_ptr<TTexture>());
+        }
+    } else if (mAutopilot && mStatusText && !even) {
         mStatusText->SetText(StringText("autopilot"));
         mStatusText->Draw(kStatusRect, 1.0f, 0, 1.0f, boost::shared_ptr<TTexture>());
     }
