@@ -1,37 +1,37 @@
 #include "frontend/game_window_types.h"
 
+#include "frontend/link_text.h"
+#include "frontend/pop_through_image.h"
 #include "frontend/screen_fade.h"
 #include "play/level_intro.h"
 #include "play/mouse_shield.h"
 #include "ui/window_manager.h"
 
-namespace {
-
-struct TWindowTypeRow {
-    char const* name;
-    int (*classId)();
-};
-
-// In registration order. Rows of classes the game does not have yet are left out where they
-// stand: "GameWindow" first, "MPLoader", then "GameUILayer" to "PreLoader" between
-// "MouseShield" and "ScreenFade", the animation, diner, wardrobe and widget types between
-// "Doodle" and "LevelIntro", "LevelOver" and "ChooseRestaurant" last.
-TWindowTypeRow const kGameWindowTypes[] = {
-    {"MouseShield", &TMouseShield::ClassId},
-    {"ScreenFade", &TScreenFade::ClassId},
-    {"TimedFade", &TTimedFade::ClassId},
-    {"Doodle", &TLevelIntroDoodle::ClassId},
-    {"LevelIntro", &TLevelIntro::ClassId},
-};
-
-}  // namespace
+std::vector<TGameWindowType> const& GameWindowTypes() {
+    // Rows of classes the game does not have yet are left out where they stand: "GameWindow"
+    // first, "MPLoader", then "GameUILayer" to "PreLoader" between "MouseShield" and
+    // "ScreenFade", the animation, diner and wardrobe types between "Doodle" and "LinkText",
+    // the sliding windows, widgets, chat, diner launcher, editors, hiscore, player, credits
+    // and name windows between "LinkText" and "LevelIntro", "LevelOver" to "DelayedPopup"
+    // between "LevelIntro" and "PopThroughBitmap".
+    static std::vector<TGameWindowType> const sTypes = {
+        {"MouseShield", &TMouseShield::ClassId},
+        {"ScreenFade", &TScreenFade::ClassId},
+        {"TimedFade", &TTimedFade::ClassId},
+        {"Doodle", &TLevelIntroDoodle::ClassId},
+        {"LinkText", &TLinkText::ClassId},
+        {"LevelIntro", &TLevelIntro::ClassId},
+        {"PopThroughBitmap", &TPopThroughImage::ClassId},
+    };
+    return sTypes;
+}
 
 void RegisterGameWindowTypes() {
     TWindowManager* manager = TWindowManager::GetInstance();
     if (!manager) {
         return;
     }
-    for (TWindowTypeRow const& row : kGameWindowTypes) {
+    for (TGameWindowType const& row : GameWindowTypes()) {
         manager->AddWindowType(row.name, row.classId());
     }
 }
