@@ -51,3 +51,11 @@ end
 function DialogButton(name, label, x, y, extra)
     return StyledButton("dialog_button", kDeepTeal, 170, 53, 24, name, label, x, y, extra)
 end
+
+-- What the game's own Lua texts call on the way back from a level. The restaurant map comes
+-- later: until then the title screen, which stays open below the game, shows again.
+DefaultStyle = DefaultStyle or {}
+ComicStyle = ComicStyle or {}
+
+function LaunchMapScreen(withMovie)
+end
