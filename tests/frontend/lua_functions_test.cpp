@@ -34,6 +34,23 @@ TEST_F(LuaFunctionsTest, EveryGlobalIsAFunction) {
     EXPECT_EQ(Lua("return tostring(FileExists('scripts/none.lua'))"), "false");
 }
 
+// The globals are bound in their fixed order: a recorder on the global table sees each new
+// name as it is stored.
+TEST_F(LuaFunctionsTest, TheGlobalsAreBoundInTheirOrder) {
+    for (char const* name : kGlobals) {
+        Lua(std::string(name) + " = nil");
+    }
+    Lua("gBound = {}; setmetatable(_G, { __newindex = function(t, k, v) "
+        "table.insert(gBound, k); rawset(t, k, v) end })");
+    BindGameLuaGlobals();
+    Lua("setmetatable(_G, nil)");
+    std::string expected;
+    for (char const* name : kGlobals) {
+        expected += std::string(name) + " ";
+    }
+    EXPECT_EQ(Lua("return table.concat(gBound, ' ') .. ' '"), expected);
+}
+
 TEST_F(LuaFunctionsTest, TheReferralCodeIsTheTokenAfterTheFirstSwitch) {
     struct Case {
         char const* commandLine;

@@ -16,6 +16,9 @@ namespace qztest {
 class TTestPlatform {
 public:
     TTestPlatform();
+    // With a copy of that folder as the asset folder, in place before the platform starts (so
+    // that its settings and string table are read as at a real start).
+    explicit TTestPlatform(std::string const& assetSource);
     ~TTestPlatform();
     TTestPlatform(TTestPlatform const&) = delete;
     TTestPlatform& operator=(TTestPlatform const&) = delete;
@@ -29,6 +32,8 @@ public:
     static void Rescan();
 
     TPlatform* Get() const { return mPlatform.get(); }
+    // The platform's timer, moved by hand.
+    ManualTimer& Timer() { return mTimer; }
 
 private:
     TempDir mRoot;
