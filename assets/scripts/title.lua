@@ -84,4 +84,3 @@ SetVersion()
 if GetCurrentUser() >= 0 then
     SetWindowText("playername", GetCurrentUserName())
 end
-SetFocus("playername")
