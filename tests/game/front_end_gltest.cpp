@@ -369,7 +369,8 @@ TEST_F(FrontEnd, TitleScreenPlayAndQuitWithRealInput) {
     }
     EXPECT_GT(cursorPixels, 20) << "no cursor at the pointer";
 
-    // A name typed into the field shows there, in the field's charcoal.
+    // A name typed into the field (clicked first) shows there, in the field's charcoal.
+    ClickAt(400, 284);
     Type("Quince");
     TPicture named;
     EXPECT_TRUE(ShootUntil(
