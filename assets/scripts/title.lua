@@ -33,6 +33,7 @@ local function Play()
         SetCurrentLevel(tonumber(level))
     end
     DoModal("scripts/game.lua")
+    AllowQuitCofirm(false)
     PlayMainMenuMusic()
 end
 

@@ -3,9 +3,10 @@
 kCream = Color(246, 235, 217)
 kCharcoal = Color(46, 42, 39)
 kTextFont = "fonts/default.mvec"
--- Outlines of light text: a deep terracotta and a deep teal.
+-- Outlines of light text: a deep terracotta, a deep teal and a deep plum.
 kDeepTerracotta = "#8A3A1C"
 kDeepTeal = "#1B5A5A"
+kDeepPlum = "#3F1F38"
 
 -- A label from the string sheet in bold, outlined in a colour ("#RRGGBB") size pixels wide.
 function OutlinedLabel(id, colour, size)
@@ -50,6 +51,11 @@ end
 -- 170 x 60 images; the face is the top 53 pixels.
 function DialogButton(name, label, x, y, extra)
     return StyledButton("dialog_button", kDeepTeal, 170, 53, 24, name, label, x, y, extra)
+end
+
+-- 130 x 44 images; the face is the top 37 pixels.
+function SmallButton(name, label, x, y, extra)
+    return StyledButton("small_button", kDeepPlum, 130, 37, 18, name, label, x, y, extra)
 end
 
 -- What the game's own Lua texts call on the way back from a level. The restaurant map comes

@@ -17,6 +17,7 @@
 #include "people/customer_animations.h"
 #include "people/customer_settings.h"
 #include "people/ram_animation.h"
+#include "play/game.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
 #include "stations/game_lua_api.h"
@@ -231,8 +232,11 @@ bool TGameLoop::HandleEvent(TEvent* event) {
 
 void RunQuitPath(bool fromQuitEvent) {
     if (!fromQuitEvent || CurrentlyInGame()) {
-        // The game window under "maingamewindow" is told here that its level was quit once
-        // the game window exists.
+        TScreen* root = Windows() ? Windows()->GetScreen() : nullptr;
+        TWindow* found = root ? root->GetChildWindow("maingamewindow", -1) : nullptr;
+        if (TGame* game = TWindow::GetCast<TGame>(found)) {
+            game->QuitGame(true);
+        }
     }
     UIUtilities::CloseAllWindows();
     Shutdown();

@@ -3,18 +3,20 @@
 #include "frontend/link_text.h"
 #include "frontend/pop_through_image.h"
 #include "frontend/screen_fade.h"
+#include "play/game.h"
 #include "play/level_intro.h"
 #include "play/mouse_shield.h"
 #include "ui/window_manager.h"
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
-    // Rows of classes the game does not have yet are left out where they stand: "GameWindow"
-    // first, "MPLoader", then "GameUILayer" to "PreLoader" between "MouseShield" and
+    // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
+    // after "GameWindow", then "GameUILayer" to "PreLoader" between "MouseShield" and
     // "ScreenFade", the animation, diner and wardrobe types between "Doodle" and "LinkText",
     // the sliding windows, widgets, chat, diner launcher, editors, hiscore, player, credits
     // and name windows between "LinkText" and "LevelIntro", "LevelOver" to "DelayedPopup"
     // between "LevelIntro" and "PopThroughBitmap".
     static std::vector<TGameWindowType> const sTypes = {
+        {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
         {"ScreenFade", &TScreenFade::ClassId},
         {"TimedFade", &TTimedFade::ClassId},

@@ -8,6 +8,7 @@
 #include "people/customer_settings.h"
 #include "people/party.h"
 #include "play/event_logger.h"
+#include "play/game_data.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
 #include "stations/eating_station.h"
@@ -124,7 +125,15 @@ bool TLevelManager::AddNextGroup(std::list<TParty*>* parties, std::list<TParty*>
         if (mArrivalSound && !(gSettings && gSettings->mReplaying)) {
             mArrivalSound->Play(false);
         }
-        // Reservation marks on the world's eating stations come with the level world.
+        // Joined tables, whose partners would be marked first, come later; until then every
+        // eating station with the reserved number is marked.
+        if (mWorld && mState.mReservation >= 0) {
+            for (TEatingStation* station : mWorld->mEatingStations) {
+                if (station->GetTableNumber() == mState.mReservation) {
+                    station->mState.mReservationArrived = 1;
+                }
+            }
+        }
     }
     return true;
 }
@@ -230,8 +239,9 @@ void TLevelManager::ScheduleNextGroup() {
                 v = 0;
             }
             float f = float(v) * 2.3283064e-10f;
-            // Sizes 5 and 6 at a four-seat table ask the level world, which comes later.
-            bool world = mWorld != nullptr;
+            // Sizes 5 and 6 at a four-seat table ask the world's seating test, which comes
+            // with the event handlers; until then they are not chosen.
+            bool world = false;
             if (f < w[1] + w[2]) {
                 size = 3;
             } else if (f < w[1] + w[2] + w[3]) {

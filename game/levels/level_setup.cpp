@@ -4,9 +4,11 @@
 #include "base/debug.h"
 #include "files/string_table.h"
 #include "levels/level_manager.h"
+#include "levels/restaurant.h"
 #include "people/customer_animations.h"
 #include "people/ram_animation.h"
 #include "platform/platform.h"
+#include "play/game_data.h"
 #include "profile/settings.h"
 #include "stations/table.h"
 
@@ -313,8 +315,7 @@ void TLevelManager::SetupTables(std::list<TTable*>* tables, std::vector<TBar*>* 
     if (!tables) {
         return;
     }
-    // The chair upgrade comes from the world's restaurant; there is no world yet.
-    int upgradeLevel = 0;
+    int upgradeLevel = mWorld && mWorld->mRestaurant ? mWorld->mRestaurant->GetChairUpgrade() : 0;
     mLayout.SetupTables(tables, bars, folder, mTableType == 1, upgradeLevel, oven);
     int counts[3] = {0, 0, 0};
     for (TTable* table : *tables) {
@@ -415,9 +416,13 @@ void TLevelManager::SetTableUpgrade(int n) {
 }
 
 void TLevelManager::RecordLevelLayout(int n) {
-    // The world's tables and bars are written; the level world comes later, so there are none
-    // to take, and an empty layout would replace the level's.
-    WriteDbg("Layout %d not recorded: there is no level world", n);
+    // Without a world there are no tables to take, and an empty layout would replace the
+    // level's.
+    if (!mWorld) {
+        WriteDbg("Layout %d not recorded: there is no level world", n);
+        return;
+    }
+    RecordLevelLayout(n, &mWorld->mTables, &mWorld->mBars);
 }
 
 void TLevelManager::RecordLevelLayout(int n, std::list<TTable*>* tables,

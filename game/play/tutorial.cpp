@@ -13,7 +13,9 @@
 #include "graphics/texture.h"
 #include "lua/lua_table.h"
 #include "lua/script.h"
+#include "people/party.h"
 #include "platform/platform.h"
+#include "play/game_data.h"
 #include "profile/settings.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -183,8 +185,13 @@ void TTutorial::End() {
     if (TWindow* skip = root ? root->GetChildWindow("skiptutorial", -1) : nullptr) {
         skip->SetFlags(skip->GetFlags() & ~unsigned(TWindow::kWindowEnabled));
     }
-    // Stand-in until the level world exists: there every party in its line re-enters its
-    // current state (TParty::SetState(GetState())), so that its timers start again.
+    // The parties in line stood still while the tutorial ran: re-entering their state starts
+    // their timers again.
+    if (mGameData) {
+        for (TParty* party : mGameData->mLine) {
+            party->SetState(party->GetState());
+        }
+    }
 }
 
 void TTutorial::AdvanceState(eTutorialActions action, int id) {

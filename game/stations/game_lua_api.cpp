@@ -2,10 +2,13 @@
 
 #include "base/debug.h"
 #include "base/vec.h"
+#include "levels/level_manager.h"
 #include "lua/script.h"
 #include "particles/lua_particle_system.h"
+#include "play/game_data.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
+#include "stations/table.h"
 
 TGameLuaAPI* TGameLuaAPI::sSingleton = nullptr;
 
@@ -83,12 +86,25 @@ void TGameLuaAPI::Reset() {
 
 unsigned TGameLuaAPI::Now() { return gSettings ? gSettings->mGameClock.GetTime() : 0; }
 
-// Stand-in until the level world exists: its shake flag and the shake's spills (drawn from the
-// profile's gameplay generator, only in a level with a mop station) act on it; without a world
-// a shake does nothing.
 void TGameLuaAPI::StartShake() {
     if (!mGameData) {
         return;
+    }
+    mGameData->mState.mShaking = true;
+    // Spills need a mop to clean them up: without one in the layout nothing is drawn.
+    TLevelManager* level = mGameData->mLevelManager;
+    if (!level || !level->mHasMopStation || !gSettings) {
+        return;
+    }
+    for (TTable* table : mGameData->mTables) {
+        if (!table->mParty || table->mState.mSpilled) {
+            continue;
+        }
+        unsigned roll = gSettings->mRandom.Rand32() % 100u;
+        if (mGameData->mState.mShakeSpill > float(roll)) {
+            // Stand-in until the service at the table exists: there the table spills
+            // (TEatingStation::DoSpill).
+        }
     }
 }
 
@@ -96,6 +112,7 @@ void TGameLuaAPI::EndShake() {
     if (!mGameData) {
         return;
     }
+    mGameData->mState.mShaking = false;
 }
 
 void TGameLuaAPI::DoHeartBoost(int x, int y) {
@@ -119,7 +136,10 @@ void TGameLuaAPI::PlaySoundA(str name) {
 }
 
 void TGameLuaAPI::Update(unsigned int ms) {
-    // The waitress's entry in "yozs" and the scripted stations follow the world once it exists.
+    if (mGameData && !mGameData->mTutorial.IsActive() && mScript) {
+        // Player 0's waitress into "yozs[1]", then the scripted stations: they come with the
+        // waitress and the scripted stations.
+    }
     for (auto& boost : mHeartBoosts) {
         boost.second->Update(int(ms));
     }

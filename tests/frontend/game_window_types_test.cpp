@@ -40,8 +40,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
         ASSERT_NE(found, kFullOrder.end()) << name << " is out of order or unknown";
         at = size_t(found - kFullOrder.begin()) + 1;
     }
-    for (char const* name : {"MouseShield", "ScreenFade", "TimedFade", "Doodle", "LinkText",
-                             "LevelIntro", "PopThroughBitmap"}) {
+    for (char const* name : {"GameWindow", "MouseShield", "ScreenFade", "TimedFade", "Doodle",
+                             "LinkText", "LevelIntro", "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 

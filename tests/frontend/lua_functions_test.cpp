@@ -19,8 +19,9 @@ char const* const kGlobals[] = {
     "SetVersion", "AllowQuitCofirm", "InQuitCofirm", "QuitConfirmPause", "CurrentlyInGame",
     "ShowAnyCursor", "HideMainMenu", "FileExists", "PlayMainMenuMusic", "StopMainMenuMusic",
     "EnterMultiplayerMusic", "PlayMovieMusic", "LaunchPrivacyPolicy", "LaunchWebBrowser",
-    "ConvertSWFPath", "LaunchHarnessPost", "DoFullScreenPopThrough", "GetUGCContent",
-    "MarkUGCReturnInfo", "BuildHasRefCode", "HarnessCloseAll", "EnforceOnlineBuild",
+    "ConvertSWFPath", "LaunchHarnessPost", "IsGameStillOpen", "DoFullScreenPopThrough",
+    "GetUGCContent", "MarkUGCReturnInfo", "BuildHasRefCode", "HarnessCloseAll",
+    "EnforceOnlineBuild",
 };
 
 class LuaFunctionsTest : public FrontEndTest {};
@@ -29,8 +30,6 @@ TEST_F(LuaFunctionsTest, EveryGlobalIsAFunction) {
     for (char const* name : kGlobals) {
         EXPECT_EQ(Lua(std::string("return type(") + name + ")"), "function") << name;
     }
-    // The game window's own global comes with the game window.
-    EXPECT_EQ(Lua("return type(IsGameStillOpen)"), "nil");
     EXPECT_EQ(Lua("return tostring(FileExists('scripts/none.lua'))"), "false");
 }
 

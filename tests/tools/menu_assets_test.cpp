@@ -35,7 +35,8 @@ TEST(MenuAssets, PictureGeneratorReproducesTheCommittedImages) {
                           {"menu_background.png", "dialog_panel.png", "intro_panel.png", "dim.png",
                            "button_normal.png", "button_hover.png", "button_pressed.png",
                            "dialog_button_normal.png", "dialog_button_hover.png",
-                           "dialog_button_pressed.png"});
+                           "dialog_button_pressed.png", "small_button_normal.png",
+                           "small_button_hover.png", "small_button_pressed.png"});
 }
 
 TEST(MenuAssets, SoundGeneratorReproducesTheCommittedSounds) {

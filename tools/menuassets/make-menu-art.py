@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the pictures of the main menu and its dialog with cairo: assets/images/*.png.
+"""Draws the pictures of the menus, dialogs and in-game buttons with cairo: assets/images/*.png.
 
     /usr/bin/python3 tools/menuassets/make-menu-art.py [OUTDIR]
 
@@ -481,6 +481,7 @@ IMAGES = {
 for state in ("normal", "hover", "pressed"):
     IMAGES["button_%s.png" % state] = (lambda s=state: button(TERRACOTTA, s, 260, 68))
     IMAGES["dialog_button_%s.png" % state] = (lambda s=state: button(TEAL, s, 170, 60))
+    IMAGES["small_button_%s.png" % state] = (lambda s=state: button(PLUM, s, 130, 44))
 
 
 def main():

@@ -1,0 +1,228 @@
+// TGame ("GameWindow"): the window in which the levels are played. The screen scripts open it
+// inside a modal window of its own, "scripts/game.lua"; from then on it owns the level's world,
+// runs the level through numbered game states one frame step every 16 ms, opens the level
+// intro and the between-level screens, pauses and resumes, restarts or moves on with fades,
+// and ends the game when its modal is closed. It also offers the game's Lua globals to the
+// screen scripts, bound so that a call after the window is gone does nothing.
+//
+// TPauseListener pauses the game when the application is deactivated (message 1000), unless
+// another modal window already stands above the game's.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+
+#include "base/str.h"
+#include "files/xml_node.h"
+#include "lua/lua_bind.h"
+#include "stations/reservation.h"
+#include "ui/message.h"
+#include "ui/window.h"
+
+class TGameData;
+class TGame;
+class TLevelManager;
+class TModalWindow;
+class TScreenFade;
+class TSound;
+class TTextGraphic;
+class TTexture;
+class TWindowStyle;
+class TYoz;
+
+TWindow* TGameDynamicCreate();
+
+class TPauseListener : public TMessageListener {
+public:
+    static int const kDeactivatedMessage = 1000;
+
+    explicit TPauseListener(TGame* game) : mGame(game) {}
+    bool OnMessage(TMessage* message) override;
+
+    TGame* mGame;  // not owned
+};
+
+class TGame : public TWindow, public TLuaBoundObject {
+public:
+    // The game states (the world's mGameState); 7 to 9 are unused.
+    enum EGameState {
+        kStateStart = 0,
+        kStatePlay = 1,
+        kStateFadeOut = 2,
+        kStateFadeIn = 3,
+        kStateCareerChoicesIn = 4,
+        kStateCareerChoicesOpen = 5,
+        kStateIntroDue = 6,
+        kStateIntroOpen = 10,
+        kStateIntroOut = 11,
+        kStateLevelOverOpen = 12,
+        kStateConnect = 13,
+        kStateWaitForPeer = 14,
+        kStateGameOverText = 15,
+        kNumGameStates = 16,
+    };
+
+    static unsigned const kFrameStepMs = 16;
+    // Posted by the quit path of the screen scripts: the game was left before its end.
+    static int const kQuitGameMessage = 1001;
+
+    // Fade levels (0 clear, 1 black) and their lengths in seconds.
+    static constexpr float kHalfDim = 0.5f;
+    static constexpr float kFadeOutSeconds = 1.0f;
+    static constexpr float kFadeInSeconds = 1.0f;
+    static constexpr float kRestartFadeInSeconds = 0.5f;
+    static constexpr float kIntroOutSeconds = 0.5f;
+    static constexpr float kCareerChoicesInSeconds = 0.5f;
+    static constexpr float kGameOverTextSeconds = 4.0f;
+    // The game-over darkening: min(kHalfDim, t / kGameOverDivisor).
+    static constexpr float kGameOverDivisor = 8.0f;
+
+    // The names the level flow and the quit path look for.
+    static char const* const kGameModalName;    // "scripts/game.lua"
+    static char const* const kGameWindowName;   // "maingamewindow"
+    static char const* const kPauseScript;      // "scripts/pause.lua"
+    static char const* const kIntroScript;      // "scripts/levelintro.lua"
+    static char const* const kMPIntroScript;    // "scripts/mplevelintro.lua"
+    static char const* const kCareerChoicesScript;  // "scripts/careerchoices.lua"
+
+    TGame();
+    ~TGame() override;
+
+    static int ClassId();
+    char const* GetTypeName() override { return "TGame"; }
+    bool IsKindOf(int id) override { return id == ClassId() || TWindow::IsKindOf(id); }
+    using TWindow::Init;
+
+    // Window operations.
+    void PostChildrenInit(TWindowStyle& style) override;
+    // The restaurant floor; the drawing of a level comes with the scene drawing.
+    void Draw() override;
+    bool OnMessage(TMessage* message) override;
+    // One frame step; always true, so the animation keeps running.
+    bool OnTaskAnimate() override;
+
+    // Level flow.
+    void CreateGameData();
+    void SetupLevel();
+    void SetupGameMode();
+    void StartLevelFlow();
+    void UpdateLevelIntroOut(float dt);
+    void StartGamePlay();
+    void UpdateFadeOut(float dt);
+    void UpdateFadeIn(float dt);
+    void EnterGameOverText();
+    void UpdateGameOverText(float dt);
+    void EnterGameOver();
+    void RestartLevel();
+    void GoToNextLevel();
+    void DoSkipTutorial();
+    void PauseGame(bool pause);
+    void QuitGame(bool record);
+    void LoadGameAssets();
+    void ReleaseGameAssets();
+
+    // The level intro.
+    void DoLevelIntro();
+    str GetIntroGoal();
+    str GetIntroExpert();
+
+    // Between levels.
+    void UpdateCareerChoicesIn(float dt);
+    void SetupUpgradeScreen();
+    void EnableUpgradeWindow(bool on);
+
+    // Stars (lives).
+    bool UseStars();
+    void SetupStars(bool reset);
+
+    // Two players (no game is online yet: these do nothing or give empty texts).
+    str GetMPDoneText();
+    str GetMPScoreText();
+    void AcceptRematch(bool accept);
+    void RequestRematch();
+    void CancelRematch();
+    void UpdateConnectMultiplayer(float dt);
+    void UpdateWaitForLag(float dt);
+
+    // Drawing and the HUD.
+    void DrawBackgroundItems();
+    void DrawTables();
+    void StartShake();
+    float FlashlightAlpha();
+    void DrawUI();
+    void DrawPostUI();
+    void UpdateUI(float dt);
+    void SetUINames(bool clear);
+    str GetUserName(bool opponent);
+    str GetUserNamePlayerNumber(int player);
+
+    // Questions.
+    int GetMyPlayerNum();
+    int GetGameMinutes();
+    int GetGameSeconds();
+    TYoz* GetYoz();
+    TLevelManager* GetLevelManager();
+    bool TableUpgradeAvailable();
+    TScreenFade* GetScreenFade() const { return mScreenFade; }
+    TGameData* GetGameData() const { return mGameData; }
+
+    // Live game windows; the Lua global "IsGameStillOpen".
+    static bool IsGameStillOpen();
+    static int mGameObjectsCreated;
+
+    // The texts the end of a restaurant runs in the window script. Every value is written as
+    // a Lua string literal, so a name or folder cannot change the statements.
+    static str OutroText(str moviePath, str restaurantName);
+    static str MapText(str moviePath);
+    static str EndOfRestaurantText();
+    // The value as a single-quoted Lua literal, quotes included.
+    static str LuaQuoted(str value);
+
+    // Members, in order.
+    TGameData* mGameData;  // owned
+    TXmlNode mGlobalConfig;
+    boost::shared_ptr<TSound> mWalkOutSound;
+    boost::shared_ptr<TSound> mUpgradeFlashSound;
+    boost::shared_ptr<TSound> mClosingTimeSound;
+    boost::shared_ptr<TSound> mShakeSound;
+    TScreenFade* mScreenFade;  // the child "screenfade", not owned
+    TPauseListener* mPauseListener;  // owned; lent to the window manager
+    boost::shared_ptr<TTexture> mNoiseRing;
+    boost::shared_ptr<TTexture> mFlashlight;
+    boost::shared_ptr<TTexture> mFlashlightFill;
+    TReservation mReservation;
+    uint32_t mStepRemainder;
+    int mConnectStage;
+    TTextGraphic* mDebugText;   // owned
+    TTextGraphic* mStatusText;  // owned
+    bool mAutopilot;
+    str mStartRestaurant;
+    int mStartLevel;
+    bool mRematch;
+
+private:
+    typedef void (TGame::*TStateWork)(float dt);
+    // The work of a game state's frame step; null for none.
+    static TStateWork StateWork(int state);
+
+    void SetGameState(int state);
+    void SetFade(float level);
+    void HideChild(char const* name);
+    void RegisterLuaFunctions();
+    void EndOfRestaurant();
+    TModalWindow* OpenModalScript(char const* script);
+
+    void StateStart(float dt);
+    void StatePlay(float dt);
+    void StateCareerChoicesOpen(float dt);
+    void StateIntroDue(float dt);
+    void StateIntroOpen(float dt);
+    void StateWaitForPeer(float dt);
+
+    // The missing child "screenfade" or "introbackground" is reported once per game window.
+    bool mReportedNoFade;
+    bool mReportedNoPanel;
+};
+
+// Takes a window out of its parent and has the window manager destroy it late.
+void DeleteWindow(TWindow* window);

@@ -1,0 +1,426 @@
+// The world's life: construction, the set-up for a level, clearing a level, destruction, and
+// the values of "config/global.xml".
+#include "play/game_data.h"
+
+#include "base/color.h"
+#include "base/debug.h"
+#include "files/file.h"
+#include "files/string_table.h"
+#include "files/xml_node.h"
+#include "frontend/ui_utilities.h"
+#include "graphics/text_graphic.h"
+#include "graphics/texture.h"
+#include "levels/level_manager.h"
+#include "levels/restaurant.h"
+#include "levels/restaurant_info.h"
+#include "levels/restaurant_settings.h"
+#include "people/party.h"
+#include "platform/platform.h"
+#include "play/score_manager.h"
+#include "profile/settings.h"
+#include "sound/sound.h"
+#include "stations/bench.h"
+#include "stations/table.h"
+
+namespace {
+
+char const kSeatSound[] = "audio/sfx/sfx_seat_people_snd.ogg";
+char const kTextFont[] = "assets/fonts/heading.mvec";
+unsigned const kNoticeWidth = 800;
+unsigned const kNoticeHeight = 600;
+unsigned const kNoticeFontSize = 64;
+unsigned const kClosedHeight = 20;
+unsigned const kClosedFontSize = 10;
+unsigned const kCentred = 5;
+
+TRestaurantSettings* Places() { return TRestaurantSettings::GetInstance(); }
+
+TVec2 Location(TRestaurantSettings::ELocationSettings item) {
+    TRestaurantSettings* places = Places();
+    return places ? places->GetLocation(item, 0) : TVec2();
+}
+
+// The element under "dataroot"/"globals", or null.
+TXmlNode* GlobalsNode(TXmlNode* document) {
+    TXmlNode* root = document ? document->GetChild("dataroot") : nullptr;
+    return root ? root->GetChild("globals") : nullptr;
+}
+
+bool ReadText(TXmlNode* globals, char const* key, str* out) {
+    TXmlNode* node = globals ? globals->GetChild(key) : nullptr;
+    if (!node) {
+        return false;
+    }
+    *out = node->GetContent();
+    return true;
+}
+
+void ReadInt(TXmlNode* globals, char const* key, int32_t* value) {
+    str text;
+    if (ReadText(globals, key, &text)) {
+        *value = text.to_int();
+    }
+}
+
+void ReadDecimal(TXmlNode* globals, char const* key, float* value) {
+    str text;
+    if (ReadText(globals, key, &text)) {
+        *value = text.to_float();
+    }
+}
+
+// Whole milliseconds into seconds.
+void ReadMs(TXmlNode* globals, char const* key, float* seconds) {
+    str text;
+    if (ReadText(globals, key, &text)) {
+        *seconds = float(double(text.to_int()) / 1000.0);
+    }
+}
+
+// Decimal milliseconds into seconds.
+void ReadDecimalMs(TXmlNode* globals, char const* key, float* seconds) {
+    str text;
+    if (ReadText(globals, key, &text)) {
+        *seconds = float(double(text.to_float()) / 1000.0);
+    }
+}
+
+bool TwoPlayerGame() { return gSettings && gSettings->MultiPlayerGame(true); }
+
+int GameMode() { return gSettings ? gSettings->GetCurrentGameModeInt() : 0; }
+
+str StringTableText(char const* label) {
+    TPlatform* platform = TPlatform::GetInstance();
+    TStringTable* strings = platform ? platform->GetStringTable() : nullptr;
+    return strings ? strings->GetString(label, 0, nullptr) : str(label);
+}
+
+}  // namespace
+
+// Construction.
+
+TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool online)
+    : TGameData() {
+    (void)online;
+    mLocalPlayer = localPlayer;
+    mOtherPlayer = otherPlayer;
+    // 1. Members constructed.
+    mTableMergeDistance = 0;
+    if (!GlobalsNode(globals)) {
+        WriteDbg("Level world: \"config/global.xml\" gives no \"dataroot\"/\"globals\"; every "
+                 "value takes its default");
+    }
+
+    // 2. The restaurant scene (the player's own diner is an ordinary scene until the diner
+    //    exists).
+    mRestaurant = new TRestaurant();
+    mRestaurant->Initialize();
+
+    // 3. Oven: absent. Chef: absent.
+    mState.mClosedSignPos = Location(TRestaurantSettings::kClosedSign);
+    mTutorial.mGameData = this;
+    mScoreManager = new TScoreManager();
+    mYoz[0] = mYoz[1] = nullptr;
+
+    // 4. The level manager, and whether the tutorial runs.
+    bool runTutorial = false;
+    TLevelManager::eLevelMode mode = TLevelManager::kCareer;
+    if (GameMode() == TSettings::kEndlessMode) {
+        if (gSettings->HasPlayedEndlessTutorial() || TwoPlayerGame() || gSettings->IsUGCDiner()) {
+            mode = TLevelManager::kEndless;
+            runTutorial = TwoPlayerGame() && gSettings->IsMPTutorialLevel();
+        } else {
+            runTutorial = true;
+        }
+    } else if (gSettings) {
+        runTutorial = gSettings->GetLevelMode() == TSettings::kRegularLevels &&
+                      gSettings->GetCurrentRestaurantName() ==
+                          TRestaurantInfo::GetInstance()->GetTutorialRestaurantName() &&
+                      gSettings->GetCurrentLevel() == 0;
+    }
+    mLevelManager = new TLevelManager(mode);
+    // The queries read the current step: a tutorial without steps stays off.
+    mTutorial.SetActive(runTutorial && !mTutorial.GetSteps().empty());
+    mLevelManager->mWorld = this;
+
+    // 5. Fixed stations, in id order: dish cart, ticket station, dessert station, drink
+    //    station, snack station, flower station, fireplace station: absent. High-chair
+    //    station, mop station: absent.
+    mBench = new TBench();
+    //    Phone station, podium: absent. Scripted stations: absent.
+
+    // 6. Waitresses: absent.
+    // 7. Bus boy, entertainer, hostess, drink server: absent.
+
+    // 8. The closed sign and the chair upgrade.
+    str sign = str::getFormatted("%sfurniture/closed",
+                                 gSettings ? gSettings->GetCurrentRestaurantFolder().c_str() : "");
+    mClosedSignTexture = TTexture::Get(TFile::Exists(sign + ".png") ? sign : str("ui/closed"), 0);
+    if (!mClosedSignTexture) {
+        WriteDbg("Level world: no closed-sign picture");
+    }
+    mState.mChairUpgrade = mRestaurant->GetChairUpgrade();
+
+    // 9. Podium defaults: absent. The construction values; the seat sound.
+    ReadConstructionValues(globals);
+    mSeatSound = TSound::Get(kSeatSound, true, 1000);
+
+    // 10. Phone station's helpers: absent.
+
+    // 11. The texts.
+    mOutlineOpen = "<outline \"color=000000\" size=\"2\">";
+    mOutlineClose = "</outline>";
+    mNoticeText = TTextGraphic::Create("", kNoticeWidth, kNoticeHeight, kCentred, kTextFont,
+                                       kNoticeFontSize, TColor(0.9f, 0.05f, 0.05f, 1.0f));
+    unsigned signWidth = mClosedSignTexture ? unsigned(mClosedSignTexture->GetWidth()) : 0u;
+    mClosedText = TTextGraphic::Create(StringTableText("closed"), signWidth, kClosedHeight,
+                                       kCentred, kTextFont, kClosedFontSize,
+                                       TColor(0, 0, 0, 1));
+
+    // 12. Computer players: absent. Counter: absent.
+}
+
+TGameData::TGameData()
+    : mScoreManager(nullptr),
+      mMouseMode(0),
+      mRestaurant(nullptr),
+      mGameState(0),
+      mYoz{nullptr, nullptr},
+      mTicketStation(nullptr),
+      mDrinkStation(nullptr),
+      mDessertStation(nullptr),
+      mSnackStation(nullptr),
+      mFlowerStation(nullptr),
+      mHighChairStation(nullptr),
+      mMopStation(nullptr),
+      mBench(nullptr),
+      mPhoneStation(nullptr),
+      mPodium(nullptr),
+      mChef(nullptr),
+      mDishCart(nullptr),
+      mFireplaceStation(nullptr),
+      mCounter(nullptr),
+      mLastFrameTime(0),
+      mLevelManager(nullptr),
+      mOven(nullptr),
+      mTableMergeDistance(0),
+      mBusBoy(nullptr),
+      mEntertainer(nullptr),
+      mHostess(nullptr),
+      mDrinkServer(nullptr),
+      mLocalPlayer(-1),
+      mOtherPlayer(-1),
+      mNoticeText(nullptr),
+      mClosedText(nullptr),
+      mHeldFromBench(false),
+      mHeldParty(nullptr),
+      mTryoutTable(nullptr),
+      mAutoPilot{nullptr, nullptr} {
+    mTutorial.mGameData = this;
+}
+
+void TGameData::ReadConstructionValues(TXmlNode* document) {
+    TXmlNode* globals = GlobalsNode(document);
+    ReadDecimal(globals, "highChairPatience", &mGlobals.mHighChairPatience);
+    ReadInt(globals, "tablemergedistance", &mGlobals.mTableMergeDistance);
+    // The high-chair station takes its patience factor once it exists.
+    mTableMergeDistance = mGlobals.mTableMergeDistance;
+}
+
+void TGameData::ReadLevelValues(TXmlNode* document) {
+    TXmlNode* globals = GlobalsNode(document);
+    // The oven takes the food-ready time once it exists.
+    ReadMs(globals, "foodReadyMS", &mGlobals.mFoodReadyTime);
+    ReadMs(globals, "closingTimeMS", &mState.mClosingTime);
+    ReadInt(globals, "benchHeartBoost", &mState.mBenchHeartBoost);
+    str text;
+    if (mBench && ReadText(globals, "benchPatienceMultiplier", &text)) {
+        mBench->mPatience = text.to_float();
+    }
+    ReadMs(globals, "drinkRefreshMS", &mGlobals.mDrinkRefreshTime);
+    ReadInt(globals, "drinkMood", &mGlobals.mDrinkMood);
+    ReadMs(globals, "flowerRefreshMS", &mGlobals.mFlowerRefreshTime);
+    ReadInt(globals, "flowerMood", &mGlobals.mFlowerMood);
+    ReadMs(globals, "warmthRefreshMS", &mGlobals.mWarmthRefreshTime);
+    ReadInt(globals, "warmthMood", &mGlobals.mWarmthMood);
+    ReadDecimalMs(globals, "warmthDurationMS", &mGlobals.mWarmthDuration);
+    ReadDecimalMs(globals, "warmthReactDelayMS", &mGlobals.mWarmthReactDelay);
+    ReadDecimal(globals, "warmthRange", &mGlobals.mWarmthRange);
+}
+
+// Set-up for a level.
+
+void TGameData::InitForLevel(TXmlNode* globals) {
+    // The editor's bare world has no level to set up.
+    if (!mLevelManager || !mRestaurant) {
+        WriteDbg("Level world: a world without a level manager or scene is not set up");
+        return;
+    }
+    // 1. Computer opponent.
+    SetupComputerOpponent(globals);
+    // 2. Resets.
+    ResetLevelState();
+    // 3. The old tables go only once the new ones are built, so that the art and sounds they
+    //    share stay loaded instead of being read and decoded again.
+    std::list<TTable*> previous;
+    previous.swap(mTables);
+    ClearLevelData();
+    // 4. The level's tables and bars.
+    TRestaurantSettings* places = Places();
+    mLevelManager->MergeLayouts(&mTables, &mBars, places ? places->GetSeatingFolder() : str(""),
+                                mOven);
+    for (TTable* table : previous) {
+        delete table;
+    }
+    // 5.
+    BuildJoinedTables();
+    // 6. Waitresses told the table type: absent.
+    // 7. Podium defaults: absent. The level's values.
+    ReadLevelValues(globals);
+    // 8. Oven reset: absent. The bench's luxury look off.
+    if (mBench) {
+        mBench->Enable(mBench->mEnabled, false);
+    }
+    // 9. Food stations and the ticket station: absent.
+    // 10. Waitresses reset: absent.
+    // 11.
+    UpdateTables();
+    // 12. Staff and stations, then the level clock, the banners and the scene.
+    ResetStaffAndStations();
+    mState.mLevelProgress = 0;
+    mState.mNoticeTimers[0] = 0;
+    mState.mNoticeTimers[1] = 0;
+    mRestaurant->SetupForLevel();
+    // 13.
+    EnableStationsFromLayout();
+    // 14.
+    EnableExtras();
+    // 15.
+    if (GameMode() == TSettings::kCareerMode && gSettings) {
+        gSettings->SetLastCareerLevel(gSettings->GetCurrentRestaurantName(),
+                                      gSettings->GetCurrentLevel());
+    }
+    // 16. Shakes.
+    mLevelManager->GetShakeValue(&mState.mShakeFreq, &mState.mShakeLength, &mState.mShakeSpill);
+    mState.mShakeEnabled = mState.mShakeFreq > 0;
+    mState.mShaking = false;
+    mState.mEventAnimPlaying = false;
+    mState.mShakeCountdown = mState.mShakeFreq;
+    // 17.
+    BuildStationList();
+    mLevelManager->SetupTableReservations(mEatingStations);
+}
+
+void TGameData::SetupComputerOpponent(TXmlNode* globals) {
+    (void)globals;
+    bool opponent = mLevelManager->GetAIType() != 0;
+    if (opponent && (!mYoz[1] || !mState.mHasComputerOpponent)) {
+        mState.mHasComputerOpponent = true;
+        // Player 1's waitress in the opponent's clothing: absent.
+        UIUtilities::EnableWindow("scoreboard1", true);
+    } else if (mState.mHasComputerOpponent && !opponent) {
+        mState.mHasComputerOpponent = false;
+        // Player 1's waitress deleted: absent.
+        UIUtilities::EnableWindow("scoreboard1", false);
+    }
+}
+
+void TGameData::ResetLevelState() {
+    mState.mStateTime = 0;
+    if (gSettings) {
+        gSettings->mGameClock.Reset();
+    }
+    mState.mClosingIdleTime = 0;
+    mState.mBenchPatienceFactor = 1.0f;
+    mState.mOpponentStarted = false;
+    mState.mBumpCooldown = 0;
+    for (int32_t& count : mState.mPartyTypeCounts) {
+        count = 0;
+    }
+    mState.mPlayTime = 0;
+    TPlatform* platform = TPlatform::GetInstance();
+    mState.mLevelStartStamp = platform ? platform->Timer() : 0;
+    mState.mPausedTime = 0;
+    mState.mPauseStamp = 0;
+    mHeldParty = nullptr;
+    mTryoutTable = nullptr;
+    mState.mClosedSignPos = Location(TRestaurantSettings::kClosedSign);
+    mState.mChairUpgrade = mRestaurant->GetChairUpgrade();
+}
+
+void TGameData::ResetStaffAndStations() {
+    // Entertainer, bus boy, drink server, dish cart: absent.
+    if (mBench) {
+        mBench->Reset();
+    }
+    // Hostess, podium, drink station, fireplace station, flower station, phone station, chef:
+    // absent.
+    mTutorial.Reset();
+}
+
+void TGameData::EnableStationsFromLayout() {
+    // The dessert, snack, high-chair and mop stations follow the layout once they exist.
+}
+
+bool TGameData::ExtrasAllowed(int gameMode, bool twoPlayers) {
+    return gameMode != TSettings::kEndlessMode || twoPlayers;
+}
+
+void TGameData::EnableExtras() {
+    bool extras = ExtrasAllowed(GameMode(), TwoPlayerGame());
+    TLevelManager& level = *mLevelManager;
+    // Drink station, flower station: absent.
+    if (mBench) {
+        mBench->Enable(extras && level.mHasBench, false);
+    }
+    // Phone station (a helper it calls works 60 s in any case), podium, fireplace: absent.
+}
+
+// Clearing a level.
+
+void TGameData::ClearLevelData() {
+    DestroyJoinedTables();
+    for (TTable* table : mTables) {
+        delete table;
+    }
+    mTables.clear();
+    // Bars: none exist until the bar comes; the list is only emptied.
+    mBars.clear();
+    for (auto it = mParties.rbegin(); it != mParties.rend(); ++it) {
+        delete *it;
+    }
+    mParties.clear();
+    mLine.clear();
+    // Food stations: none exist until the kitchen comes; the list is only emptied.
+    mFoodStations.clear();
+    for (auto it = mInteractions.rbegin(); it != mInteractions.rend(); ++it) {
+        delete *it;
+    }
+    mInteractions.clear();
+}
+
+// Destruction.
+
+TGameData::~TGameData() {
+    // Computer players: absent.
+    ClearLevelData();
+    TTextGraphic::Destroy(mNoticeText);
+    mNoticeText = nullptr;
+    TTextGraphic::Destroy(mClosedText);
+    mClosedText = nullptr;
+    // Dish cart; both waitresses; bus boy, entertainer, hostess, drink server: absent.
+    delete mLevelManager;
+    mLevelManager = nullptr;
+    // Ticket, dessert, drink, snack, flower, fireplace, high-chair and mop stations: absent.
+    delete mBench;
+    mBench = nullptr;
+    // Phone station, podium: absent.
+    delete mScoreManager;
+    mScoreManager = nullptr;
+    // Oven, chef: absent.
+    delete mRestaurant;
+    mRestaurant = nullptr;
+    // Scripted stations: absent.
+    mStations.clear();
+    mEatingStations.clear();
+}

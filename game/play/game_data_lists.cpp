@@ -1,0 +1,197 @@
+// The world's station lists, the walking grid's tables, the waiting line, joined tables, the
+// power-up times and the world's questions.
+#include "play/game_data.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "levels/level_manager.h"
+#include "levels/restaurant_settings.h"
+#include "people/party.h"
+#include "people/pathfinder.h"
+#include "profile/settings.h"
+#include "stations/table.h"
+
+namespace {
+
+int Truncated(float value) { return int(value); }
+
+}  // namespace
+
+// Station lists.
+
+void TGameData::BuildStationList() {
+    mStations.clear();
+    mEatingStations.clear();
+    // 1. Ticket station at the front: absent.
+    // 2. Joined tables at the front of both lists: none exist until the joined table comes.
+    // 3. Tables at the front of both lists.
+    for (TTable* table : mTables) {
+        mStations.push_front(table);
+        mEatingStations.push_front(table);
+    }
+    // 4. Appended: dish cart, drink station, podium, dessert station, snack station, flower
+    //    station, high-chair station, mop station, phone station, entertainer, fireplace
+    //    station: absent.
+    // 5. Barstool stations, appended and at the front of the eating stations: none exist until
+    //    the bar comes.
+    // 6. The entertainer and the waitresses take the eating stations: absent.
+    // 7. Scripted stations appended: absent.
+}
+
+IStation* TGameData::FindStation(uint16_t id) {
+    // Food stations are searched first once the kitchen brings them.
+    for (IStation* station : mStations) {
+        if (station->GetStationId() == id) {
+            return station;
+        }
+    }
+    return nullptr;
+}
+
+void TGameData::PartyLeftTable(TParty* party, TEatingStation* table) {
+    (void)table;
+    if (party) {
+        party->SetVisible(false);
+    }
+}
+
+// The walking grid.
+
+TRect TGameData::QueueBlockingRect(TVec2 start, int maxLength, TVec2 spacing, int maxParty) {
+    int left = Truncated(start.x);
+    int top = Truncated(start.y + float(maxLength) * spacing.y);
+    int right = Truncated(start.x + (25.0f + spacing.x) * float(maxParty));
+    int bottom = Truncated(start.y);
+    // A line that grows downwards or to the left would otherwise give an inverted rectangle,
+    // which blocks nothing.
+    return TRect(std::min(left, right), std::min(top, bottom), std::max(left, right),
+                 std::max(top, bottom));
+}
+
+void TGameData::UpdateTables() {
+    TRect blocked(0, 0, 0, 0);
+    TRestaurantSettings* places = TRestaurantSettings::GetInstance();
+    if (places && places->DoesQueueModifyPathfinding() && mLevelManager) {
+        blocked = QueueBlockingRect(places->GetLocation(TRestaurantSettings::kQueue, 0),
+                                    places->GetQueueMaximum(), places->GetQueueSpacing(),
+                                    mLevelManager->MaxCustomersPerPartyInLevel());
+    }
+    std::list<TEatingStation*> tables(mTables.begin(), mTables.end());
+    // Joined tables and bars join the grid once they exist.
+    std::list<TEatingStation*> joined;
+    std::vector<TEatingStation*> bars;
+    TPathfinder::SetTables(tables, joined, bars, blocked);
+    // Each waitress's ResetTables: absent.
+}
+
+// The line.
+
+TPoint TGameData::QueueSpot(TVec2 start, TVec2 spacing, int n) {
+    TPoint spot(Truncated(start.x), Truncated(start.y));
+    spot.x += n * Truncated(spacing.x);
+    spot.y += n * Truncated(spacing.y);
+    return spot;
+}
+
+void TGameData::AdjustQueue() {
+    TRestaurantSettings* places = TRestaurantSettings::GetInstance();
+    TVec2 start = places ? places->GetLocation(TRestaurantSettings::kQueue, 0) : TVec2();
+    TVec2 spacing = places ? places->GetQueueSpacing() : TVec2();
+    int n = 0;
+    for (TParty* party : mLine) {
+        if (party->mState.mOnBench) {
+            continue;
+        }
+        TPoint spot = QueueSpot(start, spacing, n);
+        if (mMouseMode == 1 && party == mHeldParty) {
+            mHeldPartyHome = spot;
+        } else {
+            party->SetInLine(spot, false);
+        }
+        ++n;
+    }
+}
+
+// Joined tables: the class comes later, so there are never any candidates yet.
+
+void TGameData::BuildJoinedTables() {}
+
+void TGameData::AmmendJoinedTables(TTable* added) { (void)added; }
+
+void TGameData::ActivateJoinedTable(TJoinedTable* joined, bool skipGridUpdate) {
+    if (joined && !skipGridUpdate) {
+        UpdateTables();
+    }
+}
+
+void TGameData::DeactivateJoinedTable(TJoinedTable* joined, bool skipGridUpdate) {
+    if (joined && !skipGridUpdate) {
+        UpdateTables();
+    }
+}
+
+void TGameData::DestroyJoinedTables() { mJoinedTables.clear(); }
+
+void TGameData::CheckForEmptyJoinedTables() {}
+
+bool TGameData::IsJoinedTableAvailable(TJoinedTable* joined) {
+    (void)joined;
+    return false;
+}
+
+// Power-up times.
+
+unsigned TGameData::EventPeriod(float scheduledSeconds, bool twoPlayers) {
+    unsigned period = 60;
+    if (!twoPlayers && scheduledSeconds != 0) {
+        double seconds = std::trunc(double(scheduledSeconds) / 3.0);
+        period = seconds > 0 ? unsigned(std::min(seconds, 4294967295.0)) : 0u;
+    }
+    // A level shorter than 3 s would give a period of 0, and no draw modulo 0.
+    return std::max(1u, period);
+}
+
+void TGameData::PickRandomEventTimes() {
+    if (!mLevelManager) {
+        return;
+    }
+    bool twoPlayers = gSettings && gSettings->MultiPlayerGame(true);
+    unsigned period = EventPeriod(mLevelManager->mState.mTotalTime, twoPlayers);
+    float handLife = 0, handAvail = 0;
+    mLevelManager->Get4HandValue(&handLife, &handAvail);
+    float handTime = 0;
+    if (handLife > 0 && gSettings) {
+        handTime = float(period + gSettings->mRandom.Rand32() % period);
+    }
+    float dashPower = 0, dashLength = 0, dashAvail = 0;
+    mLevelManager->GetDashBarValue(&dashPower, &dashLength, &dashAvail);
+    float dashTime = 0;
+    if (dashPower > 0 && gSettings) {
+        dashTime = float(period + gSettings->mRandom.Rand32() % period);
+    }
+    // The oven's Set4HandTime(handTime) and SetDashBarTime(dashTime): absent.
+    (void)handTime, (void)dashTime;
+}
+
+// Questions.
+
+int TGameData::GetNextClickDelay() {
+    return gSettings && gSettings->MultiPlayerGame(true) ? kTwoPlayerClickDelay : 0;
+}
+
+uint32_t TGameData::GetNextEventTime() {
+    return (gSettings ? gSettings->mGameClock.GetTime() : 0u) + kEventLead;
+}
+
+bool TGameData::DrawYozs() { return !(mGameState == 0 || (mGameState >= 3 && mGameState <= 6)); }
+
+bool TGameData::DrawNewItems() {
+    if (mGameState >= 4 && mGameState <= 6) {
+        return false;
+    }
+    if (mGameState == 3) {
+        return mState.mRestarted || (gSettings && gSettings->GetCurrentLevel() == 0);
+    }
+    return true;
+}

@@ -1,0 +1,575 @@
+// The game window's level flow: setting a level up, the intro, the career choices coming in,
+// the fades between levels, restarts, the next level and the end of a restaurant.
+#include <algorithm>
+
+#include "base/debug.h"
+#include "files/file.h"
+#include "files/string_table.h"
+#include "frontend/screen_fade.h"
+#include "frontend/ui_utilities.h"
+#include "levels/level_manager.h"
+#include "levels/restaurant.h"
+#include "levels/restaurant_info.h"
+#include "lua/script.h"
+#include "platform/platform.h"
+#include "play/game.h"
+#include "play/game_data.h"
+#include "play/level_intro.h"
+#include "play/score_manager.h"
+#include "play/window_slide.h"
+#include "profile/settings.h"
+#include "stations/eating_station.h"
+#include "stations/game_lua_api.h"
+#include "stations/table.h"
+#include "ui/modal_window.h"
+#include "ui/text.h"
+#include "ui/window_manager.h"
+#include "ui/window_script.h"
+
+namespace {
+
+char const* const kOutroMovie = "comics/outro.swf";
+char const* const kIntroMovie = "comics/intro.swf";
+// The separators of the end-of-restaurant statements.
+char const* const kOutroSeparator = "\t\t\t\t\t\t\t ";
+char const* const kMapSeparator = " \t\t\t\t\t\t\t ";
+
+str Lookup(char const* key, str a1 = str(""), str a2 = str("")) {
+    TPlatform* platform = TPlatform::GetInstance();
+    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
+    return table ? table->GetString(key, a1, a2, "", "", "") : str("");
+}
+
+TModalWindow* TopModal() {
+    TWindowManager* manager = TWindowManager::GetInstance();
+    return manager ? TWindow::GetCast<TModalWindow>(manager->GetTopModalWindow()) : nullptr;
+}
+
+// Slides the window in (direction 1) or out (-1) as a task of the top modal window.
+void Slide(TWindow* window, int direction, str buttonName) {
+    TModalWindow* top = TopModal();
+    if (window && top) {
+        top->AdoptTask(new TWindowSlide(window, direction, buttonName));
+    }
+}
+
+// The level-over panel leaves when the level-over screen is on top.
+void SlideLevelOverOut() {
+    TModalWindow* top = TopModal();
+    TWindow* screen = top ? top->GetChildWindow("leveloverwin", -1) : nullptr;
+    TWindow* panel = screen ? screen->GetChildWindow("overbackground", -1) : nullptr;
+    if (panel && panel != top) {
+        Slide(panel, -1, "");
+    }
+}
+
+unsigned PlatformTime() { return TPlatform::GetInstance() ? TPlatform::GetInstance()->Timer() : 0; }
+
+bool TutorialActive(TGameData* world) { return world && world->mTutorial.IsActive(); }
+
+}  // namespace
+
+void TGame::CreateGameData() {
+    delete mGameData;
+    mGameData = nullptr;
+    // No game is online yet: this machine plays player 0, the other player is 1.
+    mGameData = new TGameData(&mGlobalConfig, 0, 1, false);
+}
+
+void TGame::SetupLevel() {
+    if (!gSettings) {
+        return;
+    }
+    gSettings->mInterfaceClock.Pause();
+
+    // The endless tutorial gives way to the restaurant and level the game began with.
+    if (gSettings->GetCurrentGameModeInt() == TSettings::kEndlessMode && mGameData &&
+        mGameData->mLevelManager && mGameData->mLevelManager->mMode != TLevelManager::kEndless &&
+        gSettings->HasPlayedEndlessTutorial()) {
+        delete mGameData;
+        mGameData = nullptr;
+        gSettings->SetCurrentRestaurantByName(mStartRestaurant);
+        gSettings->SetCurrentLevel(mStartLevel);
+        CreateGameData();
+        if (TGameLuaAPI* api = TGameLuaAPI::GetInstance()) {
+            api->SetGameData(mGameData);
+        }
+    }
+    if (!mGameData) {
+        return;
+    }
+    TGameData* world = mGameData;
+
+    world->InitForLevel(&mGlobalConfig);
+    SetupStars(true);
+    // The HUD's set-up for the level comes with the HUD.
+    HideChild("upgrade");
+    // The computer players and the event queue, reset here first, come with play.
+    world->AdjustQueue();
+
+    if (gSettings->GetCurrentGameModeInt() == TSettings::kCareerMode && world->mScoreManager) {
+        world->mScoreManager->mState.mScore[0] = gSettings->GetCareerScore(
+            gSettings->GetCurrentRestaurantName(), gSettings->GetCurrentLevel());
+    }
+    if (world->mScoreManager) {
+        world->mScoreManager->StartLevel();
+    }
+
+    UpdateUI(0);
+    SetUINames(!gSettings->MultiPlayerGame(true));
+
+    // The first frame step of the level measures from here.
+    gSettings->mInterfaceClock.Start();
+    world->mLastFrameTime = gSettings->mInterfaceClock.GetTime();
+
+    if (TText* sign = TWindow::GetCast<TText>(GetChildWindow("openclosed", -1))) {
+        sign->SetText(Lookup("open"));
+    }
+    if (!(TutorialActive(world) && !gSettings->MultiPlayerGame(true))) {
+        HideChild("skiptutorial");
+    }
+
+    if (world->mRestaurant) {
+        world->mCareerChoices.EnableDecorUpgrades(*world->mRestaurant, true);
+        int chairs = world->mRestaurant->GetChairUpgrade();
+        for (TTable* table : world->mTables) {
+            table->SetUpgradeLevel(chairs);
+        }
+        world->mRestaurant->StartMusic();
+    }
+}
+
+void TGame::SetupGameMode() {
+    if (!gSettings) {
+        return;
+    }
+    int mode = gSettings->GetCurrentGameModeInt();
+    if (mode == TSettings::kCareerMode) {
+        DeleteWindow(GetChildWindow("levelbackground", -1));
+    } else if (mode == TSettings::kEndlessMode) {
+        DeleteWindow(GetChildWindow("careerlevelbackground", -1));
+    }
+}
+
+void TGame::StartLevelFlow() {
+    if (!mGameData || !gSettings) {
+        return;
+    }
+    bool tutorial = TutorialActive(mGameData);
+    if (gSettings->MultiPlayerGame(true) && !gSettings->MultiPlayerGame(false) && !tutorial) {
+        SetGameState(kStateCareerChoicesIn);
+    } else if (tutorial) {
+        DoLevelIntro();
+    } else if (gSettings->GetCurrentLevel() == 0 ||
+               gSettings->GetCurrentGameModeInt() != TSettings::kCareerMode ||
+               gSettings->GetLevelMode() != TSettings::kRegularLevels) {
+        DoLevelIntro();
+    } else {
+        SetGameState(kStateCareerChoicesIn);
+    }
+}
+
+void TGame::UpdateLevelIntroOut(float dt) {
+    if (!mGameData) {
+        return;
+    }
+    float& t = mGameData->mState.mStateTime;
+    t += dt;
+    if (t <= kIntroOutSeconds) {
+        SetFade(kHalfDim - t);
+        return;
+    }
+    // An online game connects first; no game is online yet.
+    StartGamePlay();
+}
+
+void TGame::StartGamePlay() {
+    if (!mGameData) {
+        return;
+    }
+    SetFade(0);
+    SetGameState(kStatePlay);
+    mStepRemainder = 0;
+    mGameData->mState.mRestarted = false;
+    mGameData->PickRandomEventTimes();
+    if (mGameData->mLevelManager) {
+        mGameData->mLevelManager->StartLevel();
+    }
+    if (gSettings) {
+        gSettings->mGameClock.Reset();
+        gSettings->SetBoolSetting("incrementrestaurant_mapscreenmovie", true);
+    }
+}
+
+void TGame::UpdateFadeOut(float dt) {
+    if (!mGameData) {
+        return;
+    }
+    PauseGame(false);
+    float& t = mGameData->mState.mStateTime;
+    t += dt;
+    SetFade(std::min(1.0f, t));
+    if (t <= kFadeOutSeconds) {
+        return;
+    }
+    SetGameState(kStateFadeIn);
+    TGameData* world = mGameData;
+    TLevelManager* levels = world->mLevelManager;
+    if (!world->mState.mRestarted) {
+        if (levels) {
+            bool* shown = world->mState.mPrevStationFlags;
+            shown[0] = levels->mHasDrinkStation;
+            shown[1] = true;  // the entertainer's flag is always set
+            shown[2] = levels->mHasDessertStation;
+            shown[3] = levels->mHasSnackStation;
+            shown[4] = levels->mHasFlowerStation;
+            shown[5] = levels->mHasHighChairStation;
+            shown[6] = levels->mHasFireplace;
+            shown[7] = levels->mHasMopStation;
+            shown[8] = levels->mHasBench;
+            shown[9] = levels->mHasPhoneStation;
+            shown[10] = levels->mHasPodium;
+        }
+        if (levels && levels->AdvanceLevel()) {
+            if (gSettings) {
+                gSettings->SetLastCareerLevel(gSettings->GetCurrentRestaurantName(),
+                                              gSettings->GetCurrentLevel());
+            }
+            SetupLevel();
+        } else {
+            EndOfRestaurant();
+        }
+        return;
+    }
+    if (gSettings && gSettings->GetCurrentGameModeInt() == TSettings::kEndlessMode) {
+        // The tables are laid out again for the restart.
+        world->DestroyJoinedTables();
+        while (!world->mTables.empty()) {
+            delete world->mTables.back();
+            world->mTables.pop_back();
+        }
+        // Bars: none exist until the bar comes; the list is only emptied.
+        world->mBars.clear();
+        world->mEatingStations.clear();
+    }
+    if (levels) {
+        levels->RestartLevel();
+    }
+    if (world->mScoreManager) {
+        world->mScoreManager->ResetLevel();
+    }
+    SetupLevel();
+}
+
+str TGame::LuaQuoted(str value) {
+    std::string quoted = "'";
+    for (char const* p = value.c_str() ? value.c_str() : ""; *p; ++p) {
+        switch (*p) {
+            case '\\': quoted += "\\\\"; break;
+            case '\'': quoted += "\\'"; break;
+            case '\n': quoted += "\\n"; break;
+            case '\r': quoted += "\\r"; break;
+            default: quoted += *p; break;
+        }
+    }
+    quoted += "'";
+    return str(quoted.c_str());
+}
+
+str TGame::OutroText(str moviePath, str restaurantName) {
+    std::string const path = LuaQuoted(moviePath).c_str();
+    std::string const name = LuaQuoted(restaurantName).c_str();
+    std::string const statements[] = {
+        "SetDefaultStyle(ComicStyle);",
+        "ActivateMovieClock(true);",
+        "movieName = ConvertSWFPath(" + path + ");",
+        "PlayMovieMusic(GetRestaurantMovieMusic(" + name + ", 'outro'));",
+        "DisplaySplash(movieName, '',1);",
+        "PlayMainMenuMusic();",
+        "ActivateMovieClock(false);",
+        "SetDefaultStyle(DefaultStyle);",
+        "PopModal('scripts/game.lua');",
+        "LaunchMapScreen(false);",
+    };
+    std::string text;
+    for (std::string const& statement : statements) {
+        text += (text.empty() ? "" : kOutroSeparator) + statement;
+    }
+    return str(text.c_str());
+}
+
+str TGame::MapText(str moviePath) {
+    std::string text = std::string("PopModal('scripts/game.lua');") + kMapSeparator +
+                       "SetStrSetting('incrementrestaurant_mapscreenmovie', " +
+                       LuaQuoted(moviePath).c_str() + ");" + kMapSeparator +
+                       "LaunchMapScreen(true);";
+    return str(text.c_str());
+}
+
+str TGame::EndOfRestaurantText() {
+    return str(
+        "PopModal('scripts/game.lua'); SetStrSetting('incrementrestaurant_mapscreenmovie', ''); "
+        "LaunchMapScreen(false);");
+}
+
+// The restaurant's last level was played: the next catalogue restaurant becomes current at
+// level 0 before any movie, then the game's modal closes.
+void TGame::EndOfRestaurant() {
+    if (!gSettings) {
+        return;
+    }
+    str oldName = gSettings->GetCurrentRestaurantName();
+    str oldFolder = gSettings->GetCurrentRestaurantFolder();
+    gSettings->SetCurrentLevel(0);
+    if (TRestaurantInfo* catalogue = TRestaurantInfo::GetInstance()) {
+        gSettings->SetCurrentRestaurantByName(catalogue->GetNextRestaurantName(oldName, true));
+    }
+    gSettings->SetLastCareerLevel(gSettings->GetCurrentRestaurantName(), 0);
+    if (mGameData && mGameData->mRestaurant) {
+        mGameData->mRestaurant->PauseMusic(true);
+    }
+
+    str outro = str::getFormatted("%s%s", oldFolder.c_str(), kOutroMovie);
+    str intro =
+        str::getFormatted("%s%s", gSettings->GetCurrentRestaurantFolder().c_str(), kIntroMovie);
+    str text;
+    if (TFile::Exists(outro)) {
+        text = OutroText(outro, oldName);
+    } else if (TFile::Exists(intro)) {
+        text = MapText(intro);
+    } else {
+        text = EndOfRestaurantText();
+    }
+    TWindowManager* manager = TWindowManager::GetInstance();
+    if (manager && manager->GetScript()) {
+        manager->GetScript()->DoLuaString(text, -1, 0);
+    }
+}
+
+void TGame::UpdateFadeIn(float dt) {
+    if (!mGameData) {
+        return;
+    }
+    float& t = mGameData->mState.mStateTime;
+    t += dt;
+    bool restarted = mGameData->mState.mRestarted;
+    float end = restarted ? kRestartFadeInSeconds : kFadeInSeconds;
+    if (t <= end) {
+        SetFade(restarted ? 1.0f - t : std::max(0.0f, 1.0f - t));
+        return;
+    }
+    // The fade ends exactly where the next screen takes over.
+    SetFade(restarted ? kHalfDim : 0.0f);
+    t = 0;
+    StartLevelFlow();
+}
+
+void TGame::EnterGameOverText() {
+    SetGameState(kStateGameOverText);
+    UIUtilities::EnableWindow("upgrade", false);
+}
+
+void TGame::UpdateGameOverText(float dt) {
+    if (!mGameData) {
+        return;
+    }
+    float& t = mGameData->mState.mStateTime;
+    t += dt;
+    SetFade(std::min(kHalfDim, t / kGameOverDivisor));
+    if (t > kGameOverTextSeconds) {
+        EnterGameOver();
+    }
+}
+
+// The level-over screens themselves (and the two-player result) come with the level over.
+void TGame::EnterGameOver() {
+    if (TModalWindow* top = TopModal()) {
+        Slide(top->GetChildWindow("overbackground", -1), 1, "");
+    }
+    PauseGame(true);
+    SetFade(kHalfDim);
+    SetGameState(kStateLevelOverOpen);
+    if (mGameData) {
+        mGameData->mState.mGameOverStamp = PlatformTime();
+    }
+}
+
+void TGame::RestartLevel() {
+    if (!mGameData) {
+        return;
+    }
+    SetGameState(kStateFadeOut);
+    SlideLevelOverOut();
+    mGameData->mState.mRestarted = true;
+}
+
+void TGame::GoToNextLevel() {
+    if (!mGameData) {
+        return;
+    }
+    mGameData->mTutorial.SetActive(false);
+    SetGameState(kStateFadeOut);
+    SlideLevelOverOut();
+}
+
+void TGame::DoSkipTutorial() {
+    if (!mGameData || !gSettings) {
+        return;
+    }
+    mGameData->mTutorial.SetActive(false);
+    HideChild("skiptutorial");
+    if (gSettings->GetCurrentGameModeInt() == TSettings::kEndlessMode) {
+        gSettings->PlayedEndlessTutorial();
+        RestartLevel();
+    }
+    gSettings->SkipTutorial();
+}
+
+// The waitresses' clothing is applied and released with their looks.
+void TGame::LoadGameAssets() {
+    if (!gSettings) {
+        return;
+    }
+    bool wasPaused = gSettings->mInterfaceClock.Pause();
+    if (mGameData && mGameData->mRestaurant) {
+        mGameData->mRestaurant->LoadAssets();
+    }
+    if (!wasPaused) {
+        gSettings->mInterfaceClock.Start();
+    }
+}
+
+void TGame::ReleaseGameAssets() {
+    if (mGameData && mGameData->mRestaurant) {
+        mGameData->mRestaurant->ReleaseAssets();
+    }
+}
+
+// Dirty tables at the start, the opponent's tuning and looks and the career choices come with
+// play, the computer player and the level over.
+void TGame::DoLevelIntro() {
+    if (!mGameData || !gSettings) {
+        return;
+    }
+    TGameData* world = mGameData;
+    TLevelManager* levels = world->mLevelManager;
+    if (levels && levels->GetFlashLight() && world->mRestaurant) {
+        world->mRestaurant->EnableFlashlightMode(true);
+    }
+    SetUINames(false);
+    world->mState.mGameOverStamp = PlatformTime();
+
+    TModalWindow* modal =
+        OpenModalScript(gSettings->MultiPlayerGame(true) ? kMPIntroScript : kIntroScript);
+    TLevelIntro* card =
+        modal ? TWindow::GetCast<TLevelIntro>(modal->GetChildWindow("levelintrowin", -1))
+              : nullptr;
+    if (card) {
+        bool tutorial = TutorialActive(world);
+        int tableType = levels ? levels->GetTableType() : 0;
+        if (gSettings->GetCurrentGameModeInt() == TSettings::kEndlessMode) {
+            card->SetupText(TSettings::kEndlessMode, tutorial, "", world->mLocalPlayer, tableType);
+        } else {
+            card->SetupText(TSettings::kCareerMode, tutorial,
+                            levels ? levels->GetLevelIntroText() : str(""), world->mLocalPlayer,
+                            tableType);
+        }
+        card->SetDoodle(levels ? levels->GetDoodle() : str(""));
+    }
+    TWindow* panel = card ? card->GetChildWindow("introbackground", -1) : nullptr;
+    if (panel && panel != card) {
+        Slide(panel, 1, "letsplay");
+    } else if (!mReportedNoPanel) {
+        WriteDbg("The level intro has no \"levelintrowin\" with an \"introbackground\"");
+        mReportedNoPanel = true;
+    }
+    SetFade(kHalfDim);
+    SetGameState(kStateIntroOpen);
+    mConnectStage = 0;
+    PauseGame(true);
+}
+
+str TGame::GetIntroGoal() {
+    TLevelManager* levels = GetLevelManager();
+    if (!levels) {
+        return str("");
+    }
+    str number = str::getFormatted("%d", levels->GetCurrentGoal());
+    // The computer player's name comes with the computer player.
+    return levels->GetAIType() == 0 ? Lookup("introgoal", number)
+                                    : Lookup("introgoalai", number, str(""));
+}
+
+str TGame::GetIntroExpert() {
+    TLevelManager* levels = GetLevelManager();
+    if (!levels) {
+        return str("");
+    }
+    str number = str::getFormatted("%d", levels->GetCurrentExpert());
+    return levels->GetAIType() == 0 ? Lookup("introexpert", number)
+                                    : Lookup("introexpertai", number, str(""));
+}
+
+void TGame::UpdateCareerChoicesIn(float dt) {
+    if (!mGameData) {
+        return;
+    }
+    float& t = mGameData->mState.mStateTime;
+    t += dt;
+    if (t <= kCareerChoicesInSeconds) {
+        // Never lighter than the fade it follows: after a restart the screen is already at
+        // half.
+        float current = mScreenFade ? mScreenFade->GetFade() : 0.0f;
+        SetFade(std::max(t, current));
+        return;
+    }
+    SetFade(kHalfDim);
+    SetGameState(kStateCareerChoicesOpen);
+    TModalWindow* modal = OpenModalScript(kCareerChoicesScript);
+    TWindow* panel = modal ? modal->GetChildWindow("careerchoicesbg", -1) : nullptr;
+    if (panel && panel != modal) {
+        Slide(panel, 1, "");
+    } else {
+        WriteDbg("\"%s\" built no \"careerchoicesbg\"", kCareerChoicesScript);
+    }
+}
+
+// The endless upgrade picker comes with endless play.
+void TGame::SetupUpgradeScreen() {
+    if (mGameData) {
+        mGameData->mTutorial.AdvanceState(kTutorialUpgradeScreen, -1);
+    }
+}
+
+void TGame::EnableUpgradeWindow(bool on) {
+    if (gSettings) {
+        gSettings->ActivateUpgradeClock(on);
+    }
+    if (TWindow* window = GetChildWindow("upgradewindow", -1)) {
+        if (window != this) {
+            unsigned flags = window->GetFlags() & ~TWindow::kWindowEnabled;
+            window->SetFlags(on ? flags | TWindow::kWindowEnabled : flags);
+        }
+    }
+}
+
+bool TGame::UseStars() {
+    if (!gSettings) {
+        return false;
+    }
+    if (gSettings->MultiPlayerGame(true)) {
+        return gSettings->mMultiplayerMode == 0;
+    }
+    return gSettings->GetCurrentGameModeInt() == TSettings::kEndlessMode;
+}
+
+void TGame::SetupStars(bool reset) {
+    if (!mGameData) {
+        return;
+    }
+    if (!UseStars()) {
+        mGameData->mState.mStars = 1;
+    } else if (reset && mGameData->mLevelManager) {
+        mGameData->mState.mStars = mGameData->mLevelManager->mState.mStars;
+    }
+}
