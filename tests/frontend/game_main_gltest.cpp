@@ -16,9 +16,11 @@
 #include "levels/restaurant_info.h"
 #include "people/customer_animations.h"
 #include "platform/platform.h"
+#include "play/game.h"
 #include "profile/settings.h"
 #include "stations/game_lua_api.h"
 #include "support/test_platform.h"
+#include "ui/button.h"
 #include "ui/message.h"
 #include "ui/modal_window.h"
 #include "ui/screen.h"
@@ -292,6 +294,44 @@ TEST_F(GameMainTest, AQuitEventClosesEveryWindowAndShutsDownOnce) {
     EXPECT_FALSE(CurrentlyInGame());
     EXPECT_EQ(TSettings::GetInstance(), nullptr);
     EXPECT_EQ(TCursor::GetInstance(false), nullptr);
+}
+
+// The window closed during a level, confirmed with "yes": the quit event finds the game open,
+// tells it, and the game window goes with every other window before the singletons.
+TEST_F(GameMainTest, QuittingWithAGameOpenClosesItBeforeTheShutdown) {
+    StartUp();
+    TWindow* title = Windows()->GetTopModalWindow();
+    testing::internal::CaptureStderr();
+    Windows()->DoLuaString(title, "SetDefaultGameSettings(); PushModal('scripts/game.lua'); "
+                                  "ReadFile('scripts/game.lua'); DoFitToChildren()");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Pass(TEvent::kIdle));
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(CurrentlyInGame());
+    ASSERT_NE(TWindow::GetCast<TGame>(Windows()->GetScreen()->GetChildWindow("maingamewindow", -1)),
+              nullptr);
+    EXPECT_TRUE(gAllowQuitConfirm);
+
+    ASSERT_TRUE(Pass(TEvent::kCloseRequest));
+    Deliver();
+    TWindow* dialog = Windows()->GetTopModalWindow();
+    ASSERT_EQ(std::string(dialog->GetName().c_str()), "scripts/closeconfirm.lua");
+    TButton* yes = TWindow::GetCast<TButton>(dialog->GetChildWindow("yes", -1));
+    ASSERT_NE(yes, nullptr);
+    yes->DoCommand();
+    Deliver();
+    Deliver();
+    TEvent event;
+    mPlatform.Get()->GetEvent(&event);
+    ASSERT_EQ(event.type, TEvent::kQuit);
+    ASSERT_FALSE(mLoop.HandleEvent(&event));
+    RunQuitPath(mLoop.EndedByQuitEvent());
+    EXPECT_FALSE(CurrentlyInGame());
+    EXPECT_TRUE(Windows()->GetScreen()->GetChildren().empty());
+    EXPECT_EQ(TSettings::GetInstance(), nullptr);
+    // The windows closed are gone before the platform is.
+    Deliver();
 }
 
 TEST_F(GameMainTest, AFirstScreenScriptThatFailsAfterOpeningAScreenLeavesTheLoopRunning) {
