@@ -63,5 +63,4 @@ end
 DefaultStyle = DefaultStyle or {}
 ComicStyle = ComicStyle or {}
 
-function LaunchMapScreen(withMovie)
-end
+LaunchMapScreen = LaunchMapScreen or function(withMovie) end

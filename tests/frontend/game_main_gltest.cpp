@@ -296,6 +296,40 @@ TEST_F(GameMainTest, AQuitEventClosesEveryWindowAndShutsDownOnce) {
     EXPECT_EQ(TCursor::GetInstance(false), nullptr);
 }
 
+// Play takes the name in the field: an existing player's name selects that player, and the
+// game opens in the career of the demo restaurant.
+TEST_F(GameMainTest, PlaySelectsThePlayerNamedAndOpensTheCareer) {
+    SetSettingsKey();
+    {
+        TSettings* stored = TSettings::CreateSettings();
+        stored->CreateNewUser("Ada");
+        stored->CreateNewUser("Bo");
+        TSettings::DeleteSettings();
+    }
+    StartUp();
+    TSettings* profile = TSettings::GetInstance();
+    ASSERT_EQ(profile->GetCurrentUser(), 1);
+    TWindow* title = Windows()->GetTopModalWindow();
+    TText* field = TWindow::GetCast<TText>(title->GetChildWindow("playername", -1));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(std::string(field->GetText().c_str()), "Bo");
+    field->SetText("Ada");
+    TButton* play = TWindow::GetCast<TButton>(title->GetChildWindow("play", -1));
+    ASSERT_NE(play, nullptr);
+    testing::internal::CaptureStderr();
+    play->DoCommand();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Pass(TEvent::kIdle));
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(profile->GetCurrentUser(), 0);
+    EXPECT_EQ(profile->GetNumUsers(), 2);
+    EXPECT_TRUE(CurrentlyInGame());
+    EXPECT_EQ(profile->GetCurrentGameModeInt(), int(TSettings::kCareerMode));
+    EXPECT_EQ(std::string(profile->GetCurrentRestaurantName().c_str()), "prehistoric");
+    EXPECT_EQ(profile->GetCurrentLevel(), 0);
+}
+
 // The window closed during a level, confirmed with "yes": the quit event finds the game open,
 // tells it, and the game window goes with every other window before the singletons.
 TEST_F(GameMainTest, QuittingWithAGameOpenClosesItBeforeTheShutdown) {
