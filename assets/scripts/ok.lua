@@ -7,7 +7,9 @@ local t = gDialogTable or {}
 local title = t.title or ""
 
 MakeDialog({
-    Bitmap({ name = "veil", image = "images/dim.png", alpha = true, scale = 100, w = 800, h = 600 }),
+    Bitmap({
+        name = "veil", image = "images/dim.png", alpha = true, scale = 100, w = 800, h = 600,
+    }),
     Bitmap({
         name = "panel",
         x = 160, y = 140,

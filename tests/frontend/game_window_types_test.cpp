@@ -51,8 +51,9 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     }
     // Scripts make the game's own classes by these names.
     TModalWindow* modal = Push("types", 0, 0, 200, 200);
-    mManager->DoLuaString(modal, "MakeDialog({ LinkText({ name = 'link', label = 'a', w = 50, h = 20 }), "
-                                 "PopThroughBitmap({ name = 'pop' }) })");
+    mManager->DoLuaString(modal,
+                          "MakeDialog({ LinkText({ name = 'link', label = 'a', w = 50, h = 20 }), "
+                          "PopThroughBitmap({ name = 'pop' }) })");
     EXPECT_NE(TWindow::GetCast<TLinkText>(modal->GetChildWindow("link", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TPopThroughImage>(modal->GetChildWindow("pop", -1)), nullptr);
 }
