@@ -246,6 +246,18 @@ TEST_F(GameMainTest, DeactivationPostsOneMessageAndActivationNone) {
     EXPECT_EQ(mRecorder->Count(TGameLoop::kDeactivatedMessage), 2);
 }
 
+// The display switched behind the game's back (Alt+Return): the profile stores the new state.
+TEST_F(GameMainTest, AFullScreenToggleIsStoredInTheProfile) {
+    StartUp();
+    ASSERT_TRUE(TSettings::GetInstance()->IsFullScreen());
+    for (bool fullscreen : {false, true}) {
+        ASSERT_TRUE(mPlatform.Get()->SetFullscreen(fullscreen));
+        ASSERT_TRUE(Pass(TEvent::kFullscreenToggled));
+        TPrefs stored(false);
+        EXPECT_EQ(stored.GetInt("fullscreen", -1, -1), fullscreen ? 1 : 0);
+    }
+}
+
 TEST_F(GameMainTest, ACloseRequestAsksWhileConfirmationIsOnAndOnlyOnce) {
     StartUp();
     AllowQuitCofirm(true);
