@@ -485,18 +485,12 @@ TEST_F(FrontEnd, TitleScreenPlayAndQuitWithRealInput) {
             lines.resize(i);
         }
     }
-    // SDL's file output announces itself. The demo restaurant has no dessert station's plate
-    // pictures yet, which its tables report once each; any other missing picture counts.
+    // SDL's file output announces itself.
     lines.erase(std::remove_if(lines.begin(), lines.end(),
                                [](std::string const& line) {
-                                   std::string const plates =
-                                       "Tables: the picture \"downloads/_default/restaurants/"
-                                       "prehistoric/furniture/dessert_shelf_plate_";
                                    return line.rfind("CRITICAL: You are using the SDL disk", 0) ==
                                               0 ||
-                                          line.rfind("CRITICAL:  Writing to file", 0) == 0 ||
-                                          (line.rfind(plates, 0) == 0 &&
-                                           line.size() == plates.size() + 27);
+                                          line.rfind("CRITICAL:  Writing to file", 0) == 0;
                                }),
                 lines.end());
     ASSERT_EQ(lines.size(), 1u) << output;
