@@ -55,6 +55,10 @@ public:
     virtual TTextureData* NewTextureData() = 0;
     virtual bool GetTextureSquareFlag() const = 0;
     virtual str GetOption(str name) = 0;
+    // Whether drawn lines may be sent to the device as other primitives that light the same
+    // pixels; a back-end without such a path ignores it.
+    virtual void SetSpanRectangles(bool) {}
+    virtual bool GetSpanRectangles() const { return false; }
 
 private:
     static inline TDisplayHandler* mInstance = nullptr;

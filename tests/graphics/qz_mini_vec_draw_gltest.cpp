@@ -401,9 +401,14 @@ void DrawTextScene(TRenderer* renderer, TQzMiniVecDraw& draw, TMvecFont* font,
         draw.SetColor(254, TColor(0.9f, 0.2f, 0.1f, 0.8f), 1);
         if (line.clipped)
             renderer->SetClippingRectangle(TURect(40, 100, 330, 260));
+        // The turned line under a smaller viewport, which cuts it as a clip does.
+        if (n == 4)
+            renderer->PushViewport(TRect(310, 290, 700, 345));
         draw.Start(line.x, line.y, boost::shared_ptr<TTexture>());
         DrawLine(draw, font, line.text, line.scale);
         draw.Stop();
+        if (n == 4)
+            renderer->PopViewport();
         renderer->SetClippingRectangle(TURect(0, 0, kWidth, kHeight));
         // A quad over part of the text just drawn, then the next text over it.
         renderer->SetTexture(quadTexture);
@@ -441,6 +446,7 @@ TEST_F(VecDrawGl, GatheredSpansLightTheSamePixelsAsSpansDrawnBatchByBatch) {
     draw.Calibrate();
     TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
     std::vector<TColor32> screens[2], targets[2];
+    handler->ResetSpanCounts();
     for (int gathered = 0; gathered < 2; ++gathered) {
         handler->SetGathering(gathered != 0);
         // Into the screen, read back at the frame's end.
@@ -470,6 +476,11 @@ TEST_F(VecDrawGl, GatheredSpansLightTheSamePixelsAsSpansDrawnBatchByBatch) {
         target->Unlock();
     }
     handler->SetGathering(true);
+    // Gathered, the spans went as rectangles, many of them several rows high.
+    TGLDisplayHandler::TSpanCounts counts = handler->GetSpanCounts();
+    EXPECT_GT(counts.spans, 5000u);
+    EXPECT_LT(counts.rectangles * 10, counts.spans * 9);
+    EXPECT_EQ(counts.lines, 0u);
 
     for (auto const* pair : {screens, targets}) {
         int differ = 0, text = 0;

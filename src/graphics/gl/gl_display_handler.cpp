@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -26,6 +27,40 @@ unsigned char* MakeColorArray(TColor32* first, unsigned int stride, unsigned int
         out[i * 4 + 3] = color.Alpha();
     }
     return out;
+}
+
+bool HorizontalLinePixels(float x0, float x1, float y, int* left, int* right, int* row) {
+    double const reach = double(1 << 20);
+    // Ties within this much are left to the driver: far above float and sub-pixel error at
+    // these sizes, and far below the quarter pixels the rasteriser's offsets step in.
+    double const tie = 1.0 / 64;
+    if (!(std::fabs(x0) < reach && std::fabs(x1) < reach && std::fabs(y) < reach) || x0 == x1) {
+        return false;
+    }
+    auto onTie = [tie](double v) { return std::fabs(v - std::floor(v + 0.5)) < tie; };
+    double floorY = std::floor(double(y));
+    double fraction = double(y) - floorY;
+    // On a row boundary the diamonds of both rows only touch the line.
+    if (onTie(fraction)) {
+        return false;
+    }
+    // The line crosses the diamond of a pixel centre c of its row where |x - c| < 1/2 - d.
+    double d = std::fabs(fraction - 0.5);
+    // Going right it leaves the diamond of column i at i + 1 - d: lit for i + 1 - d in
+    // (x0, x1], the start's pixel only if the line starts before that point. Lines going left
+    // are not settled: the software driver's do not follow the rule at every end.
+    if (!(x0 < x1)) {
+        return false;
+    }
+    double from = double(x0) - (1 - d);
+    double to = double(x1) - (1 - d);
+    if (onTie(from) || onTie(to)) {
+        return false;
+    }
+    *left = int(std::floor(from)) + 1;
+    *right = int(std::floor(to)) + 1;
+    *row = int(floorY);
+    return *right > *left;
 }
 
 namespace {
@@ -531,7 +566,9 @@ void TGLDisplayHandler::FlushBatch() {
     // Taken out first, so that nothing the draw calls can send it twice.
     std::vector<TTransformedLitVert> batch;
     batch.swap(mBatch);
-    if (mBatchState.lines) {
+    if (mBatchState.lines && mSpanRectangles) {
+        DrawSpans(batch, mBatchState.flat);
+    } else if (mBatchState.lines) {
         DrawNow(TRenderer::kDrawLines, TVertexSet::kPreScaledTransformedLit, batch.data(),
                 unsigned(batch.size()), nullptr, 0, mBatchState.flat);
     } else {
@@ -547,6 +584,110 @@ void TGLDisplayHandler::FlushBatch() {
     mMapModeU = now.mapU;
     mMapModeV = now.mapV;
     mBlendMode = now.blend;
+}
+
+namespace {
+
+// A rectangle of spans that may still grow by one row downwards.
+struct TOpenRect {
+    int left, right, top, bottom;  // pixels [left, right) x [top, bottom)
+    TColor32 colour;
+    size_t first;  // its first vertex in the triangles
+};
+
+// Two triangles covering [left, right) x [top, bottom) exactly once: edges on pixel
+// boundaries never pass through a pixel centre, and the fill rule gives the centres on the
+// shared diagonal to one of the two.
+void SetRectangle(TTransformedLitVert* six, TOpenRect const& r) {
+    float const l = float(r.left), t = float(r.top), rr = float(r.right), b = float(r.bottom);
+    float const xs[6] = {l, rr, rr, l, rr, l};
+    float const ys[6] = {t, t, b, t, b, b};
+    for (int i = 0; i < 6; ++i) {
+        six[i].mPos.x = xs[i];
+        six[i].mPos.y = ys[i];
+    }
+}
+
+}  // namespace
+
+void TGLDisplayHandler::DrawSpans(std::vector<TTransformedLitVert>& lines, bool flat) {
+    // Spans come glyph by glyph, row by row. A rectangle is drawn where its first span was, so
+    // a later span joining it is drawn earlier than it came: it may join only while no span
+    // in between touched its pixels. A span closes every rectangle above it whose columns it
+    // shares; only rectangles that end on the span's row or the one above stay open (closing
+    // is always safe: it only merges less). A span the rule does not settle is drawn as a
+    // line in its place and closes them all.
+    std::vector<TTransformedLitVert>& triangles = mSpanTriangles;
+    std::vector<TTransformedLitVert>& kept = mSpanLines;
+    triangles.clear();
+    kept.clear();
+    std::vector<TOpenRect> open;
+    open.reserve(64);
+    auto sendTriangles = [&]() {
+        if (!triangles.empty()) {
+            DrawNow(TRenderer::kDrawTriangles, TVertexSet::kPreScaledTransformedLit,
+                    triangles.data(), unsigned(triangles.size()), nullptr, 0, true);
+            triangles.clear();
+        }
+    };
+    auto sendLines = [&]() {
+        if (!kept.empty()) {
+            DrawNow(TRenderer::kDrawLines, TVertexSet::kPreScaledTransformedLit, kept.data(),
+                    unsigned(kept.size()), nullptr, 0, flat);
+            kept.clear();
+        }
+    };
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        TTransformedLitVert const& a = lines[i];
+        TTransformedLitVert const& b = lines[i + 1];
+        int left = 0, right = 0, row = 0;
+        // The line's every fragment has one colour, texture coordinate and depth only when
+        // both ends agree.
+        bool exact = a.mPos.y == b.mPos.y && a.mPos.z == b.mPos.z &&
+                     a.mDiffuse.value == b.mDiffuse.value && a.mUV.x == b.mUV.x &&
+                     a.mUV.y == b.mUV.y &&
+                     HorizontalLinePixels(a.mPos.x, b.mPos.x, a.mPos.y, &left, &right, &row);
+        if (!exact) {
+            open.clear();
+            sendTriangles();
+            ++mSpanCounts.lines;
+            kept.push_back(a);
+            kept.push_back(b);
+            continue;
+        }
+        sendLines();
+        ++mSpanCounts.spans;
+        TOpenRect* joined = nullptr;
+        size_t keep = 0;
+        for (TOpenRect& r : open) {
+            if (r.bottom != row && r.bottom != row + 1) {
+                continue;  // not next to this row: closed
+            }
+            if (r.bottom == row) {
+                if (!joined && r.left == left && r.right == right &&
+                    r.colour.value == a.mDiffuse.value) {
+                    joined = &open[keep];
+                } else if (r.left < right && left < r.right) {
+                    continue;  // this span lies between its rows and any it could join
+                }
+            }
+            open[keep++] = r;
+        }
+        open.resize(keep);
+        if (joined) {
+            joined->bottom = row + 1;
+            SetRectangle(&triangles[joined->first], *joined);
+            continue;
+        }
+        ++mSpanCounts.rectangles;
+        TOpenRect r = {left, right, row, row + 1, a.mDiffuse, triangles.size()};
+        TTransformedLitVert corner = a;
+        triangles.insert(triangles.end(), 6, corner);
+        SetRectangle(&triangles[r.first], r);
+        open.push_back(r);
+    }
+    sendTriangles();
+    sendLines();
 }
 
 void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, unsigned int kind,

@@ -23,6 +23,14 @@ class TTexture;
 // as red, green, blue, alpha bytes for glColorPointer. The caller frees it with delete[].
 unsigned char* MakeColorArray(TColor32* first, unsigned int stride, unsigned int count);
 
+// The pixels that GL's one-pixel line rule (a pixel is lit where the line leaves the diamond
+// |dx| + |dy| < 1/2 about its centre) lights for a line from (x0, y) to (x1, y) in display
+// pixels: columns [*left, *right) of row *row, rows counted from the top as the coordinates
+// are, on the screen and in a render target alike. False where the rule leaves it to the driver
+// (an end or the line on a tie, within 1/64 of a pixel), for a line drawn right to left, for
+// a line that lights nothing and for coordinates beyond +-2^20.
+bool HorizontalLinePixels(float x0, float x1, float y, int* left, int* right, int* row);
+
 class TGLDisplayHandler : public TDisplayHandler {
 public:
     struct TViewport {
@@ -96,6 +104,21 @@ public:
         FlushBatch();
         mGathering = on;
     }
+    // On (the default), gathered spans of one colour that the line rule lights exactly are
+    // drawn as rectangles of whole pixels, those of one x range on neighbouring rows as one;
+    // off, as the lines they came as. Line calibration measures the lines themselves.
+    void SetSpanRectangles(bool on) override {
+        FlushBatch();
+        mSpanRectangles = on;
+    }
+    bool GetSpanRectangles() const override { return mSpanRectangles; }
+    // What span drawing did since the last reset: spans drawn as rectangles, the rectangles
+    // they made, and spans drawn as lines.
+    struct TSpanCounts {
+        size_t spans = 0, rectangles = 0, lines = 0;
+    };
+    TSpanCounts GetSpanCounts() const { return mSpanCounts; }
+    void ResetSpanCounts() { mSpanCounts = TSpanCounts(); }
     static void FlushPendingDraws() {
         if (mTheHandler) {
             mTheHandler->FlushBatch();
@@ -126,6 +149,9 @@ private:
     void DrawNow(TRenderer::EDrawType type, unsigned int kind, TTransformedLitVert* vertices,
                  unsigned int vertexCount, unsigned short* indices, int count,
                  bool flat = false);
+    // Draws gathered spans (pairs of line vertices in display pixels) as rectangles where
+    // that lights the same pixels in the same order, the rest as lines.
+    void DrawSpans(std::vector<TTransformedLitVert>& lines, bool flat);
 
     // What a gathered draw is drawn with.
     struct TBatchState {
@@ -164,6 +190,11 @@ private:
     bool mDepthTest = false;
     bool mNvidia = false;
     bool mGathering = true;
+    bool mSpanRectangles = true;
+    TSpanCounts mSpanCounts;
+    // Room that span drawing reuses from frame to frame.
+    std::vector<TTransformedLitVert> mSpanTriangles;
+    std::vector<TTransformedLitVert> mSpanLines;
     std::vector<TTransformedLitVert> mBatch;
     TBatchState mBatchState = {nullptr, TRenderer::kMapClamp, TRenderer::kMapClamp, kBlendNormal,
                                false, false};
