@@ -742,9 +742,10 @@ void TQzMiniVecDraw::Calibrate() {
     int blank = 0;
     // What is measured is the driver's lines, not what the back-end may send in their place.
     TDisplayHandler* handler = TDisplayHandler::GetInstance();
-    bool rectangles = handler && handler->GetSpanRectangles();
+    TDisplayHandler::ESpanDrawing spans =
+        handler ? handler->GetSpanDrawing() : TDisplayHandler::kSpansAsLines;
     if (handler)
-        handler->SetSpanRectangles(false);
+        handler->SetSpanDrawing(TDisplayHandler::kSpansAsLines);
     if (renderer->BeginRenderTarget(texture, TRenderer::kTargetOpaque)) {
         renderer->FillRect(strip, TColor(0, 0, 0, 1), screen);
         renderer->Begin2d();
@@ -786,7 +787,7 @@ void TQzMiniVecDraw::Calibrate() {
     }
 
     if (handler)
-        handler->SetSpanRectangles(rectangles);
+        handler->SetSpanDrawing(spans);
 
     // A match whose neighbouring offsets fail sits on a tie of the line rule, where lines at
     // other positions may gain or lose an end pixel: the pick is the match with the most

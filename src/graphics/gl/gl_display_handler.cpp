@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "graphics/display_host.h"
@@ -71,6 +73,8 @@ constexpr size_t kBatchVertices = 6 * 4096;
 // Gathered lines are sent in draws of at most this many vertices (1,024 spans): the software
 // driver costs more per line beyond about that, and fewer draws gain little more.
 constexpr size_t kLineBatchVertices = 2048;
+// Drawn as images, spans cost by the image rather than by the span: more of them go at once.
+constexpr size_t kImageLineBatchVertices = 32768;
 // Lists of this many line vertices or fewer are drawn as they come: the glyph rasteriser sends
 // its spans in draws this small where its calibration found lines lost in larger ones.
 constexpr unsigned int kSmallLineDrawVertices = 64;
@@ -124,6 +128,10 @@ TGLDisplayHandler::TGLDisplayHandler() { mTheHandler = this; }
 TGLDisplayHandler::~TGLDisplayHandler() {
     // Without a frame to end there is nothing to draw the gathered triangles into.
     mBatch.clear();
+    if (!mSpanTextures.empty()) {
+        glDeleteTextures(GLsizei(mSpanTextures.size()),
+                         reinterpret_cast<GLuint*>(mSpanTextures.data()));
+    }
     if (mTheHandler == this) {
         mTheHandler = nullptr;
     }
@@ -537,7 +545,9 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
             state.flat = v[i].mDiffuse.value == v[i + 1].mDiffuse.value;
         }
     }
-    size_t limit = lines ? kLineBatchVertices : kBatchVertices;
+    size_t limit = !lines ? kBatchVertices
+                   : mSpanDrawing == kSpansAsImages ? kImageLineBatchVertices
+                                                    : kLineBatchVertices;
     if (!mBatch.empty() && (!(state == mBatchState) || mBatch.size() >= limit)) {
         FlushBatch();
     }
@@ -566,11 +576,17 @@ void TGLDisplayHandler::FlushBatch() {
     // Taken out first, so that nothing the draw calls can send it twice.
     std::vector<TTransformedLitVert> batch;
     batch.swap(mBatch);
-    if (mBatchState.lines && mSpanRectangles) {
+    if (mBatchState.lines && mSpanDrawing == kSpansAsImages && mBatchState.flat &&
+        DrawSpanImages(batch)) {
+        // drawn
+    } else if (mBatchState.lines && mSpanDrawing == kSpansAsRectangles) {
         DrawSpans(batch, mBatchState.flat);
     } else if (mBatchState.lines) {
-        DrawNow(TRenderer::kDrawLines, TVertexSet::kPreScaledTransformedLit, batch.data(),
-                unsigned(batch.size()), nullptr, 0, mBatchState.flat);
+        for (size_t first = 0; first < batch.size(); first += kLineBatchVertices) {
+            size_t count = std::min(kLineBatchVertices, batch.size() - first);
+            DrawNow(TRenderer::kDrawLines, TVertexSet::kPreScaledTransformedLit,
+                    batch.data() + first, unsigned(count), nullptr, 0, mBatchState.flat);
+        }
     } else {
         DrawNow(TRenderer::kDrawTriangles, TVertexSet::kTransformedLit, batch.data(),
                 unsigned(batch.size()), nullptr, 0);
@@ -688,6 +704,212 @@ void TGLDisplayHandler::DrawSpans(std::vector<TTransformedLitVert>& lines, bool 
     }
     sendTriangles();
     sendLines();
+}
+
+namespace {
+
+// Span images in use at once; a texture comes round again only after this many others, by
+// when the frame that read it has long been sent.
+constexpr size_t kSpanTextures = 256;
+// Spans that overlap more often than this in one gathered draw go as lines.
+constexpr int kMostSpanLayers = 32;
+
+}  // namespace
+
+bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& lines) {
+    // A transparent texel must leave its pixel exactly as it was.
+    if ((mBlendMode != kBlendNormal && mBlendMode != kBlendAdditiveAlpha) || IsAlphaCapture() ||
+        glIsEnabled(GL_DEPTH_TEST)) {
+        return false;
+    }
+    int const width = mRenderTarget ? int(mRenderTarget->GetWidth()) : mDisplay.width;
+    int const height = mRenderTarget ? int(mRenderTarget->GetHeight()) : mDisplay.height;
+    // Pixels outside the scissor box the lines would be cut to are never drawn: the spans are
+    // cut to it.
+    TRect box;
+    box.Intersect(ViewportRect(), ClipRect());
+    int const cutLeft = std::max(0, int(box.left)), cutTop = std::max(0, int(box.top));
+    int const cutRight = std::min(width, int(box.right));
+    int const cutBottom = std::min(height, int(box.bottom));
+    if (cutRight <= cutLeft || cutBottom <= cutTop) {
+        return true;  // the lines would light nothing
+    }
+    std::vector<TSpanPixels>& spans = mSpanList;
+    spans.clear();
+    // The rasteriser's spans share their ends' fractions: the rule is worked out once for each.
+    float lastX0 = NAN, lastX1 = NAN, lastY = NAN;
+    int dLeft = 0, dRight = 0;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        TTransformedLitVert const& a = lines[i];
+        TTransformedLitVert const& b = lines[i + 1];
+        if (a.mPos.y != b.mPos.y || a.mDiffuse.value != b.mDiffuse.value ||
+            !(std::fabs(a.mPos.x) < 1e6f && std::fabs(b.mPos.x) < 1e6f &&
+              std::fabs(a.mPos.y) < 1e6f)) {
+            return false;
+        }
+        float const x0 = a.mPos.x, x1 = b.mPos.x, y = a.mPos.y;
+        if (!(x0 < x1)) {
+            return false;
+        }
+        float const ix0 = std::floor(x0), ix1 = std::floor(x1), iy = std::floor(y);
+        TSpanPixels p = {0, 0, int(iy), 0, 0};
+        if (x0 - ix0 != lastX0 || x1 - ix1 != lastX1 || y - iy != lastY) {
+            // The fractions alone, at a place where every value is exact.
+            int l = 0, r = 0, row = 0;
+            if (!HorizontalLinePixels(x0 - ix0 + 64, x1 - ix1 + 64 + (ix1 - ix0), y - iy + 64, &l,
+                                      &r, &row)) {
+                return false;
+            }
+            lastX0 = x0 - ix0;
+            lastX1 = x1 - ix1;
+            lastY = y - iy;
+            dLeft = l - 64;
+            dRight = r - 64 - int(ix1 - ix0);
+        }
+        p.left = std::max(int(ix0) + dLeft, cutLeft);
+        p.right = std::min(int(ix1) + dRight, cutRight);
+        if (p.right <= int(ix0) + dLeft) {
+            return false;  // lights nothing: not settled
+        }
+        if (p.row < cutTop || p.row >= cutBottom || p.right <= p.left) {
+            continue;
+        }
+        unsigned char const bytes[4] = {a.mDiffuse.Red(), a.mDiffuse.Green(), a.mDiffuse.Blue(),
+                                        a.mDiffuse.Alpha()};
+        std::memcpy(&p.rgba, bytes, 4);
+        spans.push_back(p);
+    }
+    if (spans.empty()) {
+        return true;
+    }
+    // Spans far apart go in separate images (a batch may hold texts from all over the
+    // surface); images are drawn in the order of their spans, so order across them holds.
+    std::vector<size_t>& starts = mSpanClusters;
+    starts.assign(1, 0);
+    {
+        int left = spans[0].left, right = spans[0].right, top = spans[0].row;
+        int bottom = top + 1;
+        long pixels = right - left;
+        for (size_t i = 1; i < spans.size(); ++i) {
+            TSpanPixels const& p = spans[i];
+            int l = std::min(left, p.left), r = std::max(right, p.right);
+            int t = std::min(top, p.row), b = std::max(bottom, p.row + 1);
+            long area = long(r - l) * long(b - t);
+            if (area > 4 * (pixels + (p.right - p.left)) + 4096) {
+                starts.push_back(i);
+                l = p.left;
+                r = p.right;
+                t = p.row;
+                b = t + 1;
+                pixels = 0;
+            }
+            left = l;
+            right = r;
+            top = t;
+            bottom = b;
+            pixels += p.right - p.left;
+        }
+    }
+    starts.push_back(spans.size());
+
+    if (mSpanTextures.empty()) {
+        mSpanTextures.resize(kSpanTextures);
+        glGenTextures(GLsizei(kSpanTextures), reinterpret_cast<GLuint*>(mSpanTextures.data()));
+    }
+    ApplyBlendMode();
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    Scissor(TURect(unsigned(cutLeft), unsigned(cutTop), unsigned(cutRight), unsigned(cutBottom)));
+    PushViewport(0, 0, width, height);
+    if (mRenderTarget) {
+        glOrtho(0, width, 0, height, mNear, mFar);
+    } else {
+        glOrtho(0, width, height, 0, mNear, mFar);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    float const z = lines[0].mPos.z;
+    for (size_t c = 0; c + 1 < starts.size(); ++c) {
+        TSpanPixels* first = spans.data() + starts[c];
+        TSpanPixels* last = spans.data() + starts[c + 1];
+        int left = first->left, right = first->right, top = first->row, bottom = top + 1;
+        for (TSpanPixels* p = first; p != last; ++p) {
+            left = std::min(left, p->left);
+            right = std::max(right, p->right);
+            top = std::min(top, p->row);
+            bottom = std::max(bottom, p->row + 1);
+        }
+        // Each span goes one layer above the last that touched any of its pixels, so that
+        // every pixel's spans are drawn in the order they came and the spans of one layer
+        // share no pixel. Where the layers run out, the rest of the spans start another image.
+        int const w = right - left, h = bottom - top;
+        mSpanLayers.assign(size_t(w) * size_t(h), 0);
+        int layers = 0;
+        for (TSpanPixels* p = first; p != last; ++p) {
+            unsigned char* at =
+                &mSpanLayers[size_t(p->row - top) * size_t(w) + size_t(p->left - left)];
+            int const n = p->right - p->left;
+            int layer = 0;
+            for (int x = 0; x < n; ++x) {
+                layer = std::max(layer, int(at[x]));
+            }
+            if (layer == kMostSpanLayers) {
+                starts.insert(starts.begin() + long(c) + 1, size_t(p - spans.data()));
+                last = p;
+                break;
+            }
+            p->layer = layer;
+            std::fill(at, at + n, static_cast<unsigned char>(layer + 1));
+            layers = std::max(layers, layer + 1);
+        }
+        for (int layer = 0; layer < layers; ++layer) {
+            mSpanPixels.assign(size_t(w) * size_t(h), 0u);
+            for (TSpanPixels* p = first; p != last; ++p) {
+                if (p->layer == layer) {
+                    uint32_t* at =
+                        &mSpanPixels[size_t(p->row - top) * size_t(w) + size_t(p->left - left)];
+                    std::fill(at, at + (p->right - p->left), p->rgba);
+                }
+            }
+            GLuint name = GLuint(mSpanTextures[mNextSpanTexture]);
+            mNextSpanTexture = (mNextSpanTexture + 1) % kSpanTextures;
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         mSpanPixels.data());
+            // Texel rows run down as the spans' rows do; edges on pixel boundaries put every
+            // pixel centre on a texel centre.
+            float const l = float(left), r = float(right), t = float(top), b = float(bottom);
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 0);
+            glVertex3f(l, t, z);
+            glTexCoord2f(1, 0);
+            glVertex3f(r, t, z);
+            glTexCoord2f(1, 1);
+            glVertex3f(r, b, z);
+            glTexCoord2f(0, 1);
+            glVertex3f(l, b, z);
+            glEnd();
+            ++mSpanCounts.images;
+        }
+    }
+    mSpanCounts.spans += spans.size();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    PopViewport();
+    SetClipRectangle(mClip);
+    return true;
 }
 
 void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, unsigned int kind,

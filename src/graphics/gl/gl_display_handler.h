@@ -6,6 +6,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <cstdint>
 #include <vector>
 
 #include "base/color.h"
@@ -104,18 +105,22 @@ public:
         FlushBatch();
         mGathering = on;
     }
-    // On (the default), gathered spans of one colour that the line rule lights exactly are
-    // drawn as rectangles of whole pixels, those of one x range on neighbouring rows as one;
-    // off, as the lines they came as. Line calibration measures the lines themselves.
-    void SetSpanRectangles(bool on) override {
+    // How gathered spans are drawn. As rectangles: spans of one colour that the line rule
+    // lights exactly become rectangles of whole pixels, those of one x range on neighbouring
+    // rows one rectangle. As images: such spans are written into textures, each holding spans
+    // that share no pixel, drawn as one quad each in the order the spans need (only where a
+    // transparent texel leaves a pixel as it was: normal and additive blending, no depth test,
+    // no alpha capture). Whatever is not proven goes as lines. Line calibration measures the
+    // lines themselves.
+    void SetSpanDrawing(ESpanDrawing mode) override {
         FlushBatch();
-        mSpanRectangles = on;
+        mSpanDrawing = mode;
     }
-    bool GetSpanRectangles() const override { return mSpanRectangles; }
-    // What span drawing did since the last reset: spans drawn as rectangles, the rectangles
-    // they made, and spans drawn as lines.
+    ESpanDrawing GetSpanDrawing() const override { return mSpanDrawing; }
+    // What span drawing did since the last reset: spans drawn otherwise than as lines, the
+    // rectangles and images they made, and spans drawn as lines.
     struct TSpanCounts {
-        size_t spans = 0, rectangles = 0, lines = 0;
+        size_t spans = 0, rectangles = 0, images = 0, lines = 0;
     };
     TSpanCounts GetSpanCounts() const { return mSpanCounts; }
     void ResetSpanCounts() { mSpanCounts = TSpanCounts(); }
@@ -152,6 +157,8 @@ private:
     // Draws gathered spans (pairs of line vertices in display pixels) as rectangles where
     // that lights the same pixels in the same order, the rest as lines.
     void DrawSpans(std::vector<TTransformedLitVert>& lines, bool flat);
+    // The same as images; false, having drawn nothing, where that is not proven.
+    bool DrawSpanImages(std::vector<TTransformedLitVert> const& lines);
 
     // What a gathered draw is drawn with.
     struct TBatchState {
@@ -190,7 +197,20 @@ private:
     bool mDepthTest = false;
     bool mNvidia = false;
     bool mGathering = true;
-    bool mSpanRectangles = true;
+    ESpanDrawing mSpanDrawing = kSpansAsImages;
+    // Textures span images are drawn from, used in turn so that none is rewritten while a
+    // draw of the frame may still read it; and the room their pixels are made in.
+    std::vector<unsigned int> mSpanTextures;
+    size_t mNextSpanTexture = 0;
+    struct TSpanPixels {
+        int left, right, row;
+        uint32_t rgba;  // red, green, blue, alpha bytes in memory order
+        int layer;
+    };
+    std::vector<TSpanPixels> mSpanList;
+    std::vector<size_t> mSpanClusters;
+    std::vector<unsigned char> mSpanLayers;
+    std::vector<uint32_t> mSpanPixels;
     TSpanCounts mSpanCounts;
     // Room that span drawing reuses from frame to frame.
     std::vector<TTransformedLitVert> mSpanTriangles;

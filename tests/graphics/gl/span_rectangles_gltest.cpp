@@ -42,8 +42,9 @@ void DrawLines(TRenderer* renderer, std::vector<TSpan> const& spans) {
 class SpanRectangles : public testing::Test {
 protected:
     // The spans drawn over a grey area on the screen or into a render target, read back.
-    std::vector<TColor32> Draw(std::vector<TSpan> const& spans, bool target, bool rectangles) {
-        mHandler->SetSpanRectangles(rectangles);
+    std::vector<TColor32> Draw(std::vector<TSpan> const& spans, bool target,
+                                TDisplayHandler::ESpanDrawing mode) {
+        mHandler->SetSpanDrawing(mode);
         std::vector<TColor32> pixels;
         TColor const grey(0.3f, 0.3f, 0.3f, 1);
         if (!target) {
@@ -74,7 +75,7 @@ protected:
                 pixels.insert(pixels.end(), at + size_t(y) * pitch, at + size_t(y) * pitch + kArea);
             texture->Unlock();
         }
-        mHandler->SetSpanRectangles(true);
+        mHandler->SetSpanDrawing(TDisplayHandler::kSpansAsImages);
         return pixels;
     }
 
@@ -114,7 +115,7 @@ TEST_F(SpanRectangles, TheLineRuleNamesThePixelsTheDriversLinesLight) {
                 std::vector<TSpan> spans;
                 for (TCase const& c : cases)
                     spans.push_back(c.span);
-                std::vector<TColor32> pixels = Draw(spans, target != 0, false);
+                std::vector<TColor32> pixels = Draw(spans, target != 0, TDisplayHandler::kSpansAsLines);
                 int settled = 0, wrong = 0;
                 for (TCase const& c : cases) {
                     int left = 0, right = 0, row = 0;
@@ -143,62 +144,74 @@ TEST_F(SpanRectangles, TheLineRuleNamesThePixelsTheDriversLinesLight) {
     }
 }
 
-// Hand-made spans where drawing rectangles in the wrong place or twice would show: translucent
+// Hand-made spans where drawing rectangles or images in the wrong order or twice would show: translucent
 // spans of one x range on neighbouring rows with an overlapping span of another colour coming
 // between them, a span drawn twice, spans on a tie and of two colours (drawn as lines) among
-// them, and right-to-left spans. The screen and a render target.
+// them, more layers of one pixel than one image set holds, and right-to-left spans. The screen
+// and a render target.
 TEST_F(SpanRectangles, RectanglesLightWhatTheLinesLightInTheirOrder) {
     TColor32 const red(255, 0, 0, 120), blue(0, 0, 255, 140), green(0, 255, 0, 90);
     struct {
         char const* name;
         std::vector<TSpan> spans;
-        size_t rectangles;  // with span rectangles on; SIZE_MAX where not checked
+        // Drawn as rectangles and as images; the spans drawn first, far away, add one of each.
+        size_t rectangles, images;
     } const cases[] = {
         {"a stack of rows becomes one rectangle",
          {{10.25f, 20.0f, 10.25f, red}, {10.25f, 20.0f, 11.25f, red}, {10.25f, 20.0f, 12.25f, red}},
-         1},
+         2, 2},
         {"an overlapping span between rows keeps its place",
          {{10.25f, 20.0f, 10.25f, red},
           {15.25f, 30.0f, 11.25f, blue},
           {10.25f, 20.0f, 11.25f, red},
           {10.25f, 20.0f, 12.25f, red}},
-         3},
+         4, 3},
         {"a span of the next row before the stack's own keeps its place",
          {{10.25f, 20.0f, 10.25f, red},
           {12.25f, 14.0f, 11.25f, green},
           {40.25f, 50.0f, 10.25f, blue},
           {10.25f, 20.0f, 11.25f, red}},
-         4},
+         5, 3},
         {"a span drawn twice blends twice",
          {{10.25f, 20.0f, 10.25f, red}, {10.25f, 20.0f, 10.25f, red}, {10.25f, 20.0f, 11.25f, red}},
-         2},
+         3, 3},
+        {"a span drawn forty times blends forty times", std::vector<TSpan>(40, {60.25f, 63.0f, 30.25f, red}),
+         41, 41},
         {"a span on a tie and one of two colours are lines in their place",
          {{10.25f, 20.0f, 10.25f, red},
           {10.25f, 20.0f, 11.0f, blue},
           {10.25f, 20.0f, 11.25f, red},
           {5.25f, 25.0f, 12.25f, red, blue},
           {10.25f, 20.0f, 12.25f, red}},
-         3},
+         4, 0},
         {"right to left, and far down and right",
          {{20.0f, 10.25f, 100.5f, green},
           {20.0f, 10.25f, 101.5f, green},
           {500.5f, 499.75f, 500.25f, blue},
           {509.25f, 511.0f, 511.25f, red}},
-         1},
+         2, 0},
     };
     for (auto const& c : cases) {
         for (int target = 0; target < 2; ++target) {
             SCOPED_TRACE(std::string(c.name) + (target ? " (render target)" : " (screen)"));
-            // Lines on a row boundary first, so that the draw is large enough to be gathered.
-            std::vector<TSpan> spans(40, TSpan{300.25f, 310.0f, 400.0f, green});
+            // Forty rows of a span first, so that the draw is large enough to be gathered.
+            std::vector<TSpan> spans;
+            for (int row = 0; row < 40; ++row)
+                spans.push_back({300.25f, 310.0f, 400.25f + float(row), green});
             spans.insert(spans.end(), c.spans.begin(), c.spans.end());
-            std::vector<TColor32> lines = Draw(spans, target != 0, false);
+            std::vector<TColor32> lines = Draw(spans, target != 0, TDisplayHandler::kSpansAsLines);
             mHandler->ResetSpanCounts();
-            std::vector<TColor32> rects = Draw(spans, target != 0, true);
+            std::vector<TColor32> rects =
+                Draw(spans, target != 0, TDisplayHandler::kSpansAsRectangles);
             EXPECT_EQ(mHandler->GetSpanCounts().rectangles, c.rectangles);
+            mHandler->ResetSpanCounts();
+            std::vector<TColor32> images =
+                Draw(spans, target != 0, TDisplayHandler::kSpansAsImages);
+            EXPECT_EQ(mHandler->GetSpanCounts().images, c.images);
             int differ = 0, drawn = 0;
             for (size_t i = 0; i < lines.size(); ++i) {
                 differ += lines[i].value != rects[i].value;
+                differ += lines[i].value != images[i].value;
                 drawn += lines[i].Red() != lines[0].Red() || lines[i].Blue() != lines[0].Blue();
             }
             EXPECT_GT(drawn, 0);
