@@ -766,11 +766,13 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
             dLeft = l - 64;
             dRight = r - 64 - int(ix1 - ix0);
         }
-        p.left = std::max(int(ix0) + dLeft, cutLeft);
-        p.right = std::min(int(ix1) + dRight, cutRight);
-        if (p.right <= int(ix0) + dLeft) {
+        p.left = int(ix0) + dLeft;
+        p.right = int(ix1) + dRight;
+        if (p.right <= p.left) {
             return false;  // lights nothing: not settled
         }
+        p.left = std::max(p.left, cutLeft);
+        p.right = std::min(p.right, cutRight);
         if (p.row < cutTop || p.row >= cutBottom || p.right <= p.left) {
             continue;
         }
