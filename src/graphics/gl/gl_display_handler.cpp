@@ -582,6 +582,7 @@ void TGLDisplayHandler::FlushBatch() {
     } else if (mBatchState.lines && mSpanDrawing == kSpansAsRectangles) {
         DrawSpans(batch, mBatchState.flat);
     } else if (mBatchState.lines) {
+        mSpanCounts.lines += batch.size() / 2;
         for (size_t first = 0; first < batch.size(); first += kLineBatchVertices) {
             size_t count = std::min(kLineBatchVertices, batch.size() - first);
             DrawNow(TRenderer::kDrawLines, TVertexSet::kPreScaledTransformedLit,

@@ -1,4 +1,4 @@
-// Gathered spans drawn as rectangles under Xvfb: the line rule's pixels against what the driver's
+// Gathered spans drawn as rectangles and images under Xvfb: the line rule's pixels against what the driver's
 // lines light, and rectangles against lines pixel for pixel where spans overlap, blend and
 // cannot be settled.
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ void DrawLines(TRenderer* renderer, std::vector<TSpan> const& spans) {
     }
 }
 
-class SpanRectangles : public testing::Test {
+class SpanDrawing : public testing::Test {
 protected:
     // The spans drawn over a grey area on the screen or into a render target, read back.
     std::vector<TColor32> Draw(std::vector<TSpan> const& spans, bool target,
@@ -87,7 +87,7 @@ protected:
 // Every eighth of a pixel for both ends and the row, lines of one, two and four pixels' length,
 // on the screen and in a render target: wherever the rule settles a line's pixels, the
 // driver's line lights exactly those. Lines drawn right to left are never settled.
-TEST_F(SpanRectangles, TheLineRuleNamesThePixelsTheDriversLinesLight) {
+TEST_F(SpanDrawing, TheLineRuleNamesThePixelsTheDriversLinesLight) {
     TColor32 const white(255, 255, 255, 255);
     int const cellWidth = 10, cellHeight = 6, columns = kArea / cellWidth;
     for (int target = 0; target < 2; ++target) {
@@ -149,7 +149,7 @@ TEST_F(SpanRectangles, TheLineRuleNamesThePixelsTheDriversLinesLight) {
 // between them, a span drawn twice, spans on a tie and of two colours (drawn as lines) among
 // them, more layers of one pixel than one image set holds, and right-to-left spans. The screen
 // and a render target.
-TEST_F(SpanRectangles, RectanglesLightWhatTheLinesLightInTheirOrder) {
+TEST_F(SpanDrawing, RectanglesAndImagesLightWhatTheLinesLightInTheirOrder) {
     TColor32 const red(255, 0, 0, 120), blue(0, 0, 255, 140), green(0, 255, 0, 90);
     struct {
         char const* name;
