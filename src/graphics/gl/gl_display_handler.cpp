@@ -753,7 +753,7 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
             return false;
         }
         float const ix0 = std::floor(x0), ix1 = std::floor(x1), iy = std::floor(y);
-        TSpanPixels p = {0, 0, int(iy), 0, 0};
+        TSpanPixels p = {0, 0, int(iy), 0};
         if (x0 - ix0 != lastX0 || x1 - ix1 != lastX1 || y - iy != lastY) {
             // The fractions alone, at a place where every value is exact.
             int l = 0, r = 0, row = 0;
@@ -837,6 +837,7 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
     glMatrixMode(GL_MODELVIEW);
     float const z = lines[0].mPos.z;
     for (size_t c = 0; c + 1 < starts.size(); ++c) {
+        mSpanPixels.clear();
         TSpanPixels* first = spans.data() + starts[c];
         TSpanPixels* last = spans.data() + starts[c + 1];
         int left = first->left, right = first->right, top = first->row, bottom = top + 1;
@@ -850,7 +851,8 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
         // every pixel's spans are drawn in the order they came and the spans of one layer
         // share no pixel. Where the layers run out, the rest of the spans start another image.
         int const w = right - left, h = bottom - top;
-        mSpanLayers.assign(size_t(w) * size_t(h), 0);
+        size_t const area = size_t(w) * size_t(h);
+        mSpanLayers.assign(area, 0);
         int layers = 0;
         for (TSpanPixels* p = first; p != last; ++p) {
             unsigned char* at =
@@ -865,19 +867,17 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
                 last = p;
                 break;
             }
-            p->layer = layer;
             std::fill(at, at + n, static_cast<unsigned char>(layer + 1));
-            layers = std::max(layers, layer + 1);
+            if (layer == layers) {
+                // Each layer's pixels follow the last's, transparent until a span lands.
+                ++layers;
+                mSpanPixels.resize(area * size_t(layers));
+                std::fill(mSpanPixels.end() - long(area), mSpanPixels.end(), 0u);
+            }
+            uint32_t* pixel = &mSpanPixels[area * size_t(layer) + size_t(at - &mSpanLayers[0])];
+            std::fill(pixel, pixel + n, p->rgba);
         }
         for (int layer = 0; layer < layers; ++layer) {
-            mSpanPixels.assign(size_t(w) * size_t(h), 0u);
-            for (TSpanPixels* p = first; p != last; ++p) {
-                if (p->layer == layer) {
-                    uint32_t* at =
-                        &mSpanPixels[size_t(p->row - top) * size_t(w) + size_t(p->left - left)];
-                    std::fill(at, at + (p->right - p->left), p->rgba);
-                }
-            }
             GLuint name = GLuint(mSpanTextures[mNextSpanTexture]);
             mNextSpanTexture = (mNextSpanTexture + 1) % kSpanTextures;
             glBindTexture(GL_TEXTURE_2D, name);
@@ -886,7 +886,7 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         mSpanPixels.data());
+                         mSpanPixels.data() + area * size_t(layer));
             // Texel rows run down as the spans' rows do; edges on pixel boundaries put every
             // pixel centre on a texel centre.
             float const l = float(left), r = float(right), t = float(top), b = float(bottom);

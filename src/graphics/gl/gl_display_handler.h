@@ -205,7 +205,6 @@ private:
     struct TSpanPixels {
         int left, right, row;
         uint32_t rgba;  // red, green, blue, alpha bytes in memory order
-        int layer;
     };
     std::vector<TSpanPixels> mSpanList;
     std::vector<size_t> mSpanClusters;

@@ -1,6 +1,6 @@
-// Gathered spans drawn as rectangles and images under Xvfb: the line rule's pixels against what the driver's
-// lines light, and rectangles against lines pixel for pixel where spans overlap, blend and
-// cannot be settled.
+// Gathered spans drawn as rectangles and images under Xvfb: the line rule's pixels against what
+// the driver's lines light, and rectangles and images against lines pixel for pixel where spans
+// overlap, blend and cannot be settled.
 #include <gtest/gtest.h>
 
 #include <vector>
