@@ -736,24 +736,22 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
         return true;  // the lines would light nothing
     }
     std::vector<TSpanPixels>& spans = mSpanList;
-    spans.clear();
+    spans.resize(lines.size() / 2);
+    size_t count = 0;
     // The rasteriser's spans share their ends' fractions: the rule is worked out once for each.
     float lastX0 = NAN, lastX1 = NAN, lastY = NAN;
     int dLeft = 0, dRight = 0;
     for (size_t i = 0; i + 1 < lines.size(); i += 2) {
         TTransformedLitVert const& a = lines[i];
         TTransformedLitVert const& b = lines[i + 1];
-        if (a.mPos.y != b.mPos.y || a.mDiffuse.value != b.mDiffuse.value ||
-            !(std::fabs(a.mPos.x) < 1e6f && std::fabs(b.mPos.x) < 1e6f &&
-              std::fabs(a.mPos.y) < 1e6f)) {
-            return false;
-        }
         float const x0 = a.mPos.x, x1 = b.mPos.x, y = a.mPos.y;
-        if (!(x0 < x1)) {
+        // Within this reach a fraction is exact to 1/256 of a pixel.
+        float const reach = 32768;
+        if (y != b.mPos.y || a.mDiffuse.value != b.mDiffuse.value || !(x0 < x1) ||
+            !(std::fabs(x0) < reach && std::fabs(x1) < reach && std::fabs(y) < reach)) {
             return false;
         }
         float const ix0 = std::floor(x0), ix1 = std::floor(x1), iy = std::floor(y);
-        TSpanPixels p = {0, 0, int(iy), 0};
         if (x0 - ix0 != lastX0 || x1 - ix1 != lastX1 || y - iy != lastY) {
             // The fractions alone, at a place where every value is exact.
             int l = 0, r = 0, row = 0;
@@ -767,21 +765,30 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
             dLeft = l - 64;
             dRight = r - 64 - int(ix1 - ix0);
         }
-        p.left = int(ix0) + dLeft;
-        p.right = int(ix1) + dRight;
-        if (p.right <= p.left) {
+        int left = int(ix0) + dLeft, right = int(ix1) + dRight, row = int(iy);
+        if (right <= left) {
             return false;  // lights nothing: not settled
         }
-        p.left = std::max(p.left, cutLeft);
-        p.right = std::min(p.right, cutRight);
-        if (p.row < cutTop || p.row >= cutBottom || p.right <= p.left) {
+        left = std::max(left, cutLeft);
+        right = std::min(right, cutRight);
+        if (row < cutTop || row >= cutBottom || right <= left) {
             continue;
         }
-        unsigned char const bytes[4] = {a.mDiffuse.Red(), a.mDiffuse.Green(), a.mDiffuse.Blue(),
-                                        a.mDiffuse.Alpha()};
-        std::memcpy(&p.rgba, bytes, 4);
-        spans.push_back(p);
+        // 0xAARRGGBB as red, green, blue, alpha bytes.
+        uint32_t const v = a.mDiffuse.value;
+        uint32_t rgba = 0;
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&rgba);
+        bytes[0] = static_cast<unsigned char>(v >> 16);
+        bytes[1] = static_cast<unsigned char>(v >> 8);
+        bytes[2] = static_cast<unsigned char>(v);
+        bytes[3] = static_cast<unsigned char>(v >> 24);
+        TSpanPixels& p = spans[count++];
+        p.left = left;
+        p.right = right;
+        p.row = row;
+        p.rgba = rgba;
     }
+    spans.resize(count);
     if (spans.empty()) {
         return true;
     }
