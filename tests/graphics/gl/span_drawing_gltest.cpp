@@ -43,7 +43,8 @@ class SpanDrawing : public testing::Test {
 protected:
     // The spans drawn over a grey area on the screen or into a render target, read back.
     std::vector<TColor32> Draw(std::vector<TSpan> const& spans, bool target,
-                                TDisplayHandler::ESpanDrawing mode) {
+                                TDisplayHandler::ESpanDrawing mode,
+                                EBlendMode blend = kBlendNormal) {
         mHandler->SetSpanDrawing(mode);
         std::vector<TColor32> pixels;
         TColor const grey(0.3f, 0.3f, 0.3f, 1);
@@ -52,6 +53,7 @@ protected:
             mRenderer->FillRect(TURect(0, 0, kWidth, kHeight), grey,
                                 boost::shared_ptr<TTexture>());
             EXPECT_TRUE(mRenderer->Begin2d());
+            mRenderer->SetBlendMode(blend);
             DrawLines(mRenderer, spans);
             mRenderer->End2d();
             std::vector<TColor32> frame = TTestDisplay::ReadFrame(kWidth, kHeight);
@@ -65,6 +67,7 @@ protected:
             EXPECT_TRUE(mRenderer->BeginRenderTarget(texture, TRenderer::kTargetOpaque));
             mRenderer->FillRect(TURect(0, 0, kArea, kArea), grey, boost::shared_ptr<TTexture>());
             EXPECT_TRUE(mRenderer->Begin2d());
+            mRenderer->SetBlendMode(blend);
             DrawLines(mRenderer, spans);
             mRenderer->End2d();
             mRenderer->EndRenderTarget();
@@ -147,8 +150,8 @@ TEST_F(SpanDrawing, TheLineRuleNamesThePixelsTheDriversLinesLight) {
 // Hand-made spans where drawing rectangles or images in the wrong order or twice would show: translucent
 // spans of one x range on neighbouring rows with an overlapping span of another colour coming
 // between them, a span drawn twice, spans on a tie and of two colours (drawn as lines) among
-// them, more layers of one pixel than one image set holds, and right-to-left spans. The screen
-// and a render target.
+// them, more layers of one pixel than one image set holds, right-to-left spans, and blend modes
+// other than the normal one. The screen and a render target.
 TEST_F(SpanDrawing, RectanglesAndImagesLightWhatTheLinesLightInTheirOrder) {
     TColor32 const red(255, 0, 0, 120), blue(0, 0, 255, 140), green(0, 255, 0, 90);
     struct {
@@ -156,6 +159,7 @@ TEST_F(SpanDrawing, RectanglesAndImagesLightWhatTheLinesLightInTheirOrder) {
         std::vector<TSpan> spans;
         // Drawn as rectangles and as images; the spans drawn first, far away, add one of each.
         size_t rectangles, images;
+        EBlendMode blend = kBlendNormal;
     } const cases[] = {
         {"a stack of rows becomes one rectangle",
          {{10.25f, 20.0f, 10.25f, red}, {10.25f, 20.0f, 11.25f, red}, {10.25f, 20.0f, 12.25f, red}},
@@ -177,6 +181,11 @@ TEST_F(SpanDrawing, RectanglesAndImagesLightWhatTheLinesLightInTheirOrder) {
          3, 3},
         {"a span drawn forty times blends forty times", std::vector<TSpan>(40, {60.25f, 63.0f, 30.25f, red}),
          41, 41},
+        {"overlapping spans added", {{10.25f, 20.0f, 10.25f, red}, {15.25f, 30.0f, 10.25f, blue}},
+         3, 3, kBlendAdditiveAlpha},
+        {"overlapping spans multiplied: images would darken the pixels around them",
+         {{10.25f, 20.0f, 10.25f, red}, {15.25f, 30.0f, 10.25f, blue}},
+         3, 0, kBlendMultiplicative},
         {"a span on a tie and one of two colours are lines in their place",
          {{10.25f, 20.0f, 10.25f, red},
           {10.25f, 20.0f, 11.0f, blue},
@@ -199,14 +208,15 @@ TEST_F(SpanDrawing, RectanglesAndImagesLightWhatTheLinesLightInTheirOrder) {
             for (int row = 0; row < 40; ++row)
                 spans.push_back({300.25f, 310.0f, 400.25f + float(row), green});
             spans.insert(spans.end(), c.spans.begin(), c.spans.end());
-            std::vector<TColor32> lines = Draw(spans, target != 0, TDisplayHandler::kSpansAsLines);
+            std::vector<TColor32> lines =
+                Draw(spans, target != 0, TDisplayHandler::kSpansAsLines, c.blend);
             mHandler->ResetSpanCounts();
             std::vector<TColor32> rects =
-                Draw(spans, target != 0, TDisplayHandler::kSpansAsRectangles);
+                Draw(spans, target != 0, TDisplayHandler::kSpansAsRectangles, c.blend);
             EXPECT_EQ(mHandler->GetSpanCounts().rectangles, c.rectangles);
             mHandler->ResetSpanCounts();
             std::vector<TColor32> images =
-                Draw(spans, target != 0, TDisplayHandler::kSpansAsImages);
+                Draw(spans, target != 0, TDisplayHandler::kSpansAsImages, c.blend);
             EXPECT_EQ(mHandler->GetSpanCounts().images, c.images);
             int differ = 0, drawn = 0;
             for (size_t i = 0; i < lines.size(); ++i) {
