@@ -751,7 +751,12 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
             !(std::fabs(x0) < reach && std::fabs(x1) < reach && std::fabs(y) < reach)) {
             return false;
         }
-        float const ix0 = std::floor(x0), ix1 = std::floor(x1), iy = std::floor(y);
+        // Floors by conversion, much cheaper than std::floor without SSE4.1, and exact here.
+        auto floorOf = [](float v) {
+            int i = int(v);
+            return float(float(i) > v ? i - 1 : i);
+        };
+        float const ix0 = floorOf(x0), ix1 = floorOf(x1), iy = floorOf(y);
         if (x0 - ix0 != lastX0 || x1 - ix1 != lastX1 || y - iy != lastY) {
             // The fractions alone, at a place where every value is exact.
             int l = 0, r = 0, row = 0;
