@@ -725,6 +725,19 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
     }
     int const width = mRenderTarget ? int(mRenderTarget->GetWidth()) : mDisplay.width;
     int const height = mRenderTarget ? int(mRenderTarget->GetHeight()) : mDisplay.height;
+    // Images of any size up to the surface's.
+    if (mSpanImageSize < 0) {
+        char const* version = reinterpret_cast<char const*>(glGetString(GL_VERSION));
+        char const* extensions = reinterpret_cast<char const*>(glGetString(GL_EXTENSIONS));
+        bool anySize = (version && version[0] >= '2' && version[0] <= '9') ||
+                       (extensions && std::strstr(extensions, "GL_ARB_texture_non_power_of_two"));
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+        mSpanImageSize = anySize ? int(most) : 0;
+    }
+    if (width > mSpanImageSize || height > mSpanImageSize) {
+        return false;
+    }
     // Pixels outside the scissor box the lines would be cut to are never drawn: the spans are
     // cut to it.
     TRect box;
@@ -884,7 +897,6 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
                 // Each layer's pixels follow the last's, transparent until a span lands.
                 ++layers;
                 mSpanPixels.resize(area * size_t(layers));
-                std::fill(mSpanPixels.end() - long(area), mSpanPixels.end(), 0u);
             }
             uint32_t* pixel = &mSpanPixels[area * size_t(layer) + size_t(at - &mSpanLayers[0])];
             std::fill(pixel, pixel + n, p->rgba);

@@ -201,6 +201,9 @@ private:
     // Textures span images are drawn from, used in turn so that none is rewritten while a
     // draw of the frame may still read it; and the room their pixels are made in.
     std::vector<unsigned int> mSpanTextures;
+    // The largest image side the driver takes (0: sides of powers of two only), or -1 before
+    // it is asked.
+    int mSpanImageSize = -1;
     size_t mNextSpanTexture = 0;
     struct TSpanPixels {
         int left, right, row;
