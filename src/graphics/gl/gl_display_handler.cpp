@@ -712,8 +712,9 @@ namespace {
 // Span images in use at once; a texture comes round again only after this many others, by
 // when the frame that read it has long been sent.
 constexpr size_t kSpanTextures = 256;
-// Spans that overlap more often than this in one gathered draw go as lines.
-constexpr int kMostSpanLayers = 32;
+// Layers of one image set; a span above them starts another set (text rarely needs more than
+// four: two outlines, the fill and neighbouring glyphs).
+constexpr int kMostSpanLayers = 8;
 
 }  // namespace
 
@@ -892,14 +893,19 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
                 last = p;
                 break;
             }
-            std::fill(at, at + n, static_cast<unsigned char>(layer + 1));
+            // Most spans are a pixel or two: loops, not calls.
+            for (int x = 0; x < n; ++x) {
+                at[x] = static_cast<unsigned char>(layer + 1);
+            }
             if (layer == layers) {
                 // Each layer's pixels follow the last's, transparent until a span lands.
                 ++layers;
                 mSpanPixels.resize(area * size_t(layers));
             }
             uint32_t* pixel = &mSpanPixels[area * size_t(layer) + size_t(at - &mSpanLayers[0])];
-            std::fill(pixel, pixel + n, p->rgba);
+            for (int x = 0; x < n; ++x) {
+                pixel[x] = p->rgba;
+            }
         }
         for (int layer = 0; layer < layers; ++layer) {
             GLuint name = GLuint(mSpanTextures[mNextSpanTexture]);
