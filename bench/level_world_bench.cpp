@@ -1,8 +1,9 @@
-// One play step of the game's Lua interface, in microseconds (goal under 20 us: it runs in
-// every 32-ms step and again for each step a rollback replays), with 0 and 4 bursts of the
-// demo's own "fx/heartboost.lua" running. The world's own parts (its
-// set-up for a level, the waitress's entry of the Lua state) join this benchmark when the
-// world exists. Needs an X display, e.g.
+// The level world's set-up for the largest demo level on a world that already exists, in
+// milliseconds (goal under 50 ms: it runs inside a fade), and one play step of the game's Lua
+// interface, in microseconds (goal under 20 us: it runs in every 32-ms step and again for each
+// step a rollback replays), with 0 and 4 bursts of the demo's own "fx/heartboost.lua"
+// running. The waitress's entry of the Lua state joins the second when the waitress exists.
+// Needs an X display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/level_world_bench
 #include <benchmark/benchmark.h>
 
@@ -13,10 +14,15 @@
 #include <memory>
 #include <string>
 
+#include "files/xml_node.h"
+#include "levels/restaurant_info.h"
 #include "lua/script.h"
+#include "people/customer_animations.h"
+#include "play/game_data.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
 #include "stations/game_lua_api.h"
+#include "stations/station.h"
 
 namespace {
 
@@ -28,6 +34,41 @@ TPlatform* Platform() {
     static TSettings* sProfile = sPlatform ? qzbench::DemoProfile() : nullptr;
     return sProfile ? sPlatform : nullptr;
 }
+
+// Career level 10: the demo's largest career layout.
+void BM_InitForLevel(benchmark::State& state) {
+    if (!Platform()) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    TGameLuaAPI* api = TGameLuaAPI::CreateInstance();
+    TCustomerAnimationManager::Initialize();
+    TSettings* settings = gSettings;
+    TRestaurantInfo::GetInstance()->ParseRestaurants();
+    settings->SetCurrentRestaurantByName("prehistoric");
+    settings->mGameMode = TSettings::kCareerMode;
+    settings->SetCurrentLevel(9);
+    settings->mReplaying = true;  // silent
+    TXmlNode globals;
+    globals.ParseFile("config/global.xml");
+    IStation::mStationIdCounter = 0;
+    std::unique_ptr<TGameData> world(new TGameData(&globals, 0, 1, false));
+    api->SetGameData(world.get());
+    // Once to cache the art.
+    world->InitForLevel(&globals);
+    if (world->mTables.empty()) {
+        state.SkipWithError("the level has no tables: the demo did not load");
+    }
+    for (auto _ : state) {
+        world->InitForLevel(&globals);
+    }
+    state.counters["tables"] = double(world->mTables.size());
+    api->SetGameData(nullptr);
+    world.reset();
+    TCustomerAnimationManager::Release();
+    TGameLuaAPI::DestroyInstance();
+}
+BENCHMARK(BM_InitForLevel)->Unit(benchmark::kMillisecond);
 
 void BM_GameLuaUpdate(benchmark::State& state) {
     if (!Platform()) {

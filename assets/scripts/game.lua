@@ -41,20 +41,6 @@ function MakeCareerSingleUI()
         Window({
             name = "uihud",
             x = 0, y = 0, w = 800, h = 600,
-        -- The HUD between its two layers: score bubbles and the flashlight's darkness below
-        -- it, the tutorial and the banners above it.
-        GameUILayer({ name = "gameuilayer", x = 0, y = 0, w = 800, h = 600 }),
-        GameUI({
-            name = "gameui",
-            x = 0, y = 0, w = 800, h = 600,
-            meterx = 16, metery = 14,
-            meterstartdeg = 180, meterenddeg = 0, meterspeed = 120,
-            endlessmeterx = 16, endlessmetery = 14,
-            endlessmeterstartdeg = 180, endlessmeterenddeg = 0, endlessmeterspeed = 120,
-            needlex = 198, needley = 68, needlecenterx = 208, needlecentery = 102,
-            needlerange = 80, needlespeed = 60, mpfullmeter = 2000,
-        }),
-        GamePostUILayer({ name = "gamepostuilayer", x = 0, y = 0, w = 800, h = 600 }),
             HudPicture("singlebase", "ui/hud/ui_single_story_base.png", 4, 4),
             HudText("scoreval1", 120, 14, 102, 36, kHudNumberFont, 24, kCharcoal),
             HudText("goal", 12, 64, 96, 20, kTextFont, 13, kHudTeal),
@@ -93,6 +79,20 @@ MakeDialog({
     GameWindow({
         name = "maingamewindow",
         x = 0, y = 0, w = 800, h = 600,
+        -- The HUD between its two layers: score bubbles and the flashlight's darkness below
+        -- it, the tutorial and the banners above it.
+        GameUILayer({ name = "gameuilayer", x = 0, y = 0, w = 800, h = 600 }),
+        GameUI({
+            name = "gameui",
+            x = 0, y = 0, w = 800, h = 600,
+            meterx = 16, metery = 14,
+            meterstartdeg = 180, meterenddeg = 0, meterspeed = 120,
+            endlessmeterx = 16, endlessmetery = 14,
+            endlessmeterstartdeg = 180, endlessmeterenddeg = 0, endlessmeterspeed = 120,
+            needlex = 198, needley = 68, needlecenterx = 208, needlecentery = 102,
+            needlerange = 80, needlespeed = 60, mpfullmeter = 2000,
+        }),
+        GamePostUILayer({ name = "gamepostuilayer", x = 0, y = 0, w = 800, h = 600 }),
         -- Shown by endless play when an upgrade can be bought; hidden otherwise.
         SmallButton("upgrade", "GAME_UPGRADE", 335, 8),
         SmallButton("skiptutorial", "GAME_SKIPTUTORIAL", 662, 550, {

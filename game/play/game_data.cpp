@@ -32,7 +32,6 @@ unsigned const kNoticeFontSize = 64;
 unsigned const kClosedHeight = 20;
 unsigned const kClosedFontSize = 10;
 unsigned const kCentred = 5;
-float const kPhoneWorkTime = 60.0f;
 
 TRestaurantSettings* Places() { return TRestaurantSettings::GetInstance(); }
 
@@ -252,16 +251,27 @@ void TGameData::ReadLevelValues(TXmlNode* document) {
 // Set-up for a level.
 
 void TGameData::InitForLevel(TXmlNode* globals) {
+    // The editor's bare world has no level to set up.
+    if (!mLevelManager || !mRestaurant) {
+        WriteDbg("Level world: a world without a level manager or scene is not set up");
+        return;
+    }
     // 1. Computer opponent.
     SetupComputerOpponent(globals);
     // 2. Resets.
     ResetLevelState();
-    // 3.
+    // 3. The old tables go only once the new ones are built, so that the art and sounds they
+    //    share stay loaded instead of being read and decoded again.
+    std::list<TTable*> previous;
+    previous.swap(mTables);
     ClearLevelData();
     // 4. The level's tables and bars.
     TRestaurantSettings* places = Places();
     mLevelManager->MergeLayouts(&mTables, &mBars, places ? places->GetSeatingFolder() : str(""),
                                 mOven);
+    for (TTable* table : previous) {
+        delete table;
+    }
     // 5.
     BuildJoinedTables();
     // 6. Waitresses told the table type: absent.
@@ -363,8 +373,7 @@ void TGameData::EnableExtras() {
     if (mBench) {
         mBench->Enable(extras && level.mHasBench, false);
     }
-    // Phone station (its helpers work kPhoneWorkTime in any case), podium, fireplace: absent.
-    (void)kPhoneWorkTime;
+    // Phone station (a helper it calls works 60 s in any case), podium, fireplace: absent.
 }
 
 // Clearing a level.

@@ -108,18 +108,7 @@ void TGame::Draw() {
     std::vector<TSortedQueueObject*> queue;
     TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
     int maximum = settings ? settings->GetQueueMaximum() : int(world->mLine.size());
-    for (int pass = TSortedQueueObject::kBenchPass; pass <= TSortedQueueObject::kLinePass;
-         ++pass) {
-        int skip = DrawRules::LineSkip(int(world->mLine.size()), maximum);
-        for (auto it = world->mLine.rbegin(); it != world->mLine.rend(); ++it) {
-            if (skip > 0) {
-                --skip;
-                continue;
-            }
-            queue.push_back(new TSortedQueueObject(nullptr, world, &mReservation, pass, *it));
-            objects.push_back(queue.back());
-        }
-    }
+    AppendLineObjects(world->mLine, maximum, nullptr, world, &mReservation, objects, queue);
     // The waitresses with their helpers (while DrawYozs), then the bus boy, the drink server
     // and the hostess, go here.
     SortAndDrawObjects(objects);
@@ -153,7 +142,11 @@ void TGame::DrawBackgroundItems() {
     if (!world) {
         return;
     }
-    // The counter drawn as background and the dish cart go here.
+    // Until the counter joins the floor with its dishes and cook, its art is drawn here, as
+    // background. The dish cart goes here too.
+    if (world->mRestaurant) {
+        world->mRestaurant->DrawCounter();
+    }
     if (world->mBench && (world->DrawNewItems() || world->mState.mPrevStationFlags[kBenchFlag])) {
         world->mBench->Draw();
     }

@@ -55,6 +55,23 @@ void TSortedCloseSign::Draw() {
     }
 }
 
+void AppendLineObjects(std::list<TParty*> const& line, int queueMaximum, TEventManager* events,
+                       TGameData* world, TReservation* sign, std::vector<TSortedObject*>& objects,
+                       std::vector<TSortedQueueObject*>& made) {
+    for (int pass = TSortedQueueObject::kBenchPass; pass <= TSortedQueueObject::kLinePass;
+         ++pass) {
+        int skip = DrawRules::LineSkip(int(line.size()), queueMaximum);
+        for (auto it = line.rbegin(); it != line.rend(); ++it) {
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            made.push_back(new TSortedQueueObject(events, world, sign, pass, *it));
+            objects.push_back(made.back());
+        }
+    }
+}
+
 void SortAndDrawObjects(std::vector<TSortedObject*>& objects) {
     std::stable_sort(objects.begin(), objects.end(), SObjectListSort());
     for (TSortedObject* object : objects) {

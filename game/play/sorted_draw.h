@@ -3,6 +3,7 @@
 // and the list's ordering. Both wrappers live for one frame.
 #pragma once
 
+#include <list>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -55,6 +56,13 @@ struct SObjectListSort {
         return a->GetSortValue() < b->GetSortValue();
     }
 };
+
+// The waiting line's objects of both passes, the bench pass first: each pass walks the line
+// from its end and leaves out the parties beyond the queue maximum. Appended to objects and
+// to made, whose entries the caller deletes after drawing.
+void AppendLineObjects(std::list<TParty*> const& line, int queueMaximum, TEventManager* events,
+                       TGameData* world, TReservation* sign, std::vector<TSortedObject*>& objects,
+                       std::vector<TSortedQueueObject*>& made);
 
 // Sorts with ties kept in insertion order, so that equal sort values never swap between
 // frames, then draws every entry from first to last.

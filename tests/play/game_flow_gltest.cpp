@@ -297,6 +297,7 @@ TEST_F(GameFlow, DeactivationAndThePauseButtonOpenThePauseScreenOverAFrozenGame)
     ASSERT_EQ(TopName(), TGame::kPauseScript);
     interfaceTime = gSettings->mInterfaceClock.GetTime();
     Step();
+    Picture("game_pause_button.png");
     EXPECT_EQ(gSettings->mInterfaceClock.GetTime(), interfaceTime);
     mTimer.Advance(100);
     Click(mManager->GetTopModalWindow()->GetChildWindow("resume", -1));
@@ -408,6 +409,77 @@ TEST_F(GameFlow, AfterTheLastLevelTheNextRestaurantIsCurrentAtLevelZeroAndTheGam
     Lua("PauseGame(true) RestartLevel() gGoal = GetIntroGoal() gPlayer = GetMyPlayerNum()");
     EXPECT_EQ(LuaText("gGoal"), "");
     EXPECT_EQ(LuaText("tostring(gPlayer)"), "0");
+}
+
+TEST_F(GameFlow, SkipTutorialEndsTheTutorialAndTheGameOverTextDarkensForFourSeconds) {
+    TGame* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    PlayThroughIntro(game);
+    TGameData* world = game->GetGameData();
+    ASSERT_TRUE(world->mTutorial.IsActive());
+    TWindow* skip = game->GetChildWindow("skiptutorial", -1);
+    ASSERT_TRUE(Shown(skip));
+    mTimer.Advance(100);
+    Click(skip);
+    Send(TEvent::kIdle);
+    EXPECT_FALSE(world->mTutorial.IsActive());
+    EXPECT_FALSE(Shown(skip));
+    EXPECT_TRUE(gSettings->mTutorialSkipped[TSettings::kCareerMode]);
+    // A career tutorial plays on where it is.
+    EXPECT_EQ(world->mGameState, TGame::kStatePlay);
+
+    game->EnterGameOverText();
+    EXPECT_EQ(world->mGameState, TGame::kStateGameOverText);
+    for (int i = 0; i < 125; ++i) {
+        Step();
+    }
+    EXPECT_NEAR(Fade(game), 0.25f, 1e-4f);
+    for (int i = 0; i < 125 && world->mGameState == TGame::kStateGameOverText; ++i) {
+        Step();
+    }
+    EXPECT_EQ(world->mGameState, TGame::kStateLevelOverOpen);
+    EXPECT_FLOAT_EQ(Fade(game), 0.5f);
+    EXPECT_EQ(world->mState.mGameOverStamp, mTimer.GetTime());
+    // The level over pauses the interface clock; the assets calls leave it as they found it.
+    unsigned paused = gSettings->mInterfaceClock.GetTime();
+    Lua("ReleaseGameAssets() LoadGameAssets()");
+    Step();
+    EXPECT_EQ(gSettings->mInterfaceClock.GetTime(), paused);
+    game->PauseGame(false);
+    Lua("ReleaseGameAssets() LoadGameAssets()");
+    Step();
+    EXPECT_EQ(gSettings->mInterfaceClock.GetTime(), paused + 16);
+}
+
+TEST_F(GameFlow, AFirstEndlessGamePlaysTheTutorialThenComesBackToItsLevel) {
+    gSettings->SetCurrentGameMode(TSettings::kEndlessMode);
+    gSettings->SetCurrentLevel(2);
+    ASSERT_FALSE(gSettings->HasPlayedEndlessTutorial());
+    TGame* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(gSettings->GetCurrentLevel(), 0);
+    EXPECT_EQ(game->GetGameData()->mLevelManager->mMode, TLevelManager::kCareer);
+    EXPECT_TRUE(game->GetGameData()->mTutorial.IsActive());
+    EXPECT_TRUE(game->UseStars());
+    PlayThroughIntro(game);
+
+    Lua("DoSkipTutorial()");
+    EXPECT_TRUE(gSettings->HasPlayedEndlessTutorial());
+    EXPECT_EQ(game->GetGameData()->mGameState, TGame::kStateFadeOut);
+    for (int i = 0; i < 63; ++i) {
+        Step();
+    }
+    // A new world for endless play, in the level the game was opened on.
+    TGameData* world = game->GetGameData();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->mLevelManager->mMode, TLevelManager::kEndless);
+    EXPECT_EQ(gSettings->GetCurrentLevel(), 2);
+    EXPECT_FALSE(world->mTutorial.IsActive());
+    EXPECT_EQ(world->mState.mStars, world->mLevelManager->mState.mStars);
+    EXPECT_EQ(TGameLuaAPI::GetInstance()->GetGameData(), world);
+    EXPECT_EQ(world->mGameState, TGame::kStateStart);
+    // The new world starts at the beginning: its intro opens on the next step.
+    EXPECT_EQ(StepUntilTop(TGame::kIntroScript, 3), 1);
 }
 
 TEST_F(GameFlow, TheFirstStepAfterALevelSetUpMeasuresFromTheSetUp) {
