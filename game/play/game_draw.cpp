@@ -1,7 +1,7 @@
 // The game window's drawing of a level: the floor in depth order under a screen shake, the
 // layers beneath and above the HUD, and the HUD's feed and names.
 //
-// Floor objects whose classes the game does not have yet (the waitresses and their helpers,
+// Floor objects whose classes the game does not have yet (the waitresses' helpers,
 // the counter, the bars, joined tables, the optional and scripted stations, the staff, the
 // dish cart and the destination checkmarks) have their places below and join the frame
 // there once they exist.
@@ -16,6 +16,7 @@
 #include "levels/restaurant.h"
 #include "levels/restaurant_settings.h"
 #include "people/party.h"
+#include "people/yoz.h"
 #include "platform/platform.h"
 #include "play/draw_rules.h"
 #include "play/game_data.h"
@@ -109,8 +110,15 @@ void TGame::Draw() {
     TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
     int maximum = settings ? settings->GetQueueMaximum() : int(world->mLine.size());
     AppendLineObjects(world->mLine, maximum, nullptr, world, &mReservation, objects, queue);
-    // The waitresses with their helpers (while DrawYozs), then the bus boy, the drink server
-    // and the hostess, go here.
+    // The waitresses (their helpers come later); the bus boy, the drink server and the
+    // hostess go here.
+    if (world->DrawYozs()) {
+        for (TYoz* yoz : world->mYoz) {
+            if (yoz) {
+                objects.push_back(yoz);
+            }
+        }
+    }
     SortAndDrawObjects(objects);
     for (TSortedQueueObject* object : queue) {
         delete object;

@@ -1,0 +1,206 @@
+// The waitress a player controls. She carries items in up to six hand slots, keeps a queue of
+// stations to visit in click order, walks to each along a path of her own pathfinder and on
+// arrival hands over to the station, which takes items from her hands or gives her new ones.
+// Food stations give her two timed power-ups: a dash and four hands.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include <boost/shared_ptr.hpp>
+
+#include "base/rect.h"
+#include "base/str.h"
+#include "base/vec.h"
+#include "people/paper_doll.h"
+#include "people/pathfinder.h"
+#include "play/state_buffer.h"
+#include "stations/sorted_object.h"
+
+class IStation;
+class TAnimatedSprite;
+class TEatingStation;
+class TFoodStation;
+class TFoodTray;
+class TGameData;
+class TScoreManager;
+class TSound;
+class TTextGraphic;
+class TTexture;
+class TTutorial;
+class TXmlNode;
+
+enum ECarryables : int32_t {
+    kCarryNothing = 0,
+    kCarryTicket = 1,
+    kCarryFood = 2,
+    kCarryDishes = 3,
+    kCarryDrinks = 4,
+    kCarryDessert = 5,
+    kCarryHighChair = 6,
+    kCarryMop = 7,
+    kCarrySnack = 8,
+    kCarryCamera = 9,
+    kCarryFlowers = 10,
+    kNumCarryables = 11,
+};
+
+typedef std::list<IStation*> TStationList;
+
+int countRepeats(IStation* station, TStationList const* list);
+
+class TYoz final : public TSortedObject {
+public:
+    static constexpr int kNumHands = 6;
+    static constexpr int kNormalHands = 2;
+    static constexpr int kFourHands = 4;
+
+    struct THandState {
+        ECarryables mKind = kCarryNothing;
+        int32_t mParam = -1;
+        int32_t mExtra = -1;
+        TTexture* mProp = nullptr;
+        TAnimatedSprite* mAnimation = nullptr;
+        TFoodTray* mTray = nullptr;
+    };
+
+    struct TDestination {
+        IStation* mStation = nullptr;
+        uint8_t mDetail = 0;
+    };
+
+    // A queued destination in a snapshot: stations are named by id, as a rollback may cross a
+    // rebuilt station list.
+    struct TSavedDestination {
+        uint16_t mStationId = 0;
+        uint8_t mDetail = 0;
+    };
+
+    // Facings.
+    enum { kFacingDown = 0, kFacingLeft = 1, kFacingRight = 2, kFacingUp = 3, kFacingIdle = 4 };
+
+    struct TYozState {
+        int32_t mFacing = kFacingDown;
+        THandState mHands[kNumHands];
+        float mIdleTime = 0;
+        TVec2 mPosition;
+        float mBaseSpeed = 300.0f;
+        float mSpeedMultiplier = 1.0f;
+        float mDashMultiplier = 0;
+        float mDashTime = 0;
+        float mFourHandTime = 0;
+        bool mAtPodium = false;
+        bool mOnPhone = false;
+        int32_t mActiveHands = kNormalHands;
+        int32_t mHighChairBoost = 0;
+        bool mOpponentClothing = false;
+        bool mTableTypeFlag = false;
+        bool mPaused = false;
+        float mPauseTime = 0;
+        float mSpeechTime = 0;
+        ECarryables mPauseItem = kCarryNothing;
+        int32_t mCurrentStation = -1;
+    };
+
+    // configuration: "config/global.xml" (may be null); world: null outside a level.
+    TYoz(TXmlNode* configuration, TGameData* world, bool unused, int player,
+         bool opponentClothing);
+    ~TYoz();
+    TYoz(TYoz const&) = delete;
+    TYoz& operator=(TYoz const&) = delete;
+
+    // Life cycle.
+    void Reset();
+    // True exactly when she arrived at a station in this step and another is still queued.
+    bool Update(float dt, TStationList* stations, std::list<TEatingStation*>* tables,
+                TScoreManager* score, TTutorial* tutorial);
+    int GetSortValue() override;
+    void Draw() override;
+    void SaveState(TStateList& records) const;
+    bool RestoreState(TStateCursor& at);
+
+    // Hands.
+    bool PickupItem(ECarryables kind, int param, int extra);
+    int DropItem(ECarryables kind, int param, int* extra);
+    bool CarryingItem(ECarryables kind, int param) const;
+    int NumCarrying(ECarryables kind) const;
+    int NumActiveHands() const;
+    bool HasItem() const;
+    int NumHelperHands() const;
+    THandState* HelperHandStates();
+    void UseMop();
+
+    // Destinations.
+    void AddDestination(IStation* station, TStationList* stations, unsigned char detail);
+    IStation* GetNextDestination() const;
+    bool IsStationQueued(IStation* station) const;
+    IStation* FindStation(int id, TStationList* stations) const;
+    bool ValidStation(IStation* station, TStationList* stations) const;
+    void ResetTables();
+    TPoint OffsetStandPoint(TPoint point) const;
+
+    // Power-ups and states.
+    void EatDashBar(float multiplier, float seconds);
+    void Get4HandPower(float seconds);
+    void PauseMotion(float seconds, ECarryables item);
+    void AtPodium(bool atPodium, bool animate);
+    void StopPodiumAnim();
+    void TalkingOnPhone(bool talking);
+    void TriggerSpeech(str text);
+
+    // Animation on her doll.
+    void StartAnim(str name);
+    void SetupUpperAnim(bool standing);
+    // True while her doll's body plays an animation.
+    bool AnimationPlaying();
+
+    void SetFoodStations(std::list<TFoodStation*>* foodStations) { mFoodStations = foodStations; }
+    void SetTables(std::list<TEatingStation*>* tables) { mTables = tables; }
+    void SetTableType(bool splitTables) { mState.mTableTypeFlag = splitTables; }
+
+    std::list<TDestination> const& GetDestinations() const { return mDestinations; }
+    TPathfinder& GetPathfinder() { return mPathfinder; }
+    TVec2 GetStartLocation() const;
+    str GetCurrentAnim() const { return mCurrentAnim; }
+    TTextGraphic* GetSpeechText() const { return mSpeechText; }
+    boost::shared_ptr<TTexture> GetProp(ECarryables kind) const;
+    boost::shared_ptr<TAnimatedSprite> GetCameraFlash() const { return mCameraFlash; }
+
+    // Hands in use now: 2, or 4 during the four-hand power; none of a helper yet.
+    int UsableHands() const;
+    // Runs the station's Lua OnEnter after an arrival that leaves more to do.
+    void RunOnEnter(int stationId);
+
+    // Read directly by stations and the game's Lua interface.
+    TYozState mState;
+
+private:
+    void LoadProps();
+    void LoadSpeech();
+    void StartPathTo(IStation* station, TStationList* stations);
+    void ClearHand(THandState& hand);
+    void EmptyQueue() { mDestinations.clear(); }
+    void Arrive(TStationList* stations, TScoreManager* score, TTutorial* tutorial,
+                bool* result);
+
+    std::list<TFoodStation*>* mFoodStations;
+    std::list<TEatingStation*>* mTables;
+    TPaperDoll mDoll;
+    // The helper waitress comes later; until then she has no extra hands.
+    boost::shared_ptr<TAnimatedSprite> mCameraFlash;
+    boost::shared_ptr<TTexture> mProps[kNumCarryables];
+    boost::shared_ptr<TTexture> mCheckmark;
+    TPathfinder mPathfinder;
+    std::list<TDestination> mDestinations;
+    boost::shared_ptr<TSound> mCameraSound;
+    TGameData* mWorld;
+
+public:
+    int mPlayer;
+
+private:
+    str mCurrentAnim;
+    int mCurrentFrame;
+    boost::shared_ptr<TTexture> mSpeechBubble;
+    TTextGraphic* mSpeechText;
+};
