@@ -14,6 +14,8 @@
 #include "levels/restaurant_settings.h"
 #include "lua/lua_bind.h"
 #include "lua/script.h"
+#include "people/yoz_refresh.h"
+#include "platform/platform.h"
 #include "people/ram_animation.h"
 #include "play/game_data.h"
 #include "profile/settings.h"
@@ -95,9 +97,11 @@ TYoz::TYoz(TXmlNode* configuration, TGameData* world, bool unused, int player,
            bool opponentClothing)
     : mFoodStations(nullptr),
       mTables(nullptr),
+      mRefreshTask(nullptr),
       mWorld(world),
       mPlayer(player),
       mCurrentFrame(-1),
+      mHeadShotAnchor(35, 64),
       mSpeechText(nullptr) {
     (void)unused;
     // 1. The state record.
@@ -120,18 +124,30 @@ TYoz::TYoz(TXmlNode* configuration, TGameData* world, bool unused, int player,
     if (ValueText(globals, "highchairboost", &text)) {
         mState.mHighChairBoost = text.to_int();
     }
-    // 5. and 6. The head shot and her dressing come with her looks.
+    // 5.
+    MakeHeadShotTexture();
+    // 6.
+    ApplyClothing();
     // 7.
     LoadSpeech();
     // 8.
     TRestaurantSettings* places = Places();
     mState.mBaseSpeed *= places ? places->GetCareerTuning(TRestaurantSettings::kYozSpeed) : 1.0f;
-    // 9. Her texture-refresh task comes with her looks.
+    // 9.
+    mRefreshTask = new TYozRefresh(this);
+    if (TPlatform* platform = TPlatform::GetInstance()) {
+        platform->AdoptTextureRefreshListener(mRefreshTask);
+    }
 }
 
 TYoz::~TYoz() {
     TTextGraphic::Destroy(mSpeechText);
     mSpeechText = nullptr;
+    if (TPlatform* platform = TPlatform::GetInstance()) {
+        platform->OrphanTextureRefreshListener(mRefreshTask);
+    }
+    delete mRefreshTask;
+    mRefreshTask = nullptr;
 }
 
 void TYoz::LoadProps() {
@@ -386,9 +402,6 @@ void TYoz::RunOnEnter(int stationId) {
 }
 
 int TYoz::GetSortValue() { return int(mState.mPosition.y + 10.0f); }
-
-// Stand-in until her looks exist: nothing is drawn.
-void TYoz::Draw() {}
 
 // Snapshots.
 

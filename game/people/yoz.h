@@ -25,6 +25,7 @@ class TFoodTray;
 class TGameData;
 class TScoreManager;
 class TSound;
+class TTask;
 class TTextGraphic;
 class TTexture;
 class TTutorial;
@@ -150,9 +151,30 @@ public:
 
     // Animation on her doll.
     void StartAnim(str name);
+    void PlayAnim(str name) { StartAnim(name); }
     void SetupUpperAnim(bool standing);
     // True while her doll's body plays an animation.
     bool AnimationPlaying();
+    void SetCurrentFrame(int frame);
+    void UploadToVRAM();
+
+    // Looks: dressing from the profile, the opponent's clothing or the model's defaults.
+    void ApplyClothing();
+    void ReleaseClothing();
+    void TurnOnOpponentClothing();
+    TRect BoundingBox() const;
+    void PrepareForDraw();
+    // False while her podium animation plays at the podium.
+    bool DrawYoz(float scale);
+    // Checkmarks on the stations queued, then on those of the pending clicks (may be null).
+    void DrawDestinations(TStationList* stations, TStationList* pending);
+    void MakeHeadShot();
+    void DrawHeadShot();
+    boost::shared_ptr<TTexture> GetHeadShot() const { return mHeadShot; }
+    TVec2 GetHeadShotAnchor() const { return mHeadShotAnchor; }
+    TPaperDoll& GetDoll() { return mDoll; }
+    // Where a carried item of that slot is drawn; false when it is not drawn.
+    bool ItemPoint(int slot, int occupiedBefore, TVec2* point);
 
     void SetFoodStations(std::list<TFoodStation*>* foodStations) { mFoodStations = foodStations; }
     void SetTables(std::list<TEatingStation*>* tables) { mTables = tables; }
@@ -176,6 +198,7 @@ public:
 
 private:
     void LoadProps();
+    void MakeHeadShotTexture();
     void LoadSpeech();
     void StartPathTo(IStation* station, TStationList* stations);
     void ClearHand(THandState& hand);
@@ -192,6 +215,7 @@ private:
     boost::shared_ptr<TTexture> mCheckmark;
     TPathfinder mPathfinder;
     std::list<TDestination> mDestinations;
+    TTask* mRefreshTask;
     boost::shared_ptr<TSound> mCameraSound;
     TGameData* mWorld;
 
@@ -201,6 +225,8 @@ public:
 private:
     str mCurrentAnim;
     int mCurrentFrame;
+    boost::shared_ptr<TTexture> mHeadShot;
+    TVec2 mHeadShotAnchor;
     boost::shared_ptr<TTexture> mSpeechBubble;
     TTextGraphic* mSpeechText;
 };

@@ -2,9 +2,8 @@
 // layers beneath and above the HUD, and the HUD's feed and names.
 //
 // Floor objects whose classes the game does not have yet (the waitresses' helpers,
-// the counter, the bars, joined tables, the optional and scripted stations, the staff, the
-// dish cart and the destination checkmarks) have their places below and join the frame
-// there once they exist.
+// the counter, the bars, joined tables, the optional and scripted stations, the staff and the
+// dish cart) have their places below and join the frame there once they exist.
 #include "play/game.h"
 
 #include "files/string_table.h"
@@ -94,8 +93,12 @@ void TGame::Draw() {
         renderer->PushViewport(TRect(dx, dy, dx + DrawRules::kScreenWidth,
                                      dy + DrawRules::kScreenHeight));
     }
-    // The waitresses prepare their figures here, and the scripted stations draw their
-    // "background" layers.
+    for (TYoz* yoz : world->mYoz) {
+        if (yoz) {
+            yoz->PrepareForDraw();
+        }
+    }
+    // The scripted stations draw their "background" layers here.
     DrawBackgroundItems();
 
     std::vector<TSortedObject*>& objects = world->mSortedObjects;
@@ -125,7 +128,13 @@ void TGame::Draw() {
     }
     objects.clear();
 
-    // The destination checkmarks and the interaction effects go here.
+    // The local player's checkmarks; the pending clicks of an online game come with it.
+    if (world->mLocalPlayer >= 0 && world->mLocalPlayer < TGameData::kNumPlayers) {
+        if (TYoz* own = world->mYoz[world->mLocalPlayer]) {
+            own->DrawDestinations(&world->mStations, nullptr);
+        }
+    }
+    // The interaction effects go here.
     TParty* held = world->mHeldParty;
     if (world->mMouseMode == 1 && held && !held->IsPickingSeats()) {
         held->Draw(false, false);
@@ -284,8 +293,13 @@ void TGame::UpdateUI(float dt) {
                 levels ? levels->GetCurrentExpert() : 0,
                 gSettings ? gSettings->GetCurrentLevel() : 0, world->mState.mStars,
                 world->mState.mLevelProgress);
-    // The waitresses' head shots come with their looks; until then both are empty.
-    hud->SetHeadShots(boost::shared_ptr<TTexture>(), boost::shared_ptr<TTexture>());
+    boost::shared_ptr<TTexture> shots[TGameData::kNumPlayers];
+    for (int player = 0; player < TGameData::kNumPlayers; ++player) {
+        if (TYoz* yoz = world->mYoz[player]) {
+            shots[player] = yoz->GetHeadShot();
+        }
+    }
+    hud->SetHeadShots(shots[0], shots[1]);
 }
 
 void TGame::SetUINames(bool clear) {

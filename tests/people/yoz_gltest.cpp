@@ -449,6 +449,10 @@ TEST_F(Waitress, IdleAnimationsComeAfterThreeOrFourSecondsButNeverAtThePodium) {
         SCOPED_TRACE("player " + std::to_string(c.player) + (c.podium ? " at the podium" : ""));
         TYoz yoz(&mGlobals, &World(), false, c.player, false);
         yoz.Reset();
+        // "IdleForward" loops; she idles once what she showed has ended.
+        ASSERT_TRUE(yoz.GetDoll().GetBase());
+        EXPECT_TRUE(yoz.AnimationPlaying());
+        yoz.GetDoll().GetBase()->Stop();
         if (c.podium) {
             yoz.AtPodium(true, false);
         }
