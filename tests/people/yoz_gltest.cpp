@@ -552,8 +552,14 @@ TEST_F(Waitress, TheGamesLuaStateSeesHerAndAStationsOnEnterRunsOnlyWhenItHasOne)
                             "tostring(yoz == yozs[1]) end }",
                             int(a.GetStationId()), int(a.GetStationId())),
                         -1, 0);
+    // b's handler fails: the script layer reports it and she goes on.
+    script->DoLuaString(str::getFormatted("stations[%d] = { OnEnter = function() error('boom') "
+                                          "end }",
+                                          int(b.GetStationId())),
+                        -1, 0);
     yoz.AddDestination(&a, &world.mStations, 0);
     yoz.AddDestination(&b, &world.mStations, 0);
+    yoz.AddDestination(&c, &world.mStations, 0);
     yoz.AddDestination(&c, &world.mStations, 0);
     TGameLuaAPI::GetInstance()->Update(16);
     auto number = [&](char const* expression) {
@@ -564,13 +570,54 @@ TEST_F(Waitress, TheGamesLuaStateSeesHerAndAStationsOnEnterRunsOnlyWhenItHasOne)
     EXPECT_EQ(number("yozs[1].position[2]"), int(yoz.mState.mPosition.y));
     EXPECT_EQ(number("yozs[1].currentStation"), -1);
     EXPECT_EQ(number("yozs[1].destinationStation"), int(a.GetStationId()));
-    // Arriving at a (with b still to come) runs a's handler; b has none and runs nothing.
+    // Arriving at a (with b still to come) runs a's handler; c has none and runs nothing.
+    int top = lua_gettop(script->GetState());
     ASSERT_GT(WalkOut(yoz), 0);
+    EXPECT_EQ(lua_gettop(script->GetState()), top);
+    EXPECT_EQ(c.mArrivals.size(), 2u);
     EXPECT_EQ(number("#entered"), 1);
     EXPECT_EQ(number("(entered[1] == 'true:true') and 1 or 0"), 1);
     TGameLuaAPI::GetInstance()->Update(16);
     EXPECT_EQ(number("yozs[1].currentStation"), int(c.GetStationId()));
     EXPECT_EQ(number("yozs[1].destinationStation"), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Waitress, TheWorldAddsPlayerOneForTwoPlayersAndForAComputerOpponent) {
+    mSettings->SetMultiplayerLevelTestMode(true);
+    {
+        TGameData& world = World();
+        ASSERT_NE(world.mYoz[1], nullptr);
+        EXPECT_FALSE(world.mYoz[1]->mState.mOpponentClothing);
+        EXPECT_EQ(world.mYoz[1]->mPlayer, 1);
+        EXPECT_EQ(At(world.mYoz[1]->mState.mPosition),
+                  At(TRestaurantSettings::GetInstance()->GetLocation(TRestaurantSettings::kYoz2,
+                                                                     0)));
+        EXPECT_EQ(world.mYoz[1]->GetDoll().GetBase()->GetAnimationFile(),
+                  world.mYoz[0]->GetDoll().GetBase()->GetAnimationFile());
+    }
+    mWorld.reset();
+    mSettings->SetMultiplayerLevelTestMode(false);
+    TGameData& world = World();
+    EXPECT_EQ(world.mYoz[1], nullptr);
+    world.mLevelManager->mAIType = 1;
+    world.InitForLevel(&mGlobals);
+    ASSERT_NE(world.mYoz[1], nullptr);
+    EXPECT_TRUE(world.mYoz[1]->mState.mOpponentClothing);
+    EXPECT_TRUE(world.mState.mHasComputerOpponent);
+    // She takes part in the level like player 0.
+    EXPECT_EQ(world.mYoz[1]->mState.mCurrentStation, -1);
+    TYoz* second = world.mYoz[1];
+    world.mLevelManager->mAIType = 1;
+    world.InitForLevel(&mGlobals);
+    EXPECT_EQ(world.mYoz[1], second);
+    world.mLevelManager->mAIType = 0;
+    world.InitForLevel(&mGlobals);
+    EXPECT_EQ(world.mYoz[1], nullptr);
+    EXPECT_FALSE(world.mState.mHasComputerOpponent);
 }
 
 }  // namespace
