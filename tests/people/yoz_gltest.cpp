@@ -169,10 +169,14 @@ TEST_F(Waitress, ConstructionReadsTheTuningTheStartSpotAndHerArt) {
     EXPECT_EQ(bare.mState.mHighChairBoost, 0);
 }
 
-TEST_F(Waitress, WithoutTheBubbleSheHasNoSpeechTextAndOnlyTheTimerRuns) {
+TEST_F(Waitress, WithoutTheBubbleSheHasNoSpeechTextAndWithoutTheAvatarASmallHeadShot) {
     fs::remove(mPlatform.AssetPath("ui/bubbles/request_bubble.png"));
+    fs::remove(mPlatform.AssetPath("ui/hud/avatar-base_purple.png"));
     Rescan();
     TYoz& yoz = Yoz();
+    ASSERT_TRUE(yoz.GetHeadShot());
+    EXPECT_EQ(yoz.GetHeadShot()->GetWidth(), 50u);
+    EXPECT_EQ(yoz.GetHeadShot()->GetHeight(), 50u);
     EXPECT_EQ(yoz.GetSpeechText(), nullptr);
     yoz.TriggerSpeech("hello");
     EXPECT_FLOAT_EQ(yoz.mState.mSpeechTime, 3.0f);

@@ -321,6 +321,15 @@ TEST_F(WaitressDraw, SheWalksInHerFacingsAndCarriesAtHerHands) {
     EXPECT_TRUE(box.left <= p.x && p.x <= box.right && box.top <= p.y && p.y <= box.bottom)
         << p.x << "," << p.y;
 
+    // Her speech bubble sits above her head.
+    lone.TriggerSpeech("Hi!");
+    TFrame speaking = Drawn([&] { lone.Draw(); });
+    TRect bubble = Differences(ticket, speaking);
+    ASSERT_LE(bubble.left, bubble.right);
+    EXPECT_LT(bubble.top, lone.BoundingBox().top);
+    EXPECT_NEAR(Centre(bubble).x, lone.mState.mPosition.x, 3.0f);
+    lone.mState.mSpeechTime = 0;
+
     // With four items the third and fourth move by (7, -3).
     TYoz& four = *dolls[6];
     TPoint f1 = Anchor(four, "hand1"), f2 = Anchor(four, "hand2");
