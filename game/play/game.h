@@ -147,6 +147,7 @@ public:
     bool ReachedLevelExpert();
     void StartWave(int count);
     void DoStartDirty();
+    void EnableOven(float cookTime);
     void EnableBench(float value, bool luxury);
     void EnableMaitreD(float factor);
 

@@ -1,9 +1,9 @@
 // The game window's drawing of a level: the floor in depth order under a screen shake, the
 // layers beneath and above the HUD, and the HUD's feed and names.
 //
-// Floor objects whose classes the game does not have yet (the waitresses' helpers,
-// the counter, the bars, joined tables, the optional and scripted stations, the staff and the
-// dish cart) have their places below and join the frame there once they exist.
+// Floor objects whose classes the game does not have yet (the waitresses' helpers, the bars,
+// joined tables, the optional and scripted stations and the staff) have their places below and
+// join the frame there once they exist.
 #include "play/game.h"
 
 #include "files/string_table.h"
@@ -26,6 +26,8 @@
 #include "profile/settings.h"
 #include "sound/sound.h"
 #include "stations/bench.h"
+#include "stations/counter.h"
+#include "stations/dish_cart.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
 
@@ -107,8 +109,11 @@ void TGame::Draw() {
     TSortedCloseSign closeSign(world->mClosedSignTexture, world->mClosedText,
                                world->mState.mClosedSignPos);
     objects.push_back(&closeSign);
-    // The counter (unless it is background), the bars, the phone station (drawn at once,
-    // beneath every floor object), the optional and the scripted stations go here.
+    if (world->mCounter && !world->mCounter->mBackground) {
+        objects.push_back(world->mCounter);
+    }
+    // The bars, the phone station (drawn at once, beneath every floor object), the optional
+    // and the scripted stations go here.
     std::vector<TSortedQueueObject*> queue;
     TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
     int maximum = settings ? settings->GetQueueMaximum() : int(world->mLine.size());
@@ -159,10 +164,11 @@ void TGame::DrawBackgroundItems() {
     if (!world) {
         return;
     }
-    // Until the counter joins the floor with its dishes and cook, its art is drawn here, as
-    // background. The dish cart goes here too.
-    if (world->mRestaurant) {
-        world->mRestaurant->DrawCounter();
+    if (world->mCounter && world->mCounter->mBackground) {
+        world->mCounter->Draw();
+    }
+    if (world->mDishCart) {
+        world->mDishCart->Draw();
     }
     if (world->mBench && (world->DrawNewItems() || world->mState.mPrevStationFlags[kBenchFlag])) {
         world->mBench->Draw();

@@ -478,6 +478,9 @@ void TGame::DoLevelIntro() {
     EnableCareerChoices();
     TGameData* world = mGameData;
     TLevelManager* levels = world->mLevelManager;
+    // 1. The career choices take effect here once they exist. 2.
+    DoStartDirty();
+    // 3.
     if (levels && levels->GetFlashLight() && world->mRestaurant) {
         world->mRestaurant->EnableFlashlightMode(true);
     }

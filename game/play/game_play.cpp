@@ -11,10 +11,12 @@
 #include "levels/level_manager.h"
 #include "levels/restaurant.h"
 #include "levels/restaurant_settings.h"
+#include "people/chef.h"
 #include "people/customer_animations.h"
 #include "people/party.h"
 #include "people/yoz.h"
 #include "people/ram_animation.h"
+#include "people/yoz.h"
 #include "play/game.h"
 #include "play/game_data.h"
 #include "platform/platform.h"
@@ -22,9 +24,13 @@
 #include "profile/settings.h"
 #include "sound/sound.h"
 #include "stations/bench.h"
+#include "stations/dish_cart.h"
 #include "stations/eating_station.h"
+#include "stations/food_station.h"
 #include "stations/game_lua_api.h"
+#include "stations/oven.h"
 #include "stations/table.h"
+#include "stations/ticket_station.h"
 #include "ui/window_manager.h"
 
 namespace {
@@ -123,13 +129,30 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
             st.mBumpCooldown -= dt;
         }
     }
-    // 10. Staff and kitchen (bus boy, entertainer, hostess, drink server, oven, food
-    //     stations): they come with their stations.
+    // 10. Staff and kitchen: the bus boy, entertainer, hostess and drink server come with
+    //     their classes; then the oven, then the food stations.
+    if (world->mOven) {
+        world->mOven->Update(dt, world->mFoodStations, RunningTutorial(world));
+    }
+    for (TFoodStation* station : world->mFoodStations) {
+        station->Update(dt);
+    }
     // 11.
     bool walkedOut = UpdateTableParties(dt);
-    // 12. The scene; the other stations come with their classes.
+    // 12. The scene and the stations; the drink, dessert, snack, flower, high-chair, mop
+    //     and phone stations come before the ticket station, and the fireplace and podium
+    //     after the dish cart, with their classes. The chef goes last.
     if (world->mRestaurant) {
         world->mRestaurant->Update(dt);
+    }
+    if (world->mTicketStation) {
+        world->mTicketStation->Update(dt, world->mYoz, world->mLocalPlayer);
+    }
+    if (world->mDishCart) {
+        world->mDishCart->Update(dt, world->mYoz, world->mLocalPlayer);
+    }
+    if (world->mChef) {
+        world->mChef->Update(dt, world->mOven);
     }
     // 13.
     walkedOut = UpdateLine(dt) || walkedOut;
@@ -270,7 +293,7 @@ void TGame::UpdateRandomEvents(float dt) {
                 if (!table->mState.mSpilled && (table->mParty || table->mState.mDirty)) {
                     unsigned roll = gSettings->mRandom.Rand32() % 100;
                     if (st.mShakeSpill > float(roll)) {
-                        // The spill itself comes with the service at the table.
+                        table->DoSpill();
                     }
                 }
             }
@@ -331,7 +354,18 @@ bool TGame::UpdateTableParties(float dt) {
         }
         if (result == 2) {
             RecordPartyType(type);
-            // The food station and oven cancels come with the kitchen; bars with the bar.
+            // Bars come with the bar. The dish of a party that left angry is not served any
+            // more.
+            int table = station->GetTableNumber();
+            for (TFoodStation* food : world->mFoodStations) {
+                if (food->IsActive() && food->GetTable() == table) {
+                    food->CancelOrder();
+                    break;
+                }
+            }
+            if (world->mOven) {
+                world->mOven->CancelOrder(table);
+            }
             StarRule();
             walkedOut = true;
         }
@@ -533,6 +567,30 @@ void TGame::StartWave(int count) {
         }
         delay += kWaveDelayStep;
         ++n;
+    }
+}
+
+void TGame::DoStartDirty() {
+    TGameData* world = mGameData;
+    TLevelManager* levels = world ? world->mLevelManager : nullptr;
+    if (!levels || !levels->GetStartDirty()) {
+        return;
+    }
+    bool mop = levels->mHasMopStation;
+    for (TTable* table : world->mTables) {
+        table->MakeDirty(mop);
+    }
+    // The bars' stools follow the tables once bars exist.
+}
+
+void TGame::EnableOven(float cookTime) {
+    TGameData* world = mGameData;
+    if (!world || !world->mOven) {
+        return;
+    }
+    world->mOven->SetCookTime(cookTime);
+    if (world->mChef) {
+        world->mChef->ChangeSpeed(world->mOven->GetSpeedFactor());
     }
 }
 

@@ -13,7 +13,7 @@ class TTicketStation;
 
 // The counter with what stands on it, drawn as one object of the floor. The world hands it
 // the scene and the objects on the counter; any of them may be missing.
-class TCounter : public TSortedObject {
+class TCounter final : public TSortedObject {
 public:
     TCounter();
 

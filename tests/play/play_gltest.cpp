@@ -13,20 +13,28 @@
 
 #include "base/event.h"
 #include "files/file.h"
+#include "graphics/animated_sprite.h"
 #include "levels/level_manager.h"
 #include "levels/restaurant_settings.h"
+#include "lua/script.h"
+#include "people/chef.h"
 #include "people/customer.h"
 #include "people/customer_animations.h"
 #include "people/customer_settings.h"
 #include "people/party.h"
+#include "people/yoz.h"
 #include "play/event_logger.h"
 #include "play/game.h"
 #include "play/game_data.h"
 #include "play/score_manager.h"
 #include "stations/bench.h"
 #include "stations/chair.h"
+#include "stations/dish_cart.h"
 #include "stations/eating_station.h"
+#include "stations/food_station.h"
+#include "stations/oven.h"
 #include "stations/table.h"
+#include "stations/ticket_station.h"
 #include "support/test_support.h"
 #include "game_window_fixture.h"
 
@@ -54,13 +62,17 @@ protected:
     }
 
     // Opens the game at a career level of the demo restaurant and plays through the screens
-    // before it (career choices, intro) until the level is in play.
-    void Start(int level) {
+    // before it (career choices, intro) until the level is in play. beforeIntro runs while the
+    // career choices are open, once the level is set up and before its intro.
+    void Start(int level, std::function<void()> const& beforeIntro = {}) {
         gSettings->SetCurrentLevel(level);
         mGame = OpenGame();
         ASSERT_NE(mGame, nullptr);
         for (int i = 0; i < 400 && World()->mGameState != TGame::kStatePlay; ++i) {
             if (TopName() == TGame::kCareerChoicesScript) {
+                if (beforeIntro) {
+                    beforeIntro();
+                }
                 mManager->PopModal(TGame::kCareerChoicesScript);
             } else if (TopName() == TGame::kIntroScript) {
                 PlayThroughIntro(mGame);
@@ -649,6 +661,144 @@ TEST_F(Play, AGonePartyIsDeletedAtTheSafeTimeAndItsReservationMovesOn) {
     mGame->DeleteGoneParties();
     EXPECT_EQ(table->mState.mReservationArrived, 1);
     EXPECT_EQ(table->mState.mReservationsUsed, used + 2);
+}
+
+// The kitchen in play. Where a test hands the waitress what she would bring, the station's
+// arrival is called directly, without her walk.
+
+TEST_F(Play, ATicketAtTheWheelCooksOntoAFoodStationWhoseClickIsQueuedFirst) {
+    TPlatform::SetConfig(TEventLogger::kEventLogKey, "user:events.txt");
+    Start(1);
+    TEventLogger::Create(0);
+    TGameData* world = World();
+    ASSERT_FALSE(world->mFoodStations.empty());
+    TOven* oven = world->mOven;
+    EXPECT_FLOAT_EQ(oven->GetCookTime(), 2.0f);  // the demo's "foodReadyMS"
+    int const number = world->mTables.front()->GetTableNumber();
+    TYoz& yoz = *world->mYoz[0];
+    ASSERT_TRUE(yoz.PickupItem(kCarryTicket, number, -1));
+    ASSERT_TRUE(world->mTicketStation->ArrivedAtStation(&yoz, world->mScoreManager, nullptr, 0));
+    EXPECT_EQ(yoz.NumActiveHands(), 0);
+    EXPECT_TRUE(world->mTicketStation->mSprite->IsPlaying(0));  // the wheel spins
+    ASSERT_EQ(oven->mOrders.size(), 1u);
+    uint32_t const ordered = gSettings->mGameClock.GetTime();
+
+    // The chef fades in over half a second while the order cooks.
+    ASSERT_TRUE(StepUntil([&] { return world->mChef->GetFade() >= 1.0f; }, 40));
+    EXPECT_GE(gSettings->mGameClock.GetTime() - ordered, 480u);
+    EXPECT_TRUE(oven->IsCooking());
+    TFoodStation* food = world->mFoodStations.front();
+    EXPECT_FALSE(food->IsActive());
+    // Cooked once 2 s have passed: on the first free food station, for its table.
+    ASSERT_TRUE(StepUntil([&] { return food->IsActive(); }, 200));
+    uint32_t const cooked = gSettings->mGameClock.GetTime() - ordered;
+    EXPECT_GE(cooked, 2000u);
+    EXPECT_LE(cooked, 2016u);
+    EXPECT_EQ(food->GetTable(), number);
+    EXPECT_TRUE(oven->mOrders.empty());
+    ASSERT_TRUE(StepUntil([&] { return world->mChef->GetFade() <= 0.0f; }, 40));
+
+    // Dirty dishes on the cart: it shows one load.
+    ASSERT_TRUE(yoz.PickupItem(kCarryDishes, number, 0));
+    ASSERT_TRUE(world->mDishCart->ArrivedAtStation(&yoz, world->mScoreManager, nullptr, 0));
+    Step();
+    EXPECT_EQ(world->mDishCart->LoadFrame(), 2);
+    Picture("play_kitchen.png");
+
+    // A click on the dish is a station click of its food station, ahead of every station.
+    TRect box = food->mTray.BoundingBox();
+    TPoint at(food->mLocation.x + (box.left + box.right) / 2,
+              food->mLocation.y + (box.top + box.bottom) / 2);
+    SdlMouse(SDL_MOUSEMOTION, at);
+    SdlMouse(SDL_MOUSEBUTTONDOWN, at);
+    SdlMouse(SDL_MOUSEBUTTONUP, at);
+    Step();
+    TEventLogger::Free();
+    std::string log =
+        qztest::ReadWholeFile(std::string(TFile::mUserDir.c_str()) + "/events.txt");
+    EXPECT_NE(log.find(": Station Click - player 0: " + std::to_string(food->GetStationId()) +
+                       " 0\n"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(Play, AnAngryWalkOutCancelsThatTablesFirstDishAndItsOldestOrder) {
+    Start(1);
+    TGameData* world = World();
+    ASSERT_TRUE(StepUntil([&] { return FirstInLine() != nullptr; }));
+    TParty* party = FirstInLine();
+    TEatingStation* table = FreeTableFor(party);
+    ASSERT_NE(table, nullptr);
+    world->HandleSeatParty(0, party->mState.mId, table->GetStationId(), 0);
+    ASSERT_EQ(table->mParty, party);
+    int const number = table->GetTableNumber();
+    int const other = number + 1;
+    std::vector<TFoodStation*> foods(world->mFoodStations.begin(), world->mFoodStations.end());
+    ASSERT_GE(foods.size(), 2u);
+    // Another table's dish first, then this table's on every other station.
+    foods[0]->PlaceOrder(0, other, -1);
+    for (size_t i = 1; i < foods.size(); ++i) {
+        foods[i]->PlaceOrder(0, number, -1);
+    }
+    world->mOven->PlaceOrder(0, number, -1);
+    world->mOven->PlaceOrder(0, other, -1);
+    world->mOven->PlaceOrder(0, number, -1);
+    int const penalties = world->mScoreManager->mState.mPenaltyCount[0];
+
+    party->SetState(kStateLeavingAngry);
+    ASSERT_TRUE(StepUntil([&] { return table->mParty == nullptr; }, 2000));
+    EXPECT_GT(world->mScoreManager->mState.mPenaltyCount[0], penalties);
+    EXPECT_TRUE(foods[0]->IsActive());
+    EXPECT_EQ(foods[0]->GetTable(), other);
+    EXPECT_FALSE(foods[1]->IsActive());
+    for (size_t i = 2; i < foods.size(); ++i) {
+        EXPECT_TRUE(foods[i]->IsActive()) << i;
+    }
+    std::vector<int> orders;
+    for (TCookingOrder const& order : world->mOven->mOrders) {
+        orders.push_back(order.mTable);
+    }
+    EXPECT_EQ(orders, (std::vector<int>{other, number}));
+}
+
+TEST_F(Play, AStartDirtyLevelsTablesAreDirtyWhenItsIntroOpens) {
+    Start(1, [&] { World()->mLevelManager->SetStartDirty(true); });
+    TGameData* world = World();
+    bool const mop = world->mLevelManager->mHasMopStation;
+    ASSERT_FALSE(world->mTables.empty());
+    for (TTable* table : world->mTables) {
+        EXPECT_EQ(table->mState.mDirty, 1);
+        EXPECT_EQ(table->mState.mSpilled, mop ? 1 : 0);
+    }
+}
+
+TEST_F(Play, TheOvenUpgradeSpeedsUpTheCookAndDirtyDishesInHandKeepTheRestaurantOpen) {
+    Start(1);
+    TGameData* world = World();
+    for (TTable* table : world->mTables) {
+        EXPECT_EQ(table->mState.mDirty, 0);  // a level that does not start dirty
+    }
+    mGame->EnableOven(1.0f);
+    EXPECT_FLOAT_EQ(world->mOven->GetCookTime(), 1.0f);
+    EXPECT_FLOAT_EQ(world->mOven->GetBaseCookTime(), 2.0f);
+    ASSERT_TRUE(world->mChef->mAnimation && world->mChef->mAnimation->GetScript());
+    EXPECT_EQ(world->mChef->mAnimation->GetScript()->GetGlobalNumber("gChefSpeed"),
+              0.5 * world->mChef->GetBaseSpeed());
+
+    // Closed and empty, but the waitress still carries dishes: the level waits for the
+    // closing time instead of ending after a second.
+    ASSERT_TRUE(world->mYoz[0]->PickupItem(kCarryDishes, 0, 0));
+    CloseNow(world->mLevelManager);
+    float const closing = world->mState.mClosingTime;
+    ASSERT_GT(closing, 1.5f);
+    for (int i = 0; i < 100; ++i) {
+        Step();
+    }
+    EXPECT_NE(world->mGameState, TGame::kStateLevelOverOpen);
+    bool ended = StepUntil([&] { return world->mGameState == TGame::kStateLevelOverOpen; },
+                           int(closing * 1000 / 16) + 10);
+    ASSERT_TRUE(ended);
+    EXPECT_GT(world->mState.mClosingIdleTime, closing);
 }
 
 }  // namespace
