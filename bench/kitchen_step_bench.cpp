@@ -37,7 +37,8 @@ TPlatform* Platform() {
 struct TKitchen {
     TKitchen()
         : wheel(Settings()->GetLocation(TRestaurantSettings::kTicketStation, 0)),
-          cart(Settings()->GetLocation(TRestaurantSettings::kDishCart, 0)) {
+          cart(Settings()->GetLocation(TRestaurantSettings::kDishCart, 0)),
+          yoz(nullptr, nullptr, false, 0, false) {
         oven.SetBaseCookTime(2.0f);
         oven.SetCookTime(2.0f);
         oven.Reset(1.5f, 8, 5, 20, 6);

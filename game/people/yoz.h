@@ -1,18 +1,38 @@
-// Stand-in for the waitress: her hands (item, value and extra per hand, the active count), her
-// player index, position and destination queue, and a record of the power-ups, mop use and
-// pauses the stations hand her; she neither walks nor draws.
+// The waitress a player controls. She carries items in up to six hand slots, keeps a queue of
+// stations to visit in click order, walks to each along a path of her own pathfinder and on
+// arrival hands over to the station, which takes items from her hands or gives her new ones.
+// Food stations give her two timed power-ups: a dash and four hands.
 #pragma once
 
-#include <algorithm>
+#include <cstdint>
 #include <list>
-#include <vector>
+#include <memory>
 
+#include <boost/shared_ptr.hpp>
+
+#include "base/rect.h"
+#include "base/str.h"
 #include "base/vec.h"
+#include "people/paper_doll.h"
+#include "people/pathfinder.h"
+#include "play/state_buffer.h"
+#include "stations/sorted_object.h"
 
 class IStation;
+class TAnimatedSprite;
+class TEatingStation;
+class TFoodStation;
+class TFoodTray;
+class TGameData;
+class TScoreManager;
+class TSound;
+class TTask;
+class TTextGraphic;
+class TTexture;
+class TTutorial;
+class TXmlNode;
 
-// What the waitress carries in one hand.
-enum ECarryables : int {
+enum ECarryables : int32_t {
     kCarryNothing = 0,
     kCarryTicket = 1,
     kCarryFood = 2,
@@ -24,81 +44,192 @@ enum ECarryables : int {
     kCarrySnack = 8,
     kCarryCamera = 9,
     kCarryFlowers = 10,
+    kNumCarryables = 11,
 };
 
-class TYoz {
+typedef std::list<IStation*> TStationList;
+
+int countRepeats(IStation* station, TStationList const* list);
+
+class TYoz final : public TSortedObject {
 public:
-    struct THand {
-        ECarryables item;
-        int value;
-        int extra;
+    static constexpr int kNumHands = 6;
+    static constexpr int kNormalHands = 2;
+    static constexpr int kFourHands = 4;
+
+    struct THandState {
+        ECarryables mKind = kCarryNothing;
+        int32_t mParam = -1;
+        int32_t mExtra = -1;
+        TTexture* mProp = nullptr;
+        TAnimatedSprite* mAnimation = nullptr;
+        TFoodTray* mTray = nullptr;
     };
 
-    explicit TYoz(int player = 0) : mPlayer(player) {}
+    struct TDestination {
+        IStation* mStation = nullptr;
+        uint8_t mDetail = 0;
+    };
 
-    // Into the first free active hand; false when every active hand is full.
-    bool PickupItem(ECarryables item, int value, int extra) {
-        if (int(mHands.size()) >= mActiveHands) {
-            return false;
-        }
-        mHands.push_back(THand{item, value, extra});
-        return true;
-    }
-    // The first hand holding the item (value -1: any); the later hands move down. Its value,
-    // or -1 when she holds no such item.
-    int DropItem(ECarryables item, int value, int* extra) {
-        for (auto it = mHands.begin(); it != mHands.end(); ++it) {
-            if (it->item == item && (value == -1 || it->value == value)) {
-                int held = it->value;
-                if (extra) {
-                    *extra = it->extra;
-                }
-                mHands.erase(it);
-                return held;
-            }
-        }
-        return -1;
-    }
-    bool CarryingItem(ECarryables item, int value) const {
-        return std::any_of(mHands.begin(), mHands.end(), [&](THand const& h) {
-            return h.item == item && (value == -1 || h.value == value);
-        });
-    }
-    int NumCarrying(ECarryables item) const {
-        return int(std::count_if(mHands.begin(), mHands.end(),
-                                 [&](THand const& h) { return h.item == item; }));
-    }
-    // The occupied slots among her active hands.
-    int NumActiveHands() const { return int(mHands.size()); }
+    // A queued destination in a snapshot: stations are named by id, as a rollback may cross a
+    // rebuilt station list.
+    struct TSavedDestination {
+        uint16_t mStationId = 0;
+        uint8_t mDetail = 0;
+    };
 
-    void EatDashBar(float power, float length) {
-        mDashPower = power;
-        mDashLength = length;
-    }
-    void Get4HandPower(float life) { mHandLife = life; }
-    void UseMop() { mMopUses += 1; }
-    void PauseMotion(float seconds, ECarryables item) {
-        mPauseSeconds = seconds;
-        mPauseItem = item;
-    }
-    bool IsStationQueued(IStation* station) const {
-        return std::find(mDestinations.begin(), mDestinations.end(), station) !=
-               mDestinations.end();
-    }
+    // Facings.
+    enum { kFacingDown = 0, kFacingLeft = 1, kFacingRight = 2, kFacingUp = 3, kFacingIdle = 4 };
 
+    struct TYozState {
+        int32_t mFacing = kFacingDown;
+        THandState mHands[kNumHands];
+        float mIdleTime = 0;
+        TVec2 mPosition;
+        float mBaseSpeed = 300.0f;
+        float mSpeedMultiplier = 1.0f;
+        float mDashMultiplier = 0;
+        float mDashTime = 0;
+        float mFourHandTime = 0;
+        bool mAtPodium = false;
+        bool mOnPhone = false;
+        int32_t mActiveHands = kNormalHands;
+        int32_t mHighChairBoost = 0;
+        bool mOpponentClothing = false;
+        bool mTableTypeFlag = false;
+        bool mPaused = false;
+        float mPauseTime = 0;
+        float mSpeechTime = 0;
+        ECarryables mPauseItem = kCarryNothing;
+        int32_t mCurrentStation = -1;
+    };
+
+    // configuration: "config/global.xml" (may be null); world: null outside a level.
+    TYoz(TXmlNode* configuration, TGameData* world, bool unused, int player,
+         bool opponentClothing);
+    ~TYoz();
+    TYoz(TYoz const&) = delete;
+    TYoz& operator=(TYoz const&) = delete;
+
+    // Life cycle.
+    void Reset();
+    // True exactly when she arrived at a station in this step and another is still queued.
+    bool Update(float dt, TStationList* stations, std::list<TEatingStation*>* tables,
+                TScoreManager* score, TTutorial* tutorial);
+    int GetSortValue() override;
+    void Draw() override;
+    void SaveState(TStateList& records) const;
+    bool RestoreState(TStateCursor& at);
+
+    // Hands.
+    bool PickupItem(ECarryables kind, int param, int extra);
+    int DropItem(ECarryables kind, int param, int* extra);
+    bool CarryingItem(ECarryables kind, int param) const;
+    int NumCarrying(ECarryables kind) const;
+    int NumActiveHands() const;
+    bool HasItem() const;
+    int NumHelperHands() const;
+    THandState* HelperHandStates();
+    void UseMop();
+
+    // Destinations.
+    void AddDestination(IStation* station, TStationList* stations, unsigned char detail);
+    IStation* GetNextDestination() const;
+    bool IsStationQueued(IStation* station) const;
+    IStation* FindStation(int id, TStationList* stations) const;
+    bool ValidStation(IStation* station, TStationList* stations) const;
+    void ResetTables();
+    TPoint OffsetStandPoint(TPoint point) const;
+
+    // Power-ups and states.
+    void EatDashBar(float multiplier, float seconds);
+    void Get4HandPower(float seconds);
+    void PauseMotion(float seconds, ECarryables item);
+    void AtPodium(bool atPodium, bool animate);
+    void StopPodiumAnim();
+    void TalkingOnPhone(bool talking);
+    void TriggerSpeech(str text);
+
+    // Animation on her doll.
+    void StartAnim(str name);
+    void PlayAnim(str name) { StartAnim(name); }
+    void SetupUpperAnim(bool standing);
+    // True while her doll's body plays an animation.
+    bool AnimationPlaying();
+    void SetCurrentFrame(int frame);
+    void UploadToVRAM();
+
+    // Looks: dressing from the profile, the opponent's clothing or the model's defaults.
+    void ApplyClothing();
+    void ReleaseClothing();
+    void TurnOnOpponentClothing();
+    TRect BoundingBox() const;
+    void PrepareForDraw();
+    // False while her podium animation plays at the podium.
+    bool DrawYoz(float scale);
+    // Checkmarks on the stations queued, then on those of the pending clicks (may be null).
+    void DrawDestinations(TStationList* stations, TStationList* pending);
+    void MakeHeadShot();
+    void DrawHeadShot();
+    boost::shared_ptr<TTexture> GetHeadShot() const { return mHeadShot; }
+    TVec2 GetHeadShotAnchor() const { return mHeadShotAnchor; }
+    TPaperDoll& GetDoll() { return mDoll; }
+    // Where a carried item of that slot is drawn; false when it is not drawn.
+    bool ItemPoint(int slot, int occupiedBefore, TVec2* point);
+
+    void SetFoodStations(std::list<TFoodStation*>* foodStations) { mFoodStations = foodStations; }
+    void SetTables(std::list<TEatingStation*>* tables) { mTables = tables; }
+    void SetTableType(bool splitTables) { mState.mTableTypeFlag = splitTables; }
+
+    std::list<TDestination> const& GetDestinations() const { return mDestinations; }
+    TPathfinder& GetPathfinder() { return mPathfinder; }
+    TVec2 GetStartLocation() const;
+    str GetCurrentAnim() const { return mCurrentAnim; }
+    TTextGraphic* GetSpeechText() const { return mSpeechText; }
+    boost::shared_ptr<TTexture> GetProp(ECarryables kind) const;
+    boost::shared_ptr<TAnimatedSprite> GetCameraFlash() const { return mCameraFlash; }
+
+    // Hands in use now: 2, or 4 during the four-hand power; none of a helper yet.
+    int UsableHands() const;
+    // Runs the station's Lua OnEnter after an arrival that leaves more to do.
+    void RunOnEnter(int stationId);
+
+    // Read directly by stations and the game's Lua interface.
+    TYozState mState;
+
+private:
+    void LoadProps();
+    void MakeHeadShotTexture();
+    void LoadSpeech();
+    void StartPathTo(IStation* station, TStationList* stations);
+    void ClearHand(THandState& hand);
+    void EmptyQueue() { mDestinations.clear(); }
+    void Arrive(TStationList* stations, TScoreManager* score, TTutorial* tutorial,
+                bool* result);
+
+    std::list<TFoodStation*>* mFoodStations;
+    std::list<TEatingStation*>* mTables;
+    TPaperDoll mDoll;
+    // The helper waitress comes later; until then she has no extra hands.
+    boost::shared_ptr<TAnimatedSprite> mCameraFlash;
+    boost::shared_ptr<TTexture> mProps[kNumCarryables];
+    boost::shared_ptr<TTexture> mCheckmark;
+    // The tray every dish she carries is drawn on.
+    std::unique_ptr<TFoodTray> mFoodTray;
+    TPathfinder mPathfinder;
+    std::list<TDestination> mDestinations;
+    TTask* mRefreshTask;
+    boost::shared_ptr<TSound> mCameraSound;
+    TGameData* mWorld;
+
+public:
     int mPlayer;
-    // How many hands she may use: 2, 4 with the power-up.
-    int mActiveHands = 2;
-    int mHighChairBoost = 1;
-    TVec2 mPosition;
-    std::vector<THand> mHands;
-    std::list<IStation*> mDestinations;
 
-    // What the stations handed her.
-    float mDashPower = 0;
-    float mDashLength = 0;
-    float mHandLife = 0;
-    int mMopUses = 0;
-    float mPauseSeconds = 0;
-    ECarryables mPauseItem = kCarryNothing;
+private:
+    str mCurrentAnim;
+    int mCurrentFrame;
+    boost::shared_ptr<TTexture> mHeadShot;
+    TVec2 mHeadShotAnchor;
+    boost::shared_ptr<TTexture> mSpeechBubble;
+    TTextGraphic* mSpeechText;
 };

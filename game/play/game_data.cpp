@@ -16,6 +16,7 @@
 #include "levels/restaurant_settings.h"
 #include "people/chef.h"
 #include "people/party.h"
+#include "people/yoz.h"
 #include "platform/platform.h"
 #include "play/score_manager.h"
 #include "profile/settings.h"
@@ -107,7 +108,6 @@ str StringTableText(char const* label) {
 
 TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool online)
     : TGameData() {
-    (void)online;
     mLocalPlayer = localPlayer;
     mOtherPlayer = otherPlayer;
     // 1. Members constructed.
@@ -159,7 +159,11 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     mBench = new TBench();
     //    Phone station, podium: absent. Scripted stations: absent.
 
-    // 6. Waitresses: absent.
+    // 6. Waitresses: the remote player's wears the opponent's clothing.
+    mYoz[0] = new TYoz(globals, this, false, 0, online && otherPlayer == 0);
+    if (TwoPlayerGame()) {
+        mYoz[1] = new TYoz(globals, this, false, 1, online && otherPlayer == 1);
+    }
     // 7. Bus boy, entertainer, hostess, drink server: absent.
 
     // 8. The closed sign and the chair upgrade.
@@ -294,7 +298,12 @@ void TGameData::InitForLevel(TXmlNode* globals) {
     }
     // 5.
     BuildJoinedTables();
-    // 6. Waitresses told the table type: absent.
+    // 6. Waitresses told the table type (their helpers come later).
+    for (TYoz* yoz : mYoz) {
+        if (yoz) {
+            yoz->SetTableType(mLevelManager->GetTableType() == 1);
+        }
+    }
     // 7. Podium defaults: absent. The level's values.
     ReadLevelValues(globals);
     // 8.
@@ -327,7 +336,13 @@ void TGameData::InitForLevel(TXmlNode* globals) {
     if (mTicketStation) {
         mTicketStation->SetFoodStations(mOven, &mFoodStations);
     }
-    // 10. Waitresses reset: absent.
+    // 10.
+    for (TYoz* yoz : mYoz) {
+        if (yoz) {
+            yoz->Reset();
+            yoz->SetFoodStations(&mFoodStations);
+        }
+    }
     // 11.
     UpdateTables();
     // 12. Staff and stations, then the level clock, the banners and the scene.
@@ -357,15 +372,17 @@ void TGameData::InitForLevel(TXmlNode* globals) {
 }
 
 void TGameData::SetupComputerOpponent(TXmlNode* globals) {
-    (void)globals;
     bool opponent = mLevelManager->GetAIType() != 0;
     if (opponent && (!mYoz[1] || !mState.mHasComputerOpponent)) {
         mState.mHasComputerOpponent = true;
-        // Player 1's waitress in the opponent's clothing: absent.
+        if (!mYoz[1]) {
+            mYoz[1] = new TYoz(globals, this, false, 1, true);
+        }
         UIUtilities::EnableWindow("scoreboard1", true);
     } else if (mState.mHasComputerOpponent && !opponent) {
         mState.mHasComputerOpponent = false;
-        // Player 1's waitress deleted: absent.
+        delete mYoz[1];
+        mYoz[1] = nullptr;
         UIUtilities::EnableWindow("scoreboard1", false);
     }
 }
@@ -463,7 +480,11 @@ TGameData::~TGameData() {
     mClosedText = nullptr;
     delete mDishCart;
     mDishCart = nullptr;
-    // Both waitresses; bus boy, entertainer, hostess, drink server: absent.
+    for (TYoz*& yoz : mYoz) {
+        delete yoz;
+        yoz = nullptr;
+    }
+    // Bus boy, entertainer, hostess, drink server: absent.
     delete mLevelManager;
     mLevelManager = nullptr;
     delete mTicketStation;

@@ -9,6 +9,7 @@
 #include "levels/level_manager.h"
 #include "people/customer.h"
 #include "people/party.h"
+#include "people/yoz.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
 #include "stations/bench.h"
@@ -135,8 +136,7 @@ void TGameData::HandleStationClickEvent(int player, uint16_t stationId, uint8_t 
         WriteDbg("Station click for player %d ignored: that player has no waitress", player);
         return;
     }
-    // The waitress's AddDestination(station, mStations, detail) comes with the waitress.
-    (void)detail;
+    mYoz[player]->AddDestination(station, &mStations, detail);
 }
 
 void TGameData::HandlePickupParty(int player, uint16_t partyId) {

@@ -9,6 +9,7 @@
 #include "levels/restaurant_settings.h"
 #include "people/party.h"
 #include "people/pathfinder.h"
+#include "people/yoz.h"
 #include "profile/settings.h"
 #include "stations/dish_cart.h"
 #include "stations/food_station.h"
@@ -45,7 +46,12 @@ void TGameData::BuildStationList() {
     }
     // 5. Barstool stations, appended and at the front of the eating stations: none exist until
     //    the bar comes.
-    // 6. The entertainer and the waitresses take the eating stations: absent.
+    // 6. The waitresses take the eating stations; the entertainer comes later.
+    for (TYoz* yoz : mYoz) {
+        if (yoz) {
+            yoz->SetTables(&mEatingStations);
+        }
+    }
     // 7. Scripted stations appended: absent.
 }
 
@@ -96,7 +102,11 @@ void TGameData::UpdateTables() {
     std::list<TEatingStation*> joined;
     std::vector<TEatingStation*> bars;
     TPathfinder::SetTables(tables, joined, bars, blocked);
-    // Each waitress's ResetTables: absent.
+    for (TYoz* yoz : mYoz) {
+        if (yoz) {
+            yoz->ResetTables();
+        }
+    }
 }
 
 // The line.

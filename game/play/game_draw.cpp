@@ -1,9 +1,9 @@
 // The game window's drawing of a level: the floor in depth order under a screen shake, the
 // layers beneath and above the HUD, and the HUD's feed and names.
 //
-// Floor objects whose classes the game does not have yet (the waitresses and their helpers,
-// the bars, joined tables, the optional and scripted stations, the staff and the destination
-// checkmarks) have their places below and join the frame there once they exist.
+// Floor objects whose classes the game does not have yet (the waitresses' helpers, the bars,
+// joined tables, the optional and scripted stations and the staff) have their places below and
+// join the frame there once they exist.
 #include "play/game.h"
 
 #include "files/string_table.h"
@@ -15,6 +15,7 @@
 #include "levels/restaurant.h"
 #include "levels/restaurant_settings.h"
 #include "people/party.h"
+#include "people/yoz.h"
 #include "platform/platform.h"
 #include "play/draw_rules.h"
 #include "play/game_data.h"
@@ -94,8 +95,12 @@ void TGame::Draw() {
         renderer->PushViewport(TRect(dx, dy, dx + DrawRules::kScreenWidth,
                                      dy + DrawRules::kScreenHeight));
     }
-    // The waitresses prepare their figures here, and the scripted stations draw their
-    // "background" layers.
+    for (TYoz* yoz : world->mYoz) {
+        if (yoz) {
+            yoz->PrepareForDraw();
+        }
+    }
+    // The scripted stations draw their "background" layers here.
     DrawBackgroundItems();
 
     std::vector<TSortedObject*>& objects = world->mSortedObjects;
@@ -113,15 +118,28 @@ void TGame::Draw() {
     TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
     int maximum = settings ? settings->GetQueueMaximum() : int(world->mLine.size());
     AppendLineObjects(world->mLine, maximum, nullptr, world, &mReservation, objects, queue);
-    // The waitresses with their helpers (while DrawYozs), then the bus boy, the drink server
-    // and the hostess, go here.
+    // The waitresses (their helpers come later); the bus boy, the drink server and the
+    // hostess go here.
+    if (world->DrawYozs()) {
+        for (TYoz* yoz : world->mYoz) {
+            if (yoz) {
+                objects.push_back(yoz);
+            }
+        }
+    }
     SortAndDrawObjects(objects);
     for (TSortedQueueObject* object : queue) {
         delete object;
     }
     objects.clear();
 
-    // The destination checkmarks and the interaction effects go here.
+    // The local player's checkmarks; the pending clicks of an online game come with it.
+    if (world->mLocalPlayer >= 0 && world->mLocalPlayer < TGameData::kNumPlayers) {
+        if (TYoz* own = world->mYoz[world->mLocalPlayer]) {
+            own->DrawDestinations(&world->mStations, nullptr);
+        }
+    }
+    // The interaction effects go here.
     TParty* held = world->mHeldParty;
     if (world->mMouseMode == 1 && held && !held->IsPickingSeats()) {
         held->Draw(false, false);
@@ -287,8 +305,13 @@ void TGame::UpdateUI(float dt) {
                 levels ? levels->GetCurrentExpert() : 0,
                 gSettings ? gSettings->GetCurrentLevel() : 0, world->mState.mStars,
                 world->mState.mLevelProgress);
-    // The waitresses' head shots come with their looks; until then both are empty.
-    hud->SetHeadShots(boost::shared_ptr<TTexture>(), boost::shared_ptr<TTexture>());
+    boost::shared_ptr<TTexture> shots[TGameData::kNumPlayers];
+    for (int player = 0; player < TGameData::kNumPlayers; ++player) {
+        if (TYoz* yoz = world->mYoz[player]) {
+            shots[player] = yoz->GetHeadShot();
+        }
+    }
+    hud->SetHeadShots(shots[0], shots[1]);
 }
 
 void TGame::SetUINames(bool clear) {

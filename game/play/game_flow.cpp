@@ -11,6 +11,7 @@
 #include "levels/restaurant.h"
 #include "levels/restaurant_info.h"
 #include "lua/script.h"
+#include "people/yoz.h"
 #include "platform/platform.h"
 #include "play/game.h"
 #include "play/game_data.h"
@@ -439,7 +440,6 @@ void TGame::DoSkipTutorial() {
     gSettings->SkipTutorial();
 }
 
-// The waitresses' clothing is applied and released with their looks.
 void TGame::LoadGameAssets() {
     if (!gSettings) {
         return;
@@ -448,12 +448,22 @@ void TGame::LoadGameAssets() {
     if (mGameData && mGameData->mRestaurant) {
         mGameData->mRestaurant->LoadAssets();
     }
+    for (int player = 0; mGameData && player < TGameData::kNumPlayers; ++player) {
+        if (TYoz* yoz = mGameData->mYoz[player]) {
+            yoz->ApplyClothing();
+        }
+    }
     if (!wasPaused) {
         gSettings->mInterfaceClock.Start();
     }
 }
 
 void TGame::ReleaseGameAssets() {
+    for (int player = 0; mGameData && player < TGameData::kNumPlayers; ++player) {
+        if (TYoz* yoz = mGameData->mYoz[player]) {
+            yoz->ReleaseClothing();
+        }
+    }
     if (mGameData && mGameData->mRestaurant) {
         mGameData->mRestaurant->ReleaseAssets();
     }

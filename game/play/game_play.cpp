@@ -7,16 +7,19 @@
 #include <list>
 
 #include "base/debug.h"
+#include "files/string_table.h"
 #include "levels/level_manager.h"
 #include "levels/restaurant.h"
 #include "levels/restaurant_settings.h"
 #include "people/chef.h"
 #include "people/customer_animations.h"
 #include "people/party.h"
+#include "people/yoz.h"
 #include "people/ram_animation.h"
 #include "people/yoz.h"
 #include "play/game.h"
 #include "play/game_data.h"
+#include "platform/platform.h"
 #include "play/score_manager.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
@@ -36,6 +39,7 @@ constexpr float kCacheClearSeconds = 10.0f;
 constexpr float kFullTurn = 6.2831855f;
 constexpr float kWaveDelayStep = 0.25f;
 constexpr float kIdleEndSeconds = 1.0f;
+constexpr float kBumpCooldownSeconds = 5.0f;
 
 // The profile's play-time entries by kind of play.
 enum EPlayActivity {
@@ -98,7 +102,33 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     UpdateRandomEvents(dt);
     // 7.
     UpdateArrivals(dt);
-    // 8. The waitresses, and 9. their bump chatter: they come with the waitress.
+    // 8.
+    for (TYoz* yoz : world->mYoz) {
+        if (yoz) {
+            yoz->Update(dt, &world->mStations, &world->mEatingStations, world->mScoreManager,
+                        &world->mTutorial);
+        }
+    }
+    // 9. Bump chatter: both idle at the same station.
+    TYoz* first = world->mYoz[0];
+    TYoz* second = world->mYoz[1];
+    if (first && second) {
+        if (first->GetDestinations().empty() && second->GetDestinations().empty() &&
+            first->mState.mCurrentStation != -1 &&
+            first->mState.mCurrentStation == second->mState.mCurrentStation &&
+            st.mBumpCooldown <= 0) {
+            TYoz* speaker = (gSettings->mRandom.Rand32() & 1) ? second : first;
+            char key[] = "bump1a";
+            key[5] = char('a' + gSettings->mRandom.Rand32() % 3);
+            TPlatform* platform = TPlatform::GetInstance();
+            TStringTable* strings = platform ? platform->GetStringTable() : nullptr;
+            speaker->TriggerSpeech(strings ? strings->GetString(key, 0, nullptr) : str(key));
+            st.mBumpCooldown = kBumpCooldownSeconds;
+        }
+        if (st.mBumpCooldown > 0) {
+            st.mBumpCooldown -= dt;
+        }
+    }
     // 10. Staff and kitchen: the bus boy, entertainer, hostess and drink server come with
     //     their classes; then the oven, then the food stations.
     if (world->mOven) {

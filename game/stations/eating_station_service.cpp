@@ -121,7 +121,7 @@ bool TEatingStation::ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial
             eCustomerColors colour = p->GetBabyColor();
             p->SeatBaby();
             p->ApplyPatience(float(extra) / 1000.0f);
-            p->HeartBoost(yoz->mHighChairBoost, true);
+            p->HeartBoost(yoz->mState.mHighChairBoost, true);
             PlaceHighChair(colour);
             return true;
         }
@@ -156,7 +156,7 @@ bool TEatingStation::ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial
             p->SetState(kStateEatingDessert);
             return true;
         }
-        check = yoz->NumActiveHands() < yoz->mActiveHands;
+        check = yoz->NumActiveHands() < yoz->mState.mActiveHands;
     } else if (p->mState.mPhotoPending) {
         if (yoz->PickupItem(kCarryCamera, -1, 0)) {
             p->TakePicture();
@@ -165,7 +165,7 @@ bool TEatingStation::ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial
             return true;
         }
     } else if (p->GetState() == kStateWantsCheck &&
-               yoz->NumActiveHands() < yoz->mActiveHands) {
+               yoz->NumActiveHands() < yoz->mState.mActiveHands) {
         check = true;
     } else if (p->mState.mSnackPending) {
         if (yoz->DropItem(kCarrySnack, -1, nullptr) >= 0) {

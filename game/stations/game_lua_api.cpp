@@ -5,6 +5,7 @@
 #include "levels/level_manager.h"
 #include "lua/script.h"
 #include "particles/lua_particle_system.h"
+#include "people/yoz.h"
 #include "play/game_data.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
@@ -136,8 +137,16 @@ void TGameLuaAPI::PlaySoundA(str name) {
 
 void TGameLuaAPI::Update(unsigned int ms) {
     if (mGameData && !mGameData->mTutorial.IsActive() && mScript) {
-        // Player 0's waitress into "yozs[1]", then the scripted stations: they come with the
-        // waitress and the scripted stations.
+        // Player 0's waitress into "yozs[1]"; the scripted stations come later.
+        if (TYoz* yoz = mGameData->mYoz[0]) {
+            IStation* next = yoz->GetNextDestination();
+            str text = str::getFormatted(
+                "local yoz = yozs[%d];\nif (not(yoz == nil)) then\n\tyoz.position = "
+                "{%d,%d};\n\tyoz.currentStation = %d;\n\tyoz.destinationStation = %d;end\n",
+                1, int(yoz->mState.mPosition.x), int(yoz->mState.mPosition.y),
+                int(yoz->mState.mCurrentStation), next ? int(next->GetStationId()) : -1);
+            mScript->DoLuaString(text, -1, 0);
+        }
     }
     for (auto& boost : mHeartBoosts) {
         boost.second->Update(int(ms));

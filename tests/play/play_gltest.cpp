@@ -14,6 +14,7 @@
 #include "base/event.h"
 #include "files/file.h"
 #include "graphics/animated_sprite.h"
+#include "graphics/animated_texture.h"
 #include "levels/level_manager.h"
 #include "levels/restaurant_settings.h"
 #include "lua/script.h"
@@ -663,8 +664,8 @@ TEST_F(Play, AGonePartyIsDeletedAtTheSafeTimeAndItsReservationMovesOn) {
     EXPECT_EQ(table->mState.mReservationsUsed, used + 2);
 }
 
-// The kitchen in play. The waitress comes later: a waitress of the stand-in carries what she
-// would bring to the stations.
+// The kitchen in play. Where a test hands the waitress what she would bring, the station's
+// arrival is called directly, without her walk.
 
 TEST_F(Play, ATicketAtTheWheelCooksOntoAFoodStationWhoseClickIsQueuedFirst) {
     TPlatform::SetConfig(TEventLogger::kEventLogKey, "user:events.txt");
@@ -675,7 +676,7 @@ TEST_F(Play, ATicketAtTheWheelCooksOntoAFoodStationWhoseClickIsQueuedFirst) {
     TOven* oven = world->mOven;
     EXPECT_FLOAT_EQ(oven->GetCookTime(), 2.0f);  // the demo's "foodReadyMS"
     int const number = world->mTables.front()->GetTableNumber();
-    TYoz yoz(0);
+    TYoz& yoz = *world->mYoz[0];
     ASSERT_TRUE(yoz.PickupItem(kCarryTicket, number, -1));
     ASSERT_TRUE(world->mTicketStation->ArrivedAtStation(&yoz, world->mScoreManager, nullptr, 0));
     EXPECT_EQ(yoz.NumActiveHands(), 0);
@@ -787,9 +788,7 @@ TEST_F(Play, TheOvenUpgradeSpeedsUpTheCookAndDirtyDishesInHandKeepTheRestaurantO
 
     // Closed and empty, but the waitress still carries dishes: the level waits for the
     // closing time instead of ending after a second.
-    TYoz yoz(0);
-    ASSERT_TRUE(yoz.PickupItem(kCarryDishes, 0, 0));
-    world->mYoz[0] = &yoz;
+    ASSERT_TRUE(world->mYoz[0]->PickupItem(kCarryDishes, 0, 0));
     CloseNow(world->mLevelManager);
     float const closing = world->mState.mClosingTime;
     ASSERT_GT(closing, 1.5f);
@@ -799,9 +798,123 @@ TEST_F(Play, TheOvenUpgradeSpeedsUpTheCookAndDirtyDishesInHandKeepTheRestaurantO
     EXPECT_NE(world->mGameState, TGame::kStateLevelOverOpen);
     bool ended = StepUntil([&] { return world->mGameState == TGame::kStateLevelOverOpen; },
                            int(closing * 1000 / 16) + 10);
-    world->mYoz[0] = nullptr;
     ASSERT_TRUE(ended);
     EXPECT_GT(world->mState.mClosingIdleTime, closing);
+}
+
+// A party served by mouse on the demo's first level: seated by drag, then clicks on its table
+// (order), the order wheel, the food station, the table (serve and check), and the table and
+// the dish cart in one queue; the waitress walks to each and every step scores.
+TEST_F(Play, APartyServedByMouseFromItsSeatToTheDishCart) {
+    Start(1);
+    TGameData* world = World();
+    ASSERT_FALSE(world->mTutorial.IsActive());
+    TYoz* yoz = world->mYoz[0];
+    ASSERT_NE(yoz, nullptr);
+    TScoreManager* score = world->mScoreManager;
+    ASSERT_TRUE(StepUntil([&] { return FirstInLine() != nullptr; }));
+    TParty* party = FirstInLine();
+    for (int i = 0; i < 120; ++i) {
+        Step();
+    }
+    TEatingStation* table = FreeTableFor(party);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(world->mTicketStation->mSprite->GetAnimatedTexture());
+    ASSERT_TRUE(world->mDishCart->mSprite->GetAnimatedTexture());
+    TPoint const onTable = Centre(table->MouseOverBox());
+    Drag(OnParty(party), onTable);
+    SdlMouse(SDL_MOUSEBUTTONUP, onTable);
+    Step();
+    ASSERT_EQ(table->mParty, party);
+    int const number = table->GetTableNumber();
+
+    auto click = [&](TPoint at) {
+        SdlMouse(SDL_MOUSEMOTION, at);
+        SdlMouse(SDL_MOUSEBUTTONDOWN, at);
+        SdlMouse(SDL_MOUSEBUTTONUP, at);
+    };
+    // Steps until done holds; moved tells whether she walked on the way.
+    auto until = [&](std::function<bool()> const& done, bool* moved, int limit = 1500) {
+        TVec2 const from = yoz->mState.mPosition;
+        bool const ok = StepUntil(done, limit);
+        *moved = yoz->mState.mPosition.x != from.x || yoz->mState.mPosition.y != from.y;
+        return ok;
+    };
+    bool moved = false;
+    // The middle of a sprite's box at its location.
+    auto onSprite = [](TAnimatedSprite& sprite, TVec2 location, bool firstFrame) {
+        TRect box = firstFrame ? sprite.GetAnimatedTexture()->GetBoundingBox(0)
+                               : sprite.GetAnimatedTexture()->GetAnimationBoundingBox();
+        return TPoint(int(location.x) + (box.left + box.right) / 2,
+                      int(location.y) + (box.top + box.bottom) / 2);
+    };
+    TPoint const onWheel =
+        onSprite(*world->mTicketStation->mSprite, world->mTicketStation->mLocation, true);
+    TPoint const onCart = onSprite(*world->mDishCart->mSprite, world->mDishCart->mLocation, false);
+
+    // The order: a ticket for the table in her hand, 10 points.
+    ASSERT_TRUE(StepUntil([&] { return party->GetState() == kStateReadyToOrder; }, 3000));
+    int points = score->GetScore(0);
+    click(onTable);
+    ASSERT_TRUE(until([&] { return yoz->CarryingItem(kCarryTicket, number); }, &moved));
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(party->GetState(), kStateWaitingForFood);
+    EXPECT_EQ(score->GetScore(0) - points, 10);
+
+    // The wheel takes it; the dish comes out on a food station for the table.
+    click(onWheel);
+    ASSERT_TRUE(until([&] { return !yoz->HasItem(); }, &moved));
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(world->mOven->mOrders.size(), 1u);
+    TFoodStation* food = nullptr;
+    ASSERT_TRUE(StepUntil([&] {
+        for (TFoodStation* station : world->mFoodStations) {
+            if (station->IsActive() && station->GetTable() == number) {
+                food = station;
+            }
+        }
+        return food != nullptr;
+    }, 400));
+    click(food->GetCheckmarkSpot());
+    ASSERT_TRUE(until([&] { return yoz->CarryingItem(kCarryFood, number); }, &moved));
+    EXPECT_TRUE(moved);
+    EXPECT_FALSE(food->IsActive());
+
+    // Served on the way back, 20 points; the picture shows her carrying the dish.
+    points = score->GetScore(0);
+    click(onTable);
+    for (int i = 0; i < 25; ++i) {
+        Step();
+    }
+    EXPECT_FALSE(yoz->GetDestinations().empty());
+    Picture("play_service.png");
+    ASSERT_TRUE(until([&] { return party->GetState() == kStateEating; }, &moved));
+    EXPECT_FALSE(yoz->HasItem());
+    EXPECT_EQ(score->GetScore(0) - points, 20);
+
+    // The check, 30 points; the party pays its tip and leaves the table dirty.
+    ASSERT_TRUE(StepUntil([&] { return party->GetState() == kStateWantsCheck; }, 5000));
+    points = score->GetScore(0);
+    click(onTable);
+    ASSERT_TRUE(until([&] { return party->GetState() == kStatePaying; }, &moved));
+    EXPECT_EQ(score->GetScore(0) - points, 30);
+    points = score->GetScore(0);
+    ASSERT_TRUE(StepUntil([&] { return table->mParty == nullptr; }, 3000));
+    EXPECT_GT(score->GetScore(0), points);  // the tip
+    EXPECT_TRUE(table->mState.mDirty);
+
+    // The dishes, 10 points as the check was collected, and the cart in one queue.
+    points = score->GetScore(0);
+    click(onTable);
+    click(onCart);
+    ASSERT_TRUE(StepUntil([&] { return yoz->CarryingItem(kCarryDishes, number); }));
+    EXPECT_EQ(yoz->GetNextDestination(), world->mDishCart);
+    EXPECT_FALSE(table->mState.mDirty);
+    EXPECT_EQ(score->GetScore(0) - points, 10);
+    ASSERT_TRUE(until([&] { return !yoz->HasItem(); }, &moved));
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(yoz->mState.mCurrentStation, world->mDishCart->GetStationId());
+    EXPECT_EQ(world->mDishCart->mState.mLoads, 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "levels/restaurant_info.h"
+#include "people/yoz.h"
 #include "platform/platform.h"
 #include "stations/kitchen_assets.h"
 #include "stations_fixture.h"
@@ -21,6 +22,39 @@
 #include "support/test_support.h"
 
 namespace qztest {
+
+// One occupied hand of a waitress.
+struct THeld {
+    ECarryables kind;
+    int param;
+    int extra;
+};
+
+// A waitress outside a level: no configuration, no world, her own clothing.
+inline TYoz Waitress(int player) { return TYoz(nullptr, nullptr, false, player, false); }
+
+// Her occupied hands, front first, over all six slots.
+inline std::vector<THeld> Held(TYoz const& yoz) {
+    std::vector<THeld> held;
+    for (TYoz::THandState const& hand : yoz.mState.mHands) {
+        if (hand.mKind != kCarryNothing) {
+            held.push_back(THeld{hand.mKind, hand.mParam, hand.mExtra});
+        }
+    }
+    return held;
+}
+
+// Empties her hands and puts the items into the first ones, as a snapshot would leave them.
+inline void Hold(TYoz& yoz, std::vector<THeld> const& items) {
+    for (TYoz::THandState& hand : yoz.mState.mHands) {
+        hand = TYoz::THandState();
+    }
+    for (size_t i = 0; i < items.size() && i < size_t(TYoz::kNumHands); ++i) {
+        yoz.mState.mHands[i].mKind = items[i].kind;
+        yoz.mState.mHands[i].mParam = items[i].param;
+        yoz.mState.mHands[i].mExtra = items[i].extra;
+    }
+}
 
 std::string const kDemoRestaurant = "downloads/_default/restaurants/prehistoric";
 

@@ -83,7 +83,7 @@ TEST_F(Kitchen, TheTicketWheelTurnsEveryTicketIntoAnOrderOfItsZone) {
     wheel.SetFoodStations(mOven.get(), &mStations);
 
     // Empty hands: refused, silent, still.
-    TYoz yoz(1);
+    TYoz yoz = Waitress(1);
     unsigned sounds = Sounds();
     EXPECT_FALSE(wheel.ArrivedAtStation(&yoz, nullptr, nullptr, 0));
     EXPECT_EQ(Sounds(), sounds);
@@ -91,7 +91,7 @@ TEST_F(Kitchen, TheTicketWheelTurnsEveryTicketIntoAnOrderOfItsZone) {
     EXPECT_TRUE(mOven->mOrders.empty());
 
     // Two tickets from tables in the two zones, and a dish she keeps.
-    yoz.mActiveHands = 3;
+    yoz.mState.mActiveHands = 3;
     ASSERT_TRUE(yoz.PickupItem(kCarryTicket, 3, 0));
     ASSERT_TRUE(yoz.PickupItem(kCarryFood, 7, 1));
     ASSERT_TRUE(yoz.PickupItem(kCarryTicket, 5, 1));
@@ -104,14 +104,14 @@ TEST_F(Kitchen, TheTicketWheelTurnsEveryTicketIntoAnOrderOfItsZone) {
     EXPECT_EQ(second.mZone, 1);
     EXPECT_EQ(first.mPlayer, 1);
     EXPECT_EQ(second.mPlayer, 1);
-    ASSERT_EQ(yoz.mHands.size(), 1u);
-    EXPECT_EQ(yoz.mHands[0].item, kCarryFood);
+    ASSERT_EQ(Held(yoz).size(), 1u);
+    EXPECT_EQ(Held(yoz)[0].kind, kCarryFood);
     EXPECT_EQ(Sounds(), sounds + 1);
     EXPECT_NE(LastSound().find("chef_cook"), std::string::npos) << LastSound();
     EXPECT_TRUE(wheel.mSprite->IsPlaying(0));
 
     // While it spins the carrying time does not grow; once still, it does.
-    TYoz carrier(0);
+    TYoz carrier = Waitress(0);
     ASSERT_TRUE(carrier.PickupItem(kCarryTicket, 1, -1));
     TYoz* both[2] = {&carrier, nullptr};
     wheel.Update(0.25f, both, 0);
@@ -304,18 +304,18 @@ TEST_F(Kitchen, AssignedTablesLockTheirDishesToTheirPlayer) {
     BuildStations(true);
     TFoodStation* mine = Station(0);
     mine->PlaceOrder(0, 6, 1);  // table 6 lies in player 1's zone
-    TYoz first(0), second(1);
+    TYoz first = Waitress(0), second = Waitress(1);
     EXPECT_FALSE(HitCentre(*mine, 0));
     EXPECT_FALSE(mine->ArrivedAtStation(&first, nullptr, nullptr, 0));
-    EXPECT_TRUE(first.mHands.empty());
+    EXPECT_TRUE(Held(first).empty());
     EXPECT_TRUE(HitCentre(*mine, 1));
     unsigned sounds = Sounds();
     EXPECT_TRUE(mine->ArrivedAtStation(&second, nullptr, nullptr, 0));
     EXPECT_FALSE(mine->IsActive());
-    ASSERT_EQ(second.mHands.size(), 1u);
-    EXPECT_EQ(second.mHands[0].item, kCarryFood);
-    EXPECT_EQ(second.mHands[0].value, 6);
-    EXPECT_EQ(second.mHands[0].extra, 1);
+    ASSERT_EQ(Held(second).size(), 1u);
+    EXPECT_EQ(Held(second)[0].kind, kCarryFood);
+    EXPECT_EQ(Held(second)[0].param, 6);
+    EXPECT_EQ(Held(second)[0].extra, 1);
     EXPECT_EQ(Sounds(), sounds + 1);
     EXPECT_NE(LastSound().find("pickup_food"), std::string::npos);
     // Shared tables and power-ups serve either player.
@@ -343,12 +343,12 @@ TEST_F(Kitchen, FoodStationsHandOutDishesAndPowerUps) {
     // Full hands: the dish stays and the visit is refused.
     station->PlaceOrder(0, 3, -1);
     EXPECT_TRUE(station->mSprite->IsPlaying(0));  // the poof
-    TYoz yoz(0);
-    yoz.mActiveHands = 1;
+    TYoz yoz = Waitress(0);
+    yoz.mState.mActiveHands = 1;
     ASSERT_TRUE(yoz.PickupItem(kCarryDrinks, 2, 0));
     EXPECT_FALSE(station->ArrivedAtStation(&yoz, nullptr, nullptr, 0));
     EXPECT_TRUE(station->IsActive());
-    EXPECT_EQ(yoz.mHands.size(), 1u);
+    EXPECT_EQ(Held(yoz).size(), 1u);
     station->CancelOrder();
 
     // A dash bar stays its 5 s and goes in the first update below 0.
@@ -363,16 +363,18 @@ TEST_F(Kitchen, FoodStationsHandOutDishesAndPowerUps) {
     // Eaten: the power is hers, the visit reports false, the station is free for the oven.
     station->DoDashBar(1.5f, 8.75f, 5);
     EXPECT_FALSE(station->ArrivedAtStation(&yoz, nullptr, nullptr, 0));
-    EXPECT_FLOAT_EQ(yoz.mDashPower, 1.5f);
-    EXPECT_FLOAT_EQ(yoz.mDashLength, 8.75f);
+    EXPECT_FLOAT_EQ(yoz.mState.mDashMultiplier, 1.5f);
+    EXPECT_FLOAT_EQ(yoz.mState.mDashTime, 8.75f);
     EXPECT_FALSE(station->IsActive());
     // A 4-hand on the same station afterwards is a 4-hand.
     station->Do4Hand(20.5f, 6);
     EXPECT_TRUE(HitCentre(*station, 0));
-    TYoz other(1);
+    TYoz other = Waitress(1);
     EXPECT_FALSE(station->ArrivedAtStation(&other, nullptr, nullptr, 0));
-    EXPECT_FLOAT_EQ(other.mHandLife, 20.5f);
-    EXPECT_FLOAT_EQ(other.mDashPower, 0.0f);
+    EXPECT_FLOAT_EQ(other.mState.mFourHandTime, 20.5f);
+    EXPECT_EQ(other.mState.mActiveHands, TYoz::kFourHands);
+    EXPECT_FLOAT_EQ(other.mState.mDashMultiplier, 0.0f);
+    EXPECT_FLOAT_EQ(other.mState.mDashTime, 0.0f);
     TEventLogger::Free();
     std::string log = ReadWholeFile(std::string(TFile::mUserDir.c_str()) + "/kitchen.log");
     EXPECT_NE(log.find(": Dashbar eaten by 0: 1, 8\n"), std::string::npos) << log;
@@ -448,8 +450,8 @@ TEST_F(Kitchen, TheDishCartFillsUpAndEmptiesASecondAfterItIsFull) {
     TDishCart cart(where);
     ASSERT_TRUE(cart.mSprite->GetAnimatedTexture());
     EXPECT_EQ(cart.GetStandingSpot().x, 748 - 52);
-    TYoz yoz(0);
-    yoz.mActiveHands = 4;
+    TYoz yoz = Waitress(0);
+    yoz.mState.mActiveHands = 4;
     TYoz* both[2] = {&yoz, nullptr};
 
     EXPECT_FALSE(cart.ArrivedAtStation(&yoz, nullptr, nullptr, 0));
@@ -471,7 +473,7 @@ TEST_F(Kitchen, TheDishCartFillsUpAndEmptiesASecondAfterItIsFull) {
     yoz.PickupItem(kCarryDishes, 4, 0);
     yoz.PickupItem(kCarryFlowers, 0, 3);
     EXPECT_TRUE(cart.ArrivedAtStation(&yoz, nullptr, nullptr, 0));
-    EXPECT_TRUE(yoz.mHands.empty());
+    EXPECT_TRUE(Held(yoz).empty());
     EXPECT_EQ(cart.mState.mLoads, 4);
     EXPECT_EQ(cart.mSprite->GetCurrentFrame(), 4);
     EXPECT_EQ(Sounds(), sounds + 2);
@@ -633,7 +635,7 @@ TEST_F(BareKitchen, ARestaurantWithoutItsStationArtAndSoundsPlaysOn) {
 
     // The whole round runs, silently and without pictures.
     unsigned sounds = Sounds();
-    TYoz yoz(0);
+    TYoz yoz = Waitress(0);
     TYoz* both[2] = {&yoz, nullptr};
     yoz.PickupItem(kCarryTicket, 2, -1);
     EXPECT_FALSE(wheel.HitTest(0, TPoint(292, 118), nullptr, nullptr));
@@ -711,7 +713,7 @@ TEST_F(Kitchen, EveryKitchenObjectRestoresTheRecordsItSaved) {
         }
     };
     // A busy moment: two orders, a dish, a dash bar, a carried ticket, a loaded cart.
-    TYoz yoz(0);
+    TYoz yoz = Waitress(0);
     TYoz* both[2] = {&yoz, nullptr};
     yoz.PickupItem(kCarryTicket, 1, 0);
     mOven->Reset(1.5f, 8, 5, 20, 6);
@@ -798,7 +800,7 @@ TEST_F(Kitchen, TheCounterDrawsWhatStandsOnItAndSortsBelowItsArt) {
         counter.Draw();
     };
     std::vector<TColor32> empty = Frame(floor);
-    TYoz yoz(0);
+    TYoz yoz = Waitress(0);
     TYoz* both[2] = {&yoz, nullptr};
     yoz.PickupItem(kCarryTicket, 4, -1);
     mOven->PlaceOrder(0, 4, -1);

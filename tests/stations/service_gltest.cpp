@@ -112,8 +112,8 @@ TEST_F(Service, OrderFoodDessertAndCheckFollowTheFirstRuleThatMatches) {
     TParty* p = Seat(table, Party(2), kStateReadyToOrder);
 
     // Ready to order, full hands: on to the drinks rule, which finds none.
-    TYoz yoz(1);
-    yoz.mActiveHands = 1;
+    TYoz yoz = Waitress(1);
+    yoz.mState.mActiveHands = 1;
     yoz.PickupItem(kCarryDrinks, 3, 0);
     unsigned sounds = Sounds();
     EXPECT_TRUE(Visit(table, yoz));  // the drinks are served instead
@@ -124,37 +124,37 @@ TEST_F(Service, OrderFoodDessertAndCheckFollowTheFirstRuleThatMatches) {
     EXPECT_FALSE(Visit(table, yoz));
 
     // A free hand takes the order with the table's number and zone.
-    yoz.mHands.clear();
+    Hold(yoz, {});
     EXPECT_TRUE(Visit(table, yoz));
-    ASSERT_EQ(yoz.mHands.size(), 1u);
-    EXPECT_EQ(yoz.mHands[0].item, kCarryTicket);
-    EXPECT_EQ(yoz.mHands[0].value, 2);
-    EXPECT_EQ(yoz.mHands[0].extra, 1);
+    ASSERT_EQ(Held(yoz).size(), 1u);
+    EXPECT_EQ(Held(yoz)[0].kind, kCarryTicket);
+    EXPECT_EQ(Held(yoz)[0].param, 2);
+    EXPECT_EQ(Held(yoz)[0].extra, 1);
     EXPECT_EQ(p->GetState(), kStateWaitingForFood);
     EXPECT_EQ(LastAction(1), TScoreManager::kActionTicket);
     EXPECT_NE(LastSound().find("pencil_write"), std::string::npos);
 
     // Waiting for food: another table's dish is no use; its own is eaten.
-    yoz.mActiveHands = 2;
-    yoz.mHands = {{kCarryFood, 5, -1}};
+    yoz.mState.mActiveHands = 2;
+    Hold(yoz, {{kCarryFood, 5, -1}});
     EXPECT_FALSE(Visit(table, yoz));
-    yoz.mHands = {{kCarryFood, 5, -1}, {kCarryFood, 2, 1}};
+    Hold(yoz, {{kCarryFood, 5, -1}, {kCarryFood, 2, 1}});
     EXPECT_TRUE(Visit(table, yoz));
     EXPECT_EQ(p->GetState(), kStateEating);
     EXPECT_EQ(table->mState.mFoodDelivered, 1);
     EXPECT_EQ(LastAction(1), TScoreManager::kActionFood);
-    ASSERT_EQ(yoz.mHands.size(), 1u);
-    EXPECT_EQ(yoz.mHands[0].value, 5);
+    ASSERT_EQ(Held(yoz).size(), 1u);
+    EXPECT_EQ(Held(yoz)[0].param, 5);
     EXPECT_NE(LastSound().find("deliver_food"), std::string::npos);
 
     // Wanting dessert: with a dessert it is served; without one and a free hand, the check.
     p->mState.mState = kStateWantsDessert;
-    yoz.mHands = {{kCarryDessert, 0, 0}};
+    Hold(yoz, {{kCarryDessert, 0, 0}});
     EXPECT_TRUE(Visit(table, yoz));
     EXPECT_EQ(p->GetState(), kStateEatingDessert);
     EXPECT_EQ(LastAction(1), TScoreManager::kActionDessert);
     p->mState.mState = kStateWantsDessert;
-    yoz.mHands = {{kCarryFood, 5, -1}};
+    Hold(yoz, {{kCarryFood, 5, -1}});
     EXPECT_TRUE(Visit(table, yoz));
     EXPECT_EQ(p->GetState(), kStatePaying);
     EXPECT_EQ(p->mState.mTipPlayer, 1);
@@ -165,23 +165,23 @@ TEST_F(Service, OrderFoodDessertAndCheckFollowTheFirstRuleThatMatches) {
               2);
     // Full hands and no dessert: drinks when she has some, else nothing.
     p->mState.mState = kStateWantsDessert;
-    yoz.mHands = {{kCarryFood, 5, -1}, {kCarryDrinks, 4, 0}};
+    Hold(yoz, {{kCarryFood, 5, -1}, {kCarryDrinks, 4, 0}});
     EXPECT_TRUE(Visit(table, yoz));
     EXPECT_EQ(p->GetState(), kStateWantsDessert);
     EXPECT_EQ(LastAction(1), TScoreManager::kActionDrinks);
-    yoz.mHands = {{kCarryFood, 5, -1}, {kCarryFood, 6, -1}};
+    Hold(yoz, {{kCarryFood, 5, -1}, {kCarryFood, 6, -1}});
     EXPECT_FALSE(Visit(table, yoz));
 
     // The check by player 0: the tip is hers.
     p->mState.mState = kStateWantsCheck;
-    TYoz first(0);
+    TYoz first = Waitress(0);
     EXPECT_TRUE(Visit(table, first));
     EXPECT_EQ(p->mState.mTipPlayer, 0);
     EXPECT_EQ(LastAction(0), TScoreManager::kActionCheck);
     // Paying, the table is dirty: the dishes go, scored as the check was collected.
     EXPECT_TRUE(Visit(table, first));
-    ASSERT_EQ(first.mHands.size(), 1u);
-    EXPECT_EQ(first.mHands[0].item, kCarryDishes);
+    ASSERT_EQ(Held(first).size(), 1u);
+    EXPECT_EQ(Held(first)[0].kind, kCarryDishes);
     EXPECT_FALSE(table->mState.mDirty);
     EXPECT_EQ(LastAction(0), TScoreManager::kActionDishes);
     EXPECT_GT(Sounds(), sounds);
@@ -192,10 +192,10 @@ TEST_F(Service, DishesScoreOnlyAfterTheCheckAndTheMopComesFirst) {
     TEatingStation* table = Table(2);
     table->MakeDirty(false);
     EXPECT_EQ(table->mState.mPlates[0] + table->mState.mPlates[1], 2);
-    TYoz yoz(0);
-    yoz.mActiveHands = 0;
+    TYoz yoz = Waitress(0);
+    yoz.mState.mActiveHands = 0;
     EXPECT_FALSE(Visit(table, yoz));  // no free hand
-    yoz.mActiveHands = 2;
+    yoz.mState.mActiveHands = 2;
     EXPECT_TRUE(Visit(table, yoz));
     EXPECT_EQ(LastAction(0), TScoreManager::kNoLastAction);
     EXPECT_EQ(mScore->GetScore(0), 0);
@@ -210,17 +210,18 @@ TEST_F(Service, DishesScoreOnlyAfterTheCheckAndTheMopComesFirst) {
     unsigned sounds = Sounds();
     other->DoSpill();  // a second spill plays nothing
     EXPECT_EQ(Sounds(), sounds);
-    TYoz mopper(1);
-    mopper.mHands = {{kCarryFood, 3, -1}, {kCarryMop, 0, 0}};
+    TYoz mopper = Waitress(1);
+    Hold(mopper, {{kCarryFood, 3, -1}, {kCarryMop, 0, 0}});
     EXPECT_TRUE(Visit(other, mopper, 1));
     EXPECT_FALSE(other->mState.mSpilled);
-    EXPECT_EQ(mopper.mMopUses, 1);
+    EXPECT_FALSE(mopper.CarryingItem(kCarryMop, -1));  // used: no spill is left for it
     EXPECT_EQ(LastAction(1), TScoreManager::kActionMop);
     EXPECT_EQ(p->GetState(), kStateWaitingForFood);
     EXPECT_TRUE(mopper.CarryingItem(kCarryFood, 3));
     EXPECT_NE(LastSound().find("mop_spill"), std::string::npos);
-    // Without the spill click the same visit serves the food.
+    // With a mop again but without the spill click, the same visit serves the food.
     other->DoSpill();
+    ASSERT_TRUE(mopper.PickupItem(kCarryMop, 0, 0));
     EXPECT_TRUE(Visit(other, mopper, 0));
     EXPECT_EQ(p->GetState(), kStateEating);
     EXPECT_TRUE(other->mState.mSpilled);
@@ -257,13 +258,13 @@ TEST_F(Service, FlowersGoOnlyOnAVisibleCleanFreeTable) {
         if (c.leavingParty) {
             Seat(table, Party(2), kStateLeaving);
         }
-        TYoz yoz(0);
-        yoz.mHands = {{kCarryFlowers, 0, 3}};
+        TYoz yoz = Waitress(0);
+        Hold(yoz, {{kCarryFlowers, 0, 3}});
         if (c.dirty) {
-            yoz.mActiveHands = 1;  // no hand free for the dishes either
+            yoz.mState.mActiveHands = 1;  // no hand free for the dishes either
         }
         EXPECT_EQ(Visit(table, yoz), c.taken) << c.what;
-        EXPECT_EQ(yoz.mHands.empty(), c.taken) << c.what;
+        EXPECT_EQ(Held(yoz).empty(), c.taken) << c.what;
         if (c.taken) {
             EXPECT_TRUE(table->HasFlowers());
             EXPECT_EQ(table->mState.mFlowerBoost, 3);
@@ -336,10 +337,10 @@ TEST_F(Service, HighChairsGoToThePreferredSeatAndMoveASittingCustomer) {
     TParty* family = Seat(two, Party(2), kStateReadingMenu);
     family->mCustomers.front()->mState.mCarriesBaby = true;
     ASSERT_EQ(family->NumHighChairsWanted(), 1);
-    TYoz yoz(0);
-    yoz.mHands = {{kCarryHighChair, 0, 2000}};
+    TYoz yoz = Waitress(0);
+    Hold(yoz, {{kCarryHighChair, 0, 2000}});
     EXPECT_TRUE(Visit(two, yoz));
-    EXPECT_TRUE(yoz.mHands.empty());
+    EXPECT_TRUE(Held(yoz).empty());
     EXPECT_TRUE(two->mChairs[2]->HasHighChair());
     EXPECT_EQ(family->NumHighChairsWanted(), 0);
 }
@@ -369,9 +370,9 @@ TEST_F(Service, AnAngryDepartureCostsTheZoneOrBothPlayersAndClearsTheTable) {
         mScore->mState.mScore[0] = mScore->mState.mScore[1] = 1000;
 
         // Both waitresses hold something of this table and something else.
-        TYoz first(0), second(1);
-        first.mHands = {{kCarryFood, table->mTableNumber, -1}, {kCarryTicket, 9, -1}};
-        second.mHands = {{kCarryTicket, table->mTableNumber, -1}, {kCarryDrinks, 1, 0}};
+        TYoz first = Waitress(0), second = Waitress(1);
+        Hold(first, {{kCarryFood, table->mTableNumber, -1}, {kCarryTicket, 9, -1}});
+        Hold(second, {{kCarryTicket, table->mTableNumber, -1}, {kCarryDrinks, 1, 0}});
         TYoz* both[2] = {&first, &second};
         // One effect where the party stood and one elsewhere.
         mInteractions.push_back(new TInteractionEffect());
@@ -391,10 +392,10 @@ TEST_F(Service, AnAngryDepartureCostsTheZoneOrBothPlayersAndClearsTheTable) {
         }
         EXPECT_EQ(table->mParty, nullptr);
         EXPECT_EQ(table->mState.mZone, c.zoned ? 0 : 1);
-        EXPECT_EQ(first.mHands.size(), 1u);
-        EXPECT_EQ(second.mHands.size(), 1u);
-        EXPECT_EQ(first.mHands[0].value, 9);
-        EXPECT_EQ(second.mHands[0].item, kCarryDrinks);
+        EXPECT_EQ(Held(first).size(), 1u);
+        EXPECT_EQ(Held(second).size(), 1u);
+        EXPECT_EQ(Held(first)[0].param, 9);
+        EXPECT_EQ(Held(second)[0].kind, kCarryDrinks);
         ASSERT_EQ(mInteractions.size(), 1u);
         EXPECT_EQ(mInteractions.front()->mPosition.x, 40.0f);
         for (TChair* chair : table->mChairs) {
@@ -446,7 +447,7 @@ TEST_F(Service, ASpillChanceOncePastHalfTheMealAndTheIdleTime) {
 TEST_F(Service, TheFoodIndicatorsFollowTheWaitressesAndTheQueuedDish) {
     TEatingStation* table = Table(4);
     Seat(table, Party(2), kStateWaitingForFood);
-    TYoz first(0), second(1);
+    TYoz first = Waitress(0), second = Waitress(1);
     TYoz* both[2] = {&first, &second};
     TFoodStation station(TPoint(430, 132), TVec2(430, 196), false);
     std::list<TFoodStation*> stations = {&station};
@@ -454,18 +455,19 @@ TEST_F(Service, TheFoodIndicatorsFollowTheWaitressesAndTheQueuedDish) {
     Step(table, both, 0.01f, false, -300, 0, &stations);
     EXPECT_EQ(table->mState.mFoodCarrier, -1);
     EXPECT_EQ(table->mState.mFoodQueued, 0);
-    first.mHands = {{kCarryFood, 2, -1}};
+    Hold(first, {{kCarryFood, 2, -1}});
     Step(table, both, 0.01f, false, -300, 0, &stations);
     EXPECT_EQ(table->mState.mFoodCarrier, 0);
     // Both carry this table's food: player 1's waitress, the last one checked, wins.
-    second.mHands = {{kCarryFood, 2, -1}};
+    Hold(second, {{kCarryFood, 2, -1}});
     Step(table, both, 0.01f, false, -300, 0, &stations);
     EXPECT_EQ(table->mState.mFoodCarrier, 1);
     Step(table, both, 0.01f, false, -300, 1, &stations);
     EXPECT_EQ(table->mState.mFoodCarrier, 0);
 
     // The dish on a food station queued by the local waitress.
-    first.mDestinations.push_back(&station);
+    TStationList level = {&station};
+    first.AddDestination(&station, &level, 0);
     Step(table, both, 0.01f, false, -300, 0, &stations);
     EXPECT_EQ(table->mState.mFoodQueued, 0);  // nothing on it yet
     station.PlaceOrder(0, 2, -1);
@@ -480,12 +482,12 @@ TEST_F(Service, AReplayChangesEveryStateButPlaysNoSound) {
     unsigned sounds = Sounds();
     TEatingStation* table = Table(4);
     TParty* p = Seat(table, Party(2), kStateReadyToOrder);
-    TYoz yoz(0);
+    TYoz yoz = Waitress(0);
     EXPECT_TRUE(Visit(table, yoz));
     EXPECT_EQ(p->GetState(), kStateWaitingForFood);
     EXPECT_FALSE(Visit(table, yoz));  // she holds the ticket, not the dish
     EXPECT_EQ(LastAction(0), TScoreManager::kActionTicket);
-    yoz.mHands = {{kCarryFood, 2, -1}};
+    Hold(yoz, {{kCarryFood, 2, -1}});
     EXPECT_TRUE(Visit(table, yoz));
     EXPECT_EQ(p->GetState(), kStateEating);
     table->DoSpill();
@@ -525,8 +527,8 @@ TEST_F(Service, AWholeMealFromTheMenuToTheDishCart) {
         parties.push_back(Seat(tables.back(), Party(2), kStateReadingMenu));
         parties.back()->SetState(kStateReadingMenu);
     }
-    TYoz yoz(0);
-    yoz.mActiveHands = 3;
+    TYoz yoz = Waitress(0);
+    yoz.mState.mActiveHands = 3;
     TYoz* both[2] = {&yoz, nullptr};
     TTableList list(tables.begin(), tables.end());
     int departures = 0;
@@ -643,7 +645,7 @@ TEST_F(Service, AWholeMealFromTheMenuToTheDishCart) {
     step(1);
     EXPECT_GT(cart.mState.mCarryTime, 0.0f);
     EXPECT_TRUE(visit(cart));
-    EXPECT_TRUE(yoz.mHands.empty());
+    EXPECT_TRUE(Held(yoz).empty());
     EXPECT_EQ(cart.mSprite->GetCurrentFrame(), 4);
     step(31);
     EXPECT_EQ(cart.mState.mLoads, 3);
