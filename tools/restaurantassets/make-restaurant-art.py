@@ -1293,6 +1293,44 @@ def make_furniture(out):
 
     single(out, "furniture/closed", 100, 54, lambda c: sign_board(c, 100, 54, TERRACOTTA))
 
+    # What the waitress carries from the drink, dessert and snack stations.
+    def cup(cc):
+        def body(c2):
+            c2.move_to(7, 6)
+            c2.line_to(21, 6)
+            c2.line_to(19, 26)
+            c2.line_to(9, 26)
+            c2.close_path()
+        shape(cc, body, TEAL)
+        cc.set_source_rgb(*CREAM)
+        ellipse(cc, 14, 7, 7, 2)
+        cc.fill()
+    single(out, "%s/furniture/drinkstation_cup" % RESTAURANT, 28, 30, cup)
+
+    def slice_of_cake(cc):
+        def dish(c2):
+            ellipse(c2, 15, 20, 13, 6)
+        shape(cc, dish, CREAM)
+
+        def cake(c2):
+            c2.move_to(6, 18)
+            c2.line_to(24, 18)
+            c2.line_to(20, 6)
+            c2.close_path()
+        shape(cc, cake, TERRACOTTA)
+    single(out, "%s/furniture/dessert_shelf_prop" % RESTAURANT, 30, 28, slice_of_cake)
+
+    def snack(cc):
+        def bowl(c2):
+            c2.arc(15, 12, 12, 0, math.pi)
+            c2.close_path()
+        shape(cc, bowl, WOOD)
+        cc.set_source_rgb(*MUSTARD)
+        for x in (8, 13, 18, 23):
+            ellipse(cc, x, 11, 3, 2.4)
+            cc.fill()
+    single(out, "%s/furniture/snackstation_prop" % RESTAURANT, 30, 26, snack)
+
     # The dessert plates a table shows while its party eats dessert: the whole cake, half of
     # it, crumbs.
     for stage, portion in enumerate((1.0, 0.5, 0.0)):
@@ -1716,6 +1754,32 @@ def make_ui(out):
     make_choice_icons(out)
 
     # Animations of the interface.
+    # The camera's flash over the waitress's hand: a burst that grows and fades.
+    def flash_frames(count, size):
+        frames = []
+        for k in range(count):
+            def draw(cc, k=k):
+                r = size * (0.25 + 0.75 * (k + 1) / count) / 2
+                alpha = 1.0 - k / count
+                for i in range(8):
+                    a = i * math.pi / 4
+                    cc.move_to(size / 2, size / 2)
+                    cc.line_to(size / 2 + math.cos(a - 0.2) * r * 0.5,
+                               size / 2 + math.sin(a - 0.2) * r * 0.5)
+                    cc.line_to(size / 2 + math.cos(a) * r, size / 2 + math.sin(a) * r)
+                    cc.line_to(size / 2 + math.cos(a + 0.2) * r * 0.5,
+                               size / 2 + math.sin(a + 0.2) * r * 0.5)
+                    cc.close_path()
+                cc.set_source_rgba(1, 1, 0.85, alpha)
+                cc.fill()
+                ellipse(cc, size / 2, size / 2, r * 0.35, r * 0.35)
+                cc.set_source_rgba(1, 1, 1, alpha)
+                cc.fill()
+            frames.append(draw)
+        return frames
+    sheet, records = strip(flash_frames(4, 40), 40, 40, (20, 20))
+    out.anim("ui/camera_flash", sheet, records,
+             "function DoAnim()\n    delay(50);\n    frames{1,2,3,4};\nend\n")
     sheet, records = strip(smoke_frames(5, CREAM, 64, 64, 1.2), 64, 64, (32, 44))
     out.anim("ui/foodpoof", sheet, records,
              "function DoAnim()\n    delay(60);\n    frames{1,2,3,4,5};\nend\n")
