@@ -80,8 +80,9 @@ public:
     // dropped and a failure is reported as DoLuaString reports it, text as its source. When the
     // global is not itself a function (missing, another value, reached only through a
     // metatable) or there are more than six numbers, text runs through DoLuaString, so Lua
-    // words the error as it always has. One difference remains: a Lua frame of text no longer
-    // calls the function, so `error(message, 2)` inside it adds no position to the message.
+    // words the error as it always has. What differs: no Lua frame of text calls the
+    // function, so `error(message, 2)` inside it adds no position to its message, and for a
+    // suspended coroutine the function is looked up when the call is packed, not when it runs.
     void CallGlobal(char const* name, lua_Number const* args, int count, char const* text);
 
     // A full collection of the state, protected; an error a `__gc` metamethod raises is
