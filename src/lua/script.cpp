@@ -363,7 +363,34 @@ void TScript::DoLuaString(str text, int length, int nresults, bool precompiled) 
             return;
         }
     }
+    ReportFailure(phase, source, top, nresults);
+}
 
+void TScript::CallGlobal(char const* name, lua_Number const* args, int count, char const* text) {
+    lua_State* L = mState;
+    SetLuaPath();
+    int top = lua_gettop(L);
+    // GetClosure packs at most six arguments for a suspended coroutine.
+    bool direct = name && count >= 0 && count <= 6 && lua_checkstack(L, count + 2);
+    if (direct) {
+        PushGlobal(L, name);
+        direct = lua_isfunction(L, -1);
+    }
+    if (!direct) {
+        lua_settop(L, top);
+        DoLuaString(text ? text : "", -1, 0);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        lua_pushnumber(L, args[i]);
+    }
+    if (RunFunction(count, 0) != 0) {
+        ReportFailure("running", text ? text : "", top, 0);
+    }
+}
+
+void TScript::ReportFailure(char const* phase, char const* source, int top, int nresults) {
+    lua_State* L = mState;
     int errorTop = lua_gettop(L);
     if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
         str message = str::getFormatted("Lua Error: %s\n\twhen %s", lua_tostring(L, -1), phase);

@@ -74,6 +74,16 @@ public:
     // there is one; after a failure the stack holds nresults values, the error on top.
     // A precompiled chunk is refused as an error unless `precompiled` says the engine made it.
     void DoLuaString(str text, int length, int nresults, bool precompiled = false);
+    // Runs the call that text writes out (the global function name with these numbers,
+    // text being, say, "Update(0.016000);" for 0.016) as DoLuaString(text, -1, 0) would, without
+    // compiling text: LUA_PATH is set, RunFunction's coroutine rules apply, the results are
+    // dropped and a failure is reported as DoLuaString reports it, text as its source. When the
+    // global is not itself a function (missing, another value, reached only through a
+    // metatable) or there are more than six numbers, text runs through DoLuaString, so Lua
+    // words the error as it always has. What differs: no Lua frame of text calls the
+    // function, so `error(message, 2)` inside it adds no position to its message, and for a
+    // suspended coroutine the function is looked up when the call is packed, not when it runs.
+    void CallGlobal(char const* name, lua_Number const* args, int count, char const* text);
 
     // A full collection of the state, protected; an error a `__gc` metamethod raises is
     // written as this script's Lua error. False after such an error.
@@ -111,6 +121,10 @@ private:
     void LuaInit();
     void DeleteDeferredTables();
     void SetLuaPath();
+    // DoLuaString's report of a failure whose error is on top of the stack, top being the
+    // height before the text ran: the line, `LuaErrorMessage`, and the stack left holding
+    // nresults values, the error on top.
+    void ReportFailure(char const* phase, char const* source, int top, int nresults);
 
     TLuaThread* mThread;
     std::vector<TLuaTable*> mDeferred;

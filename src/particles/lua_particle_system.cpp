@@ -274,8 +274,12 @@ void TLuaParticleSystem::Update(int ms) {
     auto printed = std::to_chars(text + start, text + sizeof text - 3, seconds,
                                  std::chars_format::fixed, 6);
     if (printed.ec == std::errc()) {
+        // The number Lua would read from the printed digits, read the same way (correctly
+        // rounded). The text runs only when Update is not a plain function, for Lua's words.
+        double value = 0;
+        std::from_chars(text + start, printed.ptr, value);
         std::memcpy(printed.ptr, ");", 3);
-        mScript->DoLuaString(text, -1, 0);
+        mScript->CallGlobal("Update", &value, 1, text);
     }
     ProcessParticles(ms);
 }

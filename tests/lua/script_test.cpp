@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "files/asset_manager.h"
@@ -425,6 +426,144 @@ TEST_F(ScriptTest, InjectedClosureRunsInsideTheCoroutine) {
     EXPECT_EQ(Global(script, "ran"), "yes");
     EXPECT_EQ(Global(script, "inside"), "true");
     EXPECT_TRUE(script.CoroutineActive());
+}
+
+// Globals the calls below set, read as one line, to compare two scripts.
+std::string CallGlobals(TScript& script) {
+    lua_State* L = script.GetState();
+    std::string line;
+    for (char const* name : {"got", "second", "count", "hooked", "ran", "path", "inside", "after"}) {
+        lua_pushstring(L, name);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        char const* text = lua_tostring(L, -1);
+        line += std::string(name) + "=" +
+                (text ? text
+                 : lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                                        : lua_typename(L, lua_type(L, -1))) +
+                " ";
+        lua_pop(L, 1);
+    }
+    return line;
+}
+
+// Each case runs on two scripts set up alike: the text of the call through DoLuaString, the
+// numbers through CallGlobal. What they write, leave on the stack and set must be the same.
+TEST_F(ScriptTest, CallGlobalDoesWhatTheTextOfTheCallDoes) {
+    struct Case {
+        char const* setup;
+        char const* name;
+        std::vector<lua_Number> args;
+        char const* text;
+        char const* output;  // a part of what both write; "" when nothing is written
+    };
+    std::vector<Case> const cases = {
+        {"function Update(s) got = s end", "Update", {0.016}, "Update(0.016000);", ""},
+        {"function Move(...) got, second = ...; count = select('#', ...) end", "Move",
+         {1.5, -2, 3}, "Move(1.5, -2, 3)", ""},
+        {"function Tick(...) count = select('#', ...) end", "Tick", {}, "Tick()", ""},
+        // More than a suspended coroutine's closure carries: the text runs.
+        {"function Seven(...) count = select('#', ...); got = (select(7, ...)) end", "Seven",
+         {1, 2, 3, 4, 5, 6, 7}, "Seven(1, 2, 3, 4, 5, 6, 7)", ""},
+        {"", "Update", {0.016}, "Update(0.016000);",
+         "Lua error: [string \"Update(0.016000);\"]:1: attempt to call global 'Update' (a nil "
+         "value)\n"},
+        {"Update = 5", "Update", {0.016}, "Update(0.016000);", "(a number value)"},
+        {"Update = setmetatable({}, {__call = function(self, s) got = s end})", "Update",
+         {0.25}, "Update(0.250000);", ""},
+        {"setmetatable(_G, {__index = function(t, k) "
+         "if k == 'Update' then return function(s) got = s end end end})",
+         "Update", {0.5}, "Update(0.500000);", ""},
+        {"setmetatable(_G, {__index = function(t, k) error('undeclared ' .. k, 2) end})",
+         "Update", {0.016}, "Update(0.016000);",
+         "[string \"Update(0.016000);\"]:1: undeclared Update\n"},
+        {"function Update(s) error('update failed') end", "Update", {0.016}, "Update(0.016000);",
+         ":1: update failed\n"},
+        {"function Update(s) error({}) end", "Update", {0.016}, "Update(0.016000);",
+         "Lua error: table\n"},
+        // An _ALERT that hands the message on: the DoLuaString line and the hook.
+        {"function _ALERT(m) return m end function LuaErrorMessage(m) hooked = m end "
+         "function Update(s) error('update failed') end",
+         "Update", {0.016}, "Update(0.016000);",
+         ":1: update failed\n\twhen running Update(0.016000);\n"},
+        {"function _ALERT(m) return m end function LuaErrorMessage(m) error('hook failed') end "
+         "function Update(s) error('update failed') end",
+         "Update", {0.016}, "Update(0.016000);", "LuaErrorMessage failed: "},
+        {"_ALERT = 5 function Update(s) error('update failed') end", "Update", {0.016},
+         "Update(0.016000);", "error in error handling"},
+        // A function returned is dropped, not started as the coroutine's body.
+        {"function Update(s) return function() ran = true end end", "Update", {0.016},
+         "Update(0.016000);", ""},
+        {"LUA_PATH = 'other' function Update(s) path = LUA_PATH end", "Update", {0.016},
+         "Update(0.016000);", ""},
+    };
+    for (Case const& c : cases) {
+        std::string outputs[2];
+        std::string globals[2];
+        for (int way = 0; way < 2; ++way) {
+            TScript script(nullptr);
+            lua_State* L = script.GetState();
+            script.DoLuaString(c.setup, -1, 0);
+            lua_pushliteral(L, "below");
+            int const top = lua_gettop(L);
+            testing::internal::CaptureStderr();
+            if (way == 0) {
+                script.DoLuaString(c.text, -1, 0);
+            } else {
+                script.CallGlobal(c.name, c.args.data(), int(c.args.size()), c.text);
+            }
+            outputs[way] = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(lua_gettop(L), top) << c.setup << (way ? " (call)" : " (text)");
+            EXPECT_STREQ(lua_tostring(L, -1), "below");
+            EXPECT_FALSE(script.CoroutineActive());
+            globals[way] = CallGlobals(script);
+        }
+        SCOPED_TRACE(c.setup);
+        EXPECT_EQ(outputs[1], outputs[0]);
+        EXPECT_EQ(globals[1], globals[0]);
+        if (*c.output) {
+            EXPECT_NE(outputs[1].find(c.output), std::string::npos) << outputs[1];
+        } else {
+            EXPECT_EQ(outputs[1], "");
+        }
+    }
+}
+
+// A suspended coroutine: the call is packed into a closure and offered to InjectFunction, as
+// the text is; the base runs it at once, an injecting script inside the coroutine, where the
+// function may wait.
+TEST_F(ScriptTest, CallGlobalFollowsTheCoroutineRules) {
+    char const* const setup =
+        "function Where(v) ran = v; inside = coroutine.running() ~= nil; Wait(); after = true end "
+        "return function() while true do local _, f = Wait(); if f then f() end end end";
+    for (bool injecting : {false, true}) {
+        std::string globals[2];
+        for (int way = 0; way < 2; ++way) {
+            std::unique_ptr<TScript> script(injecting ? new TInjectingScript()
+                                                      : new TScript(nullptr));
+            lua_State* L = script->GetState();
+            TWaiter waiter(script.get());
+            Bind(*script, "Wait", &waiter);
+            script->DoLuaString(setup, -1, 0);
+            ASSERT_TRUE(script->CoroutineActive());
+            int const top = lua_gettop(L);
+            testing::internal::CaptureStderr();
+            if (way == 0) {
+                script->DoLuaString("Where(2)", -1, 0);
+            } else {
+                lua_Number const two = 2;
+                script->CallGlobal("Where", &two, 1, "Where(2)");
+            }
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(lua_gettop(L), top);
+            EXPECT_TRUE(script->CoroutineActive());
+            globals[way] = CallGlobals(*script);
+        }
+        EXPECT_EQ(globals[1], globals[0]) << injecting;
+        EXPECT_NE(globals[1].find(injecting ? "inside=true after=nil" : "inside=false after=true"),
+                  std::string::npos)
+            << globals[1];
+        EXPECT_NE(globals[1].find("ran=2"), std::string::npos) << globals[1];
+    }
 }
 
 TEST_F(ScriptTest, ThreadScriptsShareGlobalsAndEndPaused) {

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/random.h"
 #include "files/file.h"
@@ -534,6 +538,83 @@ TEST_F(ParticleFileTest, UpdateHandsSecondsToTheDescription) {
             << ms;
     }
     EXPECT_EQ(Number(system, "calls"), 4);
+}
+
+// The text the update ran as before it called Update directly: the seconds as a float,
+// printed with six decimals.
+std::string UpdateText(int ms) {
+    char digits[64];
+    auto printed = std::to_chars(digits, digits + sizeof digits, static_cast<float>(ms) / 1000.0f,
+                                 std::chars_format::fixed, 6);
+    return "Update(" + std::string(digits, printed.ptr) + ");";
+}
+
+TEST_F(ParticleSystemTest, UpdateHandsTheNumberItsTextWouldGive) {
+    TLuaParticleSystem system(nullptr);
+    EXPECT_TRUE(InitClean(system, "function Update(s) seconds = s end"));
+    std::vector<int> ms = {0,        1,          3,         7,        15,      16,
+                           17,       33,         125,       999,      1001,    4096,
+                           12345,    65535,      1234567,   16777216, 16777217, 123456789,
+                           INT_MAX,  -1,         -16,       -1001,    -123457, INT_MIN};
+    for (int i = -2000; i <= 20000; i += 7) {
+        ms.push_back(i);
+    }
+    for (int value : ms) {
+        RunClean(system, UpdateText(value));
+        double const want = Number(system, "seconds");
+        RunClean(system, "seconds = nil");
+        testing::internal::CaptureStderr();
+        system.Update(value);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << value;
+        double const got = Number(system, "seconds");
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+            << value << ": " << std::hexfloat << got << " against " << want;
+    }
+}
+
+// A missing or failing Update is reported word for word as the text of the call reported it.
+TEST_F(ParticleSystemTest, UpdateErrorsReadAsTheTextsDid) {
+    struct Case {
+        char const* description;
+        char const* output;
+    };
+    Case const cases[] = {
+        {"Update = nil",
+         "Lua error: [string \"Update(0.033000);\"]:1: attempt to call global 'Update' (a nil "
+         "value)\n"},
+        {"function Update(s) error('update failed') end", ":1: update failed\n"},
+        {"function _ALERT(m) return m end function LuaErrorMessage(m) hooked = m end "
+         "function Update(s) error('update failed') end",
+         ":1: update failed\n\twhen running Update(0.033000);"},
+    };
+    for (Case const& c : cases) {
+        std::string outputs[2];
+        std::string hooked[2];
+        for (int way = 0; way < 2; ++way) {
+            TLuaParticleSystem system(nullptr);
+            EXPECT_TRUE(InitClean(system, c.description));
+            lua_State* L = system.GetScript()->GetState();
+            int const top = lua_gettop(L);
+            testing::internal::CaptureStderr();
+            if (way == 0) {
+                system.GetScript()->DoLuaString(UpdateText(33).c_str(), -1, 0);
+            } else {
+                system.Update(33);
+            }
+            outputs[way] = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(lua_gettop(L), top) << c.description;
+            hooked[way] = Type(system, "hooked");
+            if (hooked[way] == "string") {
+                lua_getglobal(L, "hooked");
+                hooked[way] = lua_tostring(L, -1);
+                lua_pop(L, 1);
+            }
+        }
+        SCOPED_TRACE(c.description);
+        EXPECT_EQ(outputs[1], outputs[0]);
+        EXPECT_NE(outputs[1].find(c.output), std::string::npos) << outputs[1];
+        EXPECT_EQ(hooked[1], hooked[0]);
+    }
 }
 
 }  // namespace
