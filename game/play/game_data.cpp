@@ -14,6 +14,7 @@
 #include "levels/restaurant.h"
 #include "levels/restaurant_info.h"
 #include "levels/restaurant_settings.h"
+#include "people/autopilot.h"
 #include "people/party.h"
 #include "people/yoz.h"
 #include "platform/platform.h"
@@ -181,7 +182,10 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
                                        kCentred, kTextFont, kClosedFontSize,
                                        TColor(0, 0, 0, 1));
 
-    // 12. Computer players: absent. Counter: absent.
+    // 12. Computer players. Counter: absent.
+    for (int player = 0; player < kNumPlayers; ++player) {
+        mAutoPilot[player] = new TAutoPilot(player);
+    }
 }
 
 TGameData::TGameData()
@@ -419,7 +423,10 @@ void TGameData::ClearLevelData() {
 // Destruction.
 
 TGameData::~TGameData() {
-    // Computer players: absent.
+    for (TAutoPilot*& pilot : mAutoPilot) {
+        delete pilot;
+        pilot = nullptr;
+    }
     ClearLevelData();
     TTextGraphic::Destroy(mNoticeText);
     mNoticeText = nullptr;
