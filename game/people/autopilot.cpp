@@ -270,6 +270,9 @@ bool TAutoPilot::MoveWaiter(TEventManager* events, TGameData* world) {
             holding = foodComing;
         }
     }
+    if (mLastChoice < 0 || mLastChoice > kNoWork) {
+        mLastChoice = kNoWork;
+    }
     IStation* target = nullptr;
     if (urgentDrinks && offers.mOffered[kServeDrinks]) {
         // 9.2

@@ -206,6 +206,23 @@ TEST_F(AutoPilotPlay, AComputerOpponentWaitsForASeatedPartyOrThirtySeconds) {
     }
 }
 
+TEST_F(AutoPilotPlay, SettingUpALevelResetsBothButKeepsTheirTuning) {
+    TGame* game = OpenGame();
+    ASSERT_TRUE(game);
+    TGameData* world = game->GetGameData();
+    for (TAutoPilot* pilot : world->mAutoPilot) {
+        pilot->mTimer = 7.0f;
+        pilot->mLastChoice = TAutoPilot::kBusTable;
+        pilot->mSeating = 0.8f;
+    }
+    game->SetupLevel();
+    for (TAutoPilot* pilot : world->mAutoPilot) {
+        EXPECT_EQ(pilot->mTimer, 0.0f);
+        EXPECT_EQ(pilot->mLastChoice, TAutoPilot::kNoWork);
+        EXPECT_FLOAT_EQ(pilot->mSeating, 0.8f);
+    }
+}
+
 TEST_F(AutoPilotPlay, TheOpponentsNameIsPlayerOnesComputerPlayers) {
     TGame* game = OpenGame();
     ASSERT_TRUE(game);
