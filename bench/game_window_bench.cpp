@@ -6,22 +6,10 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/game_window_bench
 #include <benchmark/benchmark.h>
 
-#include "bench_demo.h"
+#include "bench_game.h"
 
-#include "base/event.h"
 #include "base/timer.h"
-#include "frontend/game_window_types.h"
-#include "frontend/ui_utilities.h"
-#include "levels/restaurant_info.h"
-#include "platform/platform.h"
-#include "play/game.h"
 #include "play/game_data.h"
-#include "profile/settings.h"
-#include "stations/game_lua_api.h"
-#include "ui/modal_window.h"
-#include "ui/screen.h"
-#include "ui/window_manager.h"
-#include "ui/window_script.h"
 
 namespace {
 
@@ -41,69 +29,29 @@ private:
     TTimer* mPrevious;
 };
 
-TWindowManager* Manager() {
-    static TPlatform* sPlatform = qzbench::DemoPlatform("game_window_bench");
-    static TSettings* sProfile = sPlatform ? qzbench::DemoProfile() : nullptr;
-    static TWindowManager* sManager = nullptr;
-    if (sProfile && !sManager) {
-        sManager = sPlatform->GetWindowManager();
-        if (!sManager->GetScreen()) {
-            TScreen* screen = new TScreen();
-            sManager->SetScreen(screen);
-            screen->SetWindowSize(800, 600);
-        }
-        TGameLuaAPI::CreateInstance();
-        RegisterGameWindowTypes();
-        UIUtilities::RegisterUtilities();
-        TRestaurantInfo::GetInstance()->ParseRestaurants();
-    }
-    return sManager;
-}
-
-void Idle(TWindowManager* manager) {
-    TEvent idle(TEvent::kIdle, 0, TPoint(0, 0), 0);
-    manager->HandleEvent(&idle);
-}
-
-// Closes the game as its scripts do, so that DoModal returns and the script is free again.
-void CloseGame(TWindowManager* manager) {
-    manager->PopModal(TGame::kGameModalName);
-    Idle(manager);
-    manager->ClearDestroyedWindows();
-}
-
 void BM_OpenGameWindow(benchmark::State& state) {
-    TWindowManager* manager = Manager();
+    TWindowManager* manager = qzbench::GameManager("game_window_bench");
     if (!manager) {
         state.SkipWithError("no X display: run under xvfb-run");
         return;
     }
     TSkippingTimer timer;
-    gSettings->SetCurrentGameMode(TSettings::kCareerMode);
-    gSettings->SetLevelMode(TSettings::kRegularLevels);
-    gSettings->SetCurrentRestaurantByName("prehistoric");
     for (auto _ : state) {
-        gSettings->SetCurrentLevel(0);
-        manager->GetScript()->DoLuaString("return function() DoModal('scripts/game.lua') end",
-                                          -1, 0);
-        TWindow* modal = manager->GetTopModalWindow();
-        TGame* game = modal ? TWindow::GetCast<TGame>(modal->GetChildWindow(
-                                  TGame::kGameWindowName, -1))
-                            : nullptr;
+        TGame* game = qzbench::OpenGame(manager, 0);
         if (!game || !game->GetGameData()) {
             state.SkipWithError("\"scripts/game.lua\" built no game window");
             break;
         }
         timer.Skip(TGame::kFrameStepMs);
         for (int i = 0; i < 4 && game->GetGameData()->mGameState != TGame::kStateIntroOpen; ++i) {
-            Idle(manager);
+            qzbench::Idle(manager);
         }
         if (game->GetGameData()->mGameState != TGame::kStateIntroOpen) {
             state.SkipWithError("the intro did not open");
             break;
         }
         state.PauseTiming();
-        CloseGame(manager);
+        qzbench::CloseGame(manager);
         state.ResumeTiming();
     }
 }

@@ -1,33 +1,88 @@
--- The career choices between two career levels: a panel that slides in over the dimmed
--- restaurant and away again on its button. The level-over screen fills it with the offers.
+-- The career-choices card between two career levels: the choice point's title, its three
+-- offers as buttons with their icons, the long description of the one selected, and the
+-- button that takes it. The game slides the card in; taking the offer stores it for the
+-- coming level and slides the card away, which closes the screen.
 require("scripts/ui.lua")
+
+local kOfferTop = 118
+local kOfferStep = 78
+
+-- The long description of offer i, and the mark beside it.
+function SelectCareerOffer(i)
+    SetCurrentUIChoice(i)
+    SetWindowText("longdescrip", GetString(CareerItemLongDescrip(i)))
+    for j = 0, 2 do
+        EnableWindow("mark" .. j, j == i)
+    end
+end
+
+-- One offer: its icon, a button with its name that selects it, and the selection mark.
+local function Offer(i)
+    local y = kOfferTop + i * kOfferStep
+    return Group({
+        Bitmap({ name = "icon" .. i, x = 66, y = y - 6, image = CareerItemIcon(i), alpha = true }),
+        Button({
+            name = "offer" .. i,
+            x = 150, y = y,
+            graphics = {
+                "images/dialog_button_normal.png",
+                "images/dialog_button_pressed.png",
+                "images/dialog_button_hover.png",
+            },
+            sound = "sounds/click.ogg",
+            rolloversound = "sounds/hover.ogg",
+            command = function() SelectCareerOffer(i) end,
+            Text({
+                name = "label",
+                w = 170, h = 53,
+                label = OutlinedLabel(CareerItemDescrip(i), kDeepTeal, 2),
+                font = { kTextFont, 17, kCream },
+                flags = kHAlignCenter + kVAlignCenter,
+            }),
+        }),
+        Bitmap({ name = "mark" .. i, x = 336, y = y + 12, image = "ui/checkmark.png", alpha = true }),
+    })
+end
 
 MakeDialog({
     Bitmap({
         name = "careerchoicesbg",
-        x = 160, y = 140,
-        image = "images/dialog_panel.png",
+        x = 160, y = 30,
+        image = "images/intro_panel.png",
         alpha = true,
         Text({
             name = "title",
             x = 0, y = 2, w = 480, h = 64,
-            label = OutlinedLabel("CAREER_TITLE", kDeepTerracotta, 2),
-            font = { kTextFont, 30, kCream },
+            label = OutlinedLabel(CareerChoiceTitle(), kDeepTerracotta, 2),
+            font = { kTextFont, 28, kCream },
             flags = kHAlignCenter + kVAlignCenter,
         }),
         Text({
-            name = "body",
-            x = 36, y = 86, w = 408, h = 140,
-            label = "CAREER_TEXT",
-            font = { kTextFont, 20, kCharcoal },
+            name = "hint",
+            x = 36, y = 86, w = 408, h = 28,
+            label = "CAREER_HINT",
+            font = { kTextFont, 18, kCharcoal },
+            flags = kHAlignCenter + kVAlignCenter,
+        }),
+        Offer(0),
+        Offer(1),
+        Offer(2),
+        Text({
+            name = "longdescrip",
+            x = 36, y = 356, w = 408, h = 96,
+            label = "#",
+            font = { kTextFont, 18, kCharcoal },
             flags = kHAlignCenter + kVAlignCenter,
             padding = 3,
         }),
-        DialogButton("careerchoicesdone", "CAREER_CONTINUE", 155, 234, {
+        DialogButton("choose", "CAREER_CHOOSE", 155, 466, {
             default = true,
             command = function()
+                ActivateCurrentChoice()
+                EnableWindow("choose", false)
                 SlideOffWindow("careerchoicesbg")
             end,
         }),
     }),
 })
+SelectCareerOffer(0)

@@ -35,13 +35,14 @@ local function LivesIcons(x, y)
     return Group(icons)
 end
 
--- Score, goal, level, open or closed and the lives on the panel at (4, 4).
-function MakeCareerSingleUI()
+-- Score, goal, level, open or closed and the lives on the panel at (4, 4); career and endless
+-- play differ in the panel's picture only.
+local function SingleUI(base)
     MakeDialog({
         Window({
             name = "uihud",
             x = 0, y = 0, w = 800, h = 600,
-            HudPicture("singlebase", "ui/hud/ui_single_story_base.png", 4, 4),
+            HudPicture("singlebase", base, 4, 4),
             HudText("scoreval1", 120, 14, 102, 36, kHudNumberFont, 24, kCharcoal),
             HudText("goal", 12, 64, 96, 20, kTextFont, 13, kHudTeal),
             HudText("openclosed", 166, 56, 56, 20, kTextFont, 14, kHudLeaf),
@@ -51,28 +52,48 @@ function MakeCareerSingleUI()
     })
 end
 
--- Against the other player or the computer: player 1 top left, player 2 on the right below
--- the pause button, the needle's dial between player 1's score and the timer.
+function MakeCareerSingleUI()
+    SingleUI("ui/hud/ui_single_story_base.png")
+end
+
+function MakeEndlessSingleUI()
+    SingleUI("ui/hud/ui_single_endless_base.png")
+end
+
+-- Both players' heads, names and scores: player 1 top left, player 2 on the right below the
+-- pause button. The shift game adds the needle's dial between player 1's score and the
+-- timer; the endless game shares one score and its lives.
+local function PlayersUI(extra)
+    local panel = {
+        name = "uihud",
+        x = 0, y = 0, w = 800, h = 600,
+        HudPicture("player1scorebase", "ui/hud/score-base_purple.png", 78, 10),
+        HudPicture("player1base", "ui/hud/avatar-base_purple.png", 4, 4),
+        Window({ name = "playerhead1", x = 4, y = 4, w = 80, h = 82 }),
+        HudText("scoreval1", 98, 16, 130, 28, kHudNumberFont, 22, kCharcoal),
+        HudText("playername1", 2, 86, 140, 18, kTextFont, 14, kCharcoal),
+        HudText("level", 2, 104, 120, 18, kHudNumberFont, 12, kCharcoal),
+        HudPicture("player2base", "ui/hud/avatar-base_turqoise.png", 716, 56),
+        Window({ name = "playerhead2", x = 716, y = 56, w = 80, h = 82 }),
+        HudText("playername2", 656, 138, 140, 18, kTextFont, 14, kCharcoal,
+                kHAlignRight + kVAlignCenter),
+    }
+    for _, window in ipairs(extra) do
+        table.insert(panel, window)
+    end
+    MakeDialog({ Window(panel) })
+end
+
 function MakeMultiplayerShiftUI()
-    MakeDialog({
-        Window({
-            name = "uihud",
-            x = 0, y = 0, w = 800, h = 600,
-            HudPicture("player1scorebase", "ui/hud/score-base_purple.png", 78, 10),
-            HudPicture("player1base", "ui/hud/avatar-base_purple.png", 4, 4),
-            Window({ name = "playerhead1", x = 4, y = 4, w = 80, h = 82 }),
-            HudText("scoreval1", 98, 16, 130, 28, kHudNumberFont, 22, kCharcoal),
-            HudText("playername1", 2, 86, 140, 18, kTextFont, 14, kCharcoal),
-            HudText("level", 2, 104, 120, 18, kHudNumberFont, 12, kCharcoal),
-            HudPicture("compete_dial", "ui/hud/compete_dial.png", 168, 62),
-            HudPicture("player2scorebase", "ui/hud/score-base_turqoise.png", 560, 64),
-            HudPicture("player2base", "ui/hud/avatar-base_turqoise.png", 716, 56),
-            Window({ name = "playerhead2", x = 716, y = 56, w = 80, h = 82 }),
-            HudText("scoreval2", 572, 70, 130, 28, kHudNumberFont, 22, kCharcoal),
-            HudText("playername2", 656, 138, 140, 18, kTextFont, 14, kCharcoal,
-                    kHAlignRight + kVAlignCenter),
-        }),
+    PlayersUI({
+        HudPicture("compete_dial", "ui/hud/compete_dial.png", 168, 62),
+        HudPicture("player2scorebase", "ui/hud/score-base_turqoise.png", 560, 64),
+        HudText("scoreval2", 572, 70, 130, 28, kHudNumberFont, 22, kCharcoal),
     })
+end
+
+function MakeMultiplayerEndlessUI()
+    PlayersUI({ LivesIcons(98, 48) })
 end
 
 MakeDialog({

@@ -5,6 +5,7 @@
 #include "play/game_layers.h"
 #include "play/game_ui.h"
 #include "play/level_intro.h"
+#include "play/level_over.h"
 #include "play/mouse_shield.h"
 #include "ui/window_manager.h"
 
@@ -18,7 +19,7 @@ struct TWindowTypeRow {
 // In registration order. Rows of classes the game does not have yet are left out where they
 // stand: "MPLoader" after "GameWindow", the types after "GameUI" up to "PreLoader" before
 // "ScreenFade", the animation, diner, wardrobe and widget types between
-// "Doodle" and "LevelIntro", "LevelOver" and "ChooseRestaurant" last.
+// "Doodle" and "LevelIntro", and "ChooseRestaurant" last.
 TWindowTypeRow const kGameWindowTypes[] = {
     {"GameWindow", &TGame::ClassId},
     {"MouseShield", &TMouseShield::ClassId},
@@ -29,6 +30,7 @@ TWindowTypeRow const kGameWindowTypes[] = {
     {"TimedFade", &TTimedFade::ClassId},
     {"Doodle", &TLevelIntroDoodle::ClassId},
     {"LevelIntro", &TLevelIntro::ClassId},
+    {"LevelOver", &TLevelOver::ClassId},
 };
 
 }  // namespace

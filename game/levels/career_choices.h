@@ -1,7 +1,20 @@
-// Stand-in for the career choices, which come with the level-over screens: it reads and binds
-// nothing and applies no pick, so the scene keeps its default counter.
+// TCareerChoices: the career upgrades of the current restaurant. It reads the offers
+// ("upgrades/choices.xml" of the restaurant, "config/practice.xml" in a two-player game),
+// serves the choice screen's script with string keys and icons through six Lua globals,
+// records the player's pick in the profile, and replays every pick so far when a level is set
+// up: the functional ones on the level's objects, the decor ones on the restaurant scene.
+//
+// Choice point k is the file's "choice<k>"; the screen before the level of index L offers
+// choice point L + 1 and stores the pick as career choice L. Each pass starts from scratch.
 #pragma once
 
+#include <vector>
+
+#include "base/str.h"
+#include "files/xml_node.h"
+#include "lua/lua_bind.h"
+
+class TAutoPilot;
 class TBench;
 class TChef;
 class TDrinkStation;
@@ -9,19 +22,75 @@ class TEntertainer;
 class TOven;
 class TPodium;
 class TRestaurant;
-class TAutoPilot;
 class TYoz;
 
-class TCareerChoices {
+class TFunctionalUpgrade {
 public:
+    str mName;
+    int mNextLevel = 0;
+    std::vector<TXmlNode*> mLevels;  // owned by the document
+};
+
+// What the last functional pass set. The bench and the oven's entree are applied to their
+// objects; the waitress, the oven's timing, the chef, the drink station, the podium and the
+// entertainer take these values once their classes exist.
+struct TFunctionalValues {
+    float mSpeedMultiplier = 1.0f;
+    bool mOvenUpgraded = false;
+    float mFoodReadyTime = 0.0f;  // seconds
+    bool mDrinksOn = false;
+    float mDrinkRefreshTime = 0.0f;  // seconds
+    int mDrinkMoodPoints = 0;
+    bool mPodiumOn = false;
+    float mPodiumCharge = 0.0f, mPodiumActive = 0.0f, mPodiumDelay = 0.0f;  // seconds
+    int mPodiumMoodPoints = 0;
+    int mPodiumParties = 0;
+    int mStereoKind = -1;  // -1 no entertainer
+    float mStereoFrequency = 0.0f;
+};
+
+class TCareerChoices : public TLuaBoundObject {
+public:
+    static char const* const kPracticeFile;  // "config/practice.xml"
+
     TCareerChoices();
     ~TCareerChoices();
     TCareerChoices(TCareerChoices const&) = delete;
     TCareerChoices& operator=(TCareerChoices const&) = delete;
 
-    void EnableDecorUpgrades(TRestaurant& scene, bool atSetup);
+    // String keys and the picture for the screen.
+    str GetCurrentChoiceTitle();
+    str GetCurrentItemDescrip(int offer);
+    str GetCurrentItemLongDescrip(int offer);
+    str GetCurrentItemIcon(int offer);
+    void SetCurrentUIChoice(int offer);
+    void ActivateCurrentChoice();
+
     void EnableFunctionalUpgrades(TYoz* waitress, TDrinkStation* drinks, TPodium* podium,
                                   TOven* oven, TChef* chef, TBench* bench,
                                   TEntertainer* entertainer);
-    void SetupAIWaiter(TYoz* waitress, TAutoPilot* pilot);
+    void EnableDecorUpgrades(TRestaurant& scene, bool atSetup);
+    // Stand-in until the computer opponent exists: sets nothing up.
+    void SetupAIWaiter(TYoz* waiter, TAutoPilot* pilot) {
+        (void)waiter;
+        (void)pilot;
+    }
+
+    // The chef works at the pace of the oven: its cook time over the base cook time.
+    static float ChefSpeed(float foodReadyTime, float baseFoodReadyTime) {
+        return baseFoodReadyTime == 0.0f ? 1.0f : foodReadyTime / baseFoodReadyTime;
+    }
+
+    TXmlNode mDocument;
+    int mCurrentUIChoice;
+    std::vector<TFunctionalUpgrade> mFunctionalUpgrades;
+    TFunctionalValues mValues;
+
+private:
+    void BindLuaFunctions();
+    TXmlNode* Choices() const;
+    TXmlNode* ChoicePoint(int k) const;
+    static TXmlNode* Offer(TXmlNode* point, int offer);
+    static str Type(TXmlNode* point);
+    str Item(TXmlNode* offer, char const* what, char const* point, char const* child);
 };

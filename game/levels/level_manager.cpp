@@ -207,6 +207,13 @@ str TLevelManager::ParseLevelFile(str const& name) {
     return chosen;
 }
 
+bool TLevelManager::IsLocalLevel() const {
+    static char const kSuffix[] = "_loc";
+    size_t const n = sizeof kSuffix - 1;
+    size_t const length = mLevelFile.length();
+    return length >= n && std::strcmp(mLevelFile.c_str() + length - n, kSuffix) == 0;
+}
+
 void TLevelManager::OpenCareerFile() {
     if (!gSettings) {
         return;

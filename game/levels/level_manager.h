@@ -176,6 +176,8 @@ public:
     bool SaveLevelDefinition(str path, bool encipher);
 
     bool GetFlashLight() const { return mFlashLight; }
+    // The level was read from its localised twin (the file name with "_loc" appended).
+    bool IsLocalLevel() const;
     eAIType GetAIType() const { return mAIType; }
     ETableType GetTableType() const { return mTableType; }
     int GetTableTypeInt() { return mTableType; }

@@ -239,16 +239,15 @@ void TLevelManager::ScheduleNextGroup() {
                 v = 0;
             }
             float f = float(v) * 2.3283064e-10f;
-            // Sizes 5 and 6 at a four-seat table ask the world's seating test, which comes
-            // with the event handlers; until then they are not chosen.
-            bool world = false;
+            // Sizes 5 and 6 only where the world can seat them in every player's part.
             if (f < w[1] + w[2]) {
                 size = 3;
             } else if (f < w[1] + w[2] + w[3]) {
                 size = 4;
-            } else if (f < w[1] + w[2] + w[3] + w[4] && world) {
+            } else if (f < w[1] + w[2] + w[3] + w[4] && mWorld && mWorld->CanSitParty(5)) {
                 size = 5;
-            } else if (f < w[1] + w[2] + w[3] + w[4] + w[5] && world) {
+            } else if (f < w[1] + w[2] + w[3] + w[4] + w[5] && mWorld &&
+                       mWorld->CanSitParty(6)) {
                 size = 6;
             } else {
                 size = 4;

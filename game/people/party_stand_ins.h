@@ -13,6 +13,9 @@ class TTutorial;
 class TInteractionEffect {
 public:
     virtual ~TInteractionEffect() {}
+
+    // Where the effect plays; a table whose party leaves removes the effects at its spot.
+    TVec2 mPosition;
 };
 
 typedef std::list<TInteractionEffect*> TInteractionList;

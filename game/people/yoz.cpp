@@ -21,6 +21,7 @@
 #include "profile/settings.h"
 #include "sound/sound.h"
 #include "stations/eating_station.h"
+#include "stations/food_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/station.h"
 
@@ -97,6 +98,7 @@ TYoz::TYoz(TXmlNode* configuration, TGameData* world, bool unused, int player,
            bool opponentClothing)
     : mFoodStations(nullptr),
       mTables(nullptr),
+      mFoodTray(new TFoodTray()),
       mRefreshTask(nullptr),
       mWorld(world),
       mPlayer(player),
@@ -474,7 +476,9 @@ bool TYoz::PickupItem(ECarryables kind, int param, int extra) {
             hand.mAnimation = mCameraFlash.get();
             mCameraFlash->Play("DoAnim");
         }
-        // Food goes on her food tray, which comes with the kitchen.
+        if (kind == kCarryFood) {
+            hand.mTray = mFoodTray.get();
+        }
         return true;
     }
     return false;
@@ -600,13 +604,25 @@ IStation* TYoz::FindStation(int id, TStationList* stations) const {
             }
         }
     }
-    // Her food stations are searched next once the kitchen brings them.
+    if (mFoodStations) {
+        for (TFoodStation* station : *mFoodStations) {
+            if (station->GetStationId() == id) {
+                return station;
+            }
+        }
+    }
     return nullptr;
 }
 
 bool TYoz::ValidStation(IStation* station, TStationList* stations) const {
-    // Her food stations count as valid too once the kitchen brings them.
-    return station && Contains(stations, station);
+    if (!station) {
+        return false;
+    }
+    if (Contains(stations, station)) {
+        return true;
+    }
+    return mFoodStations && std::find(mFoodStations->begin(), mFoodStations->end(), station) !=
+                                mFoodStations->end();
 }
 
 void TYoz::ResetTables() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 
 #include <boost/shared_ptr.hpp>
 
@@ -213,6 +214,8 @@ private:
     boost::shared_ptr<TAnimatedSprite> mCameraFlash;
     boost::shared_ptr<TTexture> mProps[kNumCarryables];
     boost::shared_ptr<TTexture> mCheckmark;
+    // The tray every dish she carries is drawn on.
+    std::unique_ptr<TFoodTray> mFoodTray;
     TPathfinder mPathfinder;
     std::list<TDestination> mDestinations;
     TTask* mRefreshTask;

@@ -14,6 +14,7 @@
 #include "people/yoz.h"
 #include "people/yoz_refresh.h"
 #include "profile/settings.h"
+#include "stations/food_station.h"
 #include "stations/station.h"
 
 namespace {
@@ -186,7 +187,9 @@ void TYoz::Draw() {
             TVec2 point;
             bool drawn = ItemPoint(slot, occupied, &point);
             ++occupied;
-            // Food is drawn on her tray, which comes with the kitchen.
+            if (drawn && hand.mKind == kCarryFood && hand.mTray) {
+                hand.mTray->Draw(point, hand.mParam + 1, mState.mTableTypeFlag, hand.mExtra);
+            }
             if (!drawn || hand.mKind == kCarryFood || !hand.mProp) {
                 continue;
             }

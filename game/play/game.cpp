@@ -54,6 +54,7 @@ char const* const TGame::kPauseScript = "scripts/pause.lua";
 char const* const TGame::kIntroScript = "scripts/levelintro.lua";
 char const* const TGame::kMPIntroScript = "scripts/mplevelintro.lua";
 char const* const TGame::kCareerChoicesScript = "scripts/careerchoices.lua";
+char const* const TGame::kLevelOverScript = "scripts/levelover.lua";
 
 int TGame::mGameObjectsCreated = 0;
 
@@ -306,8 +307,11 @@ void TGame::StateIntroOpen(float) {
 void TGame::StateWaitForPeer(float dt) { UpdateWaitForLag(dt); }
 
 bool TGame::OnMessage(TMessage* message) {
-    // A quit game's end-of-game metric is recorded with the level statistics.
-    return message && message->mType == kQuitGameMessage;
+    if (!message || message->mType != kQuitGameMessage) {
+        return false;
+    }
+    RecordEndOfGameMetric(kEndQuit);
+    return true;
 }
 
 void TGame::SetGameState(int state) {
@@ -360,8 +364,11 @@ void TGame::PauseGame(bool pause) {
     }
 }
 
-// The quit metric is recorded with the level statistics.
-void TGame::QuitGame(bool) {}
+void TGame::QuitGame(bool record) {
+    if (record) {
+        RecordEndOfGameMetric(kEndQuit);
+    }
+}
 
 int TGame::GetMyPlayerNum() { return mGameData ? mGameData->mLocalPlayer : 0; }
 

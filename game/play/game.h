@@ -69,6 +69,10 @@ public:
     static unsigned const kFrameStepMs = 16;
     // Posted by the quit path of the screen scripts: the game was left before its end.
     static int const kQuitGameMessage = 1001;
+    // End kinds of the end-of-game metric.
+    static int const kEndWon = 0;
+    static int const kEndLost = 1;
+    static int const kEndQuit = 2;
 
     // Fade levels (0 clear, 1 black) and their lengths in seconds.
     static constexpr float kHalfDim = 0.5f;
@@ -88,6 +92,7 @@ public:
     static char const* const kIntroScript;      // "scripts/levelintro.lua"
     static char const* const kMPIntroScript;    // "scripts/mplevelintro.lua"
     static char const* const kCareerChoicesScript;  // "scripts/careerchoices.lua"
+    static char const* const kLevelOverScript;      // "scripts/levelover.lua"
 
     TGame();
     ~TGame() override;
@@ -142,9 +147,9 @@ public:
     bool ReachedLevelExpert();
     void StartWave(int count);
     void DoStartDirty();
+    void EnableOven(float cookTime);
     void EnableBench(float value, bool luxury);
     void EnableMaitreD(float factor);
-    void EnterLevelOver();
 
     // Input on the restaurant floor: it only queues events, except what a drag shows.
     bool OnMouseDown(TPoint const& point) override;
@@ -155,6 +160,27 @@ public:
     TJoinedTable* TryToMergeTables(TParty* party, TEatingStation* table);
     void ValidatePickedUpParties();
     void DeleteGoneParties();
+    // Queues an event of the local player stamped at time, with the next event number.
+    void QueueEvent(uint32_t type, uint32_t time, uint16_t station, uint16_t party,
+                    uint8_t detail, uint8_t seat);
+
+    // Level over and the level's statistics.
+    void EnterLevelOver();
+    void EnableCareerChoices();
+    void RecordPartyType(str typeName);
+    static str CreateMedalsStr();
+    bool LogScore();
+    void SetupLevelOverStats(TWindow* screen, bool won, bool gameOver, bool newHighScore,
+                             int money, bool unlockedNewExpert);
+    void RecordEndOfGameMetric(int endKind);
+    // The angry-party counter of a customer type name (first keyword match), or -1.
+    static int PartyTypeCounter(str typeName);
+    // A one-off level file's name without its folder and extension, as the "mplevel_" keys
+    // name it: everything up to the first "/" at or after position 4 goes, then the last
+    // four characters. A name without such a "/" or too short to lose four keeps that part.
+    static str OneOffLevelKeyName(str file);
+    // A name as a metric line may quote it: without double quotes and control characters.
+    static str MetricName(str name);
 
     // Stars (lives).
     bool UseStars();
@@ -253,10 +279,6 @@ private:
     void AddPlayTime(float dt);
     void StarRule();
     void UpdateNoticeTimers(float dt);
-    int LevelGain();
-    // Queues a local event stamped at time.
-    void QueueEvent(uint32_t type, uint32_t time, uint16_t station, uint16_t party,
-                    uint8_t detail, uint8_t seat);
     bool PickUpFromLine(TPoint const& point, int queueMaximum);
     void HoverLine(TPoint const& point, int queueMaximum);
     void DragHeldParty(TPoint const& point);

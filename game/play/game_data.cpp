@@ -15,6 +15,7 @@
 #include "levels/restaurant_info.h"
 #include "levels/restaurant_settings.h"
 #include "people/autopilot.h"
+#include "people/chef.h"
 #include "people/party.h"
 #include "people/yoz.h"
 #include "platform/platform.h"
@@ -22,7 +23,12 @@
 #include "profile/settings.h"
 #include "sound/sound.h"
 #include "stations/bench.h"
+#include "stations/counter.h"
+#include "stations/dish_cart.h"
+#include "stations/food_station.h"
+#include "stations/oven.h"
 #include "stations/table.h"
+#include "stations/ticket_station.h"
 
 namespace {
 
@@ -117,7 +123,9 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     mRestaurant = new TRestaurant();
     mRestaurant->Initialize();
 
-    // 3. Oven: absent. Chef: absent.
+    // 3.
+    mOven = new TOven;
+    mChef = new TChef;
     mState.mClosedSignPos = Location(TRestaurantSettings::kClosedSign);
     mTutorial.mGameData = this;
     mScoreManager = new TScoreManager();
@@ -144,9 +152,11 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     mTutorial.SetActive(runTutorial && !mTutorial.GetSteps().empty());
     mLevelManager->mWorld = this;
 
-    // 5. Fixed stations, in id order: dish cart, ticket station, dessert station, drink
+    // 5. Fixed stations, in id order: dish cart, ticket station; dessert station, drink
     //    station, snack station, flower station, fireplace station: absent. High-chair
     //    station, mop station: absent.
+    mDishCart = new TDishCart(Location(TRestaurantSettings::kDishCart));
+    mTicketStation = new TTicketStation(Location(TRestaurantSettings::kTicketStation));
     mBench = new TBench();
     //    Phone station, podium: absent. Scripted stations: absent.
 
@@ -182,10 +192,16 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
                                        kCentred, kTextFont, kClosedFontSize,
                                        TColor(0, 0, 0, 1));
 
-    // 12. Computer players. Counter: absent.
+    // 12. Computer players. The counter and what stands on it; the drink station joins it
+    //     once it exists.
     for (int player = 0; player < kNumPlayers; ++player) {
         mAutoPilot[player] = new TAutoPilot(player);
     }
+    mCounter = new TCounter;
+    mCounter->mRestaurant = mRestaurant;
+    mCounter->mTicketStation = mTicketStation;
+    mCounter->mChef = mChef;
+    mCounter->mFoodStations = &mFoodStations;
 }
 
 TGameData::TGameData()
@@ -237,8 +253,12 @@ void TGameData::ReadConstructionValues(TXmlNode* document) {
 
 void TGameData::ReadLevelValues(TXmlNode* document) {
     TXmlNode* globals = GlobalsNode(document);
-    // The oven takes the food-ready time once it exists.
+    mGlobals.mFoodReadyTime = 2.0f;
     ReadMs(globals, "foodReadyMS", &mGlobals.mFoodReadyTime);
+    if (mOven) {
+        mOven->SetBaseCookTime(mGlobals.mFoodReadyTime);
+        mOven->SetCookTime(mGlobals.mFoodReadyTime);
+    }
     ReadMs(globals, "closingTimeMS", &mState.mClosingTime);
     ReadInt(globals, "benchHeartBoost", &mState.mBenchHeartBoost);
     str text;
@@ -290,11 +310,36 @@ void TGameData::InitForLevel(TXmlNode* globals) {
     }
     // 7. Podium defaults: absent. The level's values.
     ReadLevelValues(globals);
-    // 8. Oven reset: absent. The bench's luxury look off.
+    // 8.
+    if (mOven) {
+        float dashPower = 0, dashLength = 0, dashAvail = 0;
+        float handLife = 0, handAvail = 0;
+        mLevelManager->GetDashBarValue(&dashPower, &dashLength, &dashAvail);
+        mLevelManager->Get4HandValue(&handLife, &handAvail);
+        mOven->Reset(dashPower, dashLength, dashAvail, handLife, handAvail);
+    }
     if (mBench) {
         mBench->Enable(mBench->mEnabled, false);
     }
-    // 9. Food stations and the ticket station: absent.
+    // 9. The food stations, rebuilt for every level, and the ticket station told of them.
+    if (places) {
+        std::list<TVec2> positions, standSpots;
+        places->GetFoodStationLocations(positions, standSpots);
+        bool perPlayer = mLevelManager->GetTableType() == 1;
+        auto stand = standSpots.begin();
+        for (TVec2 const& position : positions) {
+            if (stand == standSpots.end()) {
+                WriteDbg("Level world: a food station without a stand point is left out");
+                break;
+            }
+            mFoodStations.push_back(new TFoodStation(
+                TPoint(int32_t(position.x), int32_t(position.y)), *stand, perPlayer));
+            ++stand;
+        }
+    }
+    if (mTicketStation) {
+        mTicketStation->SetFoodStations(mOven, &mFoodStations);
+    }
     // 10.
     for (TYoz* yoz : mYoz) {
         if (yoz) {
@@ -370,12 +415,18 @@ void TGameData::ResetLevelState() {
 }
 
 void TGameData::ResetStaffAndStations() {
-    // Entertainer, bus boy, drink server, dish cart: absent.
+    // Entertainer, bus boy, drink server: absent.
+    if (mDishCart) {
+        mDishCart->Reset();
+    }
     if (mBench) {
         mBench->Reset();
     }
-    // Hostess, podium, drink station, fireplace station, flower station, phone station, chef:
+    // Hostess, podium, drink station, fireplace station, flower station, phone station:
     // absent.
+    if (mChef) {
+        mChef->Reset();
+    }
     mTutorial.Reset();
 }
 
@@ -412,7 +463,9 @@ void TGameData::ClearLevelData() {
     }
     mParties.clear();
     mLine.clear();
-    // Food stations: none exist until the kitchen comes; the list is only emptied.
+    for (auto it = mFoodStations.rbegin(); it != mFoodStations.rend(); ++it) {
+        delete *it;
+    }
     mFoodStations.clear();
     for (auto it = mInteractions.rbegin(); it != mInteractions.rend(); ++it) {
         delete *it;
@@ -432,7 +485,8 @@ TGameData::~TGameData() {
     mNoticeText = nullptr;
     TTextGraphic::Destroy(mClosedText);
     mClosedText = nullptr;
-    // Dish cart: absent.
+    delete mDishCart;
+    mDishCart = nullptr;
     for (TYoz*& yoz : mYoz) {
         delete yoz;
         yoz = nullptr;
@@ -440,13 +494,21 @@ TGameData::~TGameData() {
     // Bus boy, entertainer, hostess, drink server: absent.
     delete mLevelManager;
     mLevelManager = nullptr;
-    // Ticket, dessert, drink, snack, flower, fireplace, high-chair and mop stations: absent.
+    delete mTicketStation;
+    mTicketStation = nullptr;
+    // Dessert, drink, snack, flower, fireplace, high-chair and mop stations: absent.
     delete mBench;
     mBench = nullptr;
     // Phone station, podium: absent.
     delete mScoreManager;
     mScoreManager = nullptr;
-    // Oven, chef: absent.
+    delete mOven;
+    mOven = nullptr;
+    delete mChef;
+    mChef = nullptr;
+    // The counter only points at what the world owns.
+    delete mCounter;
+    mCounter = nullptr;
     delete mRestaurant;
     mRestaurant = nullptr;
     // Scripted stations: absent.

@@ -221,7 +221,8 @@ bool TGameData::CanSitParty(int partySize) {
         if (table->GetSeatCount() < partySize) {
             continue;
         }
-        int zone = table->mState.mZone;
+        // A table's zone counts only where the level zones its tables.
+        int zone = table->mState.mZoned ? table->mState.mZone : -1;
         if (zone != 0 && zone != 1) {
             return true;
         }

@@ -11,7 +11,11 @@
 #include "people/pathfinder.h"
 #include "people/yoz.h"
 #include "profile/settings.h"
+#include "stations/dish_cart.h"
+#include "stations/food_station.h"
+#include "stations/oven.h"
 #include "stations/table.h"
+#include "stations/ticket_station.h"
 
 namespace {
 
@@ -24,16 +28,22 @@ int Truncated(float value) { return int(value); }
 void TGameData::BuildStationList() {
     mStations.clear();
     mEatingStations.clear();
-    // 1. Ticket station at the front: absent.
+    // 1. The ticket station at the front; the tables go in front of it.
+    if (mTicketStation) {
+        mStations.push_front(mTicketStation);
+    }
     // 2. Joined tables at the front of both lists: none exist until the joined table comes.
     // 3. Tables at the front of both lists.
     for (TTable* table : mTables) {
         mStations.push_front(table);
         mEatingStations.push_front(table);
     }
-    // 4. Appended: dish cart, drink station, podium, dessert station, snack station, flower
+    // 4. Appended: dish cart; drink station, podium, dessert station, snack station, flower
     //    station, high-chair station, mop station, phone station, entertainer, fireplace
     //    station: absent.
+    if (mDishCart) {
+        mStations.push_back(mDishCart);
+    }
     // 5. Barstool stations, appended and at the front of the eating stations: none exist until
     //    the bar comes.
     // 6. The waitresses take the eating stations; the entertainer comes later.
@@ -46,7 +56,11 @@ void TGameData::BuildStationList() {
 }
 
 IStation* TGameData::FindStation(uint16_t id) {
-    // Food stations are searched first once the kitchen brings them.
+    for (TFoodStation* station : mFoodStations) {
+        if (station->GetStationId() == id) {
+            return station;
+        }
+    }
     for (IStation* station : mStations) {
         if (station->GetStationId() == id) {
             return station;
@@ -180,8 +194,10 @@ void TGameData::PickRandomEventTimes() {
     if (dashPower > 0 && gSettings) {
         dashTime = float(period + gSettings->mRandom.Rand32() % period);
     }
-    // The oven's Set4HandTime(handTime) and SetDashBarTime(dashTime): absent.
-    (void)handTime, (void)dashTime;
+    if (mOven) {
+        mOven->Set4HandTime(handTime);
+        mOven->SetDashBarTime(dashTime);
+    }
 }
 
 // Questions.

@@ -1,9 +1,9 @@
 // The game window's drawing of a level: the floor in depth order under a screen shake, the
 // layers beneath and above the HUD, and the HUD's feed and names.
 //
-// Floor objects whose classes the game does not have yet (the waitresses' helpers,
-// the counter, the bars, joined tables, the optional and scripted stations, the staff and the
-// dish cart) have their places below and join the frame there once they exist.
+// Floor objects whose classes the game does not have yet (the waitresses' helpers, the bars,
+// joined tables, the optional and scripted stations and the staff) have their places below and
+// join the frame there once they exist.
 #include "play/game.h"
 
 #include "files/string_table.h"
@@ -27,6 +27,8 @@
 #include "profile/settings.h"
 #include "sound/sound.h"
 #include "stations/bench.h"
+#include "stations/counter.h"
+#include "stations/dish_cart.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
 
@@ -108,8 +110,11 @@ void TGame::Draw() {
     TSortedCloseSign closeSign(world->mClosedSignTexture, world->mClosedText,
                                world->mState.mClosedSignPos);
     objects.push_back(&closeSign);
-    // The counter (unless it is background), the bars, the phone station (drawn at once,
-    // beneath every floor object), the optional and the scripted stations go here.
+    if (world->mCounter && !world->mCounter->mBackground) {
+        objects.push_back(world->mCounter);
+    }
+    // The bars, the phone station (drawn at once, beneath every floor object), the optional
+    // and the scripted stations go here.
     std::vector<TSortedQueueObject*> queue;
     TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
     int maximum = settings ? settings->GetQueueMaximum() : int(world->mLine.size());
@@ -160,10 +165,11 @@ void TGame::DrawBackgroundItems() {
     if (!world) {
         return;
     }
-    // Until the counter joins the floor with its dishes and cook, its art is drawn here, as
-    // background. The dish cart goes here too.
-    if (world->mRestaurant) {
-        world->mRestaurant->DrawCounter();
+    if (world->mCounter && world->mCounter->mBackground) {
+        world->mCounter->Draw();
+    }
+    if (world->mDishCart) {
+        world->mDishCart->Draw();
     }
     if (world->mBench && (world->DrawNewItems() || world->mState.mPrevStationFlags[kBenchFlag])) {
         world->mBench->Draw();
@@ -226,9 +232,15 @@ void TGame::DrawUI() {
             DrawStretched(mFlashlightFill.get(), rect, alpha);
         }
     }
-    // The ping text of an online game goes here. The level manager keeps no flag yet for a
-    // level read from its localised twin, so the "locallevel" status never shows.
-    if (mAutopilot && mStatusText && (PlatformTimer() / kStatusBlinkMs) % 2 == 1) {
+    // The ping text of an online game goes here. A level read from its localised twin says
+    // so in place of the autopilot; the two blink a second on, a second off.
+    bool const even = (PlatformTimer() / kStatusBlinkMs) % 2 == 0;
+    if (world->mLevelManager && world->mLevelManager->IsLocalLevel()) {
+        if (even && mStatusText) {
+            mStatusText->SetText(StringText("locallevel"));
+            mStatusText->Draw(kStatusRect, 1.0f, 0, 1.0f, boost::shared_ptr<TTexture>());
+        }
+    } else if (mAutopilot && mStatusText && !even) {
         mStatusText->SetText(StringText("autopilot"));
         mStatusText->Draw(kStatusRect, 1.0f, 0, 1.0f, boost::shared_ptr<TTexture>());
     }

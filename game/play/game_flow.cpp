@@ -59,10 +59,14 @@ void Slide(TWindow* window, int direction, str buttonName) {
 // The level-over panel leaves when the level-over screen is on top.
 void SlideLevelOverOut() {
     TModalWindow* top = TopModal();
-    if (top && top->GetChildWindow("leveloverwin", -1)) {
-        Slide(top->GetChildWindow("overbackground", -1), -1, "");
+    TWindow* screen = top ? top->GetChildWindow("leveloverwin", -1) : nullptr;
+    TWindow* panel = screen ? screen->GetChildWindow("overbackground", -1) : nullptr;
+    if (panel && panel != top) {
+        Slide(panel, -1, "");
     }
 }
+
+unsigned PlatformTime() { return TPlatform::GetInstance() ? TPlatform::GetInstance()->Timer() : 0; }
 
 bool TutorialActive(TGameData* world) { return world && world->mTutorial.IsActive(); }
 
@@ -177,6 +181,9 @@ void TGame::StartLevelFlow() {
 }
 
 void TGame::UpdateLevelIntroOut(float dt) {
+    if (!mGameData) {
+        return;
+    }
     float& t = mGameData->mState.mStateTime;
     t += dt;
     if (t <= kIntroOutSeconds) {
@@ -206,6 +213,9 @@ void TGame::StartGamePlay() {
 }
 
 void TGame::UpdateFadeOut(float dt) {
+    if (!mGameData) {
+        return;
+    }
     PauseGame(false);
     float& t = mGameData->mState.mStateTime;
     t += dt;
@@ -348,6 +358,9 @@ void TGame::EndOfRestaurant() {
 }
 
 void TGame::UpdateFadeIn(float dt) {
+    if (!mGameData) {
+        return;
+    }
     float& t = mGameData->mState.mStateTime;
     t += dt;
     bool restarted = mGameData->mState.mRestarted;
@@ -368,6 +381,9 @@ void TGame::EnterGameOverText() {
 }
 
 void TGame::UpdateGameOverText(float dt) {
+    if (!mGameData) {
+        return;
+    }
     float& t = mGameData->mState.mStateTime;
     t += dt;
     SetFade(std::min(kHalfDim, t / kGameOverDivisor));
@@ -376,8 +392,17 @@ void TGame::UpdateGameOverText(float dt) {
     }
 }
 
-// The level-over screens themselves (and the two-player result) come with the level over.
+// The two-player result comes with the two-player game.
 void TGame::EnterGameOver() {
+    if (gSettings && !gSettings->MultiPlayerGame(true)) {
+        TModalWindow* modal = OpenModalScript(kLevelOverScript);
+        bool logged = false;
+        if (gSettings->GetCurrentGameModeInt() == TSettings::kEndlessMode) {
+            logged = LogScore();
+            RecordEndOfGameMetric(kEndLost);
+        }
+        SetupLevelOverStats(modal, false, true, logged, 0, false);
+    }
     if (TModalWindow* top = TopModal()) {
         Slide(top->GetChildWindow("overbackground", -1), 1, "");
     }
@@ -385,7 +410,7 @@ void TGame::EnterGameOver() {
     SetFade(kHalfDim);
     SetGameState(kStateLevelOverOpen);
     if (mGameData) {
-        mGameData->mState.mGameOverStamp = TPlatform::GetInstance() ? TPlatform::GetInstance()->Timer() : 0;
+        mGameData->mState.mGameOverStamp = PlatformTime();
     }
 }
 
@@ -455,13 +480,17 @@ void TGame::DoLevelIntro() {
     if (!mGameData || !gSettings) {
         return;
     }
+    EnableCareerChoices();
     TGameData* world = mGameData;
     TLevelManager* levels = world->mLevelManager;
+    // 1. The career choices take effect here once they exist. 2.
+    DoStartDirty();
+    // 3.
     if (levels && levels->GetFlashLight() && world->mRestaurant) {
         world->mRestaurant->EnableFlashlightMode(true);
     }
     SetUINames(false);
-    world->mState.mGameOverStamp = TPlatform::GetInstance() ? TPlatform::GetInstance()->Timer() : 0;
+    world->mState.mGameOverStamp = PlatformTime();
 
     TModalWindow* modal =
         OpenModalScript(gSettings->MultiPlayerGame(true) ? kMPIntroScript : kIntroScript);
@@ -514,6 +543,9 @@ str TGame::GetIntroExpert() {
 }
 
 void TGame::UpdateCareerChoicesIn(float dt) {
+    if (!mGameData) {
+        return;
+    }
     float& t = mGameData->mState.mStateTime;
     t += dt;
     if (t <= kCareerChoicesInSeconds) {

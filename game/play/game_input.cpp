@@ -15,6 +15,7 @@
 #include "profile/settings.h"
 #include "stations/bench.h"
 #include "stations/eating_station.h"
+#include "stations/food_station.h"
 #include "stations/station.h"
 #include "ui/modal_window.h"
 #include "ui/window_manager.h"
@@ -76,7 +77,11 @@ bool TGame::CheckStationClicks(TPoint const& point) {
     TTutorial* tutorial = &world->mTutorial;
     uint8_t detail = 0;
     uint32_t const when = GameClock() + uint32_t(world->GetNextClickDelay());
-    // 1. Food stations first: they come with the kitchen.
+    // 1. Food stations first.
+    if (IStation* food = FirstHit(world->mFoodStations, player, point, tutorial, &detail)) {
+        QueueEvent(TGameEvent::kStationClick, when, food->GetStationId(), 0, detail, 0);
+        return true;
+    }
     // 2.
     IStation* station = FirstHit(world->mStations, player, point, tutorial, &detail);
     if (!station) {
@@ -244,8 +249,8 @@ bool TGame::OnMouseMove(TPoint const& point) {
     }
     // 2. Hover only.
     int const player = world->mLocalPlayer;
-    // The food stations come first once the kitchen brings them.
-    if (FirstHit(world->mStations, player, point, &world->mTutorial, nullptr)) {
+    if (FirstHit(world->mFoodStations, player, point, &world->mTutorial, nullptr) ||
+        FirstHit(world->mStations, player, point, &world->mTutorial, nullptr)) {
         SetCursor(TCursor::click);
         return false;
     }

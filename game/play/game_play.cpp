@@ -12,10 +12,12 @@
 #include "levels/restaurant.h"
 #include "levels/restaurant_settings.h"
 #include "people/autopilot.h"
+#include "people/chef.h"
 #include "people/customer_animations.h"
 #include "people/party.h"
 #include "people/yoz.h"
 #include "people/ram_animation.h"
+#include "people/yoz.h"
 #include "play/game.h"
 #include "play/game_data.h"
 #include "platform/platform.h"
@@ -23,9 +25,13 @@
 #include "profile/settings.h"
 #include "sound/sound.h"
 #include "stations/bench.h"
+#include "stations/dish_cart.h"
 #include "stations/eating_station.h"
+#include "stations/food_station.h"
 #include "stations/game_lua_api.h"
+#include "stations/oven.h"
 #include "stations/table.h"
+#include "stations/ticket_station.h"
 #include "ui/window_manager.h"
 
 namespace {
@@ -49,6 +55,11 @@ enum EPlayActivity {
     kActivityLocalTutorial = 6,
     kActivityLocalTwoPlayer = 7,
 };
+
+// Parties and tables take the tutorial only while it runs (a null one means none runs).
+TTutorial* RunningTutorial(TGameData* world) {
+    return world->mTutorial.IsActive() ? &world->mTutorial : nullptr;
+}
 
 bool Replaying() { return gSettings && gSettings->mReplaying; }
 
@@ -133,13 +144,30 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
             st.mBumpCooldown -= dt;
         }
     }
-    // 10. Staff and kitchen (bus boy, entertainer, hostess, drink server, oven, food
-    //     stations): they come with their stations.
+    // 10. Staff and kitchen: the bus boy, entertainer, hostess and drink server come with
+    //     their classes; then the oven, then the food stations.
+    if (world->mOven) {
+        world->mOven->Update(dt, world->mFoodStations, RunningTutorial(world));
+    }
+    for (TFoodStation* station : world->mFoodStations) {
+        station->Update(dt);
+    }
     // 11.
     bool walkedOut = UpdateTableParties(dt);
-    // 12. The scene; the other stations come with their classes.
+    // 12. The scene and the stations; the drink, dessert, snack, flower, high-chair, mop
+    //     and phone stations come before the ticket station, and the fireplace and podium
+    //     after the dish cart, with their classes. The chef goes last.
     if (world->mRestaurant) {
         world->mRestaurant->Update(dt);
+    }
+    if (world->mTicketStation) {
+        world->mTicketStation->Update(dt, world->mYoz, world->mLocalPlayer);
+    }
+    if (world->mDishCart) {
+        world->mDishCart->Update(dt, world->mYoz, world->mLocalPlayer);
+    }
+    if (world->mChef) {
+        world->mChef->Update(dt, world->mOven);
     }
     // 13.
     walkedOut = UpdateLine(dt) || walkedOut;
@@ -280,7 +308,7 @@ void TGame::UpdateRandomEvents(float dt) {
                 if (!table->mState.mSpilled && (table->mParty || table->mState.mDirty)) {
                     unsigned roll = gSettings->mRandom.Rand32() % 100;
                     if (st.mShakeSpill > float(roll)) {
-                        // The spill itself comes with the service at the table.
+                        table->DoSpill();
                     }
                 }
             }
@@ -331,16 +359,28 @@ bool TGame::UpdateTableParties(float dt) {
     std::list<TEatingStation*> stations = world->mEatingStations;
     for (TEatingStation* station : stations) {
         TParty* party = station->mParty;
+        str const type = party ? party->mType.graphicType : str("");
         int result = station->Update(dt, world->mEatingStations, world->mYoz,
                                      &world->mFoodStations, world->mScoreManager,
-                                     &world->mTutorial, &world->mInteractions, mop, dessert,
+                                     RunningTutorial(world), &world->mInteractions, mop, dessert,
                                      penalty, world->mLocalPlayer);
         if (result == 1 || result == 2) {
             world->PartyLeftTable(party, station);
         }
         if (result == 2) {
-            // The party type's statistic comes with the level statistics; the food station
-            // and oven cancels come with the kitchen; bars with the bar.
+            RecordPartyType(type);
+            // Bars come with the bar. The dish of a party that left angry is not served any
+            // more.
+            int table = station->GetTableNumber();
+            for (TFoodStation* food : world->mFoodStations) {
+                if (food->IsActive() && food->GetTable() == table) {
+                    food->CancelOrder();
+                    break;
+                }
+            }
+            if (world->mOven) {
+                world->mOven->CancelOrder(table);
+            }
             StarRule();
             walkedOut = true;
         }
@@ -360,7 +400,8 @@ bool TGame::UpdateLine(float dt) {
         // The next party is taken first, so that this one can leave the line.
         auto next = std::next(it);
         if (!party->Update(dt, nullptr, world->mEatingStations, world->mScoreManager,
-                           &world->mTutorial, world->mInteractions, false, dessert)) {
+                           RunningTutorial(world), world->mInteractions, false, dessert)) {
+            RecordPartyType(party->mType.graphicType);
             if (party->mState.mOnBench && world->mBench) {
                 world->mBench->mOccupied = false;
             }
@@ -525,55 +566,6 @@ void TGame::AdvanceGameState(float dt) {
     }
 }
 
-int TGame::LevelGain() {
-    TGameData* world = mGameData;
-    TScoreManager* score = world ? world->mScoreManager : nullptr;
-    if (!score) {
-        return 0;
-    }
-    return score->GetScore(0) - score->mState.mLevelStartScore[0];
-}
-
-namespace {
-
-// The level's score by computer-opponent type; false for a type without one.
-bool OpponentScore(TGameData* world, int* out) {
-    TScoreManager* score = world->mScoreManager;
-    TLevelManager* levels = world->mLevelManager;
-    if (!score || !levels) {
-        return false;
-    }
-    int gain0 = score->GetScore(0) - score->mState.mLevelStartScore[0];
-    int gain1 = score->GetScore(1) - score->mState.mLevelStartScore[1];
-    switch (levels->GetAIType()) {
-    case 0:
-        *out = gain0;
-        return true;
-    case 1:
-        *out = gain0 + gain1;
-        return true;
-    case 2:
-        *out = gain0 - gain1;
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
-
-bool TGame::ReachedLevelGoal() {
-    int score = 0;
-    return mGameData && OpponentScore(mGameData, &score) &&
-           score >= mGameData->mLevelManager->GetCurrentGoal();
-}
-
-bool TGame::ReachedLevelExpert() {
-    int score = 0;
-    return mGameData && OpponentScore(mGameData, &score) &&
-           score >= mGameData->mLevelManager->GetCurrentExpert();
-}
-
 void TGame::StartWave(int count) {
     TGameData* world = mGameData;
     if (!world) {
@@ -590,6 +582,30 @@ void TGame::StartWave(int count) {
         }
         delay += kWaveDelayStep;
         ++n;
+    }
+}
+
+void TGame::DoStartDirty() {
+    TGameData* world = mGameData;
+    TLevelManager* levels = world ? world->mLevelManager : nullptr;
+    if (!levels || !levels->GetStartDirty()) {
+        return;
+    }
+    bool mop = levels->mHasMopStation;
+    for (TTable* table : world->mTables) {
+        table->MakeDirty(mop);
+    }
+    // The bars' stools follow the tables once bars exist.
+}
+
+void TGame::EnableOven(float cookTime) {
+    TGameData* world = mGameData;
+    if (!world || !world->mOven) {
+        return;
+    }
+    world->mOven->SetCookTime(cookTime);
+    if (world->mChef) {
+        world->mChef->ChangeSpeed(world->mOven->GetSpeedFactor());
     }
 }
 
@@ -612,14 +628,5 @@ void TGame::EnableMaitreD(float factor) {
     }
     if (world->mLevelManager) {
         world->mLevelManager->mState.mLineFactor = factor;
-    }
-}
-
-// Stand-in until the level-over screen exists: the level stops and waits in state 12.
-void TGame::EnterLevelOver() {
-    PauseGame(true);
-    if (mGameData) {
-        mGameData->mGameState = kStateLevelOverOpen;
-        mGameData->mState.mStateTime = 0;
     }
 }

@@ -8,6 +8,7 @@
 #include "levels/restaurant_info.h"
 #include "profile/settings.h"
 #include "profile/settings_keys.h"
+#include "online/hiscores.h"
 #include "profile/stand_ins.h"
 
 char const* const kLastLevelStr = "lastlevel";

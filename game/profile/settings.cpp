@@ -10,6 +10,7 @@
 #include "levels/level_manager.h"
 #include "levels/restaurant_info.h"
 #include "platform/platform.h"
+#include "online/hiscores.h"
 #include "profile/stand_ins.h"
 #include "profile/settings_keys.h"
 

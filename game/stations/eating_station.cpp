@@ -70,23 +70,6 @@ TEatingStation::~TEatingStation() {
     delete mFlowerEffect;
 }
 
-bool TEatingStation::ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial* tutorial,
-                                      unsigned char detail) {
-    (void)yoz, (void)score, (void)tutorial, (void)detail;
-    return false;
-}
-
-int TEatingStation::Update(float dt, TTableList& tables, TYoz** waitresses,
-                           std::list<TFoodStation*>* foodStations, TScoreManager* score,
-                           TTutorial* tutorial, TInteractionList* interactions,
-                           bool spillsPossible, bool dessertsPossible, int leavePenalty,
-                           int localPlayer) {
-    (void)dt, (void)tables, (void)waitresses, (void)foodStations, (void)score, (void)tutorial;
-    (void)interactions, (void)spillsPossible, (void)dessertsPossible, (void)leavePenalty;
-    (void)localPlayer;
-    return 0;
-}
-
 // Chairs.
 
 void TEatingStation::CreateChairs(boost::shared_ptr<TAnimatedTexture> info, str chairFolder,
@@ -153,6 +136,7 @@ void TEatingStation::AdoptParty(int player, TParty* party, TScoreManager* score)
         }
         if (mFlowerEffect && mFlowerEffect->GetScript()) {
             mFlowerEffect->GetScript()->DoLuaString("gEmitParticles=true", -1, 0);
+            mFlowerShower = true;
         }
         party->HeartBoost(mState.mFlowerBoost, true);
         SetFlowers(false);

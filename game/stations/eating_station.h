@@ -90,8 +90,8 @@ public:
     void Draw() override {}
     TPoint GetStandingSpot() override { return mStandSpot; }
     TPoint GetCheckmarkSpot() override { return mCheckmarkSpot; }
-    // The service at the table comes with the kitchen; until then a visit does nothing
-    // (false, as when no rule applies).
+    // The first service rule that matches acts (eating_station_service.cpp); false when none
+    // applies.
     bool ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial* tutorial,
                           unsigned char detail) override;
     void SaveState(TStateList& records) override;
@@ -181,11 +181,23 @@ public:
     // After a restore: the saved party becomes the seated one again when it still exists.
     void ResolvePartiesFromState(std::list<TParty*>* parties);
 
-    // The per-frame service comes with the kitchen; until then nothing happens (0).
+    // Once per step: 0 nothing happened, 1 the party left, 2 it left angry. waitresses holds
+    // two slots, either may be null.
     int Update(float dt, TTableList& tables, TYoz** waitresses,
                std::list<TFoodStation*>* foodStations, TScoreManager* score, TTutorial* tutorial,
                TInteractionList* interactions, bool spillsPossible, bool dessertsPossible,
                int leavePenalty, int localPlayer);
+
+    // The table's dirt, check, spill and high chairs.
+    void MopupSpill(TYoz* yoz, TScoreManager* score);
+    // Nothing while a spill lies there already.
+    void DoSpill();
+    // A level that starts with dirty tables; the spill shows at once, silently.
+    void MakeDirty(bool withSpill);
+    // The party pays; the player gets its tip.
+    void ClearCheck(int player);
+    void ClearPlates();
+    void PlaceHighChair(eCustomerColors colour);
 
     TEatingStationState mState;
     TParty* mParty;
@@ -217,6 +229,9 @@ public:
     std::vector<uint32_t> mReservationTimes;
     // Null when the effect is missing.
     TLuaParticleSystem* mFlowerEffect;
+    // A shower of the effect is running (flowers were used); not part of a snapshot, like
+    // the particles.
+    bool mFlowerShower = false;
     std::set<TEatingStation*> mHidingPartners;
 
     // Art and sounds; any of them may be missing.
@@ -233,6 +248,11 @@ public:
     boost::shared_ptr<TTexture> mDessertPlates[kNumDessertPlates];
 
 private:
+    void UpdateFlowerEffect(float dt);
+    void PlayServiceSound(int sound);
+    // At the score bubble point, above the table.
+    void Score(TScoreManager* score, int player, int action);
+    bool PickUpDishes(TYoz* yoz, TScoreManager* score, TTutorial* tutorial);
     void LoadMarks();
     void LoadTableArt(str artFolder);
     void LoadNumberAndSounds();

@@ -103,8 +103,7 @@ void TGameLuaAPI::StartShake() {
         }
         unsigned roll = gSettings->mRandom.Rand32() % 100u;
         if (mGameData->mState.mShakeSpill > float(roll)) {
-            // Stand-in until the service at the table exists: there the table spills
-            // (TEatingStation::DoSpill).
+            table->DoSpill();
         }
     }
 }

@@ -207,7 +207,9 @@ TEST(Pictures, NamedPicturesExist) {
                                       "ui/hud/ui_single_story_expert-bar",
                                       "ui/hud/ui_single_endless_goal-bar",
                                       "ui/hud/ui_single_story_base",
-                                      "ui/hud/ui_single_endless_base"};
+                                      "ui/hud/ui_single_endless_base",
+                                      "ui/hud/compete_dial",
+                                      "ui/hud/lives_star"};
     for (int look = 1; look <= 4; ++look) {
         for (int seats : {2, 4, 6}) {
             names.push_back(R + "tables/table" + std::to_string(look) + "_" +

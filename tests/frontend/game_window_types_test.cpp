@@ -15,7 +15,8 @@ class GameTypesTest : public qztest::WindowTest {};
 TEST_F(GameTypesTest, TheTypesOfTheGamesClassesAreRegistered) {
     RegisterGameWindowTypes();
     for (char const* name :
-         {"GameWindow", "MouseShield", "ScreenFade", "TimedFade", "Doodle", "LevelIntro"}) {
+         {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "ScreenFade",
+          "TimedFade", "Doodle", "LevelIntro", "LevelOver"}) {
         EXPECT_NE(Script()->GetWindowType(name), 0) << name;
     }
 }

@@ -48,12 +48,15 @@ TEST_F(LevelManagerTest, CareerLevelsReadTheirFileOrItsLocalTwin) {
     struct Case {
         int index;
         char const* goal;
-    } const cases[] = {{0, "100"}, {2, "333"}, {3, "400"}};
+        bool local;
+    } const cases[] = {{0, "100", false}, {2, "333", true}, {3, "400", false}};
     for (Case const& c : cases) {
         mSettings->SetCurrentLevel(c.index);
         LM manager(LM::kCareer);
         ASSERT_TRUE(manager.GetLevelNode()) << c.index;
         EXPECT_EQ(S(manager.GetLevelValue("goal")), c.goal) << c.index;
+        // The game says so while such a level is played.
+        EXPECT_EQ(manager.IsLocalLevel(), c.local) << c.index;
     }
 }
 

@@ -4,6 +4,7 @@
 // hands, power-ups, pause, idle choices and snapshots; her entry in the game's Lua state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "platform/platform.h"
 #include "play/game_data.h"
 #include "sound/sound.h"
+#include "stations/food_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
 #include "support/test_display.h"
@@ -286,6 +288,43 @@ TEST_F(Waitress, AQueuedStationNoLongerInTheListsEmptiesTheQueue) {
     EXPECT_TRUE(a.mArrivals.empty());
     EXPECT_TRUE(b.mArrivals.empty());
     EXPECT_EQ(yoz.mState.mCurrentStation, -1);
+}
+
+TEST_F(Waitress, AFoodStationIsOneOfHersAndItsDishGoesOnHerTray) {
+    TGameData& world = World();
+    TYoz& yoz = Yoz();
+    ASSERT_FALSE(world.mFoodStations.empty());
+    TFoodStation* food = world.mFoodStations.back();
+    // Food stations are not in the level's station list, only in hers.
+    EXPECT_EQ(std::find(world.mStations.begin(), world.mStations.end(), food),
+              world.mStations.end());
+    EXPECT_TRUE(yoz.ValidStation(food, &world.mStations));
+    EXPECT_EQ(yoz.FindStation(food->GetStationId(), &world.mStations), food);
+    TFoodStation stray(TPoint(430, 132), TVec2(430, 196), false);
+    EXPECT_FALSE(yoz.ValidStation(&stray, &world.mStations));
+    EXPECT_EQ(yoz.FindStation(stray.GetStationId(), &world.mStations), nullptr);
+
+    // Clicked with a dish for table 4 on it: she walks there and takes it on her tray.
+    food->PlaceOrder(0, 4, 1);
+    world.HandleStationClickEvent(0, food->GetStationId(), 0);
+    ASSERT_EQ(yoz.GetNextDestination(), food);
+    ASSERT_GT(WalkOut(yoz), 0);
+    EXPECT_EQ(yoz.mState.mCurrentStation, food->GetStationId());
+    EXPECT_FALSE(food->IsActive());
+    TYoz::THandState const& hand = yoz.mState.mHands[0];
+    EXPECT_EQ(hand.mKind, kCarryFood);
+    EXPECT_EQ(hand.mParam, 4);
+    EXPECT_EQ(hand.mExtra, 1);
+    EXPECT_NE(hand.mTray, nullptr);
+    // Other items have no tray; a drop moves the tray down with its dish.
+    yoz.DropItem(kCarryFood, 4, nullptr);
+    ASSERT_TRUE(yoz.PickupItem(kCarryTicket, 2, -1));
+    ASSERT_TRUE(yoz.PickupItem(kCarryFood, 3, -1));
+    EXPECT_EQ(yoz.mState.mHands[0].mTray, nullptr);
+    yoz.DropItem(kCarryTicket, 2, nullptr);
+    EXPECT_EQ(yoz.mState.mHands[0].mKind, kCarryFood);
+    EXPECT_EQ(yoz.mState.mHands[0].mTray, hand.mTray);
+    EXPECT_EQ(yoz.mState.mHands[1].mTray, nullptr);
 }
 
 TEST_F(Waitress, AStationClickedThreeTimesIsVisitedThreeTimesInARow) {

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "play/draw_rules.h"
+#include "play/sorted_draw.h"
 
 namespace {
 
@@ -167,6 +169,41 @@ TEST_F(GoalMeter, ZeroDivisorsReadAsAFullMeter) {
     Step(0, 0, 0);
     EXPECT_TRUE(meter.expertPhase);
     EXPECT_FLOAT_EQ(meter.angle, 0.0f);
+}
+
+// Records its id when drawn.
+class TProbeObject : public TSortedObject {
+public:
+    TProbeObject(int id, int value, std::vector<int>* log) : mId(id), mValue(value), mLog(log) {}
+    int GetSortValue() override { return mValue; }
+    void Draw() override { mLog->push_back(mId); }
+
+    int mId;
+    int mValue;
+    std::vector<int>* mLog;
+};
+
+TEST(SortedDraw, SmallerSortValuesDrawFirstAndTiesKeepTheirOrderEveryFrame) {
+    int const values[] = {5, 1, 5, -3, 5, 1, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+    std::vector<TProbeObject> probes;
+    std::vector<int> log;
+    for (int i = 0; i < int(sizeof values / sizeof values[0]); ++i) {
+        probes.emplace_back(i, values[i], &log);
+    }
+    std::vector<int> expected = {3, 1, 5, 0, 2, 4};
+    for (int i = 6; i < int(probes.size()); ++i) {
+        expected.push_back(i);
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        // Rebuilt every frame in the same order, as the level's list is.
+        std::vector<TSortedObject*> objects;
+        for (TProbeObject& probe : probes) {
+            objects.push_back(&probe);
+        }
+        log.clear();
+        SortAndDrawObjects(objects);
+        EXPECT_EQ(log, expected) << "frame " << frame;
+    }
 }
 
 }  // namespace

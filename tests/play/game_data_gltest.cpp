@@ -21,13 +21,19 @@
 #include "lua/script.h"
 #include "people/customer_animations.h"
 #include "people/customer_settings.h"
+#include "people/chef.h"
 #include "people/party.h"
 #include "people/ram_animation.h"
 #include "platform/platform.h"
 #include "play/game_data.h"
 #include "stations/bench.h"
+#include "stations/counter.h"
+#include "stations/dish_cart.h"
+#include "stations/food_station.h"
+#include "stations/oven.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
+#include "stations/ticket_station.h"
 #include "support/asset_files.h"
 #include "support/test_display.h"
 #include "support/test_support.h"
@@ -154,28 +160,65 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
                                                   ? TLevelManager::kEndless
                                                   : TLevelManager::kCareer);
         EXPECT_EQ(world.mLevelManager->mWorld, &world);
+        ASSERT_TRUE(world.mOven);
+        ASSERT_TRUE(world.mChef);
+        ASSERT_TRUE(world.mDishCart);
+        ASSERT_TRUE(world.mTicketStation);
+        ASSERT_TRUE(world.mCounter);
+        EXPECT_EQ(world.mCounter->mTicketStation, world.mTicketStation);
+        EXPECT_EQ(world.mCounter->mChef, world.mChef);
+        EXPECT_EQ(world.mCounter->mFoodStations, &world.mFoodStations);
         world.InitForLevel(&mGlobals);
         ASSERT_FALSE(world.mTables.empty());
+        // The tables in front of the ticket station, the dish cart first of the rest.
+        std::vector<IStation*> stations = Reversed(world.mTables);
+        stations.push_back(world.mTicketStation);
+        stations.push_back(world.mDishCart);
         EXPECT_EQ(std::vector<IStation*>(world.mStations.begin(), world.mStations.end()),
-                  Reversed(world.mTables));
+                  stations);
         EXPECT_EQ(std::vector<IStation*>(world.mEatingStations.begin(),
                                          world.mEatingStations.end()),
                   Reversed(world.mTables));
-        // Ids follow construction order, and the game's Lua state heard of every one.
+        // One food station for each place the restaurant gives, told to the ticket station.
+        std::list<TVec2> positions, stands;
+        TRestaurantSettings::GetInstance()->GetFoodStationLocations(positions, stands);
+        ASSERT_FALSE(positions.empty());
+        ASSERT_EQ(world.mFoodStations.size(), positions.size());
+        EXPECT_EQ(world.mTicketStation->mFoodStations, &world.mFoodStations);
+        EXPECT_EQ(world.mTicketStation->mOven, world.mOven);
+        EXPECT_EQ(At(world.mFoodStations.front()->mLocation),
+                  At(TPoint(int(positions.front().x), int(positions.front().y))));
+        // Ids follow construction order: the dish cart, the ticket station, the tables, then
+        // the food stations; the game's Lua state heard of every one.
         std::vector<int> ids;
+        ids.push_back(world.mDishCart->GetStationId());
+        ids.push_back(world.mTicketStation->GetStationId());
         for (TTable* table : world.mTables) {
             ids.push_back(table->GetStationId());
         }
+        for (TFoodStation* food : world.mFoodStations) {
+            ids.push_back(food->GetStationId());
+        }
         std::vector<int> expected;
-        for (size_t i = 0; i < world.mTables.size(); ++i) {
+        for (size_t i = 0; i < ids.size(); ++i) {
             expected.push_back(int(i));
         }
         EXPECT_EQ(ids, expected);
         EXPECT_EQ(LuaIds("created"), expected);
-        EXPECT_EQ(world.FindStation(0), world.mTables.front());
+        EXPECT_EQ(world.FindStation(2), world.mTables.front());
+        int firstFood = int(2 + world.mTables.size());
+        EXPECT_EQ(world.FindStation(uint16_t(firstFood)), world.mFoodStations.front());
         EXPECT_EQ(world.FindStation(uint16_t(expected.size())), nullptr);
+        // Destruction: the tables, the food stations back to front, the dish cart, then the
+        // ticket station.
+        std::vector<int> gone(expected.begin() + 2, expected.begin() + firstFood);
+        for (int id = int(expected.size()) - 1; id >= firstFood; --id) {
+            gone.push_back(id);
+        }
+        gone.push_back(0);
+        gone.push_back(1);
         mWorld.reset();
-        EXPECT_EQ(LuaIds("destroyed"), expected);
+        EXPECT_EQ(LuaIds("destroyed"), gone);
     }
 }
 
@@ -195,10 +238,12 @@ TEST_F(GameData, ANewLevelReplacesTheTablesAndRecordsItsLayoutFromTheWorld) {
     size_t first = world.mTables.size();
     world.InitForLevel(&mGlobals);
     ASSERT_EQ(world.mTables.size(), first);
-    // The second set of tables took the next ids.
-    EXPECT_EQ(world.mTables.front()->GetStationId(), uint16_t(first));
-    EXPECT_EQ(world.FindStation(0), nullptr);
-    EXPECT_EQ(world.mStations.size(), first);
+    // The second set of tables and food stations took the next ids.
+    size_t food = world.mFoodStations.size();
+    EXPECT_EQ(world.mTables.front()->GetStationId(), uint16_t(2 + first + food));
+    EXPECT_EQ(world.FindStation(2), nullptr);
+    EXPECT_EQ(world.FindStation(uint16_t(2 + first)), nullptr);
+    EXPECT_EQ(world.mStations.size(), first + 2);
 
     TLevelManager& level = *world.mLevelManager;
     level.RecordLevelLayout(0);
@@ -363,7 +408,7 @@ TEST_F(GameData, GlobalValuesAndTheirDefaults) {
         "<closingTimeMS>4500</closingTimeMS><benchHeartBoost>2</benchHeartBoost>"
         "<benchPatienceMultiplier>0.5</benchPatienceMultiplier><drinkRefreshMS>1250"
         "</drinkRefreshMS><warmthDurationMS>1500.5</warmthDurationMS>"
-        "<warmthRange>42.5</warmthRange></globals></dataroot>");
+        "<warmthRange>42.5</warmthRange><foodReadyMS>3500</foodReadyMS></globals></dataroot>");
     TXmlNode given;
     given.ParseFile("config/global.xml");
     TGameData& world = Build();
@@ -381,7 +426,9 @@ TEST_F(GameData, GlobalValuesAndTheirDefaults) {
     EXPECT_FLOAT_EQ(values.mWarmthRange, 42.5f);
     EXPECT_FLOAT_EQ(values.mFlowerRefreshTime, 10.0f);
     EXPECT_FLOAT_EQ(values.mWarmthReactDelay, 0.8f);
-    EXPECT_FLOAT_EQ(values.mFoodReadyTime, 2.0f);
+    EXPECT_FLOAT_EQ(values.mFoodReadyTime, 3.5f);
+    EXPECT_FLOAT_EQ(tuned.mOven->GetBaseCookTime(), 3.5f);
+    EXPECT_FLOAT_EQ(tuned.mOven->GetCookTime(), 3.5f);
     EXPECT_FLOAT_EQ(values.mHighChairPatience, 1.0f);
 
     // A later level without the values keeps the ones read before.
@@ -390,6 +437,9 @@ TEST_F(GameData, GlobalValuesAndTheirDefaults) {
     EXPECT_FLOAT_EQ(tuned.mState.mClosingTime, 4.5f);
     EXPECT_EQ(tuned.mState.mBenchHeartBoost, 2);
     EXPECT_FLOAT_EQ(tuned.mBench->mPatience, 0.5f);
+    // The food-ready time has its own default instead.
+    EXPECT_FLOAT_EQ(tuned.mOven->GetBaseCookTime(), 2.0f);
+    EXPECT_FLOAT_EQ(tuned.mOven->GetCookTime(), 2.0f);
 
     // Without a document: every default, and one line saying so.
     mWorld.reset();
@@ -414,6 +464,14 @@ TEST_F(GameData, PowerUpTimesDrawOnlyForTheLevelsPowerUps) {
     Case const cases[] = {{0, 0, 0}, {5, 0, 1}, {0, 2, 1}, {5, 2, 2}};
     TGameData& world = Build();
     world.InitForLevel(&mGlobals);
+    // The level's power-up values reach the oven at the level start.
+    float power = 0, length = 0, avail = 0, life = 0, handAvail = 0;
+    world.mLevelManager->GetDashBarValue(&power, &length, &avail);
+    world.mLevelManager->Get4HandValue(&life, &handAvail);
+    EXPECT_FLOAT_EQ(world.mOven->mState.mDashPower, power);
+    EXPECT_FLOAT_EQ(world.mOven->mState.mDashAvail, avail);
+    EXPECT_FLOAT_EQ(world.mOven->mState.mHandLife, life);
+    unsigned period = TGameData::EventPeriod(world.mLevelManager->mState.mTotalTime, false);
     for (Case const& c : cases) {
         SCOPED_TRACE(c.draws);
         world.mLevelManager->Set4HandValue(c.handLife, 1);
@@ -424,6 +482,12 @@ TEST_F(GameData, PowerUpTimesDrawOnlyForTheLevelsPowerUps) {
         }
         world.PickRandomEventTimes();
         EXPECT_EQ(mSettings->mRandom.Rand32(), expected.Rand32());
+        // The oven gets its times: one period plus a draw below it, or 0 for never.
+        for (float t : {world.mOven->mState.m4HandTime, world.mOven->mState.mDashBarTime}) {
+            EXPECT_TRUE(t == 0 || (t >= float(period) && t < float(2 * period))) << t;
+        }
+        EXPECT_EQ(world.mOven->mState.m4HandTime != 0, c.handLife > 0);
+        EXPECT_EQ(world.mOven->mState.mDashBarTime != 0, c.dashPower > 0);
     }
 }
 
@@ -445,10 +509,9 @@ TEST_F(GameData, AShakeSetsTheFlagAndRollsForSpillsOnlyWithAMop) {
         api->StartShake();
         EXPECT_TRUE(world.mState.mShaking);
         EXPECT_EQ(mSettings->mRandom.Rand32(), expected.Rand32());
-        if (!mop) {
-            for (TTable* table : world.mTables) {
-                EXPECT_EQ(table->mState.mSpilled, 0);
-            }
+        // With a mop the occupied table spills (a spill chance of 100 always wins).
+        for (TTable* table : world.mTables) {
+            EXPECT_EQ(table->mState.mSpilled, mop && table == world.mTables.front() ? 1 : 0);
         }
         api->EndShake();
         EXPECT_FALSE(world.mState.mShaking);

@@ -230,7 +230,7 @@ TEST_F(GameFlow, TheIntroCardSlidesInOverTheHalfDimmedGameAndPlayBeginsWhenItLea
         Step();
         ++steps;
     }
-    EXPECT_EQ(steps, (height + 30 + 19) / 20);
+    EXPECT_EQ(steps, (height + 30 + 20) / 20);
     EXPECT_TRUE(Shown(button));
     EXPECT_EQ(world->mGameState, TGame::kStateIntroOpen);
     EXPECT_EQ(gSettings->mInterfaceClock.GetTime(), interfaceTime);
@@ -240,7 +240,7 @@ TEST_F(GameFlow, TheIntroCardSlidesInOverTheHalfDimmedGameAndPlayBeginsWhenItLea
     TMessage again(TMessage::kButtonPress, "letsplay", nullptr);
     EXPECT_FALSE(card->OnMessage(&again));
     steps = StepUntilTop(TGame::kGameModalName);
-    EXPECT_EQ(steps, (height + 30 + 19) / 20);
+    EXPECT_EQ(steps, (height + 30 + 20) / 20);
     // Intro open: the next step resumes the clock; then the dimming clears in 0.5 s.
     Step();
     EXPECT_EQ(world->mGameState, TGame::kStateIntroOut);
@@ -264,6 +264,11 @@ TEST_F(GameFlow, DeactivationAndThePauseButtonOpenThePauseScreenOverAFrozenGame)
     gSettings->mGameClock.SetTime(125400);
     EXPECT_EQ(game->GetGameSeconds(), 5);
     EXPECT_EQ(game->GetGameMinutes(), 2);
+
+    // A quit game's message is the game's; others are not.
+    TMessage quit(TGame::kQuitGameMessage, "", nullptr), other(1002, "", nullptr);
+    EXPECT_TRUE(game->OnMessage(&quit));
+    EXPECT_FALSE(game->OnMessage(&other));
 
     mManager->PostWindowMessage(new TMessage(TPauseListener::kDeactivatedMessage, "", nullptr));
     Send(TEvent::kIdle);
@@ -305,6 +310,18 @@ TEST_F(GameFlow, DeactivationAndThePauseButtonOpenThePauseScreenOverAFrozenGame)
     EXPECT_EQ(TopName(), TGame::kGameModalName);
     Step();
     EXPECT_GT(gSettings->mInterfaceClock.GetTime(), interfaceTime);
+
+    // "quit" leaves the game for the screen that opened it.
+    mTimer.Advance(100);
+    Click(pauseButton);
+    Send(TEvent::kIdle);
+    ASSERT_EQ(TopName(), TGame::kPauseScript);
+    mTimer.Advance(100);
+    Click(mManager->GetTopModalWindow()->GetChildWindow("quit", -1));
+    Send(TEvent::kIdle);
+    EXPECT_EQ(mManager->GetTopModalWindow(), mScreen);
+    Send(TEvent::kIdle);
+    EXPECT_FALSE(TGame::IsGameStillOpen());
 }
 
 TEST_F(GameFlow, ARestartFadesOutInOneSecondAndBackToHalfInHalfASecond) {
@@ -332,6 +349,57 @@ TEST_F(GameFlow, ARestartFadesOutInOneSecondAndBackToHalfInHalfASecond) {
     EXPECT_EQ(world->mGameState, TGame::kStateIntroOpen);
     EXPECT_TRUE(world->mState.mRestarted);
     EXPECT_EQ(gSettings->GetCurrentLevel(), 0);
+}
+
+TEST_F(GameFlow, ARestartOfALaterLevelStaysAtHalfDimmingIntoTheCareerChoices) {
+    gSettings->SetCurrentLevel(3);
+    TGame* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(StepUntilTop(TGame::kCareerChoicesScript, 40), 33);
+    mManager->PopModal(TGame::kCareerChoicesScript);
+    PlayThroughIntro(game);
+    TGameData* world = game->GetGameData();
+    Lua("RestartLevel()");
+    for (int i = 0; i < 63 + 32; ++i) {
+        Step();
+    }
+    ASSERT_EQ(world->mGameState, TGame::kStateCareerChoicesIn);
+    EXPECT_FLOAT_EQ(Fade(game), 0.5f);
+    // No lighter frame before the choices open over the half-dimmed restaurant.
+    for (int i = 0; i < 31; ++i) {
+        Step();
+        EXPECT_FLOAT_EQ(Fade(game), 0.5f) << i;
+    }
+    Step();
+    EXPECT_EQ(TopName(), TGame::kCareerChoicesScript);
+    EXPECT_FLOAT_EQ(Fade(game), 0.5f);
+}
+
+TEST_F(GameFlow, FromTheLevelOverScreenItsPanelSlidesAwayBeforeTheFadeOut) {
+    TGame* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    PlayThroughIntro(game);
+    // As the level over opens: the game paused, its screen with the panel on top.
+    game->PauseGame(true);
+    TModalWindow* over = new TModalWindow();
+    over->SetName("scripts/levelover.lua");
+    mManager->PushModal(over);
+    mManager->DoLuaString(over, "MakeDialog({ Bitmap({ name = 'leveloverwin', w = 800, h = 600, "
+                                "Bitmap({ name = 'overbackground', x = 160, y = 100, "
+                                "image = 'images/dialog_panel.png' }) }) })");
+    TWindow* panel = over->GetChildWindow("overbackground", -1);
+    ASSERT_NE(panel, nullptr);
+    Lua("GoToNextLevel()");
+    EXPECT_EQ(game->GetGameData()->mGameState, TGame::kStateFadeOut);
+    int steps = StepUntilTop(TGame::kGameModalName, 100);
+    EXPECT_EQ(steps, (100 + int(panel->GetWindowHeight()) + 20) / 20);
+    // The fade out begins once the game is on top again, from where the pause left the
+    // clock.
+    EXPECT_EQ(Fade(game), 0.0f);
+    Step();
+    EXPECT_EQ(Fade(game), 0.0f);
+    Step();
+    EXPECT_NEAR(Fade(game), 0.016f, 1e-5f);
 }
 
 TEST_F(GameFlow, TheNextLevelFadesInFullyThenTheCareerChoicesComeIn) {
@@ -371,7 +439,7 @@ TEST_F(GameFlow, TheNextLevelFadesInFullyThenTheCareerChoicesComeIn) {
         Step();
     }
     Picture("game_career_choices.png");
-    Click(mManager->GetTopModalWindow()->GetChildWindow("careerchoicesdone", -1));
+    Click(mManager->GetTopModalWindow()->GetChildWindow("choose", -1));
     ASSERT_GE(StepUntilTop(TGame::kGameModalName), 0);
     // Choices open, then intro due: the card of a regular level shows its numbers.
     ASSERT_EQ(StepUntilTop(TGame::kIntroScript, 3), 2);

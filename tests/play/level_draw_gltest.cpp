@@ -321,6 +321,34 @@ TEST_F(LevelDraw, TheLineGivesTwoObjectsPerPartyUpToTheQueueMaximum) {
     for (TSortedQueueObject* object : made) {
         delete object;
     }
+
+    // In the level's line: a party with a reserved table shows the sign beside its hearts,
+    // also while the other player holds it.
+    TParty* reserved = parties[0].get();
+    reserved->mState.mLocation = TPoint(620, 430);
+    reserved->mState.mHeartSpot = TPoint(610, 400);
+    world->mLine.push_back(reserved);
+    std::vector<TColor32> plain = Picture();
+    reserved->mState.mReservation = 0;
+    std::vector<TColor32> sign = Picture("level_line_reservation.png");
+    reserved->mState.mPickedUp = true;
+    std::vector<TColor32> held = Picture();
+    world->mLine.clear();
+    auto changed = [&](std::vector<TColor32> const& frame, int x0, int x1) {
+        int n = 0;
+        for (int yy = 385; yy < 415; ++yy) {
+            for (int xx = x0; xx < x1; ++xx) {
+                n += !Same(At(frame, xx, yy), At(plain, xx, yy), 10);
+            }
+        }
+        return n;
+    };
+    // The sign stands right of the heart spot; the hearts run left of it.
+    EXPECT_EQ(changed(plain, 630, 670), 0);
+    EXPECT_GT(changed(sign, 630, 670), 100);
+    EXPECT_GT(changed(held, 630, 670), 100);
+    EXPECT_EQ(changed(sign, 570, 610), 0) << "the hearts are drawn with or without the sign";
+    EXPECT_GT(changed(held, 570, 610), 50) << "the held party's hearts are gone";
 }
 
 TEST_F(LevelDraw, TheFlashlightDarkensAroundTheMouseBeneathTheHud) {
@@ -429,6 +457,16 @@ TEST_F(LevelDraw, TheCareerPanelShowsGoalLevelLivesAndBlinksTheLastLife) {
     mHud->Update(0, 0, 0, 1000, 1500, 4, 1, 0);
     EXPECT_TRUE(Shown("livesicon_0"));
     EXPECT_FALSE(Shown("livesicon_1"));
+
+    // Without its HUD the game window feeds and names nothing.
+    std::string const shown = HudText("scoreval1");
+    game->OrphanChild(mHud);
+    game->GetGameData()->mScoreManager->mState.mScore[0] += 77;
+    game->UpdateUI(0.5f);
+    game->SetUINames(false);
+    EXPECT_EQ(HudText("scoreval1"), shown);
+    mManager->SafeDestroyWindow(mHud);
+    mHud = nullptr;
 }
 
 // Against the computer: the needle, the names and the exchanged sides.
@@ -481,6 +519,33 @@ TEST_F(LevelDraw, TheDuelPanelTurnsTheNeedleAndSwapsSidesForPlayerOne) {
     EXPECT_EQ(avatar1->GetDrawFlags(), 0u);
     Picture("level_duel_player1.png");
     gSettings->SetMultiplayer("single");
+}
+
+// The endless panels: one player's with its own picture, and the shared score of two.
+TEST_F(LevelDraw, TheEndlessPanelsBuildTheirWindows) {
+    TGame* game = OpenGame();
+    ASSERT_TRUE(game && mHud);
+    TGameData* world = game->GetGameData();
+    mHud->SetupForLevel(false, true, false, world);
+    EXPECT_TRUE(mHud->mMeterShown);
+    TImage* base = TWindow::GetCast<TImage>(mHud->GetChildWindow("singlebase", -1));
+    ASSERT_TRUE(base && base->GetTexture());
+    EXPECT_NE(std::string(base->GetTexture()->GetName().c_str()).find("ui_single_endless_base"),
+              std::string::npos)
+        << base->GetTexture()->GetName().c_str();
+    for (char const* name : {"scoreval1", "goal", "openclosed", "level", "livesicon_4"}) {
+        EXPECT_NE(mHud->GetChildWindow(name, -1), nullptr) << name;
+    }
+    Picture("level_endless_panel.png");
+
+    mHud->SetupForLevel(true, true, false, world);
+    EXPECT_TRUE(mHud->mCombinedScore);
+    EXPECT_EQ(mHud->GetChildWindow("singlebase", -1), nullptr);
+    for (char const* name :
+         {"scoreval1", "playername1", "playername2", "playerhead2", "livesicon_0"}) {
+        EXPECT_NE(mHud->GetChildWindow(name, -1), nullptr) << name;
+    }
+    EXPECT_EQ(mHud->GetChildWindow("compete_dial", -1), nullptr);
 }
 
 // A HUD whose panel function is missing keeps no panel windows; only the gauges move.

@@ -35,6 +35,7 @@
 #include "play/game_data.h"
 #include "play/game_ui.h"
 #include "profile/settings.h"
+#include "stations/food_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
 #include "support/manual_timer.h"
@@ -329,6 +330,27 @@ TEST_F(WaitressDraw, SheWalksInHerFacingsAndCarriesAtHerHands) {
     EXPECT_LT(bubble.top, lone.BoundingBox().top);
     EXPECT_NEAR(Centre(bubble).x, lone.mState.mPosition.x, 3.0f);
     lone.mState.mSpeechTime = 0;
+
+    // A dish rides on her tray in its hand: without the tray the same pose lacks just that.
+    ASSERT_TRUE(lone.PickupItem(kCarryFood, 4, -1));
+    lone.SetupUpperAnim(false);
+    lone.UploadToVRAM();
+    TFrame dish = Drawn([&] { lone.Draw(); }, "waitress_tray.png");
+    TFoodTray* tray = lone.mState.mHands[1].mTray;
+    ASSERT_NE(tray, nullptr);
+    lone.mState.mHands[1].mTray = nullptr;
+    TFrame noTray = Drawn([&] { lone.Draw(); });
+    lone.mState.mHands[1].mTray = tray;
+    ASSERT_TRUE(lone.ItemPoint(1, 1, &p));
+    TRect trayBox = Differences(noTray, dish);
+    ASSERT_LE(trayBox.left, trayBox.right);
+    EXPECT_TRUE(trayBox.left <= p.x && p.x <= trayBox.right && trayBox.top <= p.y &&
+                p.y <= trayBox.bottom)
+        << p.x << "," << p.y;
+    ASSERT_TRUE(tray->mTrayTextures[0]);
+    // The tray's art has a soft transparent rim.
+    EXPECT_GE(trayBox.right - trayBox.left, int(tray->mTrayTextures[0]->GetWidth()) * 3 / 4);
+    lone.DropItem(kCarryFood, 4, nullptr);
 
     // With four items the third and fourth move by (7, -3).
     TYoz& four = *dolls[6];

@@ -46,7 +46,7 @@ TEST_F(ProfileTest, FirstStartWithAnEmptyStore) {
     EXPECT_EQ(S(s->GetMainMenuScript()), "scripts/mainmenu_sp.lua");
     EXPECT_FLOAT_EQ(s->mDrawScale, 1.0f);
     EXPECT_TRUE(s->mUseOwnDiner);
-    EXPECT_TRUE(s->mHiscores->mFlag);
+    EXPECT_TRUE(s->mHiscores->mData->mSaveEnabled);
     EXPECT_FALSE(TSettings::MultiplayerEnabled());
     EXPECT_TRUE(TSettings::IsMacintoshBuild());
     EXPECT_FALSE(s->UseMyWaiter());
@@ -73,7 +73,7 @@ TEST_F(ProfileTest, ANewPlayerGetsEveryKeyAndSurvivesARestart) {
     EXPECT_EQ(S(s->GetPlayerGUID()), guid);
     EXPECT_EQ(OnDisk("curuser", -1), "0");
     EXPECT_EQ(OnDisk("startupuser", -1), guid);
-    EXPECT_EQ(s->mHiscores->mProperties[TQzHiscores::kUserName], str("Ann"));
+    EXPECT_EQ(s->mHiscores->mData->mPlayer, str("Ann"));
 
     // The next player copies the current player's sound keys, not the defaults.
     s->mPrefs->SetInt("soundlevel", 300, 0, false);
@@ -309,7 +309,7 @@ TEST_F(ProfileTest, ChangingTheBuildKindClearsEveryPlayerAndTheGlobalSettings) {
     EXPECT_EQ(OnDisk("globalprefs", -1), "");
     EXPECT_EQ(OnDisk("firstpeekbuild", -1), "1");
     EXPECT_EQ(s->mHighScoreMode, TSettings::kLocalScores);
-    EXPECT_FALSE(s->mHiscores->mFlag);
+    EXPECT_FALSE(s->mHiscores->mData->mSaveEnabled);
     s->CreateNewUser("Bob");
     s->SetGlobalStrSetting("colour", "green");
     // The same kind again keeps them.
@@ -375,7 +375,7 @@ TEST_F(ProfileTest, TheGlobalSettingsDocument) {
 
 TEST_F(ProfileTest, GameStateAndTheHiscoreTable) {
     TSettings* s = Create();
-    auto table = [s] { return S(s->mHiscores->mProperties[TQzHiscores::kGameModeTable]); };
+    auto table = [s] { return S(s->mHiscores->mData->mTableId); };
     EXPECT_EQ(table(), "zarnoby-pellmoor_career");
 
     s->SetCurrentGameMode(1);

@@ -13,6 +13,7 @@
 #include "levels/restaurant_info.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
+#include "online/hiscores.h"
 #include "profile/stand_ins.h"
 #include "sound/sound_manager.h"
 #include "support/manual_timer.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "files/file.h"
+#include "graphics/qz_mini_vec_draw.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "platform/sdl/platform_data.h"
@@ -23,7 +24,15 @@ TTestPlatform::TTestPlatform() {
     folders.mUser = mRoot.Join("user");
     folders.mCommon = mRoot.Join("common");
     folders.mDesktop = mRoot.Join("desktop");
-    mPlatform.reset(new TPlatform(new TPlatformData(folders, &mTimer)));
+    mData = new TPlatformData(folders, &mTimer);
+    mPlatform.reset(new TPlatform(mData));
+}
+
+void TTestPlatform::AddRasteriser() {
+    if (!mData->mVecDraw) {
+        mData->mVecDraw = new TQzMiniVecDraw();
+        mData->mVecDraw->Calibrate();
+    }
 }
 
 TTestPlatform::~TTestPlatform() {

@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 
 class TPlatform;
+class TPlatformData;
 
 namespace qztest {
 
@@ -29,11 +30,15 @@ public:
     static void Rescan();
 
     TPlatform* Get() const { return mPlatform.get(); }
+    // Gives the platform its calibrated glyph rasteriser, so that text is drawn; needs a
+    // display and no frame in progress.
+    void AddRasteriser();
 
 private:
     TempDir mRoot;
     std::string mOldCwd;
     ManualTimer mTimer;
+    TPlatformData* mData = nullptr;
     std::unique_ptr<TPlatform> mPlatform;
 };
 

@@ -1,0 +1,87 @@
+-- The level-over card: the waitress's result picture, the level's statistics, the expert
+-- badge and the buttons that lead on. The game fills the texts and slides the panel in; the
+-- card counts the statistics in and shows the buttons that fit the result.
+require("scripts/ui.lua")
+
+local function Label(name, label, x, y, w, h, size, flags)
+    return Text({
+        name = name,
+        x = x, y = y, w = w, h = h,
+        label = label,
+        font = { kTextFont, size, kCharcoal },
+        flags = flags or (kHAlignLeft + kVAlignCenter),
+        padding = 3,
+    })
+end
+
+-- A row of the statistics: its caption on the left, the value (which flies in) on the right.
+local function Statistic(name, caption, captionName, y)
+    return Group({
+        Label(captionName, caption, 200, y, 170, 34, 19),
+        Label(name, "#", 370, y, 86, 34, 22, kHAlignRight + kVAlignCenter),
+    })
+end
+
+MakeDialog({
+    LevelOver({
+        name = "leveloverwin",
+        x = 0, y = 0, w = 800, h = 600,
+        Bitmap({
+            name = "overbackground",
+            x = 160, y = 30,
+            image = "images/intro_panel.png",
+            alpha = true,
+            Text({
+                name = "title",
+                x = 0, y = 2, w = 480, h = 64,
+                label = OutlinedLabel("LEVELOVER_TITLE", kDeepTerracotta, 2),
+                font = { kTextFont, 30, kCream },
+                flags = kHAlignCenter + kVAlignCenter,
+            }),
+            -- The game gives the level's number; its caption stands before it.
+            Label("levelcaption", "LEVELOVER_LEVEL", 36, 86, 202, 28, 20,
+                  kHAlignRight + kVAlignCenter),
+            Label("level", "#", 246, 86, 198, 28, 20),
+            Bitmap({ name = "yozwin", x = 24, y = 118, image = "ui/levelover_win.png", alpha = true }),
+            Bitmap({ name = "yozlose", x = 24, y = 118, image = "ui/levelover_lose.png", alpha = true }),
+            Statistic("served", "LEVELOVER_SERVED", "servedstr", 124),
+            Statistic("lost", "LEVELOVER_LOST", "loststr", 160),
+            Statistic("levelscore", "LEVELOVER_LEVELSCORE", "levelscorestr", 196),
+            Statistic("score", "LEVELOVER_TOTAL", "scorestr", 232),
+            -- Money is not earned in this game: its caption stays empty and its value hidden.
+            Label("levelmoneystr", "#", 200, 270, 170, 30, 19),
+            Label("levelmoney", "#", 370, 270, 86, 30, 19),
+            Bitmap({ name = "expert", x = 76, y = 196, image = "ui/expert_badge.png", alpha = true }),
+            Label("experttext", "#<b>" .. GetString("LEVELOVER_EXPERT") .. "</b>", 200, 270, 256,
+                  30, 19),
+            Label("levelinfo", "#", 36, 322, 408, 72, 18, kHAlignCenter + kVAlignCenter),
+            Label("expertunlocked", "#<b>" .. GetString("LEVELOVER_EXPERTUNLOCKED") .. "</b>",
+                  36, 392, 408, 26, 18, kHAlignCenter + kVAlignCenter),
+            Label("highscoretext", "#<b>" .. GetString("LEVELOVER_NEWBEST") .. "</b>", 36, 404,
+                  236, 56, 19, kHAlignCenter + kVAlignCenter),
+            -- The hiscore screen comes later; until then the button only shows the new best.
+            DialogButton("highscorebutton", "LEVELOVER_HISCORES", 278, 402, {}),
+            DialogButton("continue", "LEVELOVER_CONTINUE", 155, 466, {
+                default = true,
+                command = function()
+                    -- A newly opened expert level is announced before the game goes on.
+                    if GetUnlockedNewExpert() and not gExpertAnnounced then
+                        gExpertAnnounced = true
+                        EnableWindow("expertunlocked", true)
+                        return
+                    end
+                    GoToNextLevel()
+                end,
+            }),
+            DialogButton("tryagain", "LEVELOVER_TRYAGAIN", 60, 466, {
+                command = function() RestartLevel() end,
+            }),
+            -- The level's own metric line is written: the game closes without another.
+            DialogButton("quit", "LEVELOVER_QUIT", 250, 466, {
+                command = function() PopModal("scripts/game.lua") end,
+            }),
+        }),
+    }),
+})
+gExpertAnnounced = false
+EnableWindow("expertunlocked", false)

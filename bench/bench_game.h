@@ -1,0 +1,64 @@
+// The game window on the demo, for the benchmarks that open it as the title screen does
+// (DoModal of "scripts/game.lua"): the demo platform's window manager with the game's window
+// types, the game's Lua interface and the restaurant catalogue; null without an X display.
+#pragma once
+
+#include "bench_demo.h"
+
+#include "base/event.h"
+#include "frontend/game_window_types.h"
+#include "frontend/ui_utilities.h"
+#include "levels/restaurant_info.h"
+#include "play/game.h"
+#include "stations/game_lua_api.h"
+#include "ui/modal_window.h"
+#include "ui/screen.h"
+#include "ui/window_manager.h"
+#include "ui/window_script.h"
+
+namespace qzbench {
+
+inline TWindowManager* GameManager(char const* name) {
+    static TPlatform* sPlatform = DemoPlatform(name);
+    static TSettings* sProfile = sPlatform ? DemoProfile() : nullptr;
+    static TWindowManager* sManager = nullptr;
+    if (sProfile && !sManager) {
+        sManager = sPlatform->GetWindowManager();
+        if (!sManager->GetScreen()) {
+            TScreen* screen = new TScreen();
+            sManager->SetScreen(screen);
+            screen->SetWindowSize(800, 600);
+        }
+        TGameLuaAPI::CreateInstance();
+        RegisterGameWindowTypes();
+        UIUtilities::RegisterUtilities();
+        TRestaurantInfo::GetInstance()->ParseRestaurants();
+    }
+    return sManager;
+}
+
+inline void Idle(TWindowManager* manager) {
+    TEvent idle(TEvent::kIdle, 0, TPoint(0, 0), 0);
+    manager->HandleEvent(&idle);
+}
+
+// Opens the game at a career level of the demo restaurant; null when the script built none.
+inline TGame* OpenGame(TWindowManager* manager, int level) {
+    gSettings->SetCurrentGameMode(TSettings::kCareerMode);
+    gSettings->SetLevelMode(TSettings::kRegularLevels);
+    gSettings->SetCurrentRestaurantByName("prehistoric");
+    gSettings->SetCurrentLevel(level);
+    manager->GetScript()->DoLuaString("return function() DoModal('scripts/game.lua') end", -1, 0);
+    TWindow* modal = manager->GetTopModalWindow();
+    return modal ? TWindow::GetCast<TGame>(modal->GetChildWindow(TGame::kGameWindowName, -1))
+                 : nullptr;
+}
+
+// Closes the game as its scripts do, so that DoModal returns and the script is free again.
+inline void CloseGame(TWindowManager* manager) {
+    manager->PopModal(TGame::kGameModalName);
+    Idle(manager);
+    manager->ClearDestroyedWindows();
+}
+
+}  // namespace qzbench
