@@ -1,11 +1,13 @@
 // The play step drives the computer players on the demo's game screen under Xvfb: the local
 // player's while the autopilot switch is on, a computer opponent's once a party was seated or
-// after 30 s of play, never while a replay runs; and the opponent's name is the HUD's.
+// after 30 s of play, never while a replay runs; the opponent's name is the HUD's; and the
+// first level played by the computer alone.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "files/file.h"
@@ -28,7 +30,9 @@
 #include "play/game_data.h"
 #include "play/game_event.h"
 #include "play/game_ui.h"
+#include "play/score_manager.h"
 #include "profile/settings.h"
+#include "stations/eating_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
 #include "support/manual_timer.h"
@@ -231,6 +235,51 @@ TEST_F(AutoPilotPlay, TheOpponentsNameIsPlayerOnesComputerPlayers) {
     world->mAutoPilot[1]->mName = "Marla";
     EXPECT_EQ(std::string(game->GetUserName(true).c_str()), "Marla");
     EXPECT_EQ(std::string(game->GetUserName(false).c_str()), "Kim");
+}
+
+}  // namespace
+
+namespace {
+
+// The level's schedule played for 96 s of game time at 32-ms steps by the computer alone: every
+// party it brings is seated, served and pays or walks out, and none is left anywhere.
+TEST_F(AutoPilotPlay, OnItsOwnTheWaitressSeatsServesAndClearsOnTheFirstLevel) {
+    TGame* game = OpenGame();
+    ASSERT_TRUE(game);
+    TGameData* world = game->GetGameData();
+    world->mTutorial.SetActive(false);
+    game->StartGamePlay();
+    gSettings->mReplaying = false;
+    game->mAutopilot = true;
+    std::set<TParty*> seated, served, paid, angry;
+    for (int i = 0; i < 3000; ++i) {
+        game->UpdatePlay(0.032f, 32);
+        for (TEatingStation* table : world->mEatingStations) {
+            if (TParty* party = table->mParty) {
+                seated.insert(party);
+                int state = party->mState.mState;
+                if (state >= kStateEating) {
+                    served.insert(party);
+                }
+                if (state == kStatePaying) {
+                    paid.insert(party);
+                }
+            }
+        }
+        for (TParty* party : world->mParties) {
+            if (party->mState.mState == kStateLeavingAngry) {
+                angry.insert(party);
+            }
+        }
+    }
+    int created = int(world->mLevelManager->mState.mPartiesCreated);
+    EXPECT_GE(created, 2);
+    EXPECT_EQ(int(paid.size() + angry.size()), created);
+    EXPECT_GE(paid.size(), 2u);
+    EXPECT_EQ(served.size(), paid.size());
+    EXPECT_TRUE(world->mLine.empty());
+    EXPECT_TRUE(world->mParties.empty());
+    EXPECT_GT(world->mScoreManager->mState.mScore[0], 0);
 }
 
 }  // namespace
