@@ -7,6 +7,7 @@
 
 #include "base/event.h"
 #include "frontend/game_window_types.h"
+#include "frontend/lua_functions.h"
 #include "frontend/ui_utilities.h"
 #include "levels/restaurant_info.h"
 #include "play/game.h"
@@ -32,6 +33,7 @@ inline TWindowManager* GameManager(char const* name) {
         TGameLuaAPI::CreateInstance();
         RegisterGameWindowTypes();
         UIUtilities::RegisterUtilities();
+        BindGameLuaGlobals();
         TRestaurantInfo::GetInstance()->ParseRestaurants();
     }
     return sManager;

@@ -25,6 +25,7 @@
 
 #include "base/event.h"
 #include "frontend/game_window_types.h"
+#include "frontend/lua_functions.h"
 #include "frontend/screen_fade.h"
 #include "frontend/ui_utilities.h"
 #include "graphics/animated_sprite.h"
@@ -82,6 +83,7 @@ TWindowManager* Manager() {
         TGameLuaAPI::CreateInstance();
         RegisterGameWindowTypes();
         UIUtilities::RegisterUtilities();
+        BindGameLuaGlobals();
         TCustomerSettings::LoadCustomerColors();
         TRestaurantInfo::GetInstance()->ParseRestaurants();
     }

@@ -4,7 +4,8 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/score_draw_bench
 // The CPU column is the main thread's time per frame; the GL driver's threads are not in it.
 // Frames with bubbles only, coins only and neither split the cost; BM_BubbleLayout measures
-// the ten layouts alone, without drawing.
+// the ten layouts alone, without drawing; BM_ScoreLayerFrameSpansDrawnAs compares the ways the
+// GL back-end can draw the text's spans.
 #include <benchmark/benchmark.h>
 
 #include "bench_demo.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "graphics/display_handler.h"
 #include "graphics/renderer.h"
 #include "graphics/text_graphic.h"
 #include "graphics/texture.h"
@@ -28,14 +30,8 @@ constexpr unsigned kHeight = 600;
 // The one platform of the binary; null without a display.
 TPlatform* Platform() { return qzbench::DemoPlatform("score_draw_bench"); }
 
-void BM_ScoreLayerFrame(benchmark::State& state) {
-    if (!Platform()) {
-        state.SkipWithError("no X display: run under xvfb-run");
-        return;
-    }
+void ScoreLayerFrames(benchmark::State& state, int bubbles, int coins) {
     TScoreManager manager;
-    int const bubbles = int(state.range(0));
-    int const coins = int(state.range(1));
     for (int i = 0; i < bubbles; ++i) {
         // Chains of every length, so that no two bubbles share a text.
         manager.ScoreAction(0, TScoreManager::kActionFood, float(60 + (i % 5) * 160),
@@ -59,11 +55,39 @@ void BM_ScoreLayerFrame(benchmark::State& state) {
     state.counters["coins"] = double(manager.mCoins.size());
 }
 
+void BM_ScoreLayerFrame(benchmark::State& state) {
+    if (!Platform()) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    ScoreLayerFrames(state, int(state.range(0)), int(state.range(1)));
+}
+
 BENCHMARK(BM_ScoreLayerFrame)
     ->Args({10, 5})
     ->Args({10, 0})
     ->Args({0, 5})
     ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The full layer with the text's spans drawn each way the GL back-end has: 0 as lines, 1 as
+// rectangles, 2 as images (the default).
+void BM_ScoreLayerFrameSpansDrawnAs(benchmark::State& state) {
+    if (!Platform()) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    TDisplayHandler* handler = TDisplayHandler::GetInstance();
+    TDisplayHandler::ESpanDrawing was = handler->GetSpanDrawing();
+    handler->SetSpanDrawing(TDisplayHandler::ESpanDrawing(state.range(0)));
+    ScoreLayerFrames(state, 10, 5);
+    handler->SetSpanDrawing(was);
+}
+
+BENCHMARK(BM_ScoreLayerFrameSpansDrawnAs)
+    ->Arg(TDisplayHandler::kSpansAsLines)
+    ->Arg(TDisplayHandler::kSpansAsRectangles)
+    ->Arg(TDisplayHandler::kSpansAsImages)
     ->Unit(benchmark::kMillisecond);
 
 // The layout alone: the ten bubbles' texts set one after the other on the shared graphic.

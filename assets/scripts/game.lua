@@ -96,6 +96,10 @@ function MakeMultiplayerEndlessUI()
     PlayersUI({ LivesIcons(98, 48) })
 end
 
+-- While a level is open, closing the window asks first; the title screen switches it off
+-- again when the game's modal has closed.
+AllowQuitCofirm(true)
+
 MakeDialog({
     GameWindow({
         name = "maingamewindow",

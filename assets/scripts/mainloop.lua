@@ -1,5 +1,8 @@
--- The front end: the main menu until it closes, then the end of the program.
+-- The front end: the title screen, with the menu's music, until the player quits.
+require("scripts/ui.lua")
+
 return function()
-    DoMainWindow("scripts/mainmenu.lua")
+    PlayMainMenuMusic()
+    DoMainWindow("scripts/title.lua")
     PostMessage(CreateNamedMessage(kQuitNow, "quit"))
 end

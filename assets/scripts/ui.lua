@@ -57,3 +57,10 @@ end
 function SmallButton(name, label, x, y, extra)
     return StyledButton("small_button", kDeepPlum, 130, 37, 18, name, label, x, y, extra)
 end
+
+-- What the game's own Lua texts call on the way back from a level. The restaurant map comes
+-- later: until then the title screen, which stays open below the game, shows again.
+DefaultStyle = DefaultStyle or {}
+ComicStyle = ComicStyle or {}
+
+LaunchMapScreen = LaunchMapScreen or function(withMovie) end

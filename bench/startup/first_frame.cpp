@@ -2,9 +2,12 @@
 // options, finds the program's top-level window on the X display by its _NET_WM_PID, and polls
 // the window's pixels every millisecond until some pixel of its middle band is not black. It
 // prints the milliseconds from launch to that poll, then ends the program (SIGTERM, and SIGKILL
-// when it is still there two seconds later).
+// when it is still there two seconds later). With --idle, it first lets the program sit for
+// that many seconds more and prints, after the time, the processor time the program used in
+// them as a percentage of one core; --settle starts those seconds that long after the first
+// picture (a full-screen start fades in over its first frames).
 //
-//   startup_first_frame [--timeout SECONDS] COMMAND [ARGUMENTS...]
+//   startup_first_frame [--timeout SECONDS] [--settle SECONDS] [--idle SECONDS] COMMAND ...
 //
 // Exit status 0 with the time on standard output; 1 with a message on standard error when the
 // program ends or the timeout passes first, or there is no X display.
@@ -105,17 +108,53 @@ void EndChild(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+// User and system time of the process so far, in clock ticks; -1 when it cannot be read.
+long long CpuTicks(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    FILE* file = std::fopen(path, "r");
+    if (!file) {
+        return -1;
+    }
+    char line[1024];
+    size_t n = std::fread(line, 1, sizeof line - 1, file);
+    std::fclose(file);
+    line[n] = 0;
+    // The name in parentheses may hold blanks: the fields are counted after its end.
+    char const* at = std::strrchr(line, ')');
+    if (!at) {
+        return -1;
+    }
+    unsigned long long utime = 0, stime = 0;
+    if (std::sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                    &stime) != 2) {
+        return -1;
+    }
+    return (long long)(utime + stime);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double timeout = 30;
+    double idle = 0;
+    double settle = 0;
     int first = 1;
-    if (argc > 2 && std::strcmp(argv[1], "--timeout") == 0) {
-        timeout = std::atof(argv[2]);
-        first = 3;
+    for (; first + 1 < argc; first += 2) {
+        double* option = std::strcmp(argv[first], "--timeout") == 0  ? &timeout
+                         : std::strcmp(argv[first], "--idle") == 0   ? &idle
+                         : std::strcmp(argv[first], "--settle") == 0 ? &settle
+                                                                     : nullptr;
+        if (!option) {
+            break;
+        }
+        *option = std::atof(argv[first + 1]);
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: %s [--timeout SECONDS] COMMAND [ARGUMENTS...]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--timeout SECONDS] [--settle SECONDS] [--idle SECONDS] "
+                     "COMMAND [ARGUMENTS...]\n",
+                     argv[0]);
         return 1;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -159,7 +198,24 @@ int main(int argc, char** argv) {
             window = FindWindow(display, pid, pidAtom);
         }
         if (window && BandLit(display, window)) {
-            std::printf("%.1f\n", Now() - start);
+            double shown = Now() - start;
+            if (idle <= 0) {
+                std::printf("%.1f\n", shown);
+                status = 0;
+                break;
+            }
+            usleep(useconds_t(settle * 1e6));
+            long long before = CpuTicks(pid);
+            double from = Now();
+            usleep(useconds_t(idle * 1e6));
+            long long after = CpuTicks(pid);
+            double seconds = (Now() - from) / 1e3;
+            if (before < 0 || after < 0) {
+                std::fprintf(stderr, "%s ended while it sat idle\n", argv[first]);
+                break;
+            }
+            double percent = double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds * 100;
+            std::printf("%.1f %.1f\n", shown, percent);
             status = 0;
             break;
         }

@@ -2,9 +2,11 @@
 # Start-up against the floor: starts the floor program (a bare SDL2 + OpenGL window with one
 # textured quad) and the game alternately, each RUNS times (5 unless given) on one X server,
 # times each from launch to its first picture whose middle band is not black, and prints min /
-# median / max of both and the ratio of the medians. One unmeasured start of each comes first,
-# so that both read warm files and the game has its player's folder (where a first start keeps
-# what it measured of the driver).
+# median / max of both and the ratio of the medians, then the processor time the game uses in
+# 10 s on its idle title screen (as a percentage of one core), from 3 s after its first picture
+# (a fresh player's game starts full screen, and the picture fades in over its first frames).
+# One unmeasured start of each comes first, so that both read warm files and the game has its
+# player's folder (where a first start keeps what it measured of the driver).
 #
 #   bench/startup/startup.sh [BUILD_FOLDER] [RUNS]
 #
@@ -58,4 +60,7 @@ read -r gmin gmed gmax < <(stats "${game_ms[@]}")
 echo "start-up to the first picture, ms over $runs starts (min / median / max):"
 printf '  floor  %7.1f %7.1f %7.1f   (%s)\n' "$fmin" "$fmed" "$fmax" "${floor_ms[*]}"
 printf '  game   %7.1f %7.1f %7.1f   (%s)\n' "$gmin" "$gmed" "$gmax" "${game_ms[*]}"
-awk -v g="$gmed" -v f="$fmed" 'BEGIN { printf "  game / floor (medians): %.2f\n", g / f }'
+awk -v g="$gmed" -v f="$fmed" \
+  'BEGIN { printf "  game / floor (medians): %.2f (goal 1.20 or less)\n", g / f }'
+read -r _ idle_cpu < <(measure --settle 3 --idle 10 "$game")
+printf 'the idle title screen: %.1f %% of one core over 10 s (goal under 5 %%)\n' "$idle_cpu"

@@ -1,5 +1,7 @@
 #include "frontend/game_window_types.h"
 
+#include "frontend/link_text.h"
+#include "frontend/pop_through_image.h"
 #include "frontend/screen_fade.h"
 #include "play/game.h"
 #include "play/game_layers.h"
@@ -9,38 +11,36 @@
 #include "play/mouse_shield.h"
 #include "ui/window_manager.h"
 
-namespace {
-
-struct TWindowTypeRow {
-    char const* name;
-    int (*classId)();
-};
-
-// In registration order. Rows of classes the game does not have yet are left out where they
-// stand: "MPLoader" after "GameWindow", the types after "GameUI" up to "PreLoader" before
-// "ScreenFade", the animation, diner, wardrobe and widget types between
-// "Doodle" and "LevelIntro", and "ChooseRestaurant" last.
-TWindowTypeRow const kGameWindowTypes[] = {
-    {"GameWindow", &TGame::ClassId},
-    {"MouseShield", &TMouseShield::ClassId},
-    {"GameUILayer", &TGameUILayer::ClassId},
-    {"GamePostUILayer", &TGamePostUILayer::ClassId},
-    {"GameUI", &TGameUI::ClassId},
-    {"ScreenFade", &TScreenFade::ClassId},
-    {"TimedFade", &TTimedFade::ClassId},
-    {"Doodle", &TLevelIntroDoodle::ClassId},
-    {"LevelIntro", &TLevelIntro::ClassId},
-    {"LevelOver", &TLevelOver::ClassId},
-};
-
-}  // namespace
+std::vector<TGameWindowType> const& GameWindowTypes() {
+    // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
+    // after "GameWindow", the types after "GameUI" up to "PreLoader" before "ScreenFade", the
+    // animation, diner and wardrobe types between "Doodle" and "LinkText", the sliding
+    // windows, widgets, chat, diner launcher, editors, hiscore, player, credits and name
+    // windows between "LinkText" and "LevelIntro", those after "LevelOver" up to
+    // "DelayedPopup" before "PopThroughBitmap", and "ChooseRestaurant" last.
+    static std::vector<TGameWindowType> const sTypes = {
+        {"GameWindow", &TGame::ClassId},
+        {"MouseShield", &TMouseShield::ClassId},
+        {"GameUILayer", &TGameUILayer::ClassId},
+        {"GamePostUILayer", &TGamePostUILayer::ClassId},
+        {"GameUI", &TGameUI::ClassId},
+        {"ScreenFade", &TScreenFade::ClassId},
+        {"TimedFade", &TTimedFade::ClassId},
+        {"Doodle", &TLevelIntroDoodle::ClassId},
+        {"LinkText", &TLinkText::ClassId},
+        {"LevelIntro", &TLevelIntro::ClassId},
+        {"LevelOver", &TLevelOver::ClassId},
+        {"PopThroughBitmap", &TPopThroughImage::ClassId},
+    };
+    return sTypes;
+}
 
 void RegisterGameWindowTypes() {
     TWindowManager* manager = TWindowManager::GetInstance();
     if (!manager) {
         return;
     }
-    for (TWindowTypeRow const& row : kGameWindowTypes) {
+    for (TGameWindowType const& row : GameWindowTypes()) {
         manager->AddWindowType(row.name, row.classId());
     }
 }

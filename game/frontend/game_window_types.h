@@ -2,5 +2,13 @@
 // can create them (each name also becomes the Lua constructor of its type).
 #pragma once
 
-// The types in their fixed order; the table lists only the classes the game has.
+#include <vector>
+
+struct TGameWindowType {
+    char const* name;
+    int (*classId)();
+};
+
+// The types in their fixed registration order; only the classes the game has.
+std::vector<TGameWindowType> const& GameWindowTypes();
 void RegisterGameWindowTypes();

@@ -13,6 +13,7 @@
 #include "lua/lua_bind.h"
 #include "platform/exe_component.h"
 #include "platform/platform.h"
+#include "play/game.h"
 #include "profile/settings.h"
 #include "ui/screen.h"
 #include "ui/text.h"
@@ -204,7 +205,8 @@ void BindGameLuaGlobals() {
     SetLuaGlobal(L, "ConvertSWFPath");
     lua_pushdirectclosure(L, &LaunchHarnessPost);
     SetLuaGlobal(L, "LaunchHarnessPost");
-    // IsGameStillOpen, the game window's, is bound here once the game window exists.
+    lua_pushdirectclosure(L, &TGame::IsGameStillOpen);
+    SetLuaGlobal(L, "IsGameStillOpen");
     lua_pushdirectclosure(L, &TPopThroughImage::DoFullScreenPopThrough);
     SetLuaGlobal(L, "DoFullScreenPopThrough");
     lua_pushdirectclosure(L, &TMyDinerDownloader::GetUGCContent);

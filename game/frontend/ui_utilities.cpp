@@ -1,6 +1,7 @@
 #include "frontend/ui_utilities.h"
 
 #include "base/debug.h"
+#include "frontend/link_text.h"
 #include "play/window_slide.h"
 #include "ui/button.h"
 #include "ui/modal_window.h"
@@ -141,6 +142,9 @@ void UIUtilities::EnableWindow(str name, bool enable) {
     }
     if (TButton* button = TWindow::GetCast<TButton>(window)) {
         button->OnMouseLeave();
+    }
+    if (TLinkText* link = TWindow::GetCast<TLinkText>(window)) {
+        link->OnMouseLeave();
     }
     manager->InvalidateScreen();
     window->SetFlags(window->GetFlags() & ~TWindow::kWindowEnabled);

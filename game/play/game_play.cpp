@@ -369,8 +369,8 @@ bool TGame::UpdateTableParties(float dt) {
         }
         if (result == 2) {
             RecordPartyType(type);
-            // Bars come with the bar. The dish of a party that left angry is not served any
-            // more.
+            // The dish of a party that left angry is not served any more; bars come with the
+            // bar.
             int table = station->GetTableNumber();
             for (TFoodStation* food : world->mFoodStations) {
                 if (food->IsActive() && food->GetTable() == table) {

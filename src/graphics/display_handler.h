@@ -55,6 +55,12 @@ public:
     virtual TTextureData* NewTextureData() = 0;
     virtual bool GetTextureSquareFlag() const = 0;
     virtual str GetOption(str name) = 0;
+    // How lines in display pixels (the glyph rasteriser's spans) reach the device: as lines,
+    // or as other primitives that light the same pixels where that is proven. A back-end
+    // without such paths ignores it.
+    enum ESpanDrawing { kSpansAsLines, kSpansAsRectangles, kSpansAsImages };
+    virtual void SetSpanDrawing(ESpanDrawing) {}
+    virtual ESpanDrawing GetSpanDrawing() const { return kSpansAsLines; }
 
 private:
     static inline TDisplayHandler* mInstance = nullptr;

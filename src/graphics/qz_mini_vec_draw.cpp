@@ -9,6 +9,7 @@
 #include "base/debug.h"
 #include "base/rect.h"
 #include "files/file.h"
+#include "graphics/display_handler.h"
 #include "graphics/mvec_ops.h"
 #include "graphics/renderer.h"
 #include "graphics/screen_host.h"
@@ -739,6 +740,12 @@ void TQzMiniVecDraw::Calibrate() {
     bool matched[kCalibrationTests] = {};
     uint32_t score[kCalibrationTests] = {};
     int blank = 0;
+    // What is measured is the driver's lines, not what the back-end may send in their place.
+    TDisplayHandler* handler = TDisplayHandler::GetInstance();
+    TDisplayHandler::ESpanDrawing spans =
+        handler ? handler->GetSpanDrawing() : TDisplayHandler::kSpansAsLines;
+    if (handler)
+        handler->SetSpanDrawing(TDisplayHandler::kSpansAsLines);
     if (renderer->BeginRenderTarget(texture, TRenderer::kTargetOpaque)) {
         renderer->FillRect(strip, TColor(0, 0, 0, 1), screen);
         renderer->Begin2d();
@@ -778,6 +785,9 @@ void TQzMiniVecDraw::Calibrate() {
             texture->Unlock();
         }
     }
+
+    if (handler)
+        handler->SetSpanDrawing(spans);
 
     // A match whose neighbouring offsets fail sits on a tie of the line rule, where lines at
     // other positions may gain or lose an end pixel: the pick is the match with the most

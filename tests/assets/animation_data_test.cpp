@@ -245,8 +245,9 @@ std::vector<std::string> const kGameKeys = {
     "flirtbonus", "warmthbonus", "colorchain", "currencyval", "genericwin", "genericlose", "minute",
     "minutes", "second", "seconds", "endless_levelover", "endlessshifttutorial", "locallevel",
     "autopilot",
-    // The demo menu's own.
-    "GAME_TITLE", "MENU_HOWTO", "MENU_QUIT", "HOWTO_TITLE", "HOWTO_TEXT", "DIALOG_OK"};
+    // The title screen's and its dialogs'.
+    "GAME_TITLE", "MENU_TAGLINE", "MENU_NAME", "MENU_PLAY", "MENU_QUIT", "DIALOG_OK", "CLOSE_TITLE",
+    "CLOSE_TEXT", "CLOSE_YES", "CLOSE_NO"};
 
 // The game's Lua side of the stations, run as the game runs it: in a fresh state, then the
 // calls the stations make, for ids that exist, do not exist or come twice.

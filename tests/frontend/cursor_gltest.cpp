@@ -12,6 +12,7 @@
 #include "frontend/link_text.h"
 #include "frontend/lua_functions.h"
 #include "frontend/pop_through_image.h"
+#include "frontend/ui_utilities.h"
 #include "graphics/qz_mini_vec_draw.h"
 #include "graphics/renderer.h"
 #include "graphics/text_graphic.h"
@@ -219,6 +220,15 @@ TEST_F(CursorTest, ALinkShowsTheHandsAndLeavingItTheArrow) {
     Down(plain.x, plain.y);
     Up(plain.x, plain.y);
     EXPECT_EQ(cursor->GetState(), TCursor::arrow);
+
+    // Hiding the text while the pointer is on its link puts the arrow back.
+    text->SetName("rules");
+    Move(link.x, link.y);
+    ASSERT_EQ(cursor->GetState(), TCursor::click);
+    UIUtilities::EnableWindow("rules", false);
+    EXPECT_EQ(cursor->GetState(), TCursor::arrow);
+    EXPECT_FALSE(text->IsOverLink());
+    EXPECT_EQ(text->GetFlags() & TWindow::kWindowEnabled, 0u);
 }
 
 TEST_F(CursorTest, MissingPicturesLeaveThePlatformsCursor) {

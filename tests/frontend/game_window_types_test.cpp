@@ -2,9 +2,13 @@
 // shield that one of them makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "frontend/game_window_types.h"
+#include "frontend/link_text.h"
+#include "frontend/pop_through_image.h"
 #include "play/mouse_shield.h"
 #include "ui/window_fixture.h"
 
@@ -12,13 +16,47 @@ namespace {
 
 class GameTypesTest : public qztest::WindowTest {};
 
-TEST_F(GameTypesTest, TheTypesOfTheGamesClassesAreRegistered) {
-    RegisterGameWindowTypes();
+// Every type of the game in its fixed registration order; the game's table holds those whose
+// classes exist.
+std::vector<std::string> const kFullOrder = {
+    "GameWindow", "MPLoader", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI",
+    "LockedLevels", "PreLoader", "ScreenFade", "TimedFade", "Doodle", "AnimWindow",
+    "CustomerAnimationWindow", "YozWindow", "MyDinerWindow", "MyDinerEditor", "DinerCreator",
+    "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow", "FadingWindow",
+    "TextDropButton", "AutoFitText", "CareerChoiceButton", "ChatWindow", "UGCDinerLauncher",
+    "DownloadDialog", "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow",
+    "LevelIntro", "LevelOver", "ChooseRestaurant", "UpgradePicker", "MainMenu", "OptionsWindow",
+    "TextEdit", "DelayedPopup", "PopThroughBitmap"};
+
+TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
+    std::vector<std::string> names;
+    for (TGameWindowType const& row : GameWindowTypes()) {
+        names.push_back(row.name);
+    }
+    // The table follows the fixed order: each name comes after the one before it.
+    size_t at = 0;
+    for (std::string const& name : names) {
+        auto found = std::find(kFullOrder.begin() + long(at), kFullOrder.end(), name);
+        ASSERT_NE(found, kFullOrder.end()) << name << " is out of order or unknown";
+        at = size_t(found - kFullOrder.begin()) + 1;
+    }
     for (char const* name :
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "ScreenFade",
-          "TimedFade", "Doodle", "LevelIntro", "LevelOver"}) {
-        EXPECT_NE(Script()->GetWindowType(name), 0) << name;
+          "TimedFade", "Doodle", "LinkText", "LevelIntro", "LevelOver", "PopThroughBitmap"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
+
+    RegisterGameWindowTypes();
+    for (TGameWindowType const& row : GameWindowTypes()) {
+        EXPECT_EQ(Script()->GetWindowType(row.name), row.classId()) << row.name;
+    }
+    // Scripts make the game's own classes by these names.
+    TModalWindow* modal = Push("types", 0, 0, 200, 200);
+    mManager->DoLuaString(modal,
+                          "MakeDialog({ LinkText({ name = 'link', label = 'a', w = 50, h = 20 }), "
+                          "PopThroughBitmap({ name = 'pop' }) })");
+    EXPECT_NE(TWindow::GetCast<TLinkText>(modal->GetChildWindow("link", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TPopThroughImage>(modal->GetChildWindow("pop", -1)), nullptr);
 }
 
 TEST_F(GameTypesTest, AMouseShieldSwallowsTheMouseOverWhatIsBehind) {

@@ -19,8 +19,9 @@ char const* const kGlobals[] = {
     "SetVersion", "AllowQuitCofirm", "InQuitCofirm", "QuitConfirmPause", "CurrentlyInGame",
     "ShowAnyCursor", "HideMainMenu", "FileExists", "PlayMainMenuMusic", "StopMainMenuMusic",
     "EnterMultiplayerMusic", "PlayMovieMusic", "LaunchPrivacyPolicy", "LaunchWebBrowser",
-    "ConvertSWFPath", "LaunchHarnessPost", "DoFullScreenPopThrough", "GetUGCContent",
-    "MarkUGCReturnInfo", "BuildHasRefCode", "HarnessCloseAll", "EnforceOnlineBuild",
+    "ConvertSWFPath", "LaunchHarnessPost", "IsGameStillOpen", "DoFullScreenPopThrough",
+    "GetUGCContent", "MarkUGCReturnInfo", "BuildHasRefCode", "HarnessCloseAll",
+    "EnforceOnlineBuild",
 };
 
 class LuaFunctionsTest : public FrontEndTest {};
@@ -29,9 +30,24 @@ TEST_F(LuaFunctionsTest, EveryGlobalIsAFunction) {
     for (char const* name : kGlobals) {
         EXPECT_EQ(Lua(std::string("return type(") + name + ")"), "function") << name;
     }
-    // The game window's own global comes with the game window.
-    EXPECT_EQ(Lua("return type(IsGameStillOpen)"), "nil");
     EXPECT_EQ(Lua("return tostring(FileExists('scripts/none.lua'))"), "false");
+}
+
+// The globals are bound in their fixed order: a recorder on the global table sees each new
+// name as it is stored.
+TEST_F(LuaFunctionsTest, TheGlobalsAreBoundInTheirOrder) {
+    for (char const* name : kGlobals) {
+        Lua(std::string(name) + " = nil");
+    }
+    Lua("gBound = {}; setmetatable(_G, { __newindex = function(t, k, v) "
+        "table.insert(gBound, k); rawset(t, k, v) end })");
+    BindGameLuaGlobals();
+    Lua("setmetatable(_G, nil)");
+    std::string expected;
+    for (char const* name : kGlobals) {
+        expected += std::string(name) + " ";
+    }
+    EXPECT_EQ(Lua("return table.concat(gBound, ' ') .. ' '"), expected);
 }
 
 TEST_F(LuaFunctionsTest, TheReferralCodeIsTheTokenAfterTheFirstSwitch) {

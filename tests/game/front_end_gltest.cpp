@@ -1,6 +1,8 @@
 // The game as a player meets it: the real program on an X server of its own, driven by real X
 // input (xdotool's XTest events), seen through screenshots of its window (ImageMagick's
-// import), which are kept in build/artifacts/, and heard through SDL's output to a file.
+// import), which are kept in build/artifacts/, and heard through SDL's output to a file. The
+// player's folder is fresh but for the windowed display: a fresh profile starts full screen,
+// and without a window manager the frame would be letterboxed over the whole display.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -15,19 +17,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "support/private_x_server.h"
 #include "support/test_support.h"
+#include "support/windowed_profile.h"
 
 extern char** environ;
 
 namespace {
 
-// How long the program may take to start, to draw what it was asked for, or to end.
+// How long the program may take to start or to draw what it was asked for.
 constexpr int kPatienceMs = 30000;
+// How long the whole run may take, from the start to the end after Quit.
+constexpr int kRunMs = 120000;
 // Between two looks at the screen while waiting for it to change.
 constexpr int kPollMs = 50;
 // Channel difference allowed between a screenshot and the image that was drawn.
@@ -83,13 +89,6 @@ bool Near(TRgb a, TRgb b, int tolerance = kTolerance) {
 std::string Text(TRgb c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
            ")";
-}
-
-// The colour of a veil of charcoal at the dim image's alpha laid over c.
-TRgb Veiled(TRgb c) {
-    double const alpha = 115 / 255.0;
-    auto mix = [alpha](int under, int over) { return int(under * (1 - alpha) + over * alpha + 0.5); };
-    return {mix(c.r, 0x2E), mix(c.g, 0x2A), mix(c.b, 0x27)};
 }
 
 // Runs a tool to its end; its standard output goes to out when given.
@@ -210,7 +209,11 @@ protected:
         ASSERT_TRUE(mButton.Read(Source("assets/images/button_normal.png")));
         ASSERT_TRUE(mButtonHover.Read(Source("assets/images/button_hover.png")));
         ASSERT_TRUE(mPanel.Read(Source("assets/images/dialog_panel.png")));
+        ASSERT_TRUE(mIntroPanel.Read(Source("assets/images/intro_panel.png")));
+        ASSERT_TRUE(mSmallButton.Read(Source("assets/images/small_button_normal.png")));
+        ASSERT_TRUE(mSmallButtonHover.Read(Source("assets/images/small_button_hover.png")));
         mOutput = mFolder.Join("output.txt");
+        ASSERT_TRUE(qztest::WriteWindowedProfile(mFolder.Join("user")));
         ASSERT_TRUE(mGame.Start(mFolder.Join("user"), mOutput, mFolder.Join("sound.raw")));
         std::string found;
         ASSERT_EQ(RunTool({"timeout", std::to_string(kPatienceMs / 1000), "xdotool", "search",
@@ -261,45 +264,36 @@ protected:
         Xdotool({"key", key});
     }
 
-    // Background pixels the menu leaves uncovered, as the picture has them.
+    void Type(char const* text) {
+        Xdotool({"windowfocus", "--sync", mWindow});
+        Xdotool({"type", "--delay", "60", text});
+    }
+
+    // Background pixels the title screen leaves uncovered, as the picture has them.
     std::vector<std::pair<int, int>> const kBackgroundSpots = {
         {100, 250}, {700, 260}, {80, 545}, {400, 540}, {120, 30}, {760, 470}};
-    // The main menu's buttons: where they are and a spot on their face clear of the label.
+    // The title screen's buttons: where they are and a spot on their face clear of the label.
     static constexpr int kButtonX = 270;
-    static constexpr int kHowToY = 262;
-    static constexpr int kQuitY = 346;
+    static constexpr int kPlayY = 310;
+    static constexpr int kQuitY = 384;
     static constexpr int kFaceX = 20;
     static constexpr int kFaceY = 30;
-    // The dialog's panel and a spot on its cream face.
-    static constexpr int kPanelX = 160;
-    static constexpr int kPanelY = 140;
-    static constexpr int kPanelSpotX = 9;
-    static constexpr int kPanelSpotY = 200;
-    // Its button.
-    static constexpr int kOkX = kPanelX + 155 + 85;
-    static constexpr int kOkY = kPanelY + 234 + 26;
 
-    bool ShowsMenu(TPicture const& p) const {
+    bool ShowsTitle(TPicture const& p) const {
         for (auto const& spot : kBackgroundSpots) {
             if (!Near(p.At(spot.first, spot.second), mBackground.At(spot.first, spot.second))) {
                 return false;
             }
         }
-        // The pointer may rest on the Quit button, lighting it.
-        TRgb face = p.At(kButtonX + kFaceX, kQuitY + kFaceY);
-        return Near(face, mButton.At(kFaceX, kFaceY)) ||
-               Near(face, mButtonHover.At(kFaceX, kFaceY));
-    }
-
-    bool ShowsDialog(TPicture const& p) const {
-        for (auto const& spot : kBackgroundSpots) {
-            TRgb under = mBackground.At(spot.first, spot.second);
-            if (!Near(p.At(spot.first, spot.second), Veiled(under))) {
+        // The pointer may rest on a button, lighting it.
+        for (int y : {kPlayY, kQuitY}) {
+            TRgb face = p.At(kButtonX + kFaceX, y + kFaceY);
+            if (!Near(face, mButton.At(kFaceX, kFaceY)) &&
+                !Near(face, mButtonHover.At(kFaceX, kFaceY))) {
                 return false;
             }
         }
-        return Near(p.At(kPanelX + kPanelSpotX, kPanelY + kPanelSpotY),
-                    mPanel.At(kPanelSpotX, kPanelSpotY));
+        return true;
     }
 
     // Pixels of a rectangle near a colour: the text drawn there.
@@ -313,93 +307,160 @@ protected:
         return count;
     }
 
-    void OpenDialog() {
-        ClickAt(kButtonX + 130, kHowToY + 30);
-        TPicture shot;
-        ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsDialog(p); }, &shot,
-                               "front_end_dialog.png"))
-            << "the dialog did not open";
-    }
+    void ClickButton(int y) { ClickAt(kButtonX + 130, y + kFaceY); }
 
-    void ExpectDialogClosed(char const* how) {
-        TPicture shot;
-        EXPECT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsMenu(p); }, &shot,
-                               "front_end_after_dialog.png"))
-            << "the dialog did not close by " << how;
+    // The intro card at its place: spots of its cream face and of its head.
+    bool ShowsIntroCard(TPicture const& p) const {
+        for (auto const& spot : kIntroSpots) {
+            if (!Near(p.At(kIntroX + spot.first, kIntroY + spot.second),
+                      mIntroPanel.At(spot.first, spot.second))) {
+                return false;
+            }
+        }
+        return true;
     }
+    // The game's pause button, lit or not.
+    bool ShowsPauseButton(TPicture const& p) const {
+        TRgb face = p.At(kPauseX + 20, kPauseY + 15);
+        return Near(face, mSmallButton.At(20, 15)) || Near(face, mSmallButtonHover.At(20, 15));
+    }
+    // The pause screen's panel.
+    bool ShowsPauseScreen(TPicture const& p) const {
+        return Near(p.At(kPanelX + 9, kPanelY + 200), mPanel.At(9, 200)) &&
+               Near(p.At(kPanelX + 240, kPanelY + 180), mPanel.At(240, 180));
+    }
+    static int Brightness(TRgb c) { return c.r + c.g + c.b; }
+
+    void PlayTheFirstLevelAndQuitIt();
+
+    static constexpr int kIntroX = 160;
+    static constexpr int kIntroY = 30;
+    std::vector<std::pair<int, int>> const kIntroSpots = {
+        {9, 200}, {20, 300}, {240, 400}, {460, 300}, {30, 440}, {240, 60}};
+    static constexpr int kPauseX = 662;
+    static constexpr int kPauseY = 8;
+    static constexpr int kPanelX = 160;
+    static constexpr int kPanelY = 140;
+    // Spots beside the card and the buttons, dimmed under the card.
+    std::vector<std::pair<int, int>> const kDimSpots = {{700, 260}, {60, 450}, {760, 470}};
 
     TPrivateXServer mServer{"1024x768x24"};
     qztest::TempDir mFolder;
-    TPicture mBackground, mButton, mButtonHover, mPanel;
+    TPicture mBackground, mButton, mButtonHover, mPanel, mIntroPanel, mSmallButton,
+        mSmallButtonHover;
     std::string mOutput;
     TGame mGame;
     std::string mWindow;
 };
 
-TEST_F(FrontEnd, MenuDialogAndQuitWithRealInput) {
+// Play opens the game: the intro card slides in over the dimmed restaurant, "letsplay" starts
+// the level; the pause button pauses it, Escape resumes, and the pause screen's "quit" comes
+// back to the title screen.
+void FrontEnd::PlayTheFirstLevelAndQuitIt() {
+    ClickButton(kPlayY);
+    TPicture intro;
+    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsIntroCard(p); }, &intro,
+                           "front_end_intro.png"))
+        << "no intro card\n"
+        << mFolder.ReadFile("output.txt");
+    ClickAt(kIntroX + 155 + 85, kIntroY + 466 + 26);
+    TPicture level;
+    ASSERT_TRUE(ShootUntil(
+        [this](TPicture const& p) { return ShowsPauseButton(p) && !ShowsIntroCard(p); }, &level,
+        "front_end_level.png"))
+        << "the level did not start";
+    // The level shows undimmed: the card's veil halved what lay under it.
+    for (auto const& spot : kDimSpots) {
+        double ratio = double(Brightness(intro.At(spot.first, spot.second))) /
+                       std::max(1, Brightness(level.At(spot.first, spot.second)));
+        EXPECT_GT(ratio, 0.35) << spot.first << "," << spot.second;
+        EXPECT_LT(ratio, 0.65) << spot.first << "," << spot.second;
+    }
+
+    TPicture paused;
+    ClickAt(kPauseX + 65, kPauseY + 18);
+    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsPauseScreen(p); }, &paused,
+                           "front_end_pause.png"))
+        << "the pause button opened no pause screen";
+    Key("Escape");
+    TPicture resumed;
+    ASSERT_TRUE(ShootUntil(
+        [this](TPicture const& p) { return !ShowsPauseScreen(p) && ShowsPauseButton(p); },
+        &resumed, "front_end_resumed.png"))
+        << "Escape did not close the pause screen";
+    ClickAt(kPauseX + 65, kPauseY + 18);
+    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsPauseScreen(p); }, &paused,
+                           "front_end_pause.png"));
+    ClickAt(kPanelX + 250 + 85, kPanelY + 234 + 26);
+    TPicture back;
+    ASSERT_TRUE(ShootUntil(
+        [this](TPicture const& p) {
+            return ShowsTitle(p) && !ShowsPauseButton(p) && !ShowsPauseScreen(p);
+        },
+        &back, "front_end_back.png"))
+        << "the pause screen's quit did not come back to the title screen";
+}
+
+TEST_F(FrontEnd, TitleScreenPlayAndQuitWithRealInput) {
     TRgb const cream{0xF6, 0xEB, 0xD9};
     TRgb const charcoal{0x2E, 0x2A, 0x27};
 
-    // The menu: the picture, the title on the sign, the tagline, labelled buttons.
-    TPicture menu;
+    // The title screen: the picture, the title on the sign, the tagline, the name field's
+    // label, labelled buttons and the version line.
+    TPicture title;
     MoveTo(790, 590);
-    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsMenu(p); }, &menu,
-                           "front_end_menu.png"))
-        << "the main menu was not drawn: " << Text(menu.At(100, 250)) << " where the picture has "
-        << Text(mBackground.At(100, 250)) << "\n"
+    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsTitle(p); }, &title,
+                           "front_end_title.png"))
+        << "the title screen was not drawn: " << Text(title.At(100, 250))
+        << " where the picture has " << Text(mBackground.At(100, 250)) << "\n"
         << mFolder.ReadFile("output.txt");
-    EXPECT_GT(CountNear(menu, 200, 88, 600, 180, cream), 800) << "no title on the sign";
-    EXPECT_GT(CountNear(menu, 150, 206, 650, 240, charcoal), 300) << "no tagline";
-    EXPECT_GT(CountNear(menu, kButtonX, kHowToY, kButtonX + 260, kHowToY + 60, cream), 200)
-        << "no label on the first button";
-    EXPECT_GT(CountNear(menu, kButtonX, kQuitY, kButtonX + 260, kQuitY + 60, cream), 100)
+    EXPECT_GT(CountNear(title, 200, 88, 600, 180, cream), 800) << "no title on the sign";
+    EXPECT_GT(CountNear(title, 150, 206, 650, 240, charcoal), 300) << "no tagline";
+    EXPECT_GT(CountNear(title, 250, 240, 550, 266, charcoal), 60) << "no label over the name";
+    EXPECT_GT(CountNear(title, kButtonX, kPlayY, kButtonX + 260, kPlayY + 60, cream), 100)
+        << "no label on the Play button";
+    EXPECT_GT(CountNear(title, kButtonX, kQuitY, kButtonX + 260, kQuitY + 60, cream), 100)
         << "no label on the Quit button";
-    EXPECT_GT(CountNear(menu, 300, 572, 500, 594, charcoal), 40) << "no version line";
+    EXPECT_GT(CountNear(title, 300, 572, 500, 594, charcoal), 30) << "no version line";
 
     // The pointer over a button lights it, and the engine's cursor is drawn where it is.
     int const pointerX = 30;
     int const pointerY = 36;
-    MoveTo(kButtonX + pointerX, kHowToY + pointerY);
+    MoveTo(kButtonX + pointerX, kPlayY + pointerY);
     TPicture hover;
     EXPECT_TRUE(ShootUntil(
         [this](TPicture const& p) {
-            return Near(p.At(kButtonX + kFaceX, kHowToY + kFaceY), mButtonHover.At(kFaceX, kFaceY));
+            return Near(p.At(kButtonX + kFaceX, kPlayY + kFaceY), mButtonHover.At(kFaceX, kFaceY));
         },
         &hover, "front_end_hover.png"))
         << "the button shows no hover state";
     int cursorPixels = 0;
     for (int y = pointerY; y < pointerY + 16; ++y) {
         for (int x = pointerX; x < pointerX + 10; ++x) {
-            cursorPixels += Near(hover.At(kButtonX + x, kHowToY + y), mButtonHover.At(x, y), 60)
+            cursorPixels += Near(hover.At(kButtonX + x, kPlayY + y), mButtonHover.At(x, y), 60)
                                 ? 0
                                 : 1;
         }
     }
     EXPECT_GT(cursorPixels, 20) << "no cursor at the pointer";
 
-    // The dialog, closed in each of its three ways.
-    OpenDialog();
-    TPicture dialog;
-    ASSERT_TRUE(Shoot(&dialog));
-    EXPECT_GT(CountNear(dialog, kPanelX + 36, kPanelY + 86, kPanelX + 444, kPanelY + 226, charcoal),
-              500)
-        << "no text in the dialog";
-    Key("Return");
-    ExpectDialogClosed("Enter");
+    // A name typed into the field (clicked first) shows there, in the field's charcoal.
+    ClickAt(400, 284);
+    Type("Quince");
+    TPicture named;
+    EXPECT_TRUE(ShootUntil(
+        [&](TPicture const& p) { return CountNear(p, 250, 266, 550, 302, charcoal) > 150; },
+        &named, "front_end_name.png"))
+        << "the typed name is not shown";
 
-    OpenDialog();
-    Key("Escape");
-    ExpectDialogClosed("Escape");
-
-    OpenDialog();
-    ClickAt(kOkX, kOkY);
-    ExpectDialogClosed("its button");
+    PlayTheFirstLevelAndQuitIt();
 
     // Quit ends the program, cleanly.
-    ClickAt(kButtonX + 130, kQuitY + 30);
-    EXPECT_EQ(mGame.WaitForExit(kPatienceMs), 0) << mFolder.ReadFile("output.txt");
+    ClickButton(kQuitY);
+    EXPECT_EQ(mGame.WaitForExit(kRunMs), 0) << mFolder.ReadFile("output.txt");
 
-    // The buttons clicked audibly: the sound output carries more than silence.
+    // The buttons and the menu's music were heard: the sound output carries more than
+    // silence.
     std::string sound = mFolder.ReadFile("sound.raw");
     int loudest = 0;
     for (size_t i = 0; i + 1 < sound.size(); i += 2) {
@@ -434,6 +495,9 @@ TEST_F(FrontEnd, MenuDialogAndQuitWithRealInput) {
                 lines.end());
     ASSERT_EQ(lines.size(), 1u) << output;
     EXPECT_EQ(lines[0].rfind("zarnoby_pellmoor, version ", 0), 0u) << output;
+
+    // The typed player is the current one when the game starts next.
+    EXPECT_EQ(qztest::CurrentPlayerOf(mFolder.Join("user")), "Quince");
 }
 
 }  // namespace

@@ -135,8 +135,8 @@ TEST_F(StartUp, AFrontEndScriptThatCannotRunEndsTheGameAtOnce) {
          {"lua_resume error: scripts/mainloop.lua:3: attempt to index local 't' (a nil value)",
           failed}},
         {"no script", nullptr,
-         {"The front end script scripts/mainloop.lua is missing (no assets, or damaged ones); "
-          "the game cannot start"}},
+         {"The front end script scripts/mainloop.lua is missing (no assets, or damaged ones)",
+          failed}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,7 +166,8 @@ TEST_F(StartUp, WithoutAnAssetFolderTheGameSaysSoAndEnds) {
     std::string text = Joined(lines);
     EXPECT_EQ(text.rfind("No assets beside " + mProgram, 0), 0u) << text;
     EXPECT_NE(text.find("\nThe front end script scripts/mainloop.lua is missing (no assets, or "
-                        "damaged ones); the game cannot start\n"),
+                        "damaged ones)\nThe front end script scripts/mainloop.lua failed before "
+                        "anything was shown; the game ends\n"),
               std::string::npos)
         << text;
 }

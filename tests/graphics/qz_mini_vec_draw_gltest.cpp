@@ -1,7 +1,8 @@
 // The glyph rasteriser on a real window under Xvfb: line calibration, spans drawn as lines
 // landing where the pixel-buffer path writes them, text written into a texture, and a line of
 // text from the asset font saved as a screenshot, the calibration kept in the user's folder, and
-// spans gathered into few draws lighting the same pixels as spans drawn a batch at a time.
+// spans gathered and drawn as rectangles or images lighting the same pixels as spans drawn a
+// batch at a time as lines.
 #include "graphics/qz_mini_vec_draw.h"
 
 #include <gtest/gtest.h>
@@ -401,9 +402,14 @@ void DrawTextScene(TRenderer* renderer, TQzMiniVecDraw& draw, TMvecFont* font,
         draw.SetColor(254, TColor(0.9f, 0.2f, 0.1f, 0.8f), 1);
         if (line.clipped)
             renderer->SetClippingRectangle(TURect(40, 100, 330, 260));
+        // The turned line under a smaller viewport, which cuts it as a clip does.
+        if (n == 4)
+            renderer->PushViewport(TRect(310, 290, 700, 345));
         draw.Start(line.x, line.y, boost::shared_ptr<TTexture>());
         DrawLine(draw, font, line.text, line.scale);
         draw.Stop();
+        if (n == 4)
+            renderer->PopViewport();
         renderer->SetClippingRectangle(TURect(0, 0, kWidth, kHeight));
         // A quad over part of the text just drawn, then the next text over it.
         renderer->SetTexture(quadTexture);
@@ -423,7 +429,7 @@ void DrawTextScene(TRenderer* renderer, TQzMiniVecDraw& draw, TMvecFont* font,
     draw.mRotationSin = 0;
 }
 
-TEST_F(VecDrawGl, GatheredSpansLightTheSamePixelsAsSpansDrawnBatchByBatch) {
+TEST_F(VecDrawGl, SpansAsRectanglesOrImagesLightTheSamePixelsAsLinesDrawnBatchByBatch) {
     TFile::ScanFolderForResources(str(QZ_SOURCE_DIR) + "/assets", ".");
     TFontData fonts;
     TMvecFont* font = fonts.GetMvec("fonts/default.mvec");
@@ -440,15 +446,23 @@ TEST_F(VecDrawGl, GatheredSpansLightTheSamePixelsAsSpansDrawnBatchByBatch) {
     TQzMiniVecDraw draw;
     draw.Calibrate();
     TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
-    std::vector<TColor32> screens[2], targets[2];
-    for (int gathered = 0; gathered < 2; ++gathered) {
-        handler->SetGathering(gathered != 0);
+    // Spans drawn a batch at a time as lines, then gathered and drawn as rectangles and as
+    // images.
+    TDisplayHandler::ESpanDrawing const ways[3] = {TDisplayHandler::kSpansAsLines,
+                                                   TDisplayHandler::kSpansAsRectangles,
+                                                   TDisplayHandler::kSpansAsImages};
+    std::vector<TColor32> screens[3], targets[3];
+    TGLDisplayHandler::TSpanCounts counts[3];
+    for (int way = 0; way < 3; ++way) {
+        handler->SetGathering(way != 0);
+        handler->SetSpanDrawing(ways[way]);
+        handler->ResetSpanCounts();
         // Into the screen, read back at the frame's end.
         BeginFrame(TColor(0.16f, 0.35f, 0.30f, 1));
         DrawTextScene(mRenderer, draw, font, quadTexture);
         EndFrame();
-        screens[gathered] = TTestDisplay::ReadFrame(kWidth, kHeight);
-        if (gathered) {
+        screens[way] = TTestDisplay::ReadFrame(kWidth, kHeight);
+        if (way == 2) {
             EXPECT_TRUE(TTestDisplay::SaveFrame("raster_gathered.png", kWidth, kHeight));
         }
         mRenderer->EndDraw(true);
@@ -465,21 +479,35 @@ TEST_F(VecDrawGl, GatheredSpansLightTheSamePixelsAsSpansDrawnBatchByBatch) {
         mRenderer->EndRenderTarget();
         ASSERT_TRUE(target->Lock(&pixels, &pitch));
         for (unsigned int y = 0; y < 512; ++y)
-            targets[gathered].insert(targets[gathered].end(), pixels + size_t(y) * pitch,
-                                     pixels + size_t(y) * pitch + 512);
+            targets[way].insert(targets[way].end(), pixels + size_t(y) * pitch,
+                                pixels + size_t(y) * pitch + 512);
         target->Unlock();
+        counts[way] = handler->GetSpanCounts();
     }
     handler->SetGathering(true);
+    handler->SetSpanDrawing(TDisplayHandler::kSpansAsImages);
+    // Every span went as a rectangle, many of them several rows high, or into an image, a few
+    // images for each text.
+    EXPECT_EQ(counts[0].spans, 0u);
+    EXPECT_GT(counts[1].spans, 5000u);
+    EXPECT_LT(counts[1].rectangles * 10, counts[1].spans * 9);
+    EXPECT_EQ(counts[1].lines, 0u);
+    EXPECT_GT(counts[2].spans, 5000u);
+    EXPECT_GT(counts[2].images, 6u);
+    EXPECT_LT(counts[2].images * 100, counts[2].spans);
+    EXPECT_EQ(counts[2].lines, 0u);
 
-    for (auto const* pair : {screens, targets}) {
-        int differ = 0, text = 0;
-        for (size_t i = 0; i < pair[0].size(); ++i) {
-            differ += pair[0][i].value != pair[1][i].value;
-            // The text's own shades: red above the quads' and the backgrounds'.
-            text += pair[1][i].Red() > 150 && pair[1][i].Blue() < 120;
+    for (auto const* set : {screens, targets}) {
+        for (int way = 1; way < 3; ++way) {
+            int differ = 0, text = 0;
+            for (size_t i = 0; i < set[0].size(); ++i) {
+                differ += set[0][i].value != set[way][i].value;
+                // The text's own shades: red above the quads' and the backgrounds'.
+                text += set[way][i].Red() > 150 && set[way][i].Blue() < 120;
+            }
+            EXPECT_GT(text, 3000);
+            EXPECT_EQ(differ, 0) << "drawn as " << (way == 1 ? "rectangles" : "images");
         }
-        EXPECT_GT(text, 3000);
-        EXPECT_EQ(differ, 0);
     }
     TFile::ShutDownFileSystem();
 }

@@ -12,6 +12,7 @@
 
 #include "files/file.h"
 #include "frontend/game_window_types.h"
+#include "frontend/lua_functions.h"
 #include "frontend/screen_fade.h"
 #include "frontend/ui_utilities.h"
 #include "graphics/qz_mini_vec_draw.h"
@@ -62,6 +63,7 @@ protected:
         TGameLuaAPI::CreateInstance();
         RegisterGameWindowTypes();
         UIUtilities::RegisterUtilities();
+        BindGameLuaGlobals();
         TRestaurantInfo::GetInstance()->ParseRestaurants();
         gSettings->SetCurrentGameMode(TSettings::kCareerMode);
         gSettings->SetLevelMode(TSettings::kRegularLevels);

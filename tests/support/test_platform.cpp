@@ -13,11 +13,17 @@
 
 namespace qztest {
 
-TTestPlatform::TTestPlatform() {
+TTestPlatform::TTestPlatform() : TTestPlatform(std::string()) {}
+
+TTestPlatform::TTestPlatform(std::string const& assetSource) {
     mOldCwd = std::filesystem::current_path().string();
     TConfig::mConfigMap.clear();
     for (char const* folder : {"res/assets", "user", "common", "desktop"}) {
         std::filesystem::create_directories(mRoot.Join(folder));
+    }
+    if (!assetSource.empty()) {
+        std::filesystem::copy(assetSource, mRoot.Join("res/assets"),
+                              std::filesystem::copy_options::recursive);
     }
     TPlatformFolders folders;
     folders.mResource = mRoot.Join("res");

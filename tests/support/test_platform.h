@@ -17,6 +17,9 @@ namespace qztest {
 class TTestPlatform {
 public:
     TTestPlatform();
+    // With a copy of that folder as the asset folder, in place before the platform starts (so
+    // that its settings and string table are read as at a real start).
+    explicit TTestPlatform(std::string const& assetSource);
     ~TTestPlatform();
     TTestPlatform(TTestPlatform const&) = delete;
     TTestPlatform& operator=(TTestPlatform const&) = delete;
@@ -33,6 +36,9 @@ public:
     // Gives the platform its calibrated glyph rasteriser, so that text is drawn; needs a
     // display and no frame in progress.
     void AddRasteriser();
+
+    // The platform's timer, moved by hand.
+    ManualTimer& Timer() { return mTimer; }
 
 private:
     TempDir mRoot;

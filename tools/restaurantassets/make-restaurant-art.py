@@ -1293,6 +1293,27 @@ def make_furniture(out):
 
     single(out, "furniture/closed", 100, 54, lambda c: sign_board(c, 100, 54, TERRACOTTA))
 
+    # The dessert plates a table shows while its party eats dessert: the whole cake, half of
+    # it, crumbs.
+    for stage, portion in enumerate((1.0, 0.5, 0.0)):
+        def plate(cc, portion=portion):
+            def dish(c2):
+                ellipse(c2, 14, 12, 12, 7)
+            shape(cc, dish, CREAM)
+            if portion > 0:
+                def cake(c2, portion=portion):
+                    c2.move_to(14, 10)
+                    c2.arc(14, 10, 8, math.pi, math.pi + math.pi * portion)
+                    c2.close_path()
+                shape(cc, cake, TERRACOTTA, highlight=False)
+            else:
+                cc.set_source_rgb(*TERRACOTTA)
+                for cx, cy in ((10, 12), (16, 10), (18, 14)):
+                    ellipse(cc, cx, cy, 1.2, 1.0)
+                    cc.fill()
+        single(out, "%s/furniture/dessert_shelf_plate_%s" % (RESTAURANT, "abc"[stage]), 28, 22,
+               plate)
+
 
 def make_accessories(out):
     for n, size in ((1, 18), (2, 24), (3, 30)):

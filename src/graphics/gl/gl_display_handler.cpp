@@ -5,7 +5,10 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "graphics/display_host.h"
@@ -28,6 +31,40 @@ unsigned char* MakeColorArray(TColor32* first, unsigned int stride, unsigned int
     return out;
 }
 
+bool HorizontalLinePixels(float x0, float x1, float y, int* left, int* right, int* row) {
+    double const reach = double(1 << 20);
+    // Ties within this much are left to the driver: far above float and sub-pixel error at
+    // these sizes, and far below the quarter pixels the rasteriser's offsets step in.
+    double const tie = 1.0 / 64;
+    if (!(std::fabs(x0) < reach && std::fabs(x1) < reach && std::fabs(y) < reach) || x0 == x1) {
+        return false;
+    }
+    auto onTie = [tie](double v) { return std::fabs(v - std::floor(v + 0.5)) < tie; };
+    double floorY = std::floor(double(y));
+    double fraction = double(y) - floorY;
+    // On a row boundary the diamonds of both rows only touch the line.
+    if (onTie(fraction)) {
+        return false;
+    }
+    // The line crosses the diamond of a pixel centre c of its row where |x - c| < 1/2 - d.
+    double d = std::fabs(fraction - 0.5);
+    // Going right it leaves the diamond of column i at i + 1 - d: lit for i + 1 - d in
+    // (x0, x1], the start's pixel only if the line starts before that point. Lines going left
+    // are not settled: the software driver's do not follow the rule at every end.
+    if (!(x0 < x1)) {
+        return false;
+    }
+    double from = double(x0) - (1 - d);
+    double to = double(x1) - (1 - d);
+    if (onTie(from) || onTie(to)) {
+        return false;
+    }
+    *left = int(std::floor(from)) + 1;
+    *right = int(std::floor(to)) + 1;
+    *row = int(floorY);
+    return *right > *left;
+}
+
 namespace {
 
 // A gathered draw is sent once it holds this many vertices (4,096 quads), so that one draw
@@ -36,6 +73,8 @@ constexpr size_t kBatchVertices = 6 * 4096;
 // Gathered lines are sent in draws of at most this many vertices (1,024 spans): the software
 // driver costs more per line beyond about that, and fewer draws gain little more.
 constexpr size_t kLineBatchVertices = 2048;
+// Drawn as images, spans cost by the image rather than by the span: more of them go at once.
+constexpr size_t kImageLineBatchVertices = 32768;
 // Lists of this many line vertices or fewer are drawn as they come: the glyph rasteriser sends
 // its spans in draws this small where its calibration found lines lost in larger ones.
 constexpr unsigned int kSmallLineDrawVertices = 64;
@@ -89,6 +128,10 @@ TGLDisplayHandler::TGLDisplayHandler() { mTheHandler = this; }
 TGLDisplayHandler::~TGLDisplayHandler() {
     // Without a frame to end there is nothing to draw the gathered triangles into.
     mBatch.clear();
+    if (!mSpanTextures.empty()) {
+        glDeleteTextures(GLsizei(mSpanTextures.size()),
+                         reinterpret_cast<GLuint*>(mSpanTextures.data()));
+    }
     if (mTheHandler == this) {
         mTheHandler = nullptr;
     }
@@ -502,7 +545,9 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
             state.flat = v[i].mDiffuse.value == v[i + 1].mDiffuse.value;
         }
     }
-    size_t limit = lines ? kLineBatchVertices : kBatchVertices;
+    size_t limit = !lines ? kBatchVertices
+                   : mSpanDrawing == kSpansAsImages ? kImageLineBatchVertices
+                                                    : kLineBatchVertices;
     if (!mBatch.empty() && (!(state == mBatchState) || mBatch.size() >= limit)) {
         FlushBatch();
     }
@@ -531,9 +576,18 @@ void TGLDisplayHandler::FlushBatch() {
     // Taken out first, so that nothing the draw calls can send it twice.
     std::vector<TTransformedLitVert> batch;
     batch.swap(mBatch);
-    if (mBatchState.lines) {
-        DrawNow(TRenderer::kDrawLines, TVertexSet::kPreScaledTransformedLit, batch.data(),
-                unsigned(batch.size()), nullptr, 0, mBatchState.flat);
+    if (mBatchState.lines && mSpanDrawing == kSpansAsImages && mBatchState.flat &&
+        DrawSpanImages(batch)) {
+        // drawn
+    } else if (mBatchState.lines && mSpanDrawing == kSpansAsRectangles) {
+        DrawSpans(batch, mBatchState.flat);
+    } else if (mBatchState.lines) {
+        mSpanCounts.lines += batch.size() / 2;
+        for (size_t first = 0; first < batch.size(); first += kLineBatchVertices) {
+            size_t count = std::min(kLineBatchVertices, batch.size() - first);
+            DrawNow(TRenderer::kDrawLines, TVertexSet::kPreScaledTransformedLit,
+                    batch.data() + first, unsigned(count), nullptr, 0, mBatchState.flat);
+        }
     } else {
         DrawNow(TRenderer::kDrawTriangles, TVertexSet::kTransformedLit, batch.data(),
                 unsigned(batch.size()), nullptr, 0);
@@ -547,6 +601,348 @@ void TGLDisplayHandler::FlushBatch() {
     mMapModeU = now.mapU;
     mMapModeV = now.mapV;
     mBlendMode = now.blend;
+}
+
+namespace {
+
+// A rectangle of spans that may still grow by one row downwards.
+struct TOpenRect {
+    int left, right, top, bottom;  // pixels [left, right) x [top, bottom)
+    TColor32 colour;
+    size_t first;  // its first vertex in the triangles
+};
+
+// Two triangles covering [left, right) x [top, bottom) exactly once: edges on pixel
+// boundaries never pass through a pixel centre, and the fill rule gives the centres on the
+// shared diagonal to one of the two.
+void SetRectangle(TTransformedLitVert* six, TOpenRect const& r) {
+    float const l = float(r.left), t = float(r.top), rr = float(r.right), b = float(r.bottom);
+    float const xs[6] = {l, rr, rr, l, rr, l};
+    float const ys[6] = {t, t, b, t, b, b};
+    for (int i = 0; i < 6; ++i) {
+        six[i].mPos.x = xs[i];
+        six[i].mPos.y = ys[i];
+    }
+}
+
+}  // namespace
+
+void TGLDisplayHandler::DrawSpans(std::vector<TTransformedLitVert>& lines, bool flat) {
+    // Spans come glyph by glyph, row by row. A rectangle is drawn where its first span was, so
+    // a later span joining it is drawn earlier than it came: it may join only while no span
+    // in between touched its pixels. A span closes every rectangle above it whose columns it
+    // shares; only rectangles that end on the span's row or the one above stay open (closing
+    // is always safe: it only merges less). A span the rule does not settle is drawn as a
+    // line in its place and closes them all.
+    std::vector<TTransformedLitVert>& triangles = mSpanTriangles;
+    std::vector<TTransformedLitVert>& kept = mSpanLines;
+    triangles.clear();
+    kept.clear();
+    std::vector<TOpenRect> open;
+    open.reserve(64);
+    auto sendTriangles = [&]() {
+        if (!triangles.empty()) {
+            DrawNow(TRenderer::kDrawTriangles, TVertexSet::kPreScaledTransformedLit,
+                    triangles.data(), unsigned(triangles.size()), nullptr, 0, true);
+            triangles.clear();
+        }
+    };
+    auto sendLines = [&]() {
+        if (!kept.empty()) {
+            DrawNow(TRenderer::kDrawLines, TVertexSet::kPreScaledTransformedLit, kept.data(),
+                    unsigned(kept.size()), nullptr, 0, flat);
+            kept.clear();
+        }
+    };
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        TTransformedLitVert const& a = lines[i];
+        TTransformedLitVert const& b = lines[i + 1];
+        int left = 0, right = 0, row = 0;
+        // The line's every fragment has one colour, texture coordinate and depth only when
+        // both ends agree.
+        bool exact = a.mPos.y == b.mPos.y && a.mPos.z == b.mPos.z &&
+                     a.mDiffuse.value == b.mDiffuse.value && a.mUV.x == b.mUV.x &&
+                     a.mUV.y == b.mUV.y &&
+                     HorizontalLinePixels(a.mPos.x, b.mPos.x, a.mPos.y, &left, &right, &row);
+        if (!exact) {
+            open.clear();
+            sendTriangles();
+            ++mSpanCounts.lines;
+            kept.push_back(a);
+            kept.push_back(b);
+            continue;
+        }
+        sendLines();
+        ++mSpanCounts.spans;
+        TOpenRect* joined = nullptr;
+        size_t keep = 0;
+        for (TOpenRect& r : open) {
+            if (r.bottom != row && r.bottom != row + 1) {
+                continue;  // not next to this row: closed
+            }
+            if (r.bottom == row) {
+                if (!joined && r.left == left && r.right == right &&
+                    r.colour.value == a.mDiffuse.value) {
+                    joined = &open[keep];
+                } else if (r.left < right && left < r.right) {
+                    continue;  // this span lies between its rows and any it could join
+                }
+            }
+            open[keep++] = r;
+        }
+        open.resize(keep);
+        if (joined) {
+            joined->bottom = row + 1;
+            SetRectangle(&triangles[joined->first], *joined);
+            continue;
+        }
+        ++mSpanCounts.rectangles;
+        TOpenRect r = {left, right, row, row + 1, a.mDiffuse, triangles.size()};
+        TTransformedLitVert corner = a;
+        triangles.insert(triangles.end(), 6, corner);
+        SetRectangle(&triangles[r.first], r);
+        open.push_back(r);
+    }
+    sendTriangles();
+    sendLines();
+}
+
+namespace {
+
+// Span images in use at once; a texture comes round again only after this many others, by
+// when the frame that read it has long been sent.
+constexpr size_t kSpanTextures = 256;
+// Layers of one image set; a span above them starts another set (text rarely needs more than
+// four: two outlines, the fill and neighbouring glyphs).
+constexpr int kMostSpanLayers = 8;
+
+}  // namespace
+
+bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& lines) {
+    // A transparent texel must leave its pixel exactly as it was.
+    if ((mBlendMode != kBlendNormal && mBlendMode != kBlendAdditiveAlpha) || IsAlphaCapture() ||
+        glIsEnabled(GL_DEPTH_TEST)) {
+        return false;
+    }
+    int const width = mRenderTarget ? int(mRenderTarget->GetWidth()) : mDisplay.width;
+    int const height = mRenderTarget ? int(mRenderTarget->GetHeight()) : mDisplay.height;
+    // Images of any size up to the surface's.
+    if (mSpanImageSize < 0) {
+        char const* version = reinterpret_cast<char const*>(glGetString(GL_VERSION));
+        char const* extensions = reinterpret_cast<char const*>(glGetString(GL_EXTENSIONS));
+        bool anySize = (version && version[0] >= '2' && version[0] <= '9') ||
+                       (extensions && std::strstr(extensions, "GL_ARB_texture_non_power_of_two"));
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+        mSpanImageSize = anySize ? int(most) : 0;
+    }
+    if (width > mSpanImageSize || height > mSpanImageSize) {
+        return false;
+    }
+    // Pixels outside the scissor box the lines would be cut to are never drawn: the spans are
+    // cut to it.
+    TRect box;
+    box.Intersect(ViewportRect(), ClipRect());
+    int const cutLeft = std::max(0, int(box.left)), cutTop = std::max(0, int(box.top));
+    int const cutRight = std::min(width, int(box.right));
+    int const cutBottom = std::min(height, int(box.bottom));
+    if (cutRight <= cutLeft || cutBottom <= cutTop) {
+        return true;  // the lines would light nothing
+    }
+    std::vector<TSpanPixels>& spans = mSpanList;
+    spans.resize(lines.size() / 2);
+    size_t count = 0;
+    // The rasteriser's spans share their ends' fractions: the rule is worked out once for each.
+    float lastX0 = NAN, lastX1 = NAN, lastY = NAN;
+    int dLeft = 0, dRight = 0;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        TTransformedLitVert const& a = lines[i];
+        TTransformedLitVert const& b = lines[i + 1];
+        float const x0 = a.mPos.x, x1 = b.mPos.x, y = a.mPos.y;
+        // Within this reach a fraction is exact to 1/256 of a pixel.
+        float const reach = 32768;
+        if (y != b.mPos.y || a.mDiffuse.value != b.mDiffuse.value || !(x0 < x1) ||
+            !(std::fabs(x0) < reach && std::fabs(x1) < reach && std::fabs(y) < reach)) {
+            return false;
+        }
+        // Floors by conversion, much cheaper than std::floor without SSE4.1, and exact here.
+        auto floorOf = [](float v) {
+            int i = int(v);
+            return float(float(i) > v ? i - 1 : i);
+        };
+        float const ix0 = floorOf(x0), ix1 = floorOf(x1), iy = floorOf(y);
+        if (x0 - ix0 != lastX0 || x1 - ix1 != lastX1 || y - iy != lastY) {
+            // The fractions alone, at a place where every value is exact.
+            int l = 0, r = 0, row = 0;
+            if (!HorizontalLinePixels(x0 - ix0 + 64, x1 - ix1 + 64 + (ix1 - ix0), y - iy + 64, &l,
+                                      &r, &row)) {
+                return false;
+            }
+            lastX0 = x0 - ix0;
+            lastX1 = x1 - ix1;
+            lastY = y - iy;
+            dLeft = l - 64;
+            dRight = r - 64 - int(ix1 - ix0);
+        }
+        int left = int(ix0) + dLeft, right = int(ix1) + dRight, row = int(iy);
+        if (right <= left) {
+            return false;  // lights nothing: not settled
+        }
+        left = std::max(left, cutLeft);
+        right = std::min(right, cutRight);
+        if (row < cutTop || row >= cutBottom || right <= left) {
+            continue;
+        }
+        // 0xAARRGGBB as red, green, blue, alpha bytes.
+        uint32_t const v = a.mDiffuse.value;
+        uint32_t rgba = 0;
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&rgba);
+        bytes[0] = static_cast<unsigned char>(v >> 16);
+        bytes[1] = static_cast<unsigned char>(v >> 8);
+        bytes[2] = static_cast<unsigned char>(v);
+        bytes[3] = static_cast<unsigned char>(v >> 24);
+        TSpanPixels& p = spans[count++];
+        p.left = left;
+        p.right = right;
+        p.row = row;
+        p.rgba = rgba;
+    }
+    spans.resize(count);
+    if (spans.empty()) {
+        return true;
+    }
+    // Spans far apart go in separate images (a batch may hold texts from all over the
+    // surface); images are drawn in the order of their spans, so order across them holds.
+    std::vector<size_t>& starts = mSpanClusters;
+    starts.assign(1, 0);
+    {
+        int left = spans[0].left, right = spans[0].right, top = spans[0].row;
+        int bottom = top + 1;
+        long pixels = right - left;
+        for (size_t i = 1; i < spans.size(); ++i) {
+            TSpanPixels const& p = spans[i];
+            int l = std::min(left, p.left), r = std::max(right, p.right);
+            int t = std::min(top, p.row), b = std::max(bottom, p.row + 1);
+            long area = long(r - l) * long(b - t);
+            if (area > 4 * (pixels + (p.right - p.left)) + 4096) {
+                starts.push_back(i);
+                l = p.left;
+                r = p.right;
+                t = p.row;
+                b = t + 1;
+                pixels = 0;
+            }
+            left = l;
+            right = r;
+            top = t;
+            bottom = b;
+            pixels += p.right - p.left;
+        }
+    }
+    starts.push_back(spans.size());
+
+    if (mSpanTextures.empty()) {
+        mSpanTextures.resize(kSpanTextures);
+        glGenTextures(GLsizei(kSpanTextures), reinterpret_cast<GLuint*>(mSpanTextures.data()));
+    }
+    ApplyBlendMode();
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    Scissor(TURect(unsigned(cutLeft), unsigned(cutTop), unsigned(cutRight), unsigned(cutBottom)));
+    PushViewport(0, 0, width, height);
+    if (mRenderTarget) {
+        glOrtho(0, width, 0, height, mNear, mFar);
+    } else {
+        glOrtho(0, width, height, 0, mNear, mFar);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    float const z = lines[0].mPos.z;
+    for (size_t c = 0; c + 1 < starts.size(); ++c) {
+        mSpanPixels.clear();
+        TSpanPixels* first = spans.data() + starts[c];
+        TSpanPixels* last = spans.data() + starts[c + 1];
+        int left = first->left, right = first->right, top = first->row, bottom = top + 1;
+        for (TSpanPixels* p = first; p != last; ++p) {
+            left = std::min(left, p->left);
+            right = std::max(right, p->right);
+            top = std::min(top, p->row);
+            bottom = std::max(bottom, p->row + 1);
+        }
+        // Each span goes one layer above the last that touched any of its pixels, so that
+        // every pixel's spans are drawn in the order they came and the spans of one layer
+        // share no pixel. Where the layers run out, the rest of the spans start another image.
+        int const w = right - left, h = bottom - top;
+        size_t const area = size_t(w) * size_t(h);
+        mSpanLayers.assign(area, 0);
+        int layers = 0;
+        for (TSpanPixels* p = first; p != last; ++p) {
+            unsigned char* at =
+                &mSpanLayers[size_t(p->row - top) * size_t(w) + size_t(p->left - left)];
+            int const n = p->right - p->left;
+            int layer = 0;
+            for (int x = 0; x < n; ++x) {
+                layer = std::max(layer, int(at[x]));
+            }
+            if (layer == kMostSpanLayers) {
+                starts.insert(starts.begin() + long(c) + 1, size_t(p - spans.data()));
+                last = p;
+                break;
+            }
+            // Most spans are a pixel or two: loops, not calls.
+            for (int x = 0; x < n; ++x) {
+                at[x] = static_cast<unsigned char>(layer + 1);
+            }
+            if (layer == layers) {
+                // Each layer's pixels follow the last's, transparent until a span lands.
+                ++layers;
+                mSpanPixels.resize(area * size_t(layers));
+            }
+            uint32_t* pixel = &mSpanPixels[area * size_t(layer) + size_t(at - &mSpanLayers[0])];
+            for (int x = 0; x < n; ++x) {
+                pixel[x] = p->rgba;
+            }
+        }
+        for (int layer = 0; layer < layers; ++layer) {
+            GLuint name = GLuint(mSpanTextures[mNextSpanTexture]);
+            mNextSpanTexture = (mNextSpanTexture + 1) % kSpanTextures;
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         mSpanPixels.data() + area * size_t(layer));
+            // Texel rows run down as the spans' rows do; edges on pixel boundaries put every
+            // pixel centre on a texel centre.
+            float const l = float(left), r = float(right), t = float(top), b = float(bottom);
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 0);
+            glVertex3f(l, t, z);
+            glTexCoord2f(1, 0);
+            glVertex3f(r, t, z);
+            glTexCoord2f(1, 1);
+            glVertex3f(r, b, z);
+            glTexCoord2f(0, 1);
+            glVertex3f(l, b, z);
+            glEnd();
+            ++mSpanCounts.images;
+        }
+    }
+    mSpanCounts.spans += spans.size();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    PopViewport();
+    SetClipRectangle(mClip);
+    return true;
 }
 
 void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, unsigned int kind,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <cstdint>
 #include <vector>
 
 #include "base/color.h"
@@ -22,6 +23,14 @@ class TTexture;
 // The 0xAARRGGBB colours found every stride bytes (rounded down to a multiple of 4) from first,
 // as red, green, blue, alpha bytes for glColorPointer. The caller frees it with delete[].
 unsigned char* MakeColorArray(TColor32* first, unsigned int stride, unsigned int count);
+
+// The pixels that GL's one-pixel line rule (a pixel is lit where the line leaves the diamond
+// |dx| + |dy| < 1/2 about its centre) lights for a line from (x0, y) to (x1, y) in display
+// pixels: columns [*left, *right) of row *row, rows counted from the top as the coordinates
+// are, on the screen and in a render target alike. False where the rule leaves it to the driver
+// (an end or the line on a tie, within 1/64 of a pixel), for a line drawn right to left, for
+// a line that lights nothing and for coordinates beyond +-2^20.
+bool HorizontalLinePixels(float x0, float x1, float y, int* left, int* right, int* row);
 
 class TGLDisplayHandler : public TDisplayHandler {
 public:
@@ -96,6 +105,25 @@ public:
         FlushBatch();
         mGathering = on;
     }
+    // How gathered spans are drawn. As rectangles: spans of one colour that the line rule
+    // lights exactly become rectangles of whole pixels, those of one x range on neighbouring
+    // rows one rectangle. As images: such spans are written into textures, each holding spans
+    // that share no pixel, drawn as one quad each in the order the spans need (only where a
+    // transparent texel leaves a pixel as it was: normal and additive blending, no depth test,
+    // no alpha capture). Whatever is not proven goes as lines. Line calibration measures the
+    // lines themselves.
+    void SetSpanDrawing(ESpanDrawing mode) override {
+        FlushBatch();
+        mSpanDrawing = mode;
+    }
+    ESpanDrawing GetSpanDrawing() const override { return mSpanDrawing; }
+    // What span drawing did since the last reset: spans drawn otherwise than as lines, the
+    // rectangles and images they made, and spans drawn as lines.
+    struct TSpanCounts {
+        size_t spans = 0, rectangles = 0, images = 0, lines = 0;
+    };
+    TSpanCounts GetSpanCounts() const { return mSpanCounts; }
+    void ResetSpanCounts() { mSpanCounts = TSpanCounts(); }
     static void FlushPendingDraws() {
         if (mTheHandler) {
             mTheHandler->FlushBatch();
@@ -126,6 +154,11 @@ private:
     void DrawNow(TRenderer::EDrawType type, unsigned int kind, TTransformedLitVert* vertices,
                  unsigned int vertexCount, unsigned short* indices, int count,
                  bool flat = false);
+    // Draws gathered spans (pairs of line vertices in display pixels) as rectangles where
+    // that lights the same pixels in the same order, the rest as lines.
+    void DrawSpans(std::vector<TTransformedLitVert>& lines, bool flat);
+    // The same as images; false, having drawn nothing, where that is not proven.
+    bool DrawSpanImages(std::vector<TTransformedLitVert> const& lines);
 
     // What a gathered draw is drawn with.
     struct TBatchState {
@@ -164,6 +197,26 @@ private:
     bool mDepthTest = false;
     bool mNvidia = false;
     bool mGathering = true;
+    ESpanDrawing mSpanDrawing = kSpansAsImages;
+    // Textures span images are drawn from, used in turn so that none is rewritten while a
+    // draw of the frame may still read it; and the room their pixels are made in.
+    std::vector<unsigned int> mSpanTextures;
+    // The largest image side the driver takes (0: sides of powers of two only), or -1 before
+    // it is asked.
+    int mSpanImageSize = -1;
+    size_t mNextSpanTexture = 0;
+    struct TSpanPixels {
+        int left, right, row;
+        uint32_t rgba;  // red, green, blue, alpha bytes in memory order
+    };
+    std::vector<TSpanPixels> mSpanList;
+    std::vector<size_t> mSpanClusters;
+    std::vector<unsigned char> mSpanLayers;
+    std::vector<uint32_t> mSpanPixels;
+    TSpanCounts mSpanCounts;
+    // Room that span drawing reuses from frame to frame.
+    std::vector<TTransformedLitVert> mSpanTriangles;
+    std::vector<TTransformedLitVert> mSpanLines;
     std::vector<TTransformedLitVert> mBatch;
     TBatchState mBatchState = {nullptr, TRenderer::kMapClamp, TRenderer::kMapClamp, kBlendNormal,
                                false, false};

@@ -1,10 +1,15 @@
--- How to play: a dialog over the dimmed menu; its button, Enter and Escape close it.
+-- A message with one button, opened by DisplayDialog{'scripts/ok.lua', body = ..., title = ...}:
+-- the body and the title are string-table keys, or texts after "#"; an empty title leaves the
+-- panel's head plain. The button, Enter and Escape close it.
 require("scripts/ui.lua")
 
+local t = gDialogTable or {}
+local title = t.title or ""
+
 MakeDialog({
-    name = "howtoplay",
-    -- An 8 x 8 veil drawn a hundred times larger covers the screen.
-    Bitmap({ name = "veil", image = "images/dim.png", alpha = true, scale = 100, w = 800, h = 600 }),
+    Bitmap({
+        name = "veil", image = "images/dim.png", alpha = true, scale = 100, w = 800, h = 600,
+    }),
     Bitmap({
         name = "panel",
         x = 160, y = 140,
@@ -13,14 +18,14 @@ MakeDialog({
         Text({
             name = "title",
             x = 0, y = 2, w = 480, h = 64,
-            label = OutlinedLabel("HOWTO_TITLE", kDeepTerracotta, 2),
+            label = title == "" and "#" or title,
             font = { kTextFont, 30, kCream },
             flags = kHAlignCenter + kVAlignCenter,
         }),
         Text({
             name = "body",
             x = 36, y = 86, w = 408, h = 140,
-            label = "HOWTO_TEXT",
+            label = t.body or "#",
             font = { kTextFont, 19, kCharcoal },
             flags = kHAlignCenter + kVAlignCenter,
             padding = 3,
@@ -28,3 +33,4 @@ MakeDialog({
         DialogButton("ok", "DIALOG_OK", 155, 234, { close = true, default = true, cancel = true }),
     }),
 })
+DoFitToChildren()

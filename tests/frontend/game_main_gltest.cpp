@@ -1,0 +1,445 @@
+// The game's start, loop and end on a real platform under Xvfb with a copy of the demo's
+// assets: the start-up steps for real, events fed to the loop's handling one by one, the
+// platform timer moved by hand.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/prefs.h"
+#include "frontend/build_settings.h"
+#include "frontend/cursor.h"
+#include "frontend/game_main.h"
+#include "frontend/login.h"
+#include "frontend/lua_functions.h"
+#include "levels/restaurant_info.h"
+#include "people/customer_animations.h"
+#include "platform/platform.h"
+#include "play/game.h"
+#include "profile/settings.h"
+#include "stations/game_lua_api.h"
+#include "support/test_platform.h"
+#include "ui/button.h"
+#include "ui/message.h"
+#include "ui/modal_window.h"
+#include "ui/screen.h"
+#include "ui/text.h"
+#include "ui/window_manager.h"
+#include "ui/window_script.h"
+
+namespace {
+
+// Records the type of every message the window manager delivers.
+class TMessageRecorder : public TMessageListener {
+public:
+    bool OnMessage(TMessage* message) override {
+        mTypes.push_back(message->mType);
+        return false;
+    }
+    int Count(int type) const {
+        int n = 0;
+        for (int t : mTypes) {
+            n += t == type ? 1 : 0;
+        }
+        return n;
+    }
+    std::vector<int> mTypes;
+};
+
+class GameMainTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(mPlatform.Get()->InitSound()); }
+
+    void TearDown() override {
+        if (mRecorder && Windows()->OrphanMessageListener(mRecorder)) {
+            delete mRecorder;
+        }
+        RunQuitPath(true);
+        gCmdLine = nullptr;
+        gInQuitCofirm = false;
+        gAllowQuitConfirm = false;
+    }
+
+    static TWindowManager* Windows() { return TWindowManager::GetInstance(); }
+
+    // The start-up with the program's own first screen, or with this one.
+    void StartUp(char const* firstScreen = nullptr, char const* commandLine = "") {
+        if (firstScreen) {
+            mPlatform.WriteAsset("scripts/mainloop.lua", firstScreen);
+        }
+        testing::internal::CaptureStderr();
+        RunStartUp(commandLine);
+        mStartUpOutput = testing::internal::GetCapturedStderr();
+    }
+
+    void Record() {
+        mRecorder = new TMessageRecorder();
+        Windows()->AdoptMessageListener(mRecorder);
+    }
+
+    // One pass of the loop with this event; false when the loop ended.
+    bool Pass(int type, int parameter = 0) {
+        mLoop.BeforeEvent();
+        TEvent event(type, parameter, TPoint(0, 0), 0);
+        return mLoop.HandleEvent(&event);
+    }
+
+    // Queued messages are delivered on the next idle event.
+    void Deliver() {
+        TEvent idle(TEvent::kIdle, 0, TPoint(0, 0), 0);
+        Windows()->HandleEvent(&idle);
+    }
+
+    qztest::TTestPlatform mPlatform{std::string(QZ_SOURCE_DIR) + "/assets"};
+    TGameLoop mLoop;
+    TMessageRecorder* mRecorder = nullptr;
+    std::string mStartUpOutput;
+};
+
+TEST_F(GameMainTest, StartUpMakesTheGameAndOpensTheTitleScreen) {
+    // The store was written with the build's key: the profile reads it only when the key is
+    // set before the profile is made.
+    SetSettingsKey();
+    {
+        TSettings* stored = TSettings::CreateSettings();
+        stored->UpdateFullScreen();
+        stored->CreateNewUser("Quince");
+        TSettings::DeleteSettings();
+    }
+    TPlatform::SetConfig(TPlatform::kEncryptionKey, "");
+
+    StartUp(nullptr, "--refcode=abc ");
+    EXPECT_EQ(std::string(gCmdLine), "--refcode=abc ");
+    EXPECT_EQ(std::string(TPlatform::GetConfig(TPlatform::kEncryptionKey, "").c_str()),
+              QZ_SETTINGS_KEY);
+    ASSERT_NE(TSettings::GetInstance(), nullptr);
+    EXPECT_EQ(std::string(TSettings::GetInstance()->GetCurrentUserName().c_str()), "Quince");
+    EXPECT_FALSE(TSettings::GetInstance()->IsFullScreen());
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), "Zarnoby Pellmoor");
+
+    EXPECT_NE(TRestaurantInfo::GetInstance()->GetRestaurant("prehistoric"), nullptr);
+    EXPECT_NE(TCustomerAnimationManager::GetInstance(), nullptr);
+    EXPECT_NE(TGameLuaAPI::GetInstance(), nullptr);
+    ASSERT_NE(TCursor::GetInstance(false), nullptr);
+    EXPECT_EQ(TCursor::GetInstance(false)->GetState(), TCursor::arrow);
+
+    TScreen* root = Windows()->GetScreen();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->mNoClear);
+    EXPECT_EQ(std::string(root->GetName().c_str()), "splashscreen");
+    // The title screen is open, with the player's name and the version in it.
+    TWindow* title = root->GetChildWindow("titlescreen", -1);
+    ASSERT_NE(title, nullptr) << mStartUpOutput;
+    EXPECT_TRUE(AScreenIsOpen());
+    EXPECT_EQ(std::string(TWindow::GetCast<TText>(title->GetChildWindow("playername", -1))
+                              ->GetText()
+                              .c_str()),
+              "Quince");
+    // The engine's and the game's types and globals exist for the scripts.
+    TWindowScript* script = Windows()->GetScript();
+    for (char const* type : {"Slider", "ScrolledWindow", "LinkText", "PopThroughBitmap"}) {
+        EXPECT_NE(script->GetWindowType(type), 0) << type;
+    }
+    lua_State* L = script->GetState();
+    for (char const* global : {"InitializeRestaurantSettings", "BuildHasRefCode", "IsLoggedIn",
+                               "EnableWindow", "GetCurrentUserName"}) {
+        lua_getglobal(L, global);
+        EXPECT_TRUE(lua_isfunction(L, -1)) << global;
+        lua_pop(L, 1);
+    }
+    EXPECT_TRUE(BuildHasRefCode("abc"));
+    // Nothing went wrong on the way.
+    EXPECT_EQ(mStartUpOutput, "");
+}
+
+TEST_F(GameMainTest, ShutdownReleasesEverythingOnceTheProfileLast) {
+    StartUp();
+    Shutdown();
+    EXPECT_EQ(TSettings::GetInstance(), nullptr);
+    EXPECT_EQ(TCustomerAnimationManager::GetInstance(), nullptr);
+    EXPECT_EQ(TGameLuaAPI::GetInstance(), nullptr);
+    EXPECT_EQ(TCursor::GetInstance(false), nullptr);
+    // A second call, as from the exit handlers, touches nothing made since.
+    TSettings* later = TSettings::CreateSettings();
+    TCustomerAnimationManager::Initialize();
+    Shutdown();
+    EXPECT_EQ(TSettings::GetInstance(), later);
+    EXPECT_NE(TCustomerAnimationManager::GetInstance(), nullptr);
+    TCustomerAnimationManager::Release();
+    TSettings::DeleteSettings();
+
+    std::vector<std::string> names;
+    for (TGameStep const& step : ShutdownSteps()) {
+        names.push_back(step.name);
+    }
+    std::vector<std::string> const order = {
+        "menu music", "restaurant settings", "clothing catalogue", "customer animations",
+        "game Lua state",
+        "restaurant catalogue", "animation cache", "cursor", "login", "profile"};
+    EXPECT_EQ(names, order);
+}
+
+TEST_F(GameMainTest, TheStartUpStepsKeepTheirOrder) {
+    std::vector<std::string> names;
+    for (TGameStep const& step : StartUpSteps()) {
+        names.push_back(step.name);
+    }
+    // The key comes before the profile, the display after the catalogue, the types before
+    // the globals, the root's name before the first script and the cursor after it.
+    std::vector<std::string> const order = {
+        "command line", "settings key", "window title", "profile", "login", "downloaded files",
+        "restaurant catalogue", "display and sound", "customer animations", "game Lua state",
+        "clothing catalogue", "window utilities", "engine window types", "root never cleared", "game window types",
+        "game Lua globals", "customer colours", "root named", "first screen script", "cursor",
+        "shutdown at exit"};
+    EXPECT_EQ(names, order);
+}
+
+TEST_F(GameMainTest, TheHeartbeatOnlyOverTheRootAndAtMostTwiceASecond) {
+    StartUp();
+    Record();
+    qztest::ManualTimer& timer = mPlatform.Timer();
+    // The title screen is open above the root: no heartbeat however long it waits.
+    for (int i = 0; i < 6; ++i) {
+        timer.Advance(400);
+        ASSERT_TRUE(Pass(TEvent::kIdle));
+    }
+    EXPECT_EQ(mRecorder->Count(0), 0);
+
+    Windows()->PopModal("titlescreen");
+    Deliver();
+    mRecorder->mTypes.clear();
+    unsigned const start = timer.GetTime();
+    struct {
+        unsigned at;
+        int heartbeats;
+    } const steps[] = {{0, 1}, {300, 1}, {500, 1}, {501, 2}, {900, 2}, {1002, 3}};
+    for (auto const& step : steps) {
+        timer.Set(start + step.at);
+        ASSERT_TRUE(Pass(TEvent::kIdle));
+        Deliver();
+        EXPECT_EQ(mRecorder->Count(0), step.heartbeats) << "at " << step.at;
+    }
+    // A dialog above the root stops it again.
+    TModalWindow* dialog = new TModalWindow();
+    dialog->SetName("dialog");
+    Windows()->PushModal(dialog);
+    timer.Advance(2000);
+    ASSERT_TRUE(Pass(TEvent::kIdle));
+    Deliver();
+    EXPECT_EQ(mRecorder->Count(0), 3);
+}
+
+TEST_F(GameMainTest, DeactivationPostsOneMessageAndActivationNone) {
+    StartUp();
+    Record();
+    ASSERT_TRUE(Pass(TEvent::kActivate, 0));
+    Deliver();
+    EXPECT_EQ(mRecorder->Count(TGameLoop::kDeactivatedMessage), 1);
+    ASSERT_TRUE(Pass(TEvent::kActivate, 1));
+    Deliver();
+    EXPECT_EQ(mRecorder->Count(TGameLoop::kDeactivatedMessage), 1);
+    ASSERT_TRUE(Pass(TEvent::kActivate, 0));
+    Deliver();
+    EXPECT_EQ(mRecorder->Count(TGameLoop::kDeactivatedMessage), 2);
+}
+
+// The display switched behind the game's back (Alt+Return): the profile stores the new state.
+TEST_F(GameMainTest, AFullScreenToggleIsStoredInTheProfile) {
+    StartUp();
+    ASSERT_TRUE(TSettings::GetInstance()->IsFullScreen());
+    for (bool fullscreen : {false, true}) {
+        ASSERT_TRUE(mPlatform.Get()->SetFullscreen(fullscreen));
+        ASSERT_TRUE(Pass(TEvent::kFullscreenToggled));
+        TPrefs stored(false);
+        EXPECT_EQ(stored.GetInt("fullscreen", -1, -1), fullscreen ? 1 : 0);
+    }
+}
+
+TEST_F(GameMainTest, ACloseRequestAsksWhileConfirmationIsOnAndOnlyOnce) {
+    StartUp();
+    AllowQuitCofirm(true);
+    ASSERT_TRUE(Pass(TEvent::kCloseRequest));
+    Deliver();
+    // The dialog shows above the title, and the game runs on.
+    TWindow* top = Windows()->GetTopModalWindow();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(std::string(top->GetName().c_str()), "scripts/closeconfirm.lua");
+    EXPECT_TRUE(gInQuitCofirm);
+    EXPECT_NE(TSettings::GetInstance(), nullptr);
+    // A second request while it shows is passed on untouched: no second dialog.
+    ASSERT_TRUE(Pass(TEvent::kCloseRequest));
+    Deliver();
+    EXPECT_EQ(Windows()->GetTopModalWindow(), top);
+    EXPECT_EQ(top->GetParent()->GetChildWindow("scripts/closeconfirm.lua", 1), top);
+
+    // Escape answers "no": the title is back; confirmation off, a request ends the loop.
+    TEvent escape(TEvent::kChar, 0, TPoint(0, 0), 0);
+    escape.parameter = TEvent::kEscape;
+    ASSERT_TRUE(mLoop.HandleEvent(&escape));
+    for (int i = 0; i < 3; ++i) {
+        Deliver();
+    }
+    EXPECT_FALSE(gInQuitCofirm);
+    EXPECT_NE(Windows()->GetTopModalWindow(), top);
+    EXPECT_NE(Windows()->GetScreen()->GetChildWindow("titlescreen", -1), nullptr);
+    AllowQuitCofirm(false);
+    EXPECT_FALSE(Pass(TEvent::kCloseRequest));
+    EXPECT_FALSE(mLoop.EndedByQuitEvent());
+}
+
+TEST_F(GameMainTest, AQuitEventClosesEveryWindowAndShutsDownOnce) {
+    StartUp();
+    ASSERT_FALSE(Pass(TEvent::kQuit));
+    EXPECT_TRUE(mLoop.EndedByQuitEvent());
+    // A window of that name that is not a game is left to the closing of all windows.
+    TWindow* notAGame = new TWindow();
+    notAGame->SetName("maingamewindow");
+    Windows()->GetScreen()->AdoptChild(notAGame, false);
+    EXPECT_TRUE(CurrentlyInGame());
+    RunQuitPath(true);
+    Deliver();
+    EXPECT_EQ(Windows()->GetTopModalWindow(), Windows()->GetScreen());
+    EXPECT_TRUE(Windows()->GetScreen()->GetChildren().empty());
+    EXPECT_FALSE(CurrentlyInGame());
+    EXPECT_EQ(TSettings::GetInstance(), nullptr);
+    EXPECT_EQ(TCursor::GetInstance(false), nullptr);
+}
+
+// Play takes the name in the field: an existing player's name selects that player, and the
+// game opens in the career of the demo restaurant.
+TEST_F(GameMainTest, PlaySelectsThePlayerNamedAndOpensTheCareer) {
+    SetSettingsKey();
+    {
+        TSettings* stored = TSettings::CreateSettings();
+        stored->CreateNewUser("Ada");
+        stored->CreateNewUser("Bo");
+        TSettings::DeleteSettings();
+    }
+    StartUp();
+    TSettings* profile = TSettings::GetInstance();
+    ASSERT_EQ(profile->GetCurrentUser(), 1);
+    TWindow* title = Windows()->GetTopModalWindow();
+    TText* field = TWindow::GetCast<TText>(title->GetChildWindow("playername", -1));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(std::string(field->GetText().c_str()), "Bo");
+    field->SetText("Ada");
+    TButton* play = TWindow::GetCast<TButton>(title->GetChildWindow("play", -1));
+    ASSERT_NE(play, nullptr);
+    testing::internal::CaptureStderr();
+    play->DoCommand();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Pass(TEvent::kIdle));
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(profile->GetCurrentUser(), 0);
+    EXPECT_EQ(profile->GetNumUsers(), 2);
+    EXPECT_TRUE(CurrentlyInGame());
+    EXPECT_EQ(profile->GetCurrentGameModeInt(), int(TSettings::kCareerMode));
+    EXPECT_EQ(std::string(profile->GetCurrentRestaurantName().c_str()), "prehistoric");
+    EXPECT_EQ(profile->GetCurrentLevel(), 0);
+}
+
+// The window closed during a level, confirmed with "yes": the quit event finds the game open,
+// tells it, and the game window goes with every other window before the singletons.
+TEST_F(GameMainTest, QuittingWithAGameOpenClosesItBeforeTheShutdown) {
+    StartUp();
+    TWindow* title = Windows()->GetTopModalWindow();
+    testing::internal::CaptureStderr();
+    Windows()->DoLuaString(title, "SetDefaultGameSettings(); PushModal('scripts/game.lua'); "
+                                  "ReadFile('scripts/game.lua'); DoFitToChildren()");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Pass(TEvent::kIdle));
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(CurrentlyInGame());
+    ASSERT_NE(TWindow::GetCast<TGame>(Windows()->GetScreen()->GetChildWindow("maingamewindow", -1)),
+              nullptr);
+    EXPECT_TRUE(gAllowQuitConfirm);
+
+    ASSERT_TRUE(Pass(TEvent::kCloseRequest));
+    Deliver();
+    TWindow* dialog = Windows()->GetTopModalWindow();
+    ASSERT_EQ(std::string(dialog->GetName().c_str()), "scripts/closeconfirm.lua");
+    TButton* yes = TWindow::GetCast<TButton>(dialog->GetChildWindow("yes", -1));
+    ASSERT_NE(yes, nullptr);
+    yes->DoCommand();
+    Deliver();
+    Deliver();
+    TEvent event;
+    mPlatform.Get()->GetEvent(&event);
+    ASSERT_EQ(event.type, TEvent::kQuit);
+    ASSERT_FALSE(mLoop.HandleEvent(&event));
+    RunQuitPath(mLoop.EndedByQuitEvent());
+    EXPECT_FALSE(CurrentlyInGame());
+    EXPECT_TRUE(Windows()->GetScreen()->GetChildren().empty());
+    EXPECT_EQ(TSettings::GetInstance(), nullptr);
+    // The windows closed are gone before the platform is.
+    Deliver();
+}
+
+TEST_F(GameMainTest, AFirstScreenScriptThatFailsAfterOpeningAScreenLeavesTheLoopRunning) {
+    StartUp("return function()\n"
+            "  PushModal('broken')\n"
+            "  MakeDialog({ Bitmap({ name = 'half', image = 'images/dim.png' }) })\n"
+            "  local t = nil\n"
+            "  t.x = 1\n"
+            "end\n");
+    EXPECT_NE(mStartUpOutput.find("scripts/mainloop.lua:5: attempt to index local 't'"),
+              std::string::npos)
+        << mStartUpOutput;
+    EXPECT_TRUE(AScreenIsOpen());
+    EXPECT_EQ(std::string(Windows()->GetScreen()->GetName().c_str()), "splashscreen");
+    EXPECT_TRUE(Pass(TEvent::kIdle));
+    EXPECT_EQ(GameExitStatus(), 0);
+}
+
+TEST_F(GameMainTest, MainEndsWithAFailureWhenTheFirstScreenScriptOpensNothing) {
+    struct {
+        char const* what;
+        char const* script;
+        char const* says;
+    } const cases[] = {
+        {"a syntax error", "x = = 1\n", "scripts/mainloop.lua:1: unexpected symbol near '='"},
+        {"a body that fails", "return function()\n  error('gone')\nend\n",
+         "scripts/mainloop.lua:2: gone"},
+        {"a script that opens nothing", "return function() end\n", ""},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        mPlatform.WriteAsset("scripts/mainloop.lua", c.script);
+        testing::internal::CaptureStderr();
+        Main(mPlatform.Get(), "");
+        std::string output = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(GameExitStatus(), 1);
+        EXPECT_NE(output.find(c.says), std::string::npos) << output;
+        EXPECT_NE(output.find("The front end script scripts/mainloop.lua failed before "
+                              "anything was shown; the game ends"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(TSettings::GetInstance(), nullptr);
+        EXPECT_EQ(TCursor::GetInstance(false), nullptr);
+    }
+}
+
+TEST_F(GameMainTest, MainRunsTheLoopUntilTheScriptsQuit) {
+    // The first screen opens and, on the first message pass, asks for the end of the program.
+    mPlatform.WriteAsset("scripts/mainloop.lua",
+                         "return function()\n"
+                         "  PushModal('first')\n"
+                         "  PostMessage(CreateNamedMessage(kQuitNow, 'quit'))\n"
+                         "  DoMainWindow('scripts/ok.lua')\n"
+                         "end\n");
+    testing::internal::CaptureStderr();
+    Main(mPlatform.Get(), "");
+    std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(GameExitStatus(), 0) << output;
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(TSettings::GetInstance(), nullptr);
+    EXPECT_TRUE(Windows()->GetScreen()->GetChildren().empty());
+}
+
+}  // namespace

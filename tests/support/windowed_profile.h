@@ -1,0 +1,19 @@
+// A player's folder in which the game starts windowed. A fresh profile starts full screen,
+// and under an X server without a window manager the engine then lays its window over the
+// whole display and letterboxes its 800 x 600 frame, so clicks at frame positions would miss.
+#pragma once
+
+#include <string>
+
+namespace qztest {
+
+// Stores the global "fullscreen" as 0 in the profile below dataHome (the folder that
+// XDG_DATA_HOME names for the game), with the game's own profile code and the build's
+// settings key; false when the profile could not be written. No platform may be running.
+bool WriteWindowedProfile(std::string const& dataHome);
+
+// The current player's name in that profile, read as the game reads it; empty when there is
+// none.
+std::string CurrentPlayerOf(std::string const& dataHome);
+
+}  // namespace qztest
