@@ -14,6 +14,7 @@
 
 #include "base/event.h"
 #include "frontend/game_window_types.h"
+#include "frontend/lua_functions.h"
 #include "frontend/ui_utilities.h"
 #include "levels/level_manager.h"
 #include "levels/restaurant_info.h"
@@ -52,6 +53,7 @@ TWindowManager* Manager() {
         TGameLuaAPI::CreateInstance();
         RegisterGameWindowTypes();
         UIUtilities::RegisterUtilities();
+        BindGameLuaGlobals();
         TRestaurantInfo::GetInstance()->ParseRestaurants();
         TCustomerAnimationManager::Initialize();
     }

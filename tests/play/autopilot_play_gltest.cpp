@@ -12,6 +12,7 @@
 
 #include "files/file.h"
 #include "frontend/game_window_types.h"
+#include "frontend/lua_functions.h"
 #include "frontend/screen_fade.h"
 #include "frontend/ui_utilities.h"
 #include "graphics/qz_mini_vec_draw.h"
@@ -70,6 +71,7 @@ protected:
         mScreen->SetWindowSize(800, 600);
         RegisterGameWindowTypes();
         UIUtilities::RegisterUtilities();
+        BindGameLuaGlobals();
         TPlatform::SetConfig(TPlatform::kEncryptionKey, "Qz0Prefs9Key");
         ASSERT_NE(TSettings::CreateSettings(), nullptr);
         gSettings->CreateNewUser("Kim");
