@@ -8,6 +8,7 @@
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "base/rect.h"
 #include "people/customer_settings.h"
@@ -186,6 +187,12 @@ public:
     int PickSeats(TPoint const& point, TEatingStation* table);
     // Consecutive chairs from the start seat; how many customers sit on their own colour.
     int PickSeats(unsigned char startSeat, TEatingStation* table, bool walk);
+    // The seat rule of the call above, touching nothing: the chair each customer takes from
+    // the start seat, in customer order (outside: a wrapping table's start seat was out of
+    // range and its first seat is used).
+    std::vector<int> SeatsFrom(int startSeat, TEatingStation* table, bool* outside) const;
+    // How many customers would sit on a chair of their own colour from that start seat.
+    int CountSeatMatches(int startSeat, TEatingStation* table) const;
     void FinalSitAtTable(int player, TEatingStation* table, TScoreManager* score);
     bool AllColorsMatch(TEatingStation* table);
     // False on a bench another party holds.

@@ -51,25 +51,23 @@ int TParty::PickSeats(TPoint const& point, TEatingStation* table) {
     return PickSeats(static_cast<unsigned char>(start), table, already);
 }
 
-int TParty::PickSeats(unsigned char startSeat, TEatingStation* table, bool walk) {
+std::vector<int> TParty::SeatsFrom(int startSeat, TEatingStation* table, bool* outside) const {
+    std::vector<int> seats;
+    if (outside) {
+        *outside = false;
+    }
     if (!table) {
-        return 0;
+        return seats;
     }
-    TPartyState& st = mState;
-    st.mStartSeat = startSeat;
     int first = table->GetFirstSeat(), end = table->GetEndSeat();
-    for (int i = first; i < end; ++i) {
-        table->OccupyChair(i, false);
-    }
     int n = int(mCustomers.size());
     int start = startSeat;
     int rangeFirst = first, rangeEnd = end;
     if (table->SeatsWrap()) {
-        // The start seat comes from seat events, also from the other machine.
         if (start < first || start >= end) {
-            WriteDbg("Party %u: start seat %d lies outside table %d's seats %d..%d; seat %d "
-                     "is taken",
-                     unsigned(st.mId), start, table->GetTableNumber(), first, end - 1, first);
+            if (outside) {
+                *outside = true;
+            }
             start = first;
         }
     } else {
@@ -81,22 +79,68 @@ int TParty::PickSeats(unsigned char startSeat, TEatingStation* table, bool walk)
         rangeFirst = start;
         rangeEnd = std::min(start + n, end);
     }
+    if (rangeEnd <= rangeFirst) {
+        return seats;
+    }
+    int seat = start;
+    for (int i = 0; i < n; ++i) {
+        seats.push_back(seat);
+        seat = seat + 1 >= rangeEnd ? rangeFirst : seat + 1;
+    }
+    return seats;
+}
+
+int TParty::CountSeatMatches(int startSeat, TEatingStation* table) const {
+    std::vector<int> seats = SeatsFrom(startSeat, table, nullptr);
+    int matches = 0;
+    size_t i = 0;
+    for (TCustomer const* customer : mCustomers) {
+        if (i >= seats.size()) {
+            break;
+        }
+        if (table->GetChairColor(seats[i++]) == int(customer->GetColor())) {
+            ++matches;
+        }
+    }
+    return matches;
+}
+
+int TParty::PickSeats(unsigned char startSeat, TEatingStation* table, bool walk) {
+    if (!table) {
+        return 0;
+    }
+    TPartyState& st = mState;
+    st.mStartSeat = startSeat;
+    int first = table->GetFirstSeat(), end = table->GetEndSeat();
+    for (int i = first; i < end; ++i) {
+        table->OccupyChair(i, false);
+    }
+    bool outside = false;
+    std::vector<int> seats = SeatsFrom(startSeat, table, &outside);
+    if (outside) {
+        // The start seat comes from seat events, also from the other machine.
+        WriteDbg("Party %u: start seat %d lies outside table %d's seats %d..%d; seat %d "
+                 "is taken",
+                 unsigned(st.mId), int(startSeat), table->GetTableNumber(), first, end - 1,
+                 first);
+    }
 
     int matches = 0;
-    int seat = start;
-    if (rangeEnd > rangeFirst) {
-        for (TCustomer* customer : mCustomers) {
-            bool flipped = false;
-            TPoint at = table->GetChairLocation(seat, &flipped);
-            at.x += flipped ? -customer->mSitOffsetX : customer->mSitOffsetX;
-            at.y += customer->mSitOffsetY;
-            customer->SetLocation(at, flipped, walk);
-            customer->mState.mSeat = seat;
-            table->OccupyChair(seat, true);
-            if (table->GetChairColor(seat) == int(customer->GetColor())) {
-                ++matches;
-            }
-            seat = seat + 1 >= rangeEnd ? rangeFirst : seat + 1;
+    size_t i = 0;
+    for (TCustomer* customer : mCustomers) {
+        if (i >= seats.size()) {
+            break;
+        }
+        int seat = seats[i++];
+        bool flipped = false;
+        TPoint at = table->GetChairLocation(seat, &flipped);
+        at.x += flipped ? -customer->mSitOffsetX : customer->mSitOffsetX;
+        at.y += customer->mSitOffsetY;
+        customer->SetLocation(at, flipped, walk);
+        customer->mState.mSeat = seat;
+        table->OccupyChair(seat, true);
+        if (table->GetChairColor(seat) == int(customer->GetColor())) {
+            ++matches;
         }
     }
 

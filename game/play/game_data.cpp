@@ -14,6 +14,7 @@
 #include "levels/restaurant.h"
 #include "levels/restaurant_info.h"
 #include "levels/restaurant_settings.h"
+#include "people/autopilot.h"
 #include "people/chef.h"
 #include "people/party.h"
 #include "people/yoz.h"
@@ -191,8 +192,11 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
                                        kCentred, kTextFont, kClosedFontSize,
                                        TColor(0, 0, 0, 1));
 
-    // 12. Computer players: absent. The counter and what stands on it; the drink station
-    //     joins it once it exists.
+    // 12. Computer players. The counter and what stands on it; the drink station joins it
+    //     once it exists.
+    for (int player = 0; player < kNumPlayers; ++player) {
+        mAutoPilot[player] = new TAutoPilot(player);
+    }
     mCounter = new TCounter;
     mCounter->mRestaurant = mRestaurant;
     mCounter->mTicketStation = mTicketStation;
@@ -472,7 +476,10 @@ void TGameData::ClearLevelData() {
 // Destruction.
 
 TGameData::~TGameData() {
-    // Computer players: absent.
+    for (TAutoPilot*& pilot : mAutoPilot) {
+        delete pilot;
+        pilot = nullptr;
+    }
     ClearLevelData();
     TTextGraphic::Destroy(mNoticeText);
     mNoticeText = nullptr;

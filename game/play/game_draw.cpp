@@ -14,6 +14,7 @@
 #include "levels/level_manager.h"
 #include "levels/restaurant.h"
 #include "levels/restaurant_settings.h"
+#include "people/autopilot.h"
 #include "people/party.h"
 #include "people/yoz.h"
 #include "platform/platform.h"
@@ -337,9 +338,9 @@ str TGame::GetUserName(bool opponent) {
     if (!opponent) {
         return gSettings ? gSettings->GetCurrentUserName() : str("");
     }
-    // The opponent on one machine is player 1's computer player, which the game does not
-    // have yet: no name.
-    return str("");
+    // The opponent on one machine is player 1's computer player.
+    TAutoPilot* pilot = mGameData ? mGameData->mAutoPilot[1] : nullptr;
+    return pilot ? pilot->mName : str("");
 }
 
 str TGame::GetUserNamePlayerNumber(int player) {

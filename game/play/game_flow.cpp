@@ -11,6 +11,7 @@
 #include "levels/restaurant.h"
 #include "levels/restaurant_info.h"
 #include "lua/script.h"
+#include "people/autopilot.h"
 #include "people/yoz.h"
 #include "platform/platform.h"
 #include "play/game.h"
@@ -109,7 +110,11 @@ void TGame::SetupLevel() {
                            world->mLevelManager && world->mLevelManager->GetAIType() != 0, world);
     }
     HideChild("upgrade");
-    // The computer players are reset first once they exist.
+    for (TAutoPilot* pilot : world->mAutoPilot) {
+        if (pilot) {
+            pilot->Reset();
+        }
+    }
     mEventManager.Reset();
     world->AdjustQueue();
 
@@ -523,9 +528,8 @@ str TGame::GetIntroGoal() {
         return str("");
     }
     str number = str::getFormatted("%d", levels->GetCurrentGoal());
-    // The computer player's name comes with the computer player.
     return levels->GetAIType() == 0 ? Lookup("introgoal", number)
-                                    : Lookup("introgoalai", number, str(""));
+                                    : Lookup("introgoalai", number, GetUserName(true));
 }
 
 str TGame::GetIntroExpert() {
@@ -535,7 +539,7 @@ str TGame::GetIntroExpert() {
     }
     str number = str::getFormatted("%d", levels->GetCurrentExpert());
     return levels->GetAIType() == 0 ? Lookup("introexpert", number)
-                                    : Lookup("introexpertai", number, str(""));
+                                    : Lookup("introexpertai", number, GetUserName(true));
 }
 
 void TGame::UpdateCareerChoicesIn(float dt) {

@@ -11,6 +11,7 @@
 #include "levels/level_manager.h"
 #include "levels/restaurant.h"
 #include "levels/restaurant_settings.h"
+#include "people/autopilot.h"
 #include "people/chef.h"
 #include "people/customer_animations.h"
 #include "people/party.h"
@@ -36,6 +37,8 @@
 namespace {
 
 constexpr float kCacheClearSeconds = 10.0f;
+// A computer opponent starts once a party was seated, or after this much play.
+constexpr float kOpponentStartSeconds = 30.0f;
 constexpr float kFullTurn = 6.2831855f;
 constexpr float kWaveDelayStep = 0.25f;
 constexpr float kIdleEndSeconds = 1.0f;
@@ -82,7 +85,19 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     }
     TGameData::TGameDataState& st = world->mState;
     // 1. Snapshots, pings and heartbeats: online games only, which come with two-player games.
-    // 2. The computer players: they come with the computer player.
+    // 2.
+    if (!Replaying()) {
+        int const local = world->mLocalPlayer, other = world->mOtherPlayer;
+        if (mAutopilot && local >= 0 && local < TGameData::kNumPlayers &&
+            world->mAutoPilot[local]) {
+            world->mAutoPilot[local]->Update(dt, &mEventManager, world);
+        }
+        if (world->mLevelManager && world->mLevelManager->GetAIType() != 0 &&
+            (st.mOpponentStarted || st.mStateTime > kOpponentStartSeconds) && other >= 0 &&
+            other < TGameData::kNumPlayers && other != local && world->mAutoPilot[other]) {
+            world->mAutoPilot[other]->Update(dt, &mEventManager, world);
+        }
+    }
     // 3.
     mEventManager.PlayCurrentEvents(world);
     // 4.
