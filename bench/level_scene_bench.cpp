@@ -4,8 +4,9 @@
 // textured quads of the same count and sizes, one texture bind each, blended. The quads are
 // counted from what the level holds: the scene's pictures and particles, every table's
 // shadow, top and chairs (base and tint), the sign and its caption, every shown picture and
-// text window of the screen, and the meter's three and the timer's one. Once customers and the
-// waitress draw, they join both frames. Needs an X display:
+// text window of the screen, the meter's three and the timer's one, the order wheel, the dish
+// cart, the chef, and each waitress's shadow, body and clothes. Once customers draw, they join
+// both frames. Needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/level_scene_bench
 // Times are wall-clock milliseconds per frame; the goal is a level frame within 1.15 x of the
 // raw one, printed at the end.
@@ -39,17 +40,22 @@
 #include "levels/static_overlay.h"
 #include "particles/lua_particle_system.h"
 #include "particles/particle_collection.h"
+#include "people/chef.h"
 #include "people/customer_settings.h"
+#include "people/paper_doll.h"
 #include "people/ram_animation.h"
 #include "platform/platform.h"
 #include "play/game.h"
 #include "play/game_data.h"
 #include "play/game_ui.h"
+#include "people/yoz.h"
 #include "play/score_manager.h"
 #include "profile/settings.h"
 #include "stations/chair.h"
+#include "stations/dish_cart.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
+#include "stations/ticket_station.h"
 #include "ui/image.h"
 #include "ui/modal_window.h"
 #include "ui/screen.h"
@@ -192,6 +198,38 @@ std::vector<TQuad> Quads(TGame* game) {
         for (TChair* chair : table->mChairs) {
             AddTexture(quads, chair->mBaseLooks[0].get(), x, y);
             AddTexture(quads, chair->mTintLooks[0].get(), x, y);
+        }
+    }
+    // The kitchen and the waitresses, each sprite at its frame's size (the food stations show
+    // nothing while no dish lies on them).
+    auto sprite = [&quads](TAnimatedSprite* look, float x, float y) {
+        boost::shared_ptr<TAnimatedTexture> art = look ? look->GetAnimatedTexture() : nullptr;
+        if (art) {
+            TRect box = art->GetBoundingBox(look->GetCurrentFrame());
+            quads.push_back(TQuad{x + float(box.left), y + float(box.top),
+                                  unsigned(std::max(0, box.right - box.left)),
+                                  unsigned(std::max(0, box.bottom - box.top))});
+        }
+    };
+    if (TTicketStation* wheel = world->mTicketStation) {
+        sprite(wheel->mSprite.get(), wheel->mLocation.x, wheel->mLocation.y);
+    }
+    if (TDishCart* cart = world->mDishCart) {
+        sprite(cart->mSprite.get(), cart->mLocation.x, cart->mLocation.y);
+    }
+    if (TChef* chef = world->mChef) {
+        sprite(chef->mAnimation.get(), chef->GetPosition().x, chef->GetPosition().y);
+    }
+    for (TYoz* yoz : world->mYoz) {
+        if (!yoz) {
+            continue;
+        }
+        TPaperDoll& doll = yoz->GetDoll();
+        TVec2 at = yoz->mState.mPosition;
+        AddTexture(quads, doll.GetShadow().get(), at.x, at.y);
+        sprite(doll.GetBase().get(), at.x, at.y);
+        for (int slot = 0; slot < TSettings::kNumClothingSlots; ++slot) {
+            sprite(doll.GetLayer(slot).get(), at.x, at.y);
         }
     }
     TVec2 sign = world->mState.mClosedSignPos;
