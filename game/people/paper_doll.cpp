@@ -85,7 +85,7 @@ void ReportUnreadable(str file, char const* outcome) {
     }
 }
 
-// Moves the spec's translation by the offset, mirrored with the spec.
+// Moves the drawing's translation by the offset, mirrored as the drawing is.
 TDrawSpec Moved(TDrawSpec const& spec, float x, float y) {
     TDrawSpec moved = spec;
     moved.mMatrix.row[2].x += (spec.mFlags & TDrawSpec::kMirrorX) ? -x : x;

@@ -65,7 +65,7 @@ public:
     static void TintClothing(boost::shared_ptr<TTexture> texture, str colour);
 
     // Shadow, body, then the layers at their offsets times scale (callers pass the factor at
-    // which they draw the doll); a spec mirrored in x mirrors the offsets.
+    // which they draw the doll); a drawing mirrored in x mirrors the offsets.
     void Draw(TDrawSpec const& spec, float scale);
     // The body's box over all its frames, united with each layer's at its offset.
     TRect BoundingBox() const;

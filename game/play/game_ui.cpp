@@ -58,7 +58,7 @@ void SetShown(TWindow* window, bool shown) {
     window->SetFlags(shown ? flags | TWindow::kWindowEnabled : flags & ~TWindow::kWindowEnabled);
 }
 
-// A draw spec that turns an image about a screen point: the image's top-left lies at
+// Drawing parameters that turn an image about a screen point: the image's top-left lies at
 // position when the angle is 0.
 TDrawSpec TurnedSpec(TVec2 const& position, TVec2 const& pivot, float angle) {
     TDrawSpec spec;

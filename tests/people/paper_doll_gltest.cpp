@@ -496,7 +496,7 @@ TEST_F(SmallDoll, OffsetsShadowAndMirroringInPixels) {
         {"mirrored", TDrawSpec::kMirrorX, 1, 1, 4, 14, -6, 30, 3},
         {"offsets doubled", 0, 1, 2, -8, 28, 12, 60, 3},
         {"mirrored and doubled", TDrawSpec::kMirrorX, 1, 2, 8, 28, -12, 60, 3},
-        // The spec's scale sizes the pictures, not the offsets.
+        // The drawing's scale sizes the pictures, not the offsets.
         {"drawn twice as large", 0, 2, 1, -4, 14, 6, 30, 6},
     };
     TRenderer* renderer = TRenderer::GetInstance();
