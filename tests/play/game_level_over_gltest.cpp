@@ -43,6 +43,7 @@
 #include "support/manual_timer.h"
 #include "support/test_display.h"
 #include "support/test_support.h"
+#include "game_window_fixture.h"
 #include "ui/message.h"
 #include "ui/modal_window.h"
 #include "ui/screen.h"
@@ -54,71 +55,22 @@ namespace {
 
 using qztest::TTestDisplay;
 
-class GameLevelOver : public testing::Test {
+class GameLevelOver : public qztest::GameWindowTest {
 protected:
-    void SetUp() override {
-        mOldCwd = std::filesystem::current_path().string();
-        TConfig::mConfigMap.clear();
-        for (char const* folder : {"user", "common", "desktop"}) {
-            std::filesystem::create_directories(mRoot.Join(folder));
-        }
-        TPlatformFolders folders;
-        folders.mResource = QZ_SOURCE_DIR;
-        folders.mUser = mRoot.Join("user");
-        folders.mCommon = mRoot.Join("common");
-        folders.mDesktop = mRoot.Join("desktop");
-        TPlatformData* data = new TPlatformData(folders, &mTimer);
-        mPlatform.reset(new TPlatform(data));
-        mDisplay.reset(new TTestDisplay(800, 600));
-        data->mVecDraw = new TQzMiniVecDraw();
-        data->mVecDraw->Calibrate();
-        mManager = mPlatform->GetWindowManager();
-        mScreen = new TScreen();
-        mManager->SetScreen(mScreen);
-        mScreen->SetWindowSize(800, 600);
-        TPlatform::SetConfig(TPlatform::kEncryptionKey, "Qz0Prefs9Key");
+    // Times are written in UTC; preview builds write the usage metrics (their hiscore
+    // service saves nothing).
+    void BeforeProfile() override {
         char const* zone = getenv("TZ");
         mOldZone = zone ? zone : "";
         mHadZone = zone != nullptr;
         setenv("TZ", "UTC", 1);
         tzset();
-        // Preview builds write the usage metrics; their hiscore service saves nothing.
         if (WithMetrics()) {
             TPlatform::SetConfig(TPlatform::kFirstPeek, "1");
         }
-        ASSERT_NE(TSettings::CreateSettings(), nullptr);
-        TGameLuaAPI::CreateInstance();
-        RegisterGameWindowTypes();
-        UIUtilities::RegisterUtilities();
-        BindGameLuaGlobals();
-        TRestaurantInfo::GetInstance()->ParseRestaurants();
-        gSettings->SetCurrentGameMode(TSettings::kCareerMode);
-        gSettings->SetLevelMode(TSettings::kRegularLevels);
-        gSettings->SetCurrentRestaurantByName("prehistoric");
-        // The map screen of the front end, recorded.
-        Lua("gCalls = {} "
-            "function LaunchMapScreen(movie) table.insert(gCalls, 'LaunchMapScreen ' .. "
-            "tostring(movie)) end");
     }
     void TearDown() override {
-        // The game goes before the singletons it uses.
-        while (mManager->GetTopModalWindow() && mManager->GetTopModalWindow() != mScreen) {
-            mManager->_PopModal();
-        }
-        mManager->ClearDestroyedWindows();
-        TGameLuaAPI::DestroyInstance();
-        TRestaurantInfo::Release();
-        TRestaurantSettings::Release();
-        TSettings::DeleteSettings();
-        mDisplay.reset();
-        mPlatform.reset();
-        if (chdir(mOldCwd.c_str()) != 0) {
-            ADD_FAILURE() << "cannot return to " << mOldCwd;
-        }
-        TFile::mUserDir = "";
-        TFile::mCommonDir = "";
-        TFile::mDesktopDir = "";
-        TConfig::mConfigMap.clear();
+        GameWindowTest::TearDown();
         if (mHadZone) {
             setenv("TZ", mOldZone.c_str(), 1);
         } else {
@@ -185,98 +137,6 @@ protected:
         return text ? text->GetText().c_str() : "<none>";
     }
 
-    lua_State* L() { return mManager->GetScript()->GetState(); }
-    void Lua(char const* text) { ASSERT_EQ(luaL_dostring(L(), text), 0) << lua_tostring(L(), -1); }
-    std::string LuaText(char const* expression) {
-        int top = lua_gettop(L());
-        std::string text = "<error>";
-        if (luaL_dostring(L(), (std::string("return ") + expression).c_str()) == 0) {
-            text = lua_isstring(L(), -1) ? lua_tostring(L(), -1) : "<not a string>";
-        }
-        lua_settop(L(), top);
-        return text;
-    }
-    std::string Calls() { return LuaText("table.concat(gCalls, ', ')"); }
-
-    void Send(int type, int x = 0, int y = 0, int parameter = 0) {
-        TEvent event(type, parameter, TPoint(x, y), 0);
-        mManager->HandleEvent(&event);
-    }
-    void Step() {
-        mTimer.Advance(TGame::kFrameStepMs);
-        Send(TEvent::kIdle);
-    }
-    void Click(TWindow* window) {
-        TRect rect;
-        window->GetWindowRect(&rect);
-        int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
-        Send(TEvent::kMouseMove, x, y);
-        Send(TEvent::kMouseDown, x, y);
-        Send(TEvent::kMouseUp, x, y);
-    }
-    std::string TopName() {
-        TWindow* top = mManager->GetTopModalWindow();
-        return top && top->GetName().c_str() ? top->GetName().c_str() : "";
-    }
-    // Steps until the top modal window is the named one; the number of steps, -1 when it
-    // never came.
-    int StepUntilTop(std::string const& name, int limit = 200) {
-        for (int steps = 0; steps <= limit; ++steps) {
-            if (TopName() == name) {
-                return steps;
-            }
-            Step();
-        }
-        return -1;
-    }
-
-    // The game as the title screen opens it; null (and a failure) when the script made no
-    // game window.
-    TGame* OpenGame() {
-        mManager->GetScript()->DoLuaString(
-            "return function() DoModal('scripts/game.lua') end", -1, 0);
-        TWindow* modal = mManager->GetTopModalWindow();
-        EXPECT_EQ(TopName(), "scripts/game.lua");
-        TGame* game =
-            modal ? TWindow::GetCast<TGame>(modal->GetChildWindow("maingamewindow", -1)) : nullptr;
-        EXPECT_NE(game, nullptr) << "\"scripts/game.lua\" built no \"maingamewindow\"";
-        return game;
-    }
-    // The intro card on top, slid in and then sent away by its button, as a player does.
-    void PlayThroughIntro(TGame* game) {
-        ASSERT_GE(StepUntilTop(TGame::kIntroScript, 5), 0);
-        TWindow* panel = mManager->GetTopModalWindow()->GetChildWindow("introbackground", -1);
-        ASSERT_NE(panel, nullptr);
-        for (int i = 0; i < 60; ++i) {
-            Step();
-        }
-        Click(mManager->GetTopModalWindow()->GetChildWindow("letsplay", -1));
-        ASSERT_GE(StepUntilTop(TGame::kGameModalName), 0);
-        // Intro open, then the dimming clears over 0.5 s.
-        for (int i = 0; i < 40 && game->GetGameData()->mGameState != TGame::kStatePlay; ++i) {
-            Step();
-        }
-        ASSERT_EQ(game->GetGameData()->mGameState, TGame::kStatePlay);
-    }
-    static bool Shown(TWindow* window) {
-        return window && (window->GetFlags() & TWindow::kWindowEnabled);
-    }
-    float Fade(TGame* game) { return game->GetScreenFade()->GetFade(); }
-    void Picture(char const* name) {
-        TRenderer* renderer = TRenderer::GetInstance();
-        EXPECT_TRUE(renderer->BeginDraw(false));
-        mManager->DrawLayer(TWindow::kDrawNormal);
-        EXPECT_TRUE(TTestDisplay::SaveFrame(name, 800, 600));
-        renderer->EndDraw(true);
-    }
-
-    qztest::TempDir mRoot;
-    std::string mOldCwd;
-    qztest::ManualTimer mTimer{1000};
-    std::unique_ptr<TPlatform> mPlatform;
-    std::unique_ptr<TTestDisplay> mDisplay;
-    TWindowManager* mManager = nullptr;
-    TScreen* mScreen = nullptr;
     std::string mOldZone;
     bool mHadZone = false;
 };

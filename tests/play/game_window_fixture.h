@@ -59,6 +59,7 @@ protected:
         mManager->SetScreen(mScreen);
         mScreen->SetWindowSize(800, 600);
         TPlatform::SetConfig(TPlatform::kEncryptionKey, "Qz0Prefs9Key");
+        BeforeProfile();
         ASSERT_NE(TSettings::CreateSettings(), nullptr);
         TGameLuaAPI::CreateInstance();
         RegisterGameWindowTypes();
@@ -93,6 +94,9 @@ protected:
         TFile::mDesktopDir = "";
         TConfig::mConfigMap.clear();
     }
+
+    // Settings a test needs in place before the profile is made.
+    virtual void BeforeProfile() {}
 
     lua_State* L() { return mManager->GetScript()->GetState(); }
     void Lua(char const* text) { ASSERT_EQ(luaL_dostring(L(), text), 0) << lua_tostring(L(), -1); }
