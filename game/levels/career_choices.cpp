@@ -8,6 +8,8 @@
 #include "levels/restaurant.h"
 #include "levels/restaurant_settings.h"
 #include "levels/upgrade_description.h"
+#include "people/chef.h"
+#include "people/yoz.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
 #include "stations/bench.h"
@@ -230,10 +232,8 @@ void TCareerChoices::ActivateCurrentChoice() {
 void TCareerChoices::EnableFunctionalUpgrades(TYoz* waitress, TDrinkStation* drinks,
                                               TPodium* podium, TOven* oven, TChef* chef,
                                               TBench* bench, TEntertainer* entertainer) {
-    (void)waitress;
     (void)drinks;
     (void)podium;
-    (void)chef;
     (void)entertainer;
     if (!Choices() || !gSettings) {
         return;
@@ -247,6 +247,9 @@ void TCareerChoices::EnableFunctionalUpgrades(TYoz* waitress, TDrinkStation* dri
         if (settings) {
             oven->SetCurrentEntre(settings->GetEntre());
         }
+    }
+    if (waitress) {
+        waitress->mState.mSpeedMultiplier = 1.0f;
     }
     int L = CurrentLevel();
     for (int n = 1; n <= L; ++n) {
@@ -281,6 +284,9 @@ void TCareerChoices::EnableFunctionalUpgrades(TYoz* waitress, TDrinkStation* dri
             ++upgrade.mNextLevel;
             if (item == str("shoes")) {
                 mValues.mSpeedMultiplier = FloatAttribute(level, "Speed");
+                if (waitress) {
+                    waitress->mState.mSpeedMultiplier = mValues.mSpeedMultiplier;
+                }
             } else if (item == str("drinks")) {
                 mValues.mDrinksOn = true;
                 mValues.mDrinkRefreshTime = FloatAttribute(level, "drinkRefreshMS") / 1000.0f;
@@ -288,6 +294,9 @@ void TCareerChoices::EnableFunctionalUpgrades(TYoz* waitress, TDrinkStation* dri
             } else if (item == str("oven")) {
                 mValues.mOvenUpgraded = true;
                 mValues.mFoodReadyTime = FloatAttribute(level, "foodReadyMS") / 1000.0f;
+                if (oven) {
+                    oven->SetCookTime(mValues.mFoodReadyTime);
+                }
             } else if (item == str("podium")) {
                 mValues.mPodiumOn = true;
                 mValues.mPodiumCharge = FloatAttribute(level, "chargeMS") / 1000.0f;
@@ -308,6 +317,10 @@ void TCareerChoices::EnableFunctionalUpgrades(TYoz* waitress, TDrinkStation* dri
             }
             break;
         }
+    }
+    // The chef cooks at the oven's pace.
+    if (chef && oven) {
+        chef->ChangeSpeed(ChefSpeed(oven->GetCookTime(), oven->GetBaseCookTime()));
     }
 }
 

@@ -31,9 +31,9 @@ public:
     std::vector<TXmlNode*> mLevels;  // owned by the document
 };
 
-// What the last functional pass set. The bench and the oven's entree are applied to their
-// objects; the waitress, the oven's timing, the chef, the drink station, the podium and the
-// entertainer take these values once their classes exist.
+// What the last functional pass set. The waitress's speed, the oven's entree and timing, the
+// chef's pace and the bench are applied to their objects; the drink station, the podium and
+// the entertainer take these values once their classes exist.
 struct TFunctionalValues {
     float mSpeedMultiplier = 1.0f;
     bool mOvenUpgraded = false;

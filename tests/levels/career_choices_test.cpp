@@ -211,6 +211,7 @@ TEST_F(CareerChoicesTest, FunctionalPicksReplayFromTheFirstCareerChoice) {
         mSettings->SetCurrentLevel(c.level);
         bench.mPatience = 1.0f;
         bench.mLuxury = false;
+        oven.SetCookTime(0.0f);
         // Twice: each pass starts from scratch.
         for (int pass = 0; pass < 2; ++pass) {
             choices.EnableFunctionalUpgrades(nullptr, nullptr, nullptr, &oven, nullptr, &bench,
@@ -220,6 +221,7 @@ TEST_F(CareerChoicesTest, FunctionalPicksReplayFromTheFirstCareerChoice) {
         EXPECT_FLOAT_EQ(bench.mPatience, c.patience) << c.what;
         EXPECT_EQ(bench.mLuxury, c.luxury) << c.what;
         EXPECT_FLOAT_EQ(choices.mValues.mFoodReadyTime, c.foodReady) << c.what;
+        EXPECT_FLOAT_EQ(oven.GetCookTime(), c.foodReady) << c.what;
         EXPECT_EQ(choices.mValues.mStereoKind, c.stereo) << c.what;
         EXPECT_FALSE(bench.mEnabled) << c.what;  // the level switches the bench on
     }

@@ -21,6 +21,7 @@
 #include "frontend/lua_functions.h"
 #include "frontend/screen_fade.h"
 #include "frontend/ui_utilities.h"
+#include "graphics/animated_sprite.h"
 #include "graphics/qz_mini_vec_draw.h"
 #include "graphics/renderer.h"
 #include "levels/level_manager.h"
@@ -28,7 +29,10 @@
 #include "levels/restaurant_info.h"
 #include "levels/restaurant_overlay.h"
 #include "levels/restaurant_settings.h"
+#include "lua/script.h"
 #include "online/hiscores.h"
+#include "people/chef.h"
+#include "people/yoz.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "platform/sdl/platform_data.h"
@@ -40,6 +44,7 @@
 #include "profile/settings.h"
 #include "stations/eating_station.h"
 #include "stations/game_lua_api.h"
+#include "stations/oven.h"
 #include "support/manual_timer.h"
 #include "support/test_display.h"
 #include "support/test_support.h"
@@ -284,6 +289,28 @@ TEST_F(GameLevelOver, TheIntroGivesEveryTableTheChairPickOnlyOnARegularCareerLev
         game->EnableCareerChoices();
         EXPECT_EQ(world->mRestaurant->GetChairUpgrade(), 0) << mode;
     }
+}
+
+TEST_F(GameLevelOver, TheIntroPutsTheShoesOnTheWaitressAndTheOvenPickInTheKitchen) {
+    gSettings->CreateNewUser("Ann");
+    // Choice point 3 offers the shoes (a) and the oven (b): 1.15 and 1600 ms.
+    TGame* game = PlayLevel(2, 0);
+    ASSERT_NE(game, nullptr);
+    TGameData* world = game->GetGameData();
+    ASSERT_TRUE(world->mYoz[0] && world->mOven && world->mChef);
+    float const base = world->mOven->GetBaseCookTime();
+    EXPECT_FLOAT_EQ(world->mYoz[0]->mState.mSpeedMultiplier, 1.15f);
+    EXPECT_FLOAT_EQ(world->mOven->GetCookTime(), base);
+    TScript* chef = world->mChef->mAnimation ? world->mChef->mAnimation->GetScript() : nullptr;
+    ASSERT_NE(chef, nullptr);
+    float const chefSpeed = world->mChef->GetBaseSpeed();
+    EXPECT_FLOAT_EQ(float(chef->GetGlobalNumber("gChefSpeed")), chefSpeed);
+
+    gSettings->SetCareerChoice(2, 1);
+    game->EnableCareerChoices();
+    EXPECT_FLOAT_EQ(world->mYoz[0]->mState.mSpeedMultiplier, 1.0f);
+    EXPECT_FLOAT_EQ(world->mOven->GetCookTime(), 1.6f);
+    EXPECT_NEAR(float(chef->GetGlobalNumber("gChefSpeed")), chefSpeed * 1.6f / base, 1e-3f);
 }
 
 class GameLevelOverMetrics : public GameLevelOver {

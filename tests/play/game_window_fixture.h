@@ -50,6 +50,7 @@ protected:
         folders.mCommon = mRoot.Join("common");
         folders.mDesktop = mRoot.Join("desktop");
         TPlatformData* data = new TPlatformData(folders, &mTimer);
+        mData = data;
         mPlatform.reset(new TPlatform(data));
         mDisplay.reset(new TTestDisplay(800, 600));
         data->mVecDraw = new TQzMiniVecDraw();
@@ -187,6 +188,7 @@ protected:
     std::string mOldCwd;
     qztest::ManualTimer mTimer{1000};
     std::unique_ptr<TPlatform> mPlatform;
+    TPlatformData* mData = nullptr;  // the platform's
     std::unique_ptr<TTestDisplay> mDisplay;
     TWindowManager* mManager = nullptr;
     TScreen* mScreen = nullptr;

@@ -1,0 +1,258 @@
+// The computer player plays the demo's whole career, one case per level, through the game
+// window's own frame step under Xvfb: the platform timer moved 32 ms a step by hand and
+// drawing switched off, so minutes of play take seconds. Case L starts from a player who has
+// won the levels before it with offer a taken at every choice point, plays level L from the
+// start of play to the level-over card and, below the last level, goes on through "continue"
+// and the career choices (offer a again) to the next level's intro with that pick in place.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "game_window_fixture.h"
+#include "graphics/animated_sprite.h"
+#include "graphics/texture.h"
+#include "levels/level_manager.h"
+#include "levels/restaurant.h"
+#include "levels/restaurant_overlay.h"
+#include "people/customer_animations.h"
+#include "people/customer_settings.h"
+#include "people/yoz.h"
+#include "play/level_over.h"
+#include "play/score_manager.h"
+#include "stations/eating_station.h"
+#include "stations/oven.h"
+#include "stations/table.h"
+
+namespace {
+
+constexpr int kLevels = 10;
+constexpr unsigned kPlayStepMs = 32;
+// Each case's wall-time limit; play itself stops at this much game time, so a level that
+// never ends fails rather than runs on.
+constexpr double kWallLimitSeconds = 60.0;
+constexpr unsigned kGameTimeLimitMs = 10 * 60 * 1000;
+
+char const* const kRestaurant = "prehistoric";
+
+class CareerAutopilot : public qztest::GameWindowTest, public testing::WithParamInterface<int> {
+protected:
+    using Clock = std::chrono::steady_clock;
+
+    // The customers animate and the chairs are coloured as the game's start-up prepares them.
+    void SetUp() override {
+        GameWindowTest::SetUp();
+        TCustomerAnimationManager::Initialize();
+        TCustomerSettings::LoadCustomerColors();
+    }
+    void TearDown() override {
+        // The game and its parties go before the manager.
+        while (mManager->GetTopModalWindow() && mManager->GetTopModalWindow() != mScreen) {
+            mManager->_PopModal();
+        }
+        mManager->ClearDestroyedWindows();
+        TCustomerAnimationManager::Release();
+        GameWindowTest::TearDown();
+    }
+
+    double WallSeconds() const {
+        return std::chrono::duration<double>(Clock::now() - mStart).count();
+    }
+    void PlayStep() {
+        mTimer.Advance(kPlayStepMs);
+        Send(TEvent::kIdle);
+    }
+    // The career-choices card on top, slid in; offer a selected and taken.
+    void TakeOfferA() {
+        ASSERT_GE(StepUntilTop(TGame::kCareerChoicesScript, 200), 0) << "no career choices";
+        TWindow* card = mManager->GetTopModalWindow();
+        for (int i = 0; i < 40; ++i) {
+            Step();
+        }
+        mTimer.Advance(100);
+        Click(card->GetChildWindow("offer0", -1));
+        Send(TEvent::kIdle);
+        mTimer.Advance(100);
+        Click(card->GetChildWindow("choose", -1));
+        Send(TEvent::kIdle);
+    }
+    TLevelOver* Card() {
+        TWindow* top = mManager->GetTopModalWindow();
+        return top ? TWindow::GetCast<TLevelOver>(top->GetChildWindow("leveloverwin", -1))
+                   : nullptr;
+    }
+
+    Clock::time_point mStart = Clock::now();
+};
+
+bool HasOverlay(TGameData* world, char const* name, int layer) {
+    for (TRestaurantOverlay* overlay : world->mRestaurant->mUpgradeOverlays) {
+        if (overlay->GetName() == str(name) && overlay->GetLayer() == layer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TextureName(boost::shared_ptr<TTexture> const& texture) {
+    return texture && texture->GetName().c_str() ? texture->GetName().c_str() : "";
+}
+
+// What offer a of choice point `level` ("upgrades/choices.xml") does to the world of that
+// level once its intro is up.
+void ExpectPickApplied(int level, TGameData* world) {
+    SCOPED_TRACE("the pick before level " + std::to_string(level));
+    ASSERT_TRUE(world->mRestaurant && world->mOven && world->mYoz[0]);
+    float const speed = world->mYoz[0]->mState.mSpeedMultiplier;
+    int const chairs = world->mRestaurant->GetChairUpgrade();
+    switch (level) {
+    case 2:
+        EXPECT_TRUE(HasOverlay(world, "decor_tusks", 1));
+        break;
+    case 3:
+        EXPECT_FLOAT_EQ(speed, 1.15f);
+        break;
+    case 4:
+        EXPECT_NE(TextureName(world->mOven->GetFoodTexture(0)).find("food/entre/rootstew/"),
+                  std::string::npos)
+            << TextureName(world->mOven->GetFoodTexture(0));
+        break;
+    case 5:
+        ASSERT_TRUE(world->mRestaurant->mCounter);
+        EXPECT_NE(TextureName(world->mRestaurant->mCounter->GetTexture()).find("counter-slate"),
+                  std::string::npos);
+        break;
+    case 6:
+        EXPECT_FLOAT_EQ(speed, 1.3f);
+        break;
+    case 7:
+        EXPECT_EQ(chairs, 1);
+        break;
+    case 8:
+        EXPECT_TRUE(HasOverlay(world, "decor_rug", 0));
+        EXPECT_TRUE(HasOverlay(world, "decor_tusks", 1));
+        break;
+    case 9:
+        EXPECT_FLOAT_EQ(speed, 1.45f);
+        break;
+    case 10:
+        EXPECT_EQ(chairs, 3);
+        break;
+    default:
+        ADD_FAILURE() << "no pick before level " << level;
+    }
+    // Picks of earlier points stay: the shoes never get slower, the chairs of every table
+    // follow the scene's.
+    EXPECT_FLOAT_EQ(speed, level >= 9 ? 1.45f : level >= 6 ? 1.3f : level >= 3 ? 1.15f : 1.0f);
+    for (TEatingStation* table : world->mEatingStations) {
+        EXPECT_EQ(table->GetUpgradeLevel(), chairs);
+    }
+}
+
+TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
+    int const level = GetParam();  // 1 to 10; the profile counts from 0
+    int const index = level - 1;
+    unsigned const seed = 5100u + unsigned(level);
+    mData->mRandom.Seed(seed);
+    gSettings->mRandom.Seed(seed);
+    // The game's sounds play on the dummy driver; nothing is drawn.
+    ASSERT_TRUE(mPlatform->InitSound());
+    mManager->SetDrawSuspended(true);
+    gSettings->CreateNewUser("Ann");
+    for (int n = 0; n < index; ++n) {
+        ASSERT_TRUE(gSettings->RecordLevelScore(kRestaurant, n, 1000 + n, false));
+        if (n > 0) {
+            gSettings->SetCareerChoice(n, 0);
+        }
+    }
+    if (index > 0) {
+        gSettings->SetLastCareerLevel(kRestaurant, index - 1);
+    }
+    gSettings->SetCurrentLevel(index);
+
+    TGame* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    TGameData* world = game->GetGameData();
+    if (level > 1) {
+        TakeOfferA();
+        ASSERT_GE(StepUntilTop(TGame::kIntroScript, 200), 0) << "no intro of level " << level;
+        EXPECT_EQ(gSettings->GetCareerChoice(index), 0);
+    }
+    PlayThroughIntro(game);
+    ASSERT_FALSE(HasFatalFailure());
+    if (level == 1) {
+        // The computer seats nobody under the human tutorial.
+        ASSERT_TRUE(world->mTutorial.IsActive());
+        game->DoSkipTutorial();
+    }
+    EXPECT_FALSE(world->mTutorial.IsActive());
+    TLevelManager* levels = world->mLevelManager;
+    TScoreManager* scores = world->mScoreManager;
+    ASSERT_TRUE(levels && scores);
+    int const goal = levels->GetCurrentGoal();
+
+    // From the start of play to the level-over card, the computer alone.
+    game->mAutopilot = true;
+    Clock::time_point const playStart = Clock::now();
+    while (world->mGameState == TGame::kStatePlay &&
+           gSettings->mGameClock.GetTime() < kGameTimeLimitMs &&
+           WallSeconds() < kWallLimitSeconds) {
+        PlayStep();
+    }
+    double const playWall = std::chrono::duration<double>(Clock::now() - playStart).count();
+    unsigned const gameMs = gSettings->mGameClock.GetTime();
+    int const levelScore = scores->mState.mScore[0] - scores->mState.mLevelStartScore[0];
+    int const served = scores->mState.mTablesServed[0];
+    int const lost = scores->mState.mPenaltyCount[0];
+    int const created = levels->mState.mPartiesCreated;
+
+    ASSERT_EQ(world->mGameState, TGame::kStateLevelOverOpen)
+        << "level " << level << " did not end: " << gameMs << " ms of play, " << WallSeconds()
+        << " s of wall time";
+    EXPECT_TRUE(world->mState.mLevelEnded);
+    ASSERT_NE(Card(), nullptr);
+    EXPECT_TRUE(game->ReachedLevelGoal()) << levelScore << " of " << goal;
+    EXPECT_GE(levelScore, goal);
+    EXPECT_TRUE(Card()->mWon);
+    EXPECT_EQ(gSettings->GetLevelScore(kRestaurant, index), levelScore);
+    EXPECT_EQ(gSettings->GetNumBeatLevels(kRestaurant), level);
+    EXPECT_EQ(created, levels->NumPartiesInLevel());
+    EXPECT_EQ(created, served + lost);
+    EXPECT_TRUE(world->mLine.empty());
+    EXPECT_TRUE(world->mParties.empty());
+    for (TEatingStation* table : world->mEatingStations) {
+        EXPECT_EQ(table->mParty, nullptr);
+        EXPECT_EQ(table->mTryOutParty, nullptr);
+    }
+    std::printf("level %d: %.1f s of game time, %.1f s of wall time in play, score %d of goal "
+                "%d, %d served, %d walked out\n",
+                level, gameMs / 1000.0, playWall, levelScore, goal, served, lost);
+
+    if (level < kLevels) {
+        for (int i = 0; i < 400 && Card()->mStage < TLevelOver::kFinished; ++i) {
+            Step();
+        }
+        ASSERT_EQ(Card()->mStage, TLevelOver::kFinished);
+        TWindow* next = Card()->GetChildWindow("continue", -1);
+        ASSERT_TRUE(Shown(next));
+        mTimer.Advance(100);
+        Click(next);
+        Send(TEvent::kIdle);
+        TakeOfferA();
+        ASSERT_GE(StepUntilTop(TGame::kIntroScript, 200), 0) << "no intro of level " << level + 1;
+        EXPECT_EQ(gSettings->GetCurrentLevel(), level);
+        EXPECT_EQ(gSettings->GetCareerChoice(level), 0);
+        ExpectPickApplied(level + 1, world);
+    }
+    double const wall = WallSeconds();
+    std::printf("level %d: %.1f s of wall time for the case\n", level, wall);
+    EXPECT_LT(wall, kWallLimitSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, CareerAutopilot, testing::Range(1, kLevels + 1),
+                         [](testing::TestParamInfo<int> const& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
+
+}  // namespace
