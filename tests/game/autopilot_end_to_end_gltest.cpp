@@ -339,7 +339,7 @@ protected:
             {"scripts/levelintro.lua", {"introbackground", "letsplay"}},
             {"scripts/game.lua", {"skiptutorial", "pausebutton"}},
             {"scripts/levelover.lua",
-             {"overbackground", "yozwin", "yozlose", "continue", "tryagain"}},
+             {"overbackground", "yozwin", "yozlose", "continue", "tryagain", "quit"}},
             {"scripts/careerchoices.lua", {"careerchoicesbg", "offer0", "choose"}},
             {"scripts/pause.lua", {"panel", "quit"}},
         };
@@ -430,6 +430,19 @@ protected:
     bool ShowsLevel(TPicture const& p) {
         return Shows(p, "game", "pausebutton") && Lacks(p, "levelintro", "introbackground");
     }
+    // A button of the level-over card, sampled where none of the others lies.
+    double ShownClearOf(TPicture const& p, char const* button,
+                        std::vector<char const*> const& others) {
+        TPlace const& place = At("levelover", button);
+        return Shown(p, place, [&](int x, int y) {
+            for (char const* other : others) {
+                if (At("levelover", other).Contains(place.x + x, place.y + y)) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
     bool ShowsLevelOver(TPicture const& p) {
         return Shows(p, "levelover", "overbackground") &&
                (ShownOnTheCard(p, "yozwin") >= kShown || ShownOnTheCard(p, "yozlose") >= kShown) &&
@@ -498,22 +511,19 @@ TEST_F(AutopilotEndToEnd, TheComputerWinsTheFirstLevelAndTheGameGoesOnToTheSecon
     Keys({"key", "ctrl+a"});
     bool over = ShootUntil([this](TPicture const& p) { return ShowsLevelOver(p); }, &shot,
                            "autopilot_level_over.png", kRunLimitMs, kPlayPollMs);
-    double const playSeconds =
-        std::chrono::duration<double>(Clock::now() - play).count();
+    double const playSeconds = std::chrono::duration<double>(Clock::now() - play).count();
     ASSERT_TRUE(over) << "level 1 did not end within the run's limit\n" << Output();
     // The waitress's picture of a won level, not of a lost one.
     EXPECT_GE(ShownOver(shot, At("levelover", "yozwin"), At("levelover", "yozlose")), kShown)
         << "the level was not won";
     EXPECT_LT(ShownOver(shot, At("levelover", "yozlose"), At("levelover", "yozwin")), kAbsent)
         << "the level was lost: the computer did not play it";
-    EXPECT_TRUE(Shows(shot, "levelover", "continue"));
-    // The two buttons overlap: only the part of "tryagain" clear of "continue" tells.
-    TPlace const& next = At("levelover", "continue");
-    TPlace const& again = At("levelover", "tryagain");
-    EXPECT_LT(Shown(shot, again,
-                    [&](int x, int y) { return !next.Contains(again.x + x, again.y + y); }),
-              kAbsent)
+    // The card's buttons overlap ("continue" for a won level, "tryagain" and "quit" for a lost
+    // one): only the part of each clear of the others tells which show.
+    EXPECT_GE(ShownClearOf(shot, "continue", {"tryagain", "quit"}), kShown) << "no continue";
+    EXPECT_LT(ShownClearOf(shot, "tryagain", {"continue"}), kAbsent)
         << "a won level offers no second try";
+    EXPECT_LT(ShownClearOf(shot, "quit", {"continue"}), kAbsent);
     ASSERT_FALSE(HasFailure());
 
     Click(At("levelover", "continue"));
