@@ -4,13 +4,11 @@
 // player's folder is fresh but for the windowed display: a fresh profile starts full screen,
 // and without a window manager the frame would be letterboxed over the whole display.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "support/private_x_server.h"
+#include "support/screen_tools.h"
 #include "support/test_support.h"
 #include "support/windowed_profile.h"
 
@@ -30,103 +29,21 @@ extern char** environ;
 
 namespace {
 
+using qztest::Near;
+using qztest::RunTool;
+using qztest::SleepMs;
+using qztest::Text;
+using qztest::TPicture;
+using qztest::TRgb;
+
 // How long the program may take to start or to draw what it was asked for.
 constexpr int kPatienceMs = 30000;
 // How long the whole run may take, from the start to the end after Quit.
 constexpr int kRunMs = 120000;
 // Between two looks at the screen while waiting for it to change.
 constexpr int kPollMs = 50;
-// Channel difference allowed between a screenshot and the image that was drawn.
-constexpr int kTolerance = 8;
 
 std::string Source(std::string const& name) { return std::string(QZ_SOURCE_DIR) + "/" + name; }
-
-void SleepMs(int ms) {
-    timespec t{ms / 1000, (ms % 1000) * 1000000L};
-    nanosleep(&t, nullptr);
-}
-
-struct TRgb {
-    int r, g, b;
-};
-
-class TPicture {
-public:
-    bool Read(std::string const& path) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str())) {
-            return false;
-        }
-        image.format = PNG_FORMAT_RGBA;
-        mPixels.assign(PNG_IMAGE_SIZE(image), 0);
-        if (!png_image_finish_read(&image, nullptr, mPixels.data(), 0, nullptr)) {
-            return false;
-        }
-        mWidth = int(image.width);
-        mHeight = int(image.height);
-        return true;
-    }
-    int Width() const { return mWidth; }
-    int Height() const { return mHeight; }
-    TRgb At(int x, int y) const {
-        unsigned char const* p = &mPixels[(size_t(y) * mWidth + x) * 4];
-        return {p[0], p[1], p[2]};
-    }
-    int Alpha(int x, int y) const { return mPixels[(size_t(y) * mWidth + x) * 4 + 3]; }
-
-private:
-    std::vector<unsigned char> mPixels;
-    int mWidth = 0;
-    int mHeight = 0;
-};
-
-bool Near(TRgb a, TRgb b, int tolerance = kTolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
-std::string Text(TRgb c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
-           ")";
-}
-
-// Runs a tool to its end; its standard output goes to out when given.
-int RunTool(std::vector<std::string> args, std::string* out = nullptr) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return -1;
-    }
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t n;
-    while (rc == 0 && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        output.append(buffer, size_t(n));
-    }
-    close(pipeFds[0]);
-    if (rc != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (out) {
-        *out = output;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The game, started from its build with its output in a file.
 class TGame {

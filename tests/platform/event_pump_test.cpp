@@ -184,6 +184,31 @@ TEST_F(EventPumpTest, CodePointModeDeliversUnicodeCharsFromTheTextPath) {
     EXPECT_EQ(Deliver({KeyEvent(SDL_KEYUP, SDLK_a)}), vector<TEvent>{Ev(12, 'A', kMouse)});
 }
 
+TEST_F(EventPumpTest, ControlWithACharacterKeySendsItsKeyDownWithoutText) {
+    // SDL sends no text input for these, so the key event alone must carry the key-down.
+    for (bool codePoints : {true, false}) {
+        SCOPED_TRACE(codePoints ? "code points" : "8-bit");
+        gbQZUnicode = codePoints;
+        gbHarlombUnicode = !codePoints;
+        EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_a, KMOD_LCTRL)}),
+                  vector<TEvent>{Ev(11, 'A', kNone, 2)});
+        EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_a,
+                                    static_cast<uint16_t>(KMOD_RCTRL | KMOD_LSHIFT))}),
+                  vector<TEvent>{Ev(11, 'A', kNone, 3)});
+        EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_SPACE, KMOD_LCTRL)}),
+                  vector<TEvent>{Ev(11, ' ', kNone, 2)});
+        // With Alt too (AltGr) the text input brings the character and its key-down.
+        EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_a,
+                                    static_cast<uint16_t>(KMOD_LCTRL | KMOD_LALT))}),
+                  vector<TEvent>{Ev(1, 0, kNone, 6)});
+        // Control with a key without text still takes the text path, once.
+        int const character = codePoints ? 14 : 13;
+        EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LCTRL)}),
+                  (vector<TEvent>{Ev(1, 0, kNone, 2), Ev(11, 13, kNone, 2),
+                                  Ev(character, 13, kNone, 2)}));
+    }
+}
+
 TEST_F(EventPumpTest, EightBitUnicodeModeReducesCharactersToLatin1) {
     gbHarlombUnicode = true;
     EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_a), TextEvent("a")}),

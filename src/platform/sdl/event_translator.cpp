@@ -223,6 +223,10 @@ void TEventTranslator::KeyDown(SDL_KeyboardEvent const& key, TEventQueue* queue)
         // Keys that make no text input go through the text path from here.
         if (IsControlCharacter(code)) {
             UnicodeInput(static_cast<uint32_t>(code), modifiers, queue);
+        } else if ((modifiers & TEvent::kControl) && !option) {
+            // SDL sends no text for a Control+letter, so its key-down comes from here, with no
+            // character. Alt is left out: AltGr (Control+Alt on some systems) types text.
+            result = TEvent(TEvent::kKeyDown, upper, TPoint(), modifiers);
         }
     } else {
         if (typed != 0 && IsControlCharacter(code)) {
