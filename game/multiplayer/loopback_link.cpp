@@ -206,7 +206,16 @@ bool TLoopbackLink::ReadFrame() {
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (mResetSeen) {
+                PeerLeft();
+            }
             return false;
+        }
+        if (errno == ECONNRESET) {
+            // The partner closed without reading everything: the frames it sent before are
+            // still waiting, and its leave comes after them.
+            mResetSeen = true;
+            return true;
         }
         WriteDbg("The two-player link could not read: %s; the partner is gone", strerror(errno));
         PeerLeft();

@@ -10,7 +10,7 @@
 // arrival on the platform timer plus the delay plus a jitter of 0 to J ms from the link's own
 // generator, never before the frame ahead of it; due messages go in order to the notifier. End
 // of file, a reset, a failed send or a bye is the peer leaving, reported once, after the
-// messages that came before it. Sends block; only the closing bye does not.
+// messages that came before it; only errors write a debug line. Sends block; only the closing bye does not.
 #pragma once
 
 #include <deque>
@@ -94,6 +94,7 @@ private:
     bool mStarted = false;
     bool mReading = true;
     bool mLeaveQueued = false;
+    bool mResetSeen = false;
     std::deque<TPending> mPending;
     std::map<unsigned char, str> mPlayers;
     // Cleared by the destructor, so a delivery that destroyed the link stops the walk.
