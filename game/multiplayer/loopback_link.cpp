@@ -126,7 +126,7 @@ void TLoopbackLink::Start(TMPGameNotify* notify, str const& name, TTaskList* tas
 }
 
 bool TLoopbackLink::SendGameMessage(str const& text) {
-    if (!IsOpen() || !mReading) {
+    if (!IsOpen() || !mReading || mPeerGone) {
         return false;
     }
     if (text.length() > kMaxMessageBytes) {
@@ -150,7 +150,8 @@ bool TLoopbackLink::SendFrame(EFrameKind kind, char const* body, unsigned length
     }
     WriteDbg("The two-player link could not send: %s; the partner is gone",
              sent < 0 ? strerror(errno) : "the frame was cut");
-    PeerLeft();
+    // What it sent before it went may still wait here: its leave comes once that is read.
+    mPeerGone = true;
     return false;
 }
 
@@ -206,7 +207,7 @@ bool TLoopbackLink::ReadFrame() {
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (mResetSeen) {
+            if (mPeerGone) {
                 PeerLeft();
             }
             return false;
@@ -214,7 +215,7 @@ bool TLoopbackLink::ReadFrame() {
         if (errno == ECONNRESET) {
             // The partner closed without reading everything: the frames it sent before are
             // still waiting, and its leave comes after them.
-            mResetSeen = true;
+            mPeerGone = true;
             return true;
         }
         WriteDbg("The two-player link could not read: %s; the partner is gone", strerror(errno));

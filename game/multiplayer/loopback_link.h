@@ -94,7 +94,8 @@ private:
     bool mStarted = false;
     bool mReading = true;
     bool mLeaveQueued = false;
-    bool mResetSeen = false;
+    // A reset or a failed send: the partner is gone, though its last frames may wait.
+    bool mPeerGone = false;
     std::deque<TPending> mPending;
     std::map<unsigned char, str> mPlayers;
     // Cleared by the destructor, so a delivery that destroyed the link stops the walk.

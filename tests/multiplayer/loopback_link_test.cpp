@@ -272,7 +272,9 @@ TEST_F(LoopbackLinkTest, AFailedSendIsALeaveAndRaisesNoSignal) {
     std::unique_ptr<TLoopbackLink> host = Link(pair.a, true);
     host->Start(&mHostNotify, "H", nullptr);
     // The partner read everything before it went, so the send meets a broken pipe (not a
-    // reset, which raises no signal).
+    // reset, which raises no signal); what it sent before still comes before its leave.
+    peer.Hello(2, "J");
+    peer.Message("last");
     EXPECT_EQ(peer.ReadAll().size(), 1u);
     peer.Close();
     std::string out;
@@ -285,7 +287,7 @@ TEST_F(LoopbackLinkTest, AFailedSendIsALeaveAndRaisesNoSignal) {
                   host->Poll();
               }),
               0);
-    EXPECT_EQ(mHostNotify.What(), (Texts{"leaves 2"}));
+    EXPECT_EQ(mHostNotify.What(), (Texts{"enters 2", "message 2 last", "leaves 2"}));
 
     // The closing bye to a partner already gone raises nothing either.
     host.reset();
