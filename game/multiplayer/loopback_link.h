@@ -6,11 +6,13 @@
 // kMaxNameBytes), a game message (at most kMaxMessageBytes) or bye. The host is id 1, the
 // joiner id 2.
 //
-// A task reads every waiting frame on each pass without blocking. A message is due at its
-// arrival on the platform timer plus the delay plus a jitter of 0 to J ms from the link's own
-// generator, never before the frame ahead of it; due messages go in order to the notifier. End
-// of file, a reset, a failed send or a bye is the peer leaving, reported once, after the
-// messages that came before it; only errors write a debug line. Sends block; only the closing bye does not.
+// A task reads every waiting frame on each pass without blocking. A hello counts when it is
+// read; the partner's messages and its leave wait their turn. A message is due at its arrival
+// on the platform timer plus the delay plus a jitter of 0 to J ms from the link's own
+// generator, never before the frame ahead of it; due messages go in order to the notifier.
+// End of file, a reset, a failed send or a bye is the peer leaving, reported once, after the
+// messages that came before it; only errors write a debug line (a reset is a partner that
+// went without reading). Sends block; only the closing bye does not.
 #pragma once
 
 #include <deque>
