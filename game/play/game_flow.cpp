@@ -357,6 +357,18 @@ void TGame::EndOfRestaurant() {
     }
 }
 
+void TGame::EndGameAsPartnerLeft(bool recordMetric) {
+    if (recordMetric) {
+        RecordEndOfGameMetric(kEndPartnerLeft);
+    }
+    TWindowManager* manager = TWindowManager::GetInstance();
+    if (manager && manager->GetScript()) {
+        manager->GetScript()->DoLuaString(
+            "DisplayDialog{'scripts/ok.lua', body ='gamewillexit',title = ''};CloseAllWindows();",
+            -1, 0);
+    }
+}
+
 void TGame::UpdateFadeIn(float dt) {
     if (!mGameData) {
         return;
