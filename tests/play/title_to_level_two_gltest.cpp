@@ -122,6 +122,8 @@ protected:
     void TearDown() override {
         if (!mEnded) {
             RunQuitPath(true);
+        } else if (gSettings) {
+            TSettings::DeleteSettings();
         }
         gCmdLine = nullptr;
         gAllowQuitConfirm = false;
@@ -362,7 +364,28 @@ protected:
             return false;
         }
         Click(at);
+        ++mStationClicks[KindOf(station)];
         return true;
+    }
+    std::string KindOf(IStation* station) {
+        TGameData* world = World();
+        if (station == world->mTicketStation) {
+            return "wheel";
+        }
+        if (station == world->mDishCart) {
+            return "dish cart";
+        }
+        for (TFoodStation* food : world->mFoodStations) {
+            if (station == food) {
+                return "food station";
+            }
+        }
+        for (TEatingStation* table : world->mEatingStations) {
+            if (station == table) {
+                return "table";
+            }
+        }
+        return "other";
     }
     TEatingStation* Table(int number) {
         for (TEatingStation* table : World()->mEatingStations) {
@@ -392,8 +415,8 @@ protected:
             return false;
         }
         for (TParty* party : world->mLine) {
-            if (party->mState.mPickedUp || game->mEventManager.IsPartyBeingSeated(party->mState.mId) ||
-                party->mCustomers.empty()) {
+            if (party->mState.mPickedUp || party->mCustomers.empty() ||
+                game->mEventManager.IsPartyBeingSeated(party->mState.mId)) {
                 continue;
             }
             for (TEatingStation* table : world->mEatingStations) {
@@ -584,6 +607,8 @@ protected:
     int mDrags = 0;
     // Where each station of the present world was last clicked.
     std::map<IStation*, TPoint> mPlaces;
+    // Clicks on the floor by the kind of station clicked.
+    std::map<std::string, int> mStationClicks;
     std::set<int> mStepsSeen;
 };
 
@@ -651,7 +676,11 @@ TEST_F(TitleToLevelTwo, PlaysTheFirstLevelFromTheTitleAndQuitsTheSecondBackToThe
     TLevelOver* card = TWindow::GetCast<TLevelOver>(TopChild("leveloverwin"));
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->mWon);
-    EXPECT_EQ(card->mExpert, levelScore >= expert);
+    EXPECT_GE(levelScore, expert);
+    EXPECT_TRUE(card->mExpert);
+    for (char const* kind : {"table", "wheel", "food station", "dish cart"}) {
+        EXPECT_GT(mStationClicks[kind], 0) << "no click on a " << kind;
+    }
     EXPECT_FLOAT_EQ(game->GetScreenFade()->GetFade(), TGame::kHalfDim);
     TWindow* panel = card->GetChildWindow("overbackground", -1);
     ASSERT_NE(panel, nullptr);
@@ -679,10 +708,6 @@ TEST_F(TitleToLevelTwo, PlaysTheFirstLevelFromTheTitleAndQuitsTheSecondBackToThe
     EXPECT_GT(panelArrived, 0) << "the panel never arrived";
     int last = 0;
     for (char const* name : order) {
-        if (std::string(name) == "expert" && !card->mExpert) {
-            EXPECT_FALSE(shownAt.count(name));
-            continue;
-        }
         ASSERT_TRUE(shownAt.count(name)) << name << " never came";
         EXPECT_GT(shownAt[name], last) << name << " came out of order";
         last = shownAt[name];
@@ -812,10 +837,12 @@ TEST_F(TitleToLevelTwo, PlaysTheFirstLevelFromTheTitleAndQuitsTheSecondBackToThe
 
     double const seconds = Seconds();
     RecordProperty("wall_seconds", int(seconds));
-    std::printf("Level 1: %d frames, %d served, score %d (goal %d, expert %d), %d clicks, %d "
+    std::printf("Level 1: %d frames, %d served, score %d (goal %d, expert %d), %d clicks (%d "
+                "on tables, %d on the wheel, %d on food stations, %d on the dish cart), %d "
                 "drags; the whole run %d frames in %.1f s of wall time (limit %.0f s)\n",
-                levelFrames, served, levelScore, goal, expert, mClicks, mDrags, mFrames, seconds,
-                kWallLimitSeconds);
+                levelFrames, served, levelScore, goal, expert, mClicks, mStationClicks["table"],
+                mStationClicks["wheel"], mStationClicks["food station"],
+                mStationClicks["dish cart"], mDrags, mFrames, seconds, kWallLimitSeconds);
     EXPECT_LT(seconds, kWallLimitSeconds);
 }
 
