@@ -21,6 +21,14 @@ bool TAnimTask::Ready(ETaskContext context) {
     return static_cast<int>(Now() - mNextTime) >= 0;
 }
 
+unsigned TAnimTask::TimeUnready() {
+    if (IsPaused()) {
+        return kUnreadyForever;
+    }
+    int left = static_cast<int>(mNextTime - Now());
+    return left > 0 ? static_cast<unsigned>(left) : 0;
+}
+
 bool TAnimTask::DoTask() {
     unsigned now = Now();
     if (static_cast<int>(now - mNextTime) > kMaxLateness) {

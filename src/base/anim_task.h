@@ -19,6 +19,8 @@ public:
     ~TAnimTask() override {}
 
     bool Ready(ETaskContext context) override;
+    // Until the due time; forever while paused. A task on a paused clock may wait longer.
+    unsigned TimeUnready() override;
     bool DoTask() override;
     // The task's step; false means finished.
     virtual bool Animate() = 0;

@@ -72,6 +72,19 @@ void TTaskList::DoAll(TTask::ETaskContext context) {
     }
 }
 
+unsigned TTaskList::TimeUnready() const {
+    unsigned shortest = TTask::kUnreadyForever;
+    for (TTask* task : mTasks) {
+        if (shortest == 0) {
+            break;
+        }
+        if (!Contains(mPendingOrphans, task)) {
+            shortest = std::min(shortest, task->TimeUnready());
+        }
+    }
+    return shortest;
+}
+
 void TTaskList::DestroyAll() {
     if (mIterating) {
         for (TTask* task : mTasks) {

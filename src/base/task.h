@@ -12,9 +12,15 @@ public:
         kContextDraw = 1,  // the window manager's frame
     };
 
+    // What TimeUnready answers for a task that only a call can make ready again.
+    static constexpr unsigned kUnreadyForever = 0xFFFFFFFFu;
+
     virtual ~TTask() {}
     // Whether the task wants to run in this pass.
     virtual bool Ready(ETaskContext context);
+    // Milliseconds of the platform timer for which the task stays unready in the idle pass;
+    // 0 when it may be ready now or cannot tell.
+    virtual unsigned TimeUnready() { return 0; }
     // One step; false means finished, and the list deletes the task.
     virtual bool DoTask() = 0;
 };
@@ -35,6 +41,8 @@ public:
     bool OrphanTask(TTask* task);
     void DoAll(TTask::ETaskContext context);
     void DestroyAll();
+    // The shortest TimeUnready of the tasks; kUnreadyForever for a list without tasks.
+    unsigned TimeUnready() const;
 
 private:
     typedef std::list<TTask*> TList;

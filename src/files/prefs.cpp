@@ -287,6 +287,13 @@ bool TPrefs::SavePrefs() {
             GetChunk(group.second[i], out);
         }
     }
+    // Start-up saves what it has just read several times over, and each replacement waits
+    // for two disk syncs; a file changed or removed meanwhile no longer matches.
+    std::vector<char> held;
+    if (ReadBytes(mFileName.c_str(), &held) && held.size() == out.size() &&
+        (out.empty() || memcmp(held.data(), out.data(), out.size()) == 0)) {
+        return true;
+    }
     return TFile::ReplaceFile(mFileName, out.data(), out.size());
 }
 

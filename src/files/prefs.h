@@ -48,6 +48,7 @@ public:
     void DeleteUser(unsigned user);
 
     // False, with a debug line, when the file could not be replaced; the old one then stays.
+    // A file that already holds these bytes is left alone.
     bool SavePrefs();
 
     void LoadPrefs();

@@ -98,13 +98,14 @@ void TSoundMixer::SetLevel(TSoundVoice* voice, int level) {
     voice->mLevel.store(std::clamp(level, 0, kFullLevel), std::memory_order_relaxed);
 }
 
-void TSoundMixer::Mix(int16_t* out, int frames) {
+bool TSoundMixer::Mix(int16_t* out, int frames) {
     int32_t sum[kChunkFrames * kChannels];
+    bool ended = false;
     while (frames > 0) {
         int n = std::min(frames, kChunkFrames);
         memset(sum, 0, sizeof(int32_t) * n * kChannels);
         for (TSoundVoice* voice : mVoices) {
-            MixVoice(voice, sum, n);
+            ended = MixVoice(voice, sum, n) || ended;
         }
         for (int i = 0; i < n * kChannels; ++i) {
             out[i] = static_cast<int16_t>(std::clamp(sum[i], -32768, 32767));
@@ -112,11 +113,12 @@ void TSoundMixer::Mix(int16_t* out, int frames) {
         out += n * kChannels;
         frames -= n;
     }
+    return ended;
 }
 
-void TSoundMixer::MixVoice(TSoundVoice* voice, int32_t* sum, int frames) {
+bool TSoundMixer::MixVoice(TSoundVoice* voice, int32_t* sum, int frames) {
     if (!voice->mPlaying) {
-        return;
+        return false;
     }
     int32_t level = voice->mLevel.load(std::memory_order_relaxed);
     unsigned char const* samples = voice->mSamples.get();
@@ -135,10 +137,12 @@ void TSoundMixer::MixVoice(TSoundVoice* voice, int32_t* sum, int frames) {
         }
         voice->mPosition += voice->mStep;
     }
-    if ((voice->mPosition >> 32) >= count) {
-        voice->mPlaying = false;
-        if (voice->mPlayed) {
-            voice->mPlayed(voice->mParam);
-        }
+    if ((voice->mPosition >> 32) < count) {
+        return false;
     }
+    voice->mPlaying = false;
+    if (voice->mPlayed) {
+        voice->mPlayed(voice->mParam);
+    }
+    return true;
 }

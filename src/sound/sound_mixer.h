@@ -46,13 +46,15 @@ public:
     // 0 .. kFullLevel for both sides; takes effect from the next chunk mixed.
     void SetLevel(TSoundVoice* voice, int level);
 
-    // The output's side: frames of interleaved stereo 16-bit samples.
-    void Mix(int16_t* out, int frames);
+    // The output's side: frames of interleaved stereo 16-bit samples. True when a voice's
+    // buffer played to its end in them.
+    bool Mix(int16_t* out, int frames);
 
     size_t GetVoiceCount() const { return mVoices.size(); }
 
 private:
-    void MixVoice(TSoundVoice* voice, int32_t* sum, int frames);
+    // True when the voice's buffer ended in these frames.
+    bool MixVoice(TSoundVoice* voice, int32_t* sum, int frames);
 
     TSoundOutput* mOutput;
     // Changed only by the main thread, under the lock; read by Mix.

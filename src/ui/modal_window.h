@@ -54,6 +54,8 @@ public:
     bool OrphanTask(TTask* task);
     void DestroyTasks();
     void DoModalProcess(TTask::ETaskContext context);
+    // How long the window's tasks stay unready in the idle pass.
+    unsigned TimeUnready() const { return mTasks->TimeUnready(); }
 
     void SetDefaultFocus(TWindow* window);
     TWindow* GetDefaultFocus() const { return mDefaultFocus; }

@@ -383,6 +383,24 @@ void TWindowManager::DrawStack() {
     renderer->EndDraw(true);
 }
 
+unsigned TWindowManager::TimeUntilIdleWork() {
+    if (!mMessages.empty()) {
+        return 0;
+    }
+    TPlatform* platform = TPlatform::GetInstance();
+    unsigned wait = platform ? platform->GetTaskList()->TimeUnready() : TTask::kUnreadyForever;
+    if (TModalWindow* top = Top()) {
+        wait = std::min(wait, top->TimeUnready());
+    }
+    if (mScreenInvalid && !mDrawSuspended && platform && platform->GetDisplayReady()) {
+        unsigned interval =
+            platform->IsForeground() ? kFrameIntervalMs : kBackgroundFrameIntervalMs;
+        unsigned elapsed = platform->Timer() - mLastDrawTime;
+        wait = std::min(wait, elapsed < interval ? interval - elapsed : 0u);
+    }
+    return wait;
+}
+
 void TWindowManager::DrawLayer(TWindow::EDrawMode mode) {
     if (mModalChanged || mModalStack.empty()) {
         return;

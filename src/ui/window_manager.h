@@ -86,6 +86,11 @@ public:
     void HandleEvent(TEvent* event);
     void DrawStack();
     void DrawLayer(TWindow::EDrawMode mode);
+    // Milliseconds of the platform timer until the next idle event has work: 0 while a
+    // message waits, else the sooner of the next task due (the top modal window's or the
+    // platform's) and the next frame the throttle allows for an invalid screen;
+    // TTask::kUnreadyForever when nothing is scheduled.
+    unsigned TimeUntilIdleWork();
 
     // The manager owns the message from then on; it is delivered after the current event.
     void PostWindowMessage(TMessage* message);

@@ -193,6 +193,59 @@ TEST(AnimTask, APausedClockHoldsItsTasks) {
     EXPECT_TRUE(task.Ready(TTask::kContextIdle));
 }
 
+// A task without a schedule of its own, ready in every pass.
+class TPlainTask : public TTask {
+public:
+    bool DoTask() override { return true; }
+};
+
+TEST(AnimTask, TheListTellsHowLongItsTasksStayUnready) {
+    // Close to the timer's wrap, so that due times past it count from now too.
+    qztest::ManualTimer timer(0xFFFFFFF0u);
+    TTaskList list;
+    EXPECT_EQ(list.TimeUnready(), TTask::kUnreadyForever);
+
+    TCountingTask* paused = new TCountingTask();
+    paused->Pause();
+    list.AdoptTask(paused);
+    EXPECT_EQ(list.TimeUnready(), TTask::kUnreadyForever);
+    EXPECT_EQ(paused->TimeUnready(), TTask::kUnreadyForever);
+
+    TCountingTask* later = new TCountingTask();
+    later->SetDelay(50, false, true, false);
+    TCountingTask* sooner = new TCountingTask();
+    sooner->SetDelay(30, true, true, false);
+    list.AdoptTask(later);
+    list.AdoptTask(sooner);
+    EXPECT_EQ(list.TimeUnready(), 30u);
+    timer.Advance(10);
+    EXPECT_EQ(list.TimeUnready(), 20u);
+    EXPECT_EQ(later->TimeUnready(), 40u);
+
+    // An overdue task may run now; once run, a repeating one waits its period again.
+    timer.Advance(25);
+    EXPECT_EQ(sooner->TimeUnready(), 0u);
+    EXPECT_EQ(list.TimeUnready(), 0u);
+    list.DoAll(TTask::kContextIdle);
+    EXPECT_EQ(sooner->mCalls, 1);
+    EXPECT_EQ(list.TimeUnready(), 15u);  // the later one, due 50 ms after the start
+
+    // A task on a clock counts the clock's time.
+    TClock clock;
+    clock.Start();
+    TCountingTask* clocked = new TCountingTask(&clock);
+    clocked->SetDelay(7, false, true, false);
+    list.AdoptTask(clocked);
+    EXPECT_EQ(list.TimeUnready(), 7u);
+    EXPECT_TRUE(list.OrphanTask(clocked));
+    delete clocked;
+    EXPECT_EQ(list.TimeUnready(), 15u);
+
+    // A task that cannot tell may be ready at any time.
+    list.AdoptTask(new TPlainTask());
+    EXPECT_EQ(list.TimeUnready(), 0u);
+}
+
 TEST(Clock, PausesAndContinuesFromTheFrozenTime) {
     qztest::ManualTimer timer(1000);
     TClock clock;

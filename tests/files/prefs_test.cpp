@@ -249,6 +249,45 @@ TEST_F(Prefs, SavingDisabledWritesNothing) {
     EXPECT_FALSE(PrefsExist());
 }
 
+TEST_F(Prefs, ASaveOfWhatTheFileHoldsLeavesTheFileAlone) {
+    // A save replaces the file by a new one; a second name linked to the file sees whether
+    // that happened (inode numbers are reused at once).
+    std::string link = mRoot.Join("home/user/seen");
+    auto hold = [&] {
+        std::filesystem::remove(link);
+        std::filesystem::create_hard_link(PrefsPath(), link);
+    };
+    auto untouched = [&] { return std::filesystem::equivalent(PrefsPath(), link); };
+
+    TPrefs prefs(true);
+    prefs.SetStr("name", "Ann", 0, true);
+    std::string saved = ReadPrefs();
+    hold();
+    EXPECT_TRUE(prefs.SavePrefs());
+    prefs.SetStr("name", "Ann", 0, true);
+    EXPECT_TRUE(untouched());
+
+    prefs.SetStr("name", "Bob", 0, true);
+    EXPECT_FALSE(untouched());
+    EXPECT_NE(ReadPrefs(), saved);
+    saved = ReadPrefs();
+
+    // Changed, cut short or grown outside the game, or removed, the file is written again.
+    std::string changed = saved;
+    changed[changed.size() - 1] ^= 0x40;
+    std::string const outside[] = {changed, saved.substr(0, saved.size() - 1), saved + "x"};
+    for (std::string const& bytes : outside) {
+        WritePrefs(bytes);
+        hold();
+        EXPECT_TRUE(prefs.SavePrefs());
+        EXPECT_FALSE(untouched());
+        EXPECT_EQ(ReadPrefs(), saved);
+    }
+    std::filesystem::remove(PrefsPath());
+    EXPECT_TRUE(prefs.SavePrefs());
+    EXPECT_EQ(ReadPrefs(), saved);
+}
+
 TEST_F(Prefs, StartingRemovesTheFilesOfSavesCutShortAndKeepsThePreferences) {
     {
         TPrefs prefs(true);

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/event_pump.h"
@@ -405,6 +406,26 @@ TEST_F(EventPumpTest, IdlePassesRunTheTasksAndSleepOnlyInTheBackground) {
     EXPECT_EQ(mPump.GetBackgroundDelay().Current(), 0u);
     EXPECT_EQ(mHost.mSleeps.size(), 4u);
     EXPECT_EQ(mHost.mRaises, 2);
+}
+
+TEST_F(EventPumpTest, AWakeFromAnotherThreadBringsTheSoundNotificationsWithoutAnIdlePass) {
+    // Nothing is due for a long while: only the wake ends the wait early.
+    mHost.mIdleWork = 60000;
+    SDL_SetModState(KMOD_LSHIFT);
+    std::thread waker([] { qzWakeEventPump(); });
+    waker.join();
+    TEvent event;
+    mPump.GetEvent(&event);
+    EXPECT_EQ(event, Ev(1, 0, kNone, TEvent::kShift));
+    EXPECT_EQ(mHost.mIdlePasses, 0);
+    EXPECT_EQ(mHost.mNotifications, 1);
+    EXPECT_TRUE(mHost.mCalls.empty());
+    EXPECT_TRUE(mPump.GetQueue().IsEmpty());
+    SDL_SetModState(KMOD_NONE);
+    // Without one, the wait ends in an idle pass.
+    mPump.GetEvent(&event);
+    EXPECT_EQ(mHost.mIdlePasses, 1);
+    EXPECT_EQ(mHost.mNotifications, 2);
 }
 
 TEST(BackgroundDelay, GrowsByTenUpToOneSecondAndResetsInFront) {

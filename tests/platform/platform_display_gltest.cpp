@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
@@ -232,6 +233,26 @@ TEST_F(PlatformDisplay, FullScreenWithoutAModeIsALetterboxedFrameOfTheSameSize) 
     EXPECT_TRUE(mPlatform->SetFullscreen(true));
     EXPECT_TRUE(mPlatform->IsFullscreen());
     EXPECT_TRUE(mData->mWindow.IsOffscreen());
+    // Without a window manager the window covers the display at once, outside SDL's full
+    // screen, which would wait for a manager to carry it out.
+    SDL_Window* laid = mData->mWindow.GetWindow();
+    int left = -1, top = -1, across = 0, down = 0;
+    SDL_GetWindowPosition(laid, &left, &top);
+    SDL_GetWindowSize(laid, &across, &down);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(across, kScreenWidth);
+    EXPECT_EQ(down, kScreenHeight);
+    EXPECT_EQ(SDL_GetWindowFlags(laid) & SDL_WINDOW_FULLSCREEN, 0u);
+    // Hidden and shown again while in the background, it stays laid over the display.
+    EXPECT_TRUE(mData->mWindow.IsFullscreenModeActive());
+    mData->SwapDisplayMode();
+    EXPECT_FALSE(mData->mWindow.IsFullscreenModeActive());
+    mData->SwapDisplayMode();
+    EXPECT_TRUE(mData->mWindow.IsFullscreenModeActive());
+    SDL_GetWindowSize(laid, &across, &down);
+    EXPECT_EQ(across, kScreenWidth);
+    EXPECT_EQ(SDL_GetWindowFlags(laid) & SDL_WINDOW_FULLSCREEN, 0u);
     // Past the fade back from black.
     mTimer.Advance(TFadeLayer::kFadeInMs);
     unsigned width = 0, height = 0;
@@ -296,6 +317,81 @@ TEST_F(PlatformDisplay, FullScreenWithoutAModeIsALetterboxedFrameOfTheSameSize) 
     EXPECT_FALSE(mPlatform->IsFullscreen());
     EXPECT_FALSE(mData->mWindow.IsOffscreen());
     EXPECT_EQ(mData->ToFramePoint(TPoint(506, 400)).x, 506);
+}
+
+// The letterboxed frame is presented as one textured quad; the scaling blit that presented it
+// before showed exactly the same pixels, on a frame of noise where every filtered sample counts.
+TEST_F(PlatformDisplay, TheLetterboxedFrameShowsWhatTheScalingBlitShowed) {
+    mPlatform->SetDisplay(800, 600, true);
+    ASSERT_TRUE(mData->mWindow.IsOffscreen());
+    SDL_Window* window = mData->mWindow.GetWindow();
+    mData->mWindow.MakeCurrent();
+    GLint frame = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+    ASSERT_NE(frame, 0);
+
+    std::vector<uint32_t> noise(800 * 600);
+    uint32_t seed = 12345;
+    for (uint32_t& pixel : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        pixel = seed | 0xFF000000u;
+    }
+    // Fine stripes and a sharp edge beside the noise.
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            noise[size_t(y) * 800 + size_t(x)] = (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+        }
+    }
+    auto drawFrame = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame));
+        glWindowPos2i(0, 0);
+        glDrawPixels(800, 600, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
+    };
+
+    // The first presentation after the window changed size shows the whole frame.
+    drawFrame();
+    mData->mWindow.Swap();
+    std::vector<TColor32> shown = ReadShown(window, kScreenWidth, kScreenHeight);
+
+    // The old presentation: a linear blit into the letterbox of the window's drawable.
+    drawFrame();
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    ASSERT_EQ(drawableWidth, kScreenWidth);
+    ASSERT_EQ(drawableHeight, kScreenHeight);
+    double scale = std::min(double(drawableWidth) / 800, double(drawableHeight) / 600);
+    int width = int(800 * scale + 0.5), height = int(600 * scale + 0.5);
+    int x = (drawableWidth - width) / 2, y = (drawableHeight - height) / 2;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(frame));
+    glBlitFramebuffer(0, 0, 800, 600, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    SDL_GL_SwapWindow(window);
+    std::vector<TColor32> blitted = ReadShown(window, kScreenWidth, kScreenHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame));
+
+    SavePicture("letterbox_quad.png", shown, kScreenWidth, kScreenHeight);
+    SavePicture("letterbox_blit.png", blitted, kScreenWidth, kScreenHeight);
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        differing += shown[i].value != blitted[i].value;
+    }
+    EXPECT_EQ(differing, 0u);
+    // Not a black picture: the bars are black, the stripes grey and the noise coloured.
+    auto at = [&](int px, int py) { return shown[size_t(py) * kScreenWidth + size_t(px)]; };
+    EXPECT_TRUE(IsColor(at(40, 400), 0, 0, 0));
+    EXPECT_TRUE(IsColor(at(1240, 400), 0, 0, 0));
+    EXPECT_FALSE(IsColor(at(200, 400), 0, 0, 0));
+    size_t black = 0;
+    for (int px = 400; px < 1100; ++px) {
+        black += IsColor(at(px, 400), 0, 0, 0);
+    }
+    EXPECT_LT(black, 50u);
+    // The presentation left the frame bound for the next one.
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+    EXPECT_NE(frame, 0);
 }
 
 // The switch to full screen fades through the engine's black layer: the last frame is shown

@@ -48,6 +48,7 @@ public:
     void CloseRequested() override { Record("CloseRequested"); }
     void RunIdleTasks() override { ++mIdlePasses; }
     void Sleep(unsigned milliseconds) override { mSleeps.push_back(milliseconds); }
+    unsigned TimeUntilIdleWork() override { return mIdleWork; }
 
     void Record(std::string const& call) { mCalls.push_back(call); }
 
@@ -56,6 +57,7 @@ public:
     int mRaises = 0;
     int mNotifications = 0;
     int mIdlePasses = 0;
+    unsigned mIdleWork = 0;  // an idle pass has work at once: the pump waits its shortest
     std::vector<unsigned> mSleeps;
     std::vector<std::string> mCalls;
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/debug.h"
+#include "platform/sdl/event_pump.h"
 #include "sound/sdl/sdl_sound_output.h"
 #include "sound_fixture.h"
 
@@ -158,6 +159,30 @@ TEST_F(SoundDeviceTest, TheDeviceCallbackMixesTheVoices) {
                           static_cast<int>(out.size() * sizeof(int16_t)));
     SDL_UnlockAudioDevice(device);
     EXPECT_TRUE(SameSamples(out, Expected(sound, 0, 512)));
+
+    // The callback that plays a buffer to its end wakes the event pump, and only that one.
+    uint32_t wake = qzWakeEventType();
+    SDL_FlushEvent(wake);
+    auto wakes = [wake] {
+        SDL_PumpEvents();
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, wake, wake);
+    };
+    auto pull = [&](int frames) {
+        TSamples rest(2 * static_cast<size_t>(frames));
+        SDL_LockAudioDevice(device);
+        TSdlSoundOutput::Pull(mManager->GetMixer(), reinterpret_cast<uint8_t*>(rest.data()),
+                              static_cast<int>(rest.size() * sizeof(int16_t)));
+        SDL_UnlockAudioDevice(device);
+    };
+    pull(Frames(sound) - 512 - 1);
+    EXPECT_EQ(wakes(), 0);
+    EXPECT_FALSE(instance->GetStream()->IsDone());
+    pull(512);
+    EXPECT_EQ(wakes(), 1);
+    EXPECT_TRUE(instance->GetStream()->IsDone());
+    pull(512);
+    EXPECT_EQ(wakes(), 1);
+    SDL_FlushEvent(wake);
 
     instance->Kill();
     delete mPlatform;

@@ -320,3 +320,52 @@ TEST_F(WindowManagerTest, DeletingTheManagerDeletesEveryWindowAndListener) {
     // The pops tell the windows below, then the windows are deleted.
     EXPECT_EQ(Take(), (TLog{"listener deleted", "w popped", "dialog deleted", "w deleted"}));
 }
+
+namespace {
+
+class TDueTask : public TAnimTask {
+public:
+    explicit TDueTask(unsigned delay) : TAnimTask(nullptr) { SetDelay(delay, false, true, false); }
+    bool Animate() override { return true; }
+};
+
+}  // namespace
+
+TEST_F(WindowManagerTest, IdleWorkIsTheNextTaskOrFrameOrAWaitingMessage) {
+    // The screen starts invalid and no frame has been drawn: the first one may come now.
+    EXPECT_EQ(mManager->TimeUntilIdleWork(), 0u);
+    EXPECT_EQ(mData->TimeUntilIdleWork(), 0u);
+    // An idle event tries a frame (none begins without a display); the next is 12 ms on.
+    Send(TEvent::kIdle);
+    EXPECT_EQ(mManager->TimeUntilIdleWork(), unsigned(TWindowManager::kFrameIntervalMs));
+    mTimer.Advance(5);
+    EXPECT_EQ(mManager->TimeUntilIdleWork(), 7u);
+
+    // The sooner of the frame and the tasks of the top modal window and of the platform.
+    TDueTask* modalTask = new TDueTask(4);
+    mScreen->AdoptTask(modalTask);
+    EXPECT_EQ(mManager->TimeUntilIdleWork(), 4u);
+    TDueTask* platformTask = new TDueTask(2);
+    mPlatform->AdoptTask(platformTask);
+    EXPECT_EQ(mManager->TimeUntilIdleWork(), 2u);
+    EXPECT_EQ(mData->TimeUntilIdleWork(), 2u);
+
+    // A message waiting for delivery is work now.
+    mManager->PostWindowMessage(new TMessage(1000, "waiting", nullptr));
+    EXPECT_EQ(mManager->TimeUntilIdleWork(), 0u);
+    mManager->DispatchMessages();
+    EXPECT_EQ(mManager->TimeUntilIdleWork(), 2u);
+
+    // A task of a modal window below the top waits for its window to come back on top.
+    Push("dialog");
+    EXPECT_EQ(mManager->TimeUntilIdleWork(), 2u);
+    EXPECT_TRUE(mPlatform->OrphanTask(platformTask));
+    delete platformTask;
+    EXPECT_EQ(mManager->TimeUntilIdleWork(), 7u);
+
+    // With drawing suspended nothing is scheduled at all.
+    mManager->SetDrawSuspended(true);
+    EXPECT_EQ(mManager->TimeUntilIdleWork(), TTask::kUnreadyForever);
+    mManager->PopModal("dialog");
+    EXPECT_EQ(mManager->TimeUntilIdleWork(), 4u);
+}

@@ -38,31 +38,49 @@ std::string Latin1ToUtf8(char const* text) {
     return out;
 }
 
-// On X11 the window manager carries out full-screen requests. Without one (a bare X server)
-// nothing does, so the window is placed over the display by hand; with one it is left alone.
+// On X11 the window manager carries out full-screen requests and places windows. Without
+// one (a bare X server) nothing does, and SDL waits for it in vain at each request.
+bool HasWindowManager(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return true;
+    }
+    Display* display = info.info.x11.display;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0) {
+        return false;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                    XA_WINDOW, &type, &format, &count, &after, &data);
+    if (data) {
+        XFree(data);
+    }
+    return status == Success && count > 0;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
+// Without a window manager a window that left SDL's full screen keeps the display's size
+// and place, so it is placed by hand; with one it is left alone.
 void PlaceWithoutWindowManager(SDL_Window* window, SDL_Rect const& rect) {
 #if defined(SDL_VIDEO_DRIVER_X11)
+    if (HasWindowManager(window)) {
+        return;
+    }
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
         return;
     }
     Display* display = info.info.x11.display;
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check != 0) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                        XA_WINDOW, &type, &format, &count, &after, &data);
-        if (data) {
-            XFree(data);
-        }
-        if (status == Success && count > 0) {
-            return;
-        }
-    }
     XMoveResizeWindow(display, info.info.x11.window, rect.x, rect.y, unsigned(rect.w),
                       unsigned(rect.h));
     XSync(display, False);
@@ -186,6 +204,8 @@ bool TDisplayWindow::Open(unsigned int width, unsigned int height, bool fullscre
     SDL_GL_GetDrawableSize(mWindow, &oldWidth, &oldHeight);
 
     FreeFrameBuffer();
+    mLaidOver = false;
+    mLaidOverActive = false;
     if (fullscreen) {
         SDL_DisplayMode wanted = {};
         bool found = false;
@@ -195,15 +215,22 @@ bool TDisplayWindow::Open(unsigned int width, unsigned int height, bool fullscre
                     wanted.h == int(height);
         }
         SDL_SetWindowSize(mWindow, int(width), int(height));
+        SDL_Rect bounds;
         if (found && SDL_SetWindowDisplayMode(mWindow, &wanted) == 0 &&
             SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN) == 0) {
             mFullscreen = true;
+        } else if (!HasWindowManager(mWindow) && SDL_GetDisplayBounds(display, &bounds) == 0 &&
+                   MakeFrameBuffer()) {
+            // Nobody would carry out SDL's full-screen request, and SDL would wait for it:
+            // the window is laid over the display itself.
+            SDL_SetWindowFullscreen(mWindow, 0);
+            SDL_SetWindowPosition(mWindow, bounds.x, bounds.y);
+            SDL_SetWindowSize(mWindow, bounds.w, bounds.h);
+            mLaidOver = true;
+            mLaidOverActive = true;
+            mFullscreen = true;
         } else if (SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 &&
                    MakeFrameBuffer()) {
-            SDL_Rect bounds;
-            if (SDL_GetDisplayBounds(display, &bounds) == 0) {
-                PlaceWithoutWindowManager(mWindow, bounds);
-            }
             mFullscreen = true;
         } else {
             WriteDbg("Full screen is not available: %s", SDL_GetError());
@@ -257,22 +284,34 @@ bool TDisplayWindow::MakeFrameBuffer() {
         SDL_SetError("the OpenGL driver has no frame buffer objects");
         return false;
     }
-    GLuint names[2] = {0, 0};
-    GLuint frameBuffer = 0;
-    glGenFramebuffers(1, &frameBuffer);
-    glGenRenderbuffers(2, names);
-    glBindRenderbuffer(GL_RENDERBUFFER, names[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(mWidth), GLsizei(mHeight));
-    glBindRenderbuffer(GL_RENDERBUFFER, names[1]);
+    // The colour is a texture, so that presenting it is one textured quad: the software
+    // driver's scaling blit compiles shaders of its own at its first use, which cost more than
+    // the rest of the first frame.
+    GLuint frameBuffer = 0, color = 0, depth = 0;
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(mWidth), GLsizei(mHeight), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, GLsizei(mWidth),
                           GLsizei(mHeight));
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &frameBuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, names[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, names[1]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     mFrameBuffer = frameBuffer;
-    mColorBuffer = names[0];
-    mDepthBuffer = names[1];
+    mColorTexture = color;
+    mDepthBuffer = depth;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         SDL_SetError("the off-screen frame buffer is incomplete");
         FreeFrameBuffer();
@@ -295,10 +334,12 @@ void TDisplayWindow::FreeFrameBuffer() {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLuint frameBuffer = mFrameBuffer;
-    GLuint names[2] = {mColorBuffer, mDepthBuffer};
+    GLuint color = mColorTexture;
+    GLuint depth = mDepthBuffer;
     glDeleteFramebuffers(1, &frameBuffer);
-    glDeleteRenderbuffers(2, names);
-    mFrameBuffer = mColorBuffer = mDepthBuffer = 0;
+    glDeleteTextures(1, &color);
+    glDeleteRenderbuffers(1, &depth);
+    mFrameBuffer = mColorTexture = mDepthBuffer = 0;
 }
 
 void TDisplayWindow::MakeCurrent() {
@@ -333,22 +374,56 @@ void TDisplayWindow::Swap() {
     }
     int x, y, width, height;
     Letterbox(&x, &y, &width, &height);
-    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    GLfloat clearColor[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(mWindow, &drawableWidth, &drawableHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Whatever the renderer left set is put back after the quad.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    GLint activeTexture = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glActiveTexture(GL_TEXTURE0);
+    for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE}) {
+        glMatrixMode(mode);
+        glPushMatrix();
+        glLoadIdentity();
+    }
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    for (GLenum state : {GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_STENCIL_TEST,
+                         GL_LIGHTING, GL_FOG, GL_CULL_FACE, GL_COLOR_LOGIC_OP, GL_DITHER,
+                         GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T}) {
+        glDisable(state);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, mFrameBuffer);
-    glBlitFramebuffer(0, 0, GLint(mWidth), GLint(mHeight), x, y, x + width, y + height,
-                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, mColorTexture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // Corners in clip space, reckoned as the driver's own blit reckons them, so that every
+    // pixel samples the frame where the blit did.
+    float left = float(x) / float(drawableWidth) * 2.0f - 1.0f;
+    float right = float(x + width) / float(drawableWidth) * 2.0f - 1.0f;
+    float bottom = float(y) / float(drawableHeight) * 2.0f - 1.0f;
+    float top = float(y + height) / float(drawableHeight) * 2.0f - 1.0f;
+    glBegin(GL_TRIANGLE_FAN);
+    glTexCoord2f(0, 1);
+    glVertex2f(left, top);
+    glTexCoord2f(1, 1);
+    glVertex2f(right, top);
+    glTexCoord2f(1, 0);
+    glVertex2f(right, bottom);
+    glTexCoord2f(0, 0);
+    glVertex2f(left, bottom);
+    glEnd();
+    for (GLenum mode : {GL_TEXTURE, GL_MODELVIEW, GL_PROJECTION}) {
+        glMatrixMode(mode);
+        glPopMatrix();
+    }
+    glActiveTexture(GLenum(activeTexture));
+    glPopAttrib();
     SDL_GL_SwapWindow(mWindow);
     glBindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer);
-    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
-    if (scissor) {
-        glEnable(GL_SCISSOR_TEST);
-    }
 }
 
 void TDisplayWindow::SetTitle(char const* latin1) {
@@ -428,17 +503,25 @@ void TDisplayWindow::WarpMouse(TPoint point) {
 uint32_t TDisplayWindow::GetWindowId() const { return mWindow ? SDL_GetWindowID(mWindow) : 0; }
 
 bool TDisplayWindow::IsFullscreenModeActive() const {
+    if (mLaidOver) {
+        return mLaidOverActive;
+    }
     return mWindow && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void TDisplayWindow::LeaveFullscreenMode() {
-    if (mWindow) {
+    // A window laid over the display changed no mode: there is nothing to give back.
+    if (mLaidOver) {
+        mLaidOverActive = false;
+    } else if (mWindow) {
         SDL_SetWindowFullscreen(mWindow, 0);
     }
 }
 
 void TDisplayWindow::EnterFullscreenMode() {
-    if (mWindow && mFullscreen) {
+    if (mLaidOver) {
+        mLaidOverActive = mFullscreen;
+    } else if (mWindow && mFullscreen) {
         SDL_SetWindowFullscreen(mWindow, mFrameBuffer ? SDL_WINDOW_FULLSCREEN_DESKTOP
                                                       : SDL_WINDOW_FULLSCREEN);
     }

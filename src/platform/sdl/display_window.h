@@ -4,7 +4,8 @@
 //   allows it (frame pacing never relies on it); buffer swaps; the mouse in frame coordinates;
 //   the title; full screen: the display switches to a mode of the frame's size where it offers
 //   one, otherwise the frame is drawn into an off-screen frame buffer of its size and presented
-//   scaled and letterboxed. Either way the surface drawn into has the frame's size, so
+//   scaled and letterboxed, in SDL's full screen where a window manager carries it out, else
+//   in the window laid over the whole display. Either way the surface drawn into has the frame's size, so
 //   everything read back from it (render targets) sees the frame's rows.
 // Leaves out: auxiliary buffers (SDL2 cannot ask for them; nothing relies on them), display
 //   fades (the renderer draws them, see graphics/fade_layer.h), hiding the menu bar and Dock,
@@ -80,7 +81,11 @@ private:
     unsigned int mWidth = 0;
     unsigned int mHeight = 0;
     bool mFullscreen = false;
+    // Full screen without a window manager: the window covers the display, SDL's own full
+    // screen is never asked for; "active" follows the leave and enter calls.
+    bool mLaidOver = false;
+    bool mLaidOverActive = false;
     unsigned int mFrameBuffer = 0;
-    unsigned int mColorBuffer = 0;
+    unsigned int mColorTexture = 0;
     unsigned int mDepthBuffer = 0;
 };

@@ -44,4 +44,7 @@ public:
     virtual void CloseRequested() = 0;  // the window script's CloseRequested
     virtual void RunIdleTasks() = 0;    // the platform task list, context 0
     virtual void Sleep(unsigned milliseconds) = 0;
+    // Milliseconds until an idle pass has work: a task due, a frame allowed or a message
+    // waiting (0: now; large: nothing scheduled).
+    virtual unsigned TimeUntilIdleWork() = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "base/debug.h"
@@ -36,6 +37,23 @@ bool qzStartSdlEvents() {
 
 void qzStopSdlEvents() { qzSdlQuitSubSystem(SDL_INIT_EVENTS); }
 
+uint32_t qzWakeEventType() {
+    static uint32_t const sType = SDL_RegisterEvents(1);
+    return sType;
+}
+
+void qzWakeEventPump() {
+    uint32_t type = qzWakeEventType();
+    if (type == static_cast<uint32_t>(-1)) {
+        return;
+    }
+    SDL_Event wake;
+    SDL_zero(wake);
+    wake.type = type;
+    // Refused while SDL's events are stopped: nobody waits then.
+    SDL_PushEvent(&wake);
+}
+
 void TEventPump::GetEvent(TEvent* event) {
     int modifiers = TEventTranslator::CurrentModifiers();
     if (mExitRequested && !mQuitDelivered) {
@@ -52,9 +70,14 @@ void TEventPump::GetEvent(TEvent* event) {
         return;
     }
     SDL_Event sdlEvent;
-    if (SDL_WaitEventTimeout(&sdlEvent, static_cast<int>(kWaitMs))) {
-        mTranslator.Translate(sdlEvent, &mQueue);
-        mQueue.PopNewest(event);
+    unsigned wait = std::clamp(mHost->TimeUntilIdleWork(), kMinWaitMs, kMaxWaitMs);
+    if (SDL_WaitEventTimeout(&sdlEvent, static_cast<int>(wait))) {
+        if (sdlEvent.type == qzWakeEventType()) {
+            *event = TEvent(TEvent::kIdle, 0, TPoint(), modifiers);
+        } else {
+            mTranslator.Translate(sdlEvent, &mQueue);
+            mQueue.PopNewest(event);
+        }
     } else {
         bool foreground = mTranslator.IsForeground();
         unsigned delay = mBackgroundDelay.Next(foreground);

@@ -1,7 +1,8 @@
 // The event pump: hands the game one TEvent per call.
 // Provides: TEventPump (quit once, then a pending close request, then the newest queued
-//   event, then one SDL event waited for up to 1 ms and translated, else an idle event that
-//   runs the idle tasks) and TBackgroundDelay, the sleep of idle passes in the background.
+//   event, then one SDL event waited for until the next idle pass has work, and translated,
+//   else an idle event that runs the idle tasks), the wake that another thread gives the pump,
+//   and TBackgroundDelay, the sleep of idle passes in the background.
 // Leaves out: dispatching to system handlers (SDL has none); an error of the wait cannot
 //   be told from a timeout, so both give an idle event.
 #pragma once
@@ -42,6 +43,13 @@ private:
 bool qzStartSdlEvents();
 void qzStopSdlEvents();
 
+// Ends the pump's wait from any thread (the sound output's, when a buffer has played): the
+// pump then hands the sound notifications on at once, without an idle pass. Does nothing
+// while SDL's events are stopped.
+void qzWakeEventPump();
+// The SDL event type of the wake.
+uint32_t qzWakeEventType();
+
 // SDL_InitSubSystem and SDL_QuitSubSystem under one lock: SDL counts its subsystems' users
 // without one, and the sound output starts SDL's audio on a thread of its own while the main
 // thread starts the video.
@@ -50,7 +58,11 @@ void qzSdlQuitSubSystem(uint32_t flags);
 
 class TEventPump {
 public:
-    static constexpr uint32_t kWaitMs = 1;
+    // The wait for SDL events before an idle pass: until the host's next idle work, within
+    // these bounds. What the host cannot see (a heartbeat of the game loop, requests in
+    // flight) is at most the longest wait late.
+    static constexpr unsigned kMinWaitMs = 1;
+    static constexpr unsigned kMaxWaitMs = 20;
 
     explicit TEventPump(TEventHost* host) : mHost(host), mTranslator(host) {}
 

@@ -102,6 +102,7 @@ public:
     void CloseRequested() override;
     void RunIdleTasks() override;
     void Sleep(unsigned milliseconds) override;
+    unsigned TimeUntilIdleWork() override;
 
     TRandom mRandom;
     TTimer* mTimer;

@@ -3,7 +3,8 @@
 // the task list.
 // Provides: the screen invalidation on mouse moves, the close request handed to the window
 //   script, the sound manager's activation, pausing and notifications, the renderer's HUD
-//   switch, the idle run of the platform task list and the background sleep.
+//   switch, the idle run of the platform task list, the background sleep and how long the
+//   pump may wait for events before an idle pass has work.
 // The display's side (full screen, display-mode swaps, hiding and raising the window, the
 //   system cursor, display changes) is in platform_display.cpp.
 #include <SDL.h>
@@ -63,3 +64,7 @@ void TPlatformData::CloseRequested() {
 void TPlatformData::RunIdleTasks() { mTaskList.DoAll(TTask::kContextIdle); }
 
 void TPlatformData::Sleep(unsigned milliseconds) { SDL_Delay(milliseconds); }
+
+unsigned TPlatformData::TimeUntilIdleWork() {
+    return mWindowManager ? mWindowManager->TimeUntilIdleWork() : mTaskList.TimeUnready();
+}

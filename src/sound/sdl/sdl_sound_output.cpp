@@ -19,9 +19,12 @@ TSoundOutput* CreateSoundOutput() {
 }
 
 void TSdlSoundOutput::Pull(void* mixer, uint8_t* stream, int len) {
-    static_cast<TSoundMixer*>(mixer)->Mix(reinterpret_cast<int16_t*>(stream),
-                                          len / static_cast<int>(sizeof(int16_t) *
-                                                                 TSoundMixer::kChannels));
+    int frames = len / static_cast<int>(sizeof(int16_t) * TSoundMixer::kChannels);
+    // The main thread restarts a loop or starts the next sound of a chain as soon as it sees
+    // the end, so it is woken rather than left to its next idle pass.
+    if (static_cast<TSoundMixer*>(mixer)->Mix(reinterpret_cast<int16_t*>(stream), frames)) {
+        qzWakeEventPump();
+    }
 }
 
 bool TSdlSoundOutput::Open(TSoundMixer* mixer) {

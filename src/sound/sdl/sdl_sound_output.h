@@ -41,7 +41,8 @@ public:
     bool WaitForDevice();
     // The open device (an SDL_AudioDeviceID), 0 while closed or still opening.
     uint32_t GetDevice() const { return mDevice.load(); }
-    // The device's callback: mixes len bytes of stereo 16-bit frames into stream.
+    // The device's callback: mixes len bytes of stereo 16-bit frames into stream, and wakes
+    // the event pump when a voice's buffer has played.
     static void Pull(void* mixer, uint8_t* stream, int len);
 
 private:
