@@ -151,7 +151,7 @@ TParty::TParty(unsigned short id, int count, eCustomerColors* colours, TCustomer
     mHeartFlips = new THeartFlip[kNumHeartFlips];
 
     if (mHeartBoost->Init(kHeartBoostEffect)) {
-        mHeartBoost->GetScript()->DoLuaString("gEmitParticles = false;", -1, 0);
+        mHeartBoost->GetScript()->DoEngineText("gEmitParticles = false;");
     } else {
         static bool reported = false;
         if (!reported) {
@@ -688,7 +688,7 @@ void TParty::HeartBoost(int n, bool withSound) {
             PlaySound(kSoundGainHeart);
         }
         if (mHeartBoost && mHeartBoost->GetScript()) {
-            mHeartBoost->GetScript()->DoLuaString("gEmitParticles=true", -1, 0);
+            mHeartBoost->GetScript()->DoEngineText("gEmitParticles=true");
         }
     }
     for (TCustomer* customer : mCustomers) {
