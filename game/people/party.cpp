@@ -10,6 +10,7 @@
 #include "levels/restaurant_settings.h"
 #include "lua/script.h"
 #include "particles/lua_particle_system.h"
+#include "particles/particle_collection.h"
 #include "people/customer.h"
 #include "play/score_manager.h"
 #include "play/tutorial.h"
@@ -360,8 +361,9 @@ bool TParty::Update(float seconds, TEatingStation* table, TTableList& tables, TS
                     bool dessertAvailable) {
     TPartyState& st = mState;
     float dt = seconds;
-    if (mHeartBoost) {
+    if (mHeartBoost && mHeartBoostShowing) {
         mHeartBoost->Update(int(dt * 1000));
+        mHeartBoostShowing = HeartBoostShowing();
     }
 
     if (st.mState == kStateInLine) {
@@ -675,6 +677,21 @@ bool TParty::LoseHeart(int n, int direction, TInteractionList& interactions) {
     return true;
 }
 
+bool TParty::HeartBoostShowing() const {
+    if (mHeartBoost->GetCollection()->GetCount() > 0) {
+        return true;
+    }
+    TScript* script = mHeartBoost->GetScript();
+    if (!script) {
+        return false;
+    }
+    lua_State* L = script->GetState();
+    lua_getglobal(L, "gEmitParticles");
+    bool emitting = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return emitting;
+}
+
 void TParty::HeartBoost(int n, bool withSound) {
     TPartyState& st = mState;
     if (Leaving() || n < 1) {
@@ -689,6 +706,7 @@ void TParty::HeartBoost(int n, bool withSound) {
         }
         if (mHeartBoost && mHeartBoost->GetScript()) {
             mHeartBoost->GetScript()->DoEngineText("gEmitParticles=true");
+            mHeartBoostShowing = true;
         }
     }
     for (TCustomer* customer : mCustomers) {

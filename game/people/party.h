@@ -236,12 +236,17 @@ public:
     THeartFlip* mHeartFlips;
     TPartyState mState;
     TLuaParticleSystem* mHeartBoost;
+    // From a boost until the burst has stopped emitting and its last particle is gone: the
+    // effect is updated only then (its update does nothing while it neither emits nor shows).
+    bool mHeartBoostShowing = false;
     TCustomerDef mType;
     std::list<TCustomer*> mCustomers;
     std::list<TCustomer*> mDrawList;
 
 private:
     bool Reacting() const { return mState.mState >= kStatePaying; }
+    // The burst still emits or has particles alive.
+    bool HeartBoostShowing() const;
     void PlaySound(ESound sound);
     void GrantDrink();
     bool HasGraphic(char const* part) const;
