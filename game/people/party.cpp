@@ -118,7 +118,6 @@ TParty::TParty(unsigned short id, int count, eCustomerColors* colours, TCustomer
     mState.mId = id;
     mState.mSnackChance = snackChance;
     mState.mReservation = reservation;
-    mHeartBoost = new TLuaParticleSystem(nullptr);
 
     if (count <= 0 || !colours) {
         WriteDbg("Party %u: no customers were given", unsigned(id));
@@ -150,19 +149,23 @@ TParty::TParty(unsigned short id, int count, eCustomerColors* colours, TCustomer
         mSounds[i] = TSound::Get(kSoundNames[i], true, 1000);
     }
     mHeartFlips = new THeartFlip[kNumHeartFlips];
+}
 
+void TParty::MakeHeartBoost() {
+    mHeartBoostMade = true;
+    mHeartBoost = new TLuaParticleSystem(nullptr);
     if (mHeartBoost->Init(kHeartBoostEffect)) {
         mHeartBoost->GetScript()->DoEngineText("gEmitParticles = false;");
-    } else {
-        static bool reported = false;
-        if (!reported) {
-            reported = true;
-            WriteDbg("Party: the effect \"%s\" is missing; heart boosts show no burst",
-                     kHeartBoostEffect);
-        }
-        delete mHeartBoost;
-        mHeartBoost = nullptr;
+        return;
     }
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        WriteDbg("Party: the effect \"%s\" is missing; heart boosts show no burst",
+                 kHeartBoostEffect);
+    }
+    delete mHeartBoost;
+    mHeartBoost = nullptr;
 }
 
 TParty::~TParty() {
@@ -703,6 +706,9 @@ void TParty::HeartBoost(int n, bool withSound) {
     if (changed) {
         if (withSound) {
             PlaySound(kSoundGainHeart);
+        }
+        if (!mHeartBoostMade) {
+            MakeHeartBoost();
         }
         if (mHeartBoost && mHeartBoost->GetScript()) {
             mHeartBoost->GetScript()->DoEngineText("gEmitParticles=true");

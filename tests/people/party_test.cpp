@@ -298,6 +298,9 @@ TEST_F(PartyTest, EveryHeartBoostShowsItsBurstToTheEnd) {
     mPlatform.WriteAsset("fx/heartboost.lua", effect.str());
 
     std::unique_ptr<TParty> party = Make("diner", {kCustomerRed});
+    // Made at the first boost: nothing shows before it.
+    ASSERT_TRUE(Step(*party, 10, 0.032f));
+    EXPECT_EQ(party->mHeartBoost, nullptr);
     TLuaParticleSystem everyStep(nullptr);
     ASSERT_TRUE(everyStep.Init("fx/heartboost.lua"));
     everyStep.GetScript()->DoLuaString("gEmitParticles = false;", -1, 0);
