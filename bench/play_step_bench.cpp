@@ -2,17 +2,24 @@
 // tables) with every table taken and the line full, in microseconds per step (goal: under
 // 40 us, so that the whole step of the waitresses, the kitchen and the computer players stays
 // within a rollback's budget). The world is rebuilt and warmed up every 200 steps, before the
-// waiting parties begin to walk out. The art loads as GL textures, so this needs an X display:
+// waiting parties begin to walk out. As in the game, the customer-animation manager and the
+// sound output exist first (SDL's dummy audio unless SDL_AUDIODRIVER names another), and
+// QZ_PERF_CONTROL switches a perf record on for the timed steps only (bench_perf.h). The art
+// loads as GL textures, so this needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/play_step_bench
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "bench_game.h"
+#include "bench_perf.h"
 
 #include "levels/level_manager.h"
 #include "levels/restaurant_settings.h"
+#include "people/customer_animations.h"
 #include "people/party.h"
+#include "platform/platform.h"
 #include "play/game_data.h"
 #include "stations/table.h"
 
@@ -60,10 +67,27 @@ bool FillWorld(TGame* game) {
     return true;
 }
 
+// What the game makes at start-up beside the window: the customers' sheets and frames, and
+// the sound output, so that customers animate and sounds play as in play.
+bool StartLikeTheGame() {
+    static bool const sStarted = [] {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        TCustomerAnimationManager::Initialize();
+        return TPlatform::GetInstance()->InitSound();
+    }();
+    return sStarted;
+}
+
 void BM_PlayStep(benchmark::State& state) {
+    // Opened before the platform, which changes the working folder.
+    qzbench::TPerfControl& perf = qzbench::TPerfControl::Get();
     TWindowManager* manager = qzbench::GameManager("play_step_bench");
     if (!manager) {
         state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    if (!StartLikeTheGame()) {
+        state.SkipWithError("no sound output");
         return;
     }
     TGame* game = nullptr;
@@ -71,6 +95,7 @@ void BM_PlayStep(benchmark::State& state) {
     for (auto _ : state) {
         if (steps == kStepsPerWorld) {
             state.PauseTiming();
+            perf.Disable();
             if (game) {
                 qzbench::CloseGame(manager);
             }
@@ -83,11 +108,13 @@ void BM_PlayStep(benchmark::State& state) {
                 game->UpdatePlay(0.032f, 32);
             }
             steps = 0;
+            perf.Enable();
             state.ResumeTiming();
         }
         game->UpdatePlay(0.032f, 32);
         ++steps;
     }
+    perf.Disable();
     if (game) {
         qzbench::CloseGame(manager);
     }

@@ -10,6 +10,7 @@
 #include "levels/restaurant_settings.h"
 #include "lua/script.h"
 #include "particles/lua_particle_system.h"
+#include "particles/particle_collection.h"
 #include "people/customer.h"
 #include "play/score_manager.h"
 #include "play/tutorial.h"
@@ -117,7 +118,6 @@ TParty::TParty(unsigned short id, int count, eCustomerColors* colours, TCustomer
     mState.mId = id;
     mState.mSnackChance = snackChance;
     mState.mReservation = reservation;
-    mHeartBoost = new TLuaParticleSystem(nullptr);
 
     if (count <= 0 || !colours) {
         WriteDbg("Party %u: no customers were given", unsigned(id));
@@ -149,19 +149,23 @@ TParty::TParty(unsigned short id, int count, eCustomerColors* colours, TCustomer
         mSounds[i] = TSound::Get(kSoundNames[i], true, 1000);
     }
     mHeartFlips = new THeartFlip[kNumHeartFlips];
+}
 
+void TParty::MakeHeartBoost() {
+    mHeartBoostMade = true;
+    mHeartBoost = new TLuaParticleSystem(nullptr);
     if (mHeartBoost->Init(kHeartBoostEffect)) {
-        mHeartBoost->GetScript()->DoLuaString("gEmitParticles = false;", -1, 0);
-    } else {
-        static bool reported = false;
-        if (!reported) {
-            reported = true;
-            WriteDbg("Party: the effect \"%s\" is missing; heart boosts show no burst",
-                     kHeartBoostEffect);
-        }
-        delete mHeartBoost;
-        mHeartBoost = nullptr;
+        mHeartBoost->GetScript()->DoEngineText("gEmitParticles = false;");
+        return;
     }
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        WriteDbg("Party: the effect \"%s\" is missing; heart boosts show no burst",
+                 kHeartBoostEffect);
+    }
+    delete mHeartBoost;
+    mHeartBoost = nullptr;
 }
 
 TParty::~TParty() {
@@ -360,8 +364,9 @@ bool TParty::Update(float seconds, TEatingStation* table, TTableList& tables, TS
                     bool dessertAvailable) {
     TPartyState& st = mState;
     float dt = seconds;
-    if (mHeartBoost) {
+    if (mHeartBoost && mHeartBoostShowing) {
         mHeartBoost->Update(int(dt * 1000));
+        mHeartBoostShowing = HeartBoostShowing();
     }
 
     if (st.mState == kStateInLine) {
@@ -675,6 +680,21 @@ bool TParty::LoseHeart(int n, int direction, TInteractionList& interactions) {
     return true;
 }
 
+bool TParty::HeartBoostShowing() const {
+    if (mHeartBoost->GetCollection()->GetCount() > 0) {
+        return true;
+    }
+    TScript* script = mHeartBoost->GetScript();
+    if (!script) {
+        return false;
+    }
+    lua_State* L = script->GetState();
+    lua_getglobal(L, "gEmitParticles");
+    bool emitting = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return emitting;
+}
+
 void TParty::HeartBoost(int n, bool withSound) {
     TPartyState& st = mState;
     if (Leaving() || n < 1) {
@@ -687,8 +707,12 @@ void TParty::HeartBoost(int n, bool withSound) {
         if (withSound) {
             PlaySound(kSoundGainHeart);
         }
+        if (!mHeartBoostMade) {
+            MakeHeartBoost();
+        }
         if (mHeartBoost && mHeartBoost->GetScript()) {
-            mHeartBoost->GetScript()->DoLuaString("gEmitParticles=true", -1, 0);
+            mHeartBoost->GetScript()->DoEngineText("gEmitParticles=true");
+            mHeartBoostShowing = true;
         }
     }
     for (TCustomer* customer : mCustomers) {

@@ -235,13 +235,22 @@ public:
     boost::shared_ptr<TSound> mSounds[kNumSounds];
     THeartFlip* mHeartFlips;
     TPartyState mState;
+    // Made at the first boost (a Lua state of its own, and nothing to draw before); null
+    // until then, and when the effect does not load.
     TLuaParticleSystem* mHeartBoost;
+    // From a boost until the burst has stopped emitting and its last particle is gone: the
+    // effect is updated only then (its update does nothing while it neither emits nor shows).
+    bool mHeartBoostShowing = false;
     TCustomerDef mType;
     std::list<TCustomer*> mCustomers;
     std::list<TCustomer*> mDrawList;
 
 private:
     bool Reacting() const { return mState.mState >= kStatePaying; }
+    // The burst still emits or has particles alive.
+    bool HeartBoostShowing() const;
+    void MakeHeartBoost();
+    bool mHeartBoostMade = false;
     void PlaySound(ESound sound);
     void GrantDrink();
     bool HasGraphic(char const* part) const;

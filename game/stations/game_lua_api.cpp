@@ -17,6 +17,11 @@ namespace {
 
 char const kGameScript[] = "scripts/gameapi.lua";
 char const kHeartBoostEffect[] = "fx/heartboost.lua";
+// Player 0's waitress into "yozs[1]": x, y, current station, next station.
+char const kCopyWaitress[] =
+    "local x, y, current, destination = ...;\nlocal yoz = yozs[1];\n"
+    "if (not(yoz == nil)) then\n\tyoz.position = {x,y};\n\tyoz.currentStation = current;\n"
+    "\tyoz.destinationStation = destination;end\n";
 
 void Bind(lua_State* L, char const* name) {
     // The closure is on top of the stack.
@@ -140,12 +145,12 @@ void TGameLuaAPI::Update(unsigned int ms) {
         // Player 0's waitress into "yozs[1]"; the scripted stations come later.
         if (TYoz* yoz = mGameData->mYoz[0]) {
             IStation* next = yoz->GetNextDestination();
-            str text = str::getFormatted(
-                "local yoz = yozs[%d];\nif (not(yoz == nil)) then\n\tyoz.position = "
-                "{%d,%d};\n\tyoz.currentStation = %d;\n\tyoz.destinationStation = %d;end\n",
-                1, int(yoz->mState.mPosition.x), int(yoz->mState.mPosition.y),
-                int(yoz->mState.mCurrentStation), next ? int(next->GetStationId()) : -1);
-            mScript->DoLuaString(text, -1, 0);
+            // The whole numbers the text once had printed into it.
+            lua_Number const values[4] = {
+                lua_Number(int(yoz->mState.mPosition.x)), lua_Number(int(yoz->mState.mPosition.y)),
+                lua_Number(int(yoz->mState.mCurrentStation)),
+                lua_Number(next ? int(next->GetStationId()) : -1)};
+            mScript->RunChunk(kCopyWaitress, values, 4);
         }
     }
     for (auto& boost : mHeartBoosts) {

@@ -8,6 +8,8 @@ bool TTask::Ready(ETaskContext) { return true; }
 TTaskList::~TTaskList() {
     DestroyAll();
     mTasks.clear();
+    mPlaces.clear();
+    mRepeats = 0;
     mPendingOrphans.clear();
     mPendingDeletes.clear();
 }
@@ -18,17 +20,43 @@ bool TTaskList::Contains(TList const& list, TTask* task) {
 
 void TTaskList::Remove(TList& list, TTask* task) { list.remove(task); }
 
-void TTaskList::AdoptTask(TTask* task) { mTasks.push_back(task); }
+void TTaskList::AdoptTask(TTask* task) {
+    mTasks.push_back(task);
+    // A task adopted twice is found at its first place, as a search from the front finds it.
+    if (!mPlaces.emplace(task, std::prev(mTasks.end())).second) {
+        ++mRepeats;
+    }
+}
+
+void TTaskList::Erase(TList::iterator node) {
+    TTask* task = *node;
+    auto place = mPlaces.find(task);
+    if (place == mPlaces.end() || place->second != node) {
+        --mRepeats;
+        mTasks.erase(node);
+        return;
+    }
+    TList::iterator next = mTasks.erase(node);
+    if (mRepeats > 0) {
+        TList::iterator again = std::find(next, mTasks.end(), task);
+        if (again != mTasks.end()) {
+            place->second = again;
+            --mRepeats;
+            return;
+        }
+    }
+    mPlaces.erase(place);
+}
 
 bool TTaskList::OrphanTask(TTask* task) {
-    TList::iterator it = std::find(mTasks.begin(), mTasks.end(), task);
-    if (it == mTasks.end()) {
+    auto place = mPlaces.find(task);
+    if (place == mPlaces.end()) {
         return false;
     }
     if (mIterating) {
         mPendingOrphans.push_back(task);
     } else {
-        mTasks.erase(it);
+        Erase(place->second);
     }
     return true;
 }
@@ -40,7 +68,7 @@ void TTaskList::DoAll(TTask::ETaskContext context) {
         TList::iterator next = std::next(it);
         TTask* task = *it;
         if (!Contains(mPendingOrphans, task) && task->Ready(context) && !task->DoTask()) {
-            mTasks.erase(it);
+            Erase(it);
             if (Contains(mPendingDeletes, task)) {
                 Remove(mPendingDeletes, task);
                 Remove(mPendingOrphans, task);
@@ -101,6 +129,8 @@ void TTaskList::DestroyAll() {
     // Detach everything first: a destructor may reach back into this list.
     TList tasks, orphans, deletes;
     tasks.swap(mTasks);
+    mPlaces.clear();
+    mRepeats = 0;
     orphans.swap(mPendingOrphans);
     deletes.swap(mPendingDeletes);
     for (TTask* task : tasks) {

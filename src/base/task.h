@@ -3,6 +3,7 @@
 #pragma once
 
 #include <list>
+#include <unordered_map>
 
 class TTask {
 public:
@@ -49,9 +50,16 @@ private:
 
     static bool Contains(TList const& list, TTask* task);
     static void Remove(TList& list, TTask* task);
+    // Takes the task's node out of mTasks and the index.
+    void Erase(TList::iterator node);
 
     bool mIterating;
     TList mTasks;
+    // Each task's node in mTasks, so that finding one does not walk the list (a list holds
+    // every sprite's and script's task).
+    std::unordered_map<TTask*, TList::iterator> mPlaces;
+    // Nodes of tasks adopted again while held, which the index does not point at.
+    int mRepeats = 0;
     TList mPendingOrphans;
     TList mPendingDeletes;
 };

@@ -288,8 +288,8 @@ void TAnimatedSprite::NewScript() {
 
     lua_State* L = root->GetState();
     lua_checkstack(L, 2);
-    if (luaL_loadbuffer(L, kEmbedded_ganimationscript, sizeof kEmbedded_ganimationscript - 1,
-                        "ganimationscript") != 0 ||
+    if (TScript::LoadEngineText(L, kEmbedded_ganimationscript,
+                                sizeof kEmbedded_ganimationscript - 1, "ganimationscript") != 0 ||
         qzLuaPCall(L, 0, 0, 0) != 0) {
         WriteDbg("TAnimatedSprite: the animation library failed: %s", TextOf(L, -1));
         lua_pop(L, 1);
@@ -312,7 +312,7 @@ void TAnimatedSprite::NewScript() {
     if (data->mTexture) {
         str folder = data->mTexture->GetPath();
         TScript::mLuaPath = str(kLuaPathHead) + folder + "?;" + folder + "?.lua";
-        root->DoLuaString(data->mTexture->GetScript(), -1, 0);
+        root->DoCachedText(data->mTexture->GetScriptCode(), data->mTexture->GetScript());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "files/asset_manager.h"
 #include "files/file.h"
 #include "files/xml_node.h"
+#include "lua/script.h"
 
 namespace {
 
@@ -158,7 +159,8 @@ int TAnimatedTexture::ClassId() {
     return sId;
 }
 
-TAnimatedTexture::TAnimatedTexture(str animation) : mAnimation(new TAnimation) {
+TAnimatedTexture::TAnimatedTexture(str animation)
+    : mAnimation(new TAnimation), mScriptCode(new TCompiledText) {
     mAnimation->animationFile = animation;
 }
 

@@ -5,6 +5,7 @@
 // shows the animation shares one texture and sets its current frame before each use.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -12,6 +13,8 @@
 #include "base/rect.h"
 #include "base/str.h"
 #include "graphics/texture.h"
+
+struct TCompiledText;
 
 // A frame transform whose a is this value is no transform at all.
 constexpr float kNoFrameTransform = -10000000.0f;
@@ -87,6 +90,8 @@ public:
     void SetDefaultScript();
 
     str GetScript() const { return mAnimation->script; }
+    // The script's compile, shared by every sprite that runs it.
+    TCompiledText* GetScriptCode() const { return mScriptCode.get(); }
     str GetPath() const { return mAnimation->path; }
     int GetNumFrames() const { return int(mAnimation->frames.size()); }
     int GetCurrentFrame() const { return mAnimation->currentFrame; }
@@ -111,4 +116,5 @@ private:
     TAnimationFrame const* Frame(int frame) const;
 
     TAnimation* mAnimation;
+    std::unique_ptr<TCompiledText> mScriptCode;
 };

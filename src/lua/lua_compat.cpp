@@ -55,12 +55,32 @@ bool InProtectedCall(lua_State* L) {
 
 // Engine calls in progress per state (by main thread). The collector runs only while one is:
 // a `__gc` metamethod that raises an error then fails a protected call instead of reaching
-// Lua's panic from an unprotected push of the engine.
+// Lua's panic from an unprotected push of the engine. Restarting it makes it step at its
+// first allocation, so a call restarts it only when there is garbage worth the step: the
+// state has grown by kCollectAfterBytes since the collector last ran, or the call itself
+// allocates that much (seen by a count hook).
+constexpr std::size_t kCollectAfterBytes = 1024;
+// Instructions between two looks at what the call has allocated.
+constexpr int kAllocationCheckInstructions = 256;
+
+char sCollectedAtKey;
+
 struct TStateCalls {
     lua_State* main;
     int depth;
+    // The state's size when the outermost call began.
+    std::size_t startBytes;
+    // The collector was restarted during this call.
+    bool collecting;
 };
 std::vector<TStateCalls> sStateCalls;
+
+// What EnterEngineCall hands to LeaveEngineCall.
+struct TEngineCall {
+    lua_State* main;
+    // The thread that got the allocation hook from this call, or null.
+    lua_State* hooked;
+};
 
 TStateCalls* CallsOf(lua_State* main) {
     for (auto& entry : sStateCalls) {
@@ -71,26 +91,87 @@ TStateCalls* CallsOf(lua_State* main) {
     return nullptr;
 }
 
-lua_State* EnterEngineCall(lua_State* L) {
+std::size_t StateBytes(lua_State* L) {
+    return std::size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + std::size_t(lua_gc(L, LUA_GCCOUNTB, 0));
+}
+
+// The state's size after the collector last ran; 0 before it ever ran.
+std::size_t CollectedAt(lua_State* L) {
+    lua_pushlightuserdata(L, &sCollectedAtKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    std::size_t bytes = std::size_t(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return bytes;
+}
+
+void SetCollectedAt(lua_State* L, std::size_t bytes) {
+    lua_pushlightuserdata(L, &sCollectedAtKey);
+    lua_pushnumber(L, lua_Number(bytes));
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void StartCollecting(lua_State* L, TStateCalls* calls) {
+    lua_gc(L, LUA_GCRESTART, 0);
+    calls->collecting = true;
+}
+
+void AllocationHook(lua_State* L, lua_Debug*) {
+    TStateCalls* calls = CallsOf(qzLuaMainThread(L));
+    if (calls && !calls->collecting) {
+        if (StateBytes(L) < calls->startBytes + kCollectAfterBytes) {
+            return;
+        }
+        StartCollecting(L, calls);
+    }
+    // Collecting now, or a thread made during a call that has ended: no more looks.
+    lua_sethook(L, nullptr, 0, 0);
+}
+
+// running: the thread the call runs Lua on (L, or the body thread of a resume).
+TEngineCall EnterEngineCall(lua_State* L, lua_State* running) {
+    lua_checkstack(L, 2);
     lua_State* main = qzLuaMainThread(L);
     TStateCalls* calls = CallsOf(main);
     if (!calls) {
-        sStateCalls.push_back({main, 0});
+        sStateCalls.push_back({main, 0, 0, false});
         calls = &sStateCalls.back();
     }
     if (calls->depth++ == 0) {
-        lua_gc(L, LUA_GCRESTART, 0);
+        calls->startBytes = StateBytes(L);
+        calls->collecting = false;
+        if (calls->startBytes >= CollectedAt(L) + kCollectAfterBytes) {
+            StartCollecting(L, calls);
+        }
     }
-    return main;
+    TEngineCall call{main, nullptr};
+    if (!calls->collecting) {
+        if (!lua_gethook(running)) {
+            lua_sethook(running, AllocationHook, LUA_MASKCOUNT, kAllocationCheckInstructions);
+            call.hooked = running;
+        } else if (lua_gethook(running) != AllocationHook) {
+            // A hook of someone else's stays; the collector runs as it always could.
+            StartCollecting(L, calls);
+        }
+    }
+    return call;
 }
 
-void LeaveEngineCall(lua_State* L, lua_State* main) {
+void LeaveEngineCall(lua_State* L, TEngineCall const& call) {
+    if (call.hooked && lua_gethook(call.hooked) == AllocationHook) {
+        lua_sethook(call.hooked, nullptr, 0, 0);
+    }
     for (std::size_t i = 0; i < sStateCalls.size(); ++i) {
-        if (sStateCalls[i].main == main) {
+        if (sStateCalls[i].main == call.main) {
             if (--sStateCalls[i].depth <= 0) {
+                bool collected = sStateCalls[i].collecting;
                 sStateCalls[i] = sStateCalls.back();
                 sStateCalls.pop_back();
+                // Also after a script's own collectgarbage(), which restarts the collector.
                 lua_gc(L, LUA_GCSTOP, 0);
+                if (collected) {
+                    lua_checkstack(L, 2);
+                    SetCollectedAt(L, StateBytes(L));
+                }
             }
             return;
         }
@@ -509,6 +590,8 @@ void qzLuaOpenLibs(lua_State* L) {
     }
 
     lua_atpanic(L, Panic);
+    // Made now, so that the registry's entries stay as they are from here on.
+    SetCollectedAt(L, 0);
     if (!CallsOf(qzLuaMainThread(L))) {
         lua_gc(L, LUA_GCSTOP, 0);
     }
@@ -518,9 +601,10 @@ bool qzLuaIsPrecompiled(char const* text, std::size_t size) { return IsPrecompil
 
 int qzLuaCollectGarbage(lua_State* L) {
     lua_checkstack(L, 1);
-    lua_State* main = EnterEngineCall(L);
+    TEngineCall call = EnterEngineCall(L, L);
+    StartCollecting(L, CallsOf(call.main));
     int status = lua_cpcall(L, CollectAll, nullptr);
-    LeaveEngineCall(L, main);
+    LeaveEngineCall(L, call);
     return status;
 }
 
@@ -566,9 +650,9 @@ int qzLuaLoadFile(lua_State* L, char const* name) {
 int qzLuaPCall(lua_State* L, int nargs, int nresults, int errfunc) {
     int native = sNativeDepth;
     ++ProtectedDepth(L);
-    lua_State* main = EnterEngineCall(L);
+    TEngineCall call = EnterEngineCall(L, L);
     int status = lua_pcall(L, nargs, nresults, errfunc);
-    LeaveEngineCall(L, main);
+    LeaveEngineCall(L, call);
     LeaveProtected(L);
     sNativeDepth = native;
     return status;
@@ -593,9 +677,9 @@ int qzLuaResume(lua_State* L, int nargs) {
     } else if (lua_status(L) == LUA_YIELD) {
         // A coroutine that a script made and yielded: resume it where it is.
         int native = sNativeDepth;
-        lua_State* main = EnterEngineCall(L);
+        TEngineCall call = EnterEngineCall(L, L);
         int status = lua_resume(L, nargs);
-        LeaveEngineCall(L, main);
+        LeaveEngineCall(L, call);
         sNativeDepth = native;
         return status == LUA_YIELD ? 0 : status;
     } else {
@@ -616,9 +700,9 @@ int qzLuaResume(lua_State* L, int nargs) {
     }
 
     int native = sNativeDepth;
-    lua_State* main = EnterEngineCall(L);
+    TEngineCall call = EnterEngineCall(L, co);
     int status = lua_resume(co, nargs);
-    LeaveEngineCall(L, main);
+    LeaveEngineCall(L, call);
     sNativeDepth = native;
     if (status == LUA_YIELD) {
         return 0;

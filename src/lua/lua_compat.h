@@ -29,7 +29,10 @@ extern "C" {
 // longer than 4096 bytes, `loadstring` and `load` refuse precompiled chunks, and the state
 // gets a panic handler that writes the error and stops the process. The collector runs only
 // during the engine's protected calls and resumes (and qzLuaCollectGarbage), so a failing
-// `__gc` is an error of a protected call. Registers L's main thread (see qzLuaMainThread).
+// `__gc` is an error of a protected call; within them it is restarted only once the state has
+// grown by 1 KB since it last ran, or once the call itself has allocated 1 KB (a count hook
+// on the call's thread looks, unless the thread has a hook of its own). Registers L's main
+// thread (see qzLuaMainThread).
 void qzLuaOpenLibs(lua_State* L);
 
 // A full collection, protected: 0, or the Lua status with the error (of a `__gc`

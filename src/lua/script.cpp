@@ -2,6 +2,11 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+
 #include "base/debug.h"
 #include "embedded/lua/dump_table.lua.h"
 #include "files/file.h"
@@ -82,11 +87,28 @@ TScript* RootScript(lua_State* L) {
     return static_cast<TScript*>(script);
 }
 
-// Loads text as a chunk and runs it under a protected call; false (with a debug line) when
-// either fails.
+char const kPrecompiledText[] = "Lua text: precompiled chunks are not loaded";
+
+// Registry field (a string key, out of the scripts' reach) of the table of RunChunk's
+// functions by text.
+char const kRunChunksField[] = "qzRunChunks";
+
+// lua_dump hands the chunk over block by block.
+int AppendBlock(lua_State*, void const* block, size_t size, void* data) {
+    try {
+        static_cast<std::string*>(data)->append(static_cast<char const*>(block), size);
+    } catch (std::bad_alloc const&) {
+        return 1;
+    }
+    return 0;
+}
+
+// Loads the engine's text as a chunk and runs it under a protected call; false (with a debug
+// line) when either fails.
 bool RunText(lua_State* L, char const* text, size_t length, char const* name) {
     int top = lua_gettop(L);
-    bool ok = luaL_loadbuffer(L, text, length, name) == 0 && qzLuaPCall(L, 0, 0, 0) == 0;
+    bool ok = TScript::LoadEngineText(L, text, length, name) == 0 &&
+              qzLuaPCall(L, 0, 0, 0) == 0;
     if (!ok) {
         WriteDbg("Lua error: %s", TextOf(L, -1));
     }
@@ -331,6 +353,116 @@ bool TScript::RunScript(str file) {
     return ran;
 }
 
+int TScript::LoadText(lua_State* L, TCompiledText* cache, char const* text, size_t length,
+                      char const* name) {
+    lua_checkstack(L, 2);
+    if (qzLuaIsPrecompiled(text, length)) {
+        lua_pushstring(L, kPrecompiledText);
+        return LUA_ERRSYNTAX;
+    }
+    if (cache && !cache->bytes.empty() && cache->text.size() == length &&
+        cache->text.compare(0, length, text, length) == 0) {
+        // The dump keeps the chunk's name and lines, so errors read as the text's would.
+        return luaL_loadbuffer(L, cache->bytes.data(), cache->bytes.size(), name);
+    }
+    int status = luaL_loadbuffer(L, text, length, name);
+    if (status == 0 && cache) {
+        std::string bytes;
+        if (lua_dump(L, AppendBlock, &bytes) == 0 && !bytes.empty()) {
+            try {
+                cache->text.assign(text, length);
+                cache->bytes.swap(bytes);
+            } catch (std::bad_alloc const&) {
+                cache->bytes.clear();
+            }
+        }
+    }
+    return status;
+}
+
+int TScript::LoadEngineText(lua_State* L, char const* text, size_t length, char const* name) {
+    // By name and text, so that texts of one name (a renderer's start-up text) each keep
+    // theirs. Lua runs on one thread only.
+    static std::map<std::string, TCompiledText> sTexts;
+    std::string key = name ? name : "";
+    key.push_back('\0');
+    key.append(text, length);
+    return LoadText(L, &sTexts[key], text, length, name);
+}
+
+void TScript::RunChunk(char const* text, lua_Number const* args, int count) {
+    lua_State* L = mState;
+    SetLuaPath();
+    int top = lua_gettop(L);
+    char const* source = text ? text : "";
+    if (count < 0 || !lua_checkstack(L, count + 4)) {
+        DoLuaString(source, -1, 0);
+        return;
+    }
+    lua_pushstring(L, kRunChunksField);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushstring(L, kRunChunksField);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_pushstring(L, source);
+    lua_rawget(L, -2);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        int loaded = LoadText(L, nullptr, source, std::strlen(source), source);
+        if (loaded != 0) {
+            lua_remove(L, -2);
+            ReportFailure("parsing", source, top, 0);
+            return;
+        }
+        lua_pushstring(L, source);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_remove(L, -2);
+    for (int i = 0; i < count; ++i) {
+        lua_pushnumber(L, args[i]);
+    }
+    if (RunFunction(count, 1) == 0) {
+        lua_settop(L, top);
+        return;
+    }
+    ReportFailure("running", source, top, 0);
+}
+
+void TScript::DoEngineText(char const* text) {
+    SetLuaPath();
+    int top = lua_gettop(mState);
+    char const* source = text ? text : "";
+    RunLoaded(LoadEngineText(mState, source, std::strlen(source), source), source, top, 0);
+}
+
+void TScript::DoCachedText(TCompiledText* cache, str text) {
+    SetLuaPath();
+    int top = lua_gettop(mState);
+    char const* source = text.c_str() ? text.c_str() : "";
+    RunLoaded(LoadText(mState, cache, source, text.c_str() ? text.length() : 0, source), source,
+              top, 0);
+}
+
+void TScript::RunLoaded(int loaded, char const* source, int top, int nresults) {
+    lua_State* L = mState;
+    char const* phase = "parsing";
+    if (loaded == 0) {
+        phase = "running";
+        if (RunFunction(0, nresults == 0 ? 1 : nresults) == 0) {
+            if (nresults == 0) {
+                lua_pop(L, 1);
+            }
+            return;
+        }
+    }
+    ReportFailure(phase, source, top, nresults);
+}
+
 void TScript::DoLuaString(str text, int length, int nresults, bool precompiled) {
     lua_State* L = mState;
     SetLuaPath();
@@ -346,24 +478,14 @@ void TScript::DoLuaString(str text, int length, int nresults, bool precompiled) 
     }
     char const* source = text.c_str() ? text.c_str() : "";
 
-    char const* phase = "parsing";
     int loaded;
     if (!precompiled && qzLuaIsPrecompiled(source, size)) {
-        lua_pushstring(L, "Lua text: precompiled chunks are not loaded");
+        lua_pushstring(L, kPrecompiledText);
         loaded = LUA_ERRSYNTAX;
     } else {
         loaded = luaL_loadbuffer(L, source, size, source);
     }
-    if (loaded == 0) {
-        phase = "running";
-        if (RunFunction(0, nresults == 0 ? 1 : nresults) == 0) {
-            if (nresults == 0) {
-                lua_pop(L, 1);
-            }
-            return;
-        }
-    }
-    ReportFailure(phase, source, top, nresults);
+    RunLoaded(loaded, source, top, nresults);
 }
 
 void TScript::CallGlobal(char const* name, lua_Number const* args, int count, char const* text) {

@@ -10,6 +10,7 @@
 // or RunFunction made while no bound function is running, and with the script.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "base/anim_task.h"
@@ -19,6 +20,13 @@
 
 class TLuaObjectWrapper;
 class TLuaTable;
+
+// Lua text and the bytecode it compiled to, so that loading the same text again skips the
+// compiler. Filled by TScript::LoadText.
+struct TCompiledText {
+    std::string text;
+    std::string bytes;
+};
 
 class TLuaThread {
 public:
@@ -84,6 +92,24 @@ public:
     // function, so `error(message, 2)` inside it adds no position to its message, and for a
     // suspended coroutine the function is looked up when the call is packed, not when it runs.
     void CallGlobal(char const* name, lua_Number const* args, int count, char const* text);
+    // Runs text as DoLuaString(text, -1, 0) would, with the numbers as the chunk's `...`
+    // (at most six while the coroutine is suspended, as RunFunction packs them). The text is
+    // compiled on its first run in this state and the function kept for later runs.
+    void RunChunk(char const* text, lua_Number const* args, int count);
+    // DoLuaString(text, -1, 0) for the engine's own texts, loaded through LoadEngineText.
+    void DoEngineText(char const* text);
+    // DoLuaString(text, -1, 0) with the compile kept in cache, shared by the states that run
+    // the same text (every sprite of one animation); a changed text compiles again.
+    void DoCachedText(TCompiledText* cache, str text);
+
+    // Pushes text as a function, or the error: the Lua status of the load. Text that begins
+    // as a precompiled chunk is refused. When cache holds this text, its bytecode is loaded;
+    // otherwise the text is compiled and, when cache is given, kept there.
+    static int LoadText(lua_State* L, TCompiledText* cache, char const* text, size_t length,
+                        char const* name);
+    // LoadText with a cache per process, for the engine's own texts (DumpTable, the animation
+    // library, the particle language): each is compiled once for every state.
+    static int LoadEngineText(lua_State* L, char const* text, size_t length, char const* name);
 
     // A full collection of the state, protected; an error a `__gc` metamethod raises is
     // written as this script's Lua error. False after such an error.
@@ -125,6 +151,9 @@ private:
     // height before the text ran: the line, `LuaErrorMessage`, and the stack left holding
     // nresults values, the error on top.
     void ReportFailure(char const* phase, char const* source, int top, int nresults);
+    // DoLuaString's run of a loaded text: loaded is the load's status, the function or the
+    // error on top; the stack was top high before the load.
+    void RunLoaded(int loaded, char const* source, int top, int nresults);
 
     TLuaThread* mThread;
     std::vector<TLuaTable*> mDeferred;

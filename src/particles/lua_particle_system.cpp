@@ -183,11 +183,11 @@ void TLuaParticleSystem::NewScript() {
 void TLuaParticleSystem::RegisterFunction(char const* name, TFactory factory) {
     mFactories[name] = factory;
     // The argument list keeps its length in `n`, as every value's params do.
-    mScript->DoLuaString(
+    mScript->DoEngineText(
         str::getFormatted(
             "function %s(...) return CreateValue('%s',{n=select('#',...),...}); end", name,
-            name),
-        -1, 0);
+            name)
+            .c_str());
 }
 
 void TLuaParticleSystem::BindFunctions() {
@@ -229,7 +229,7 @@ bool TLuaParticleSystem::RunChunk(char const* text, size_t length, char const* n
     lua_State* L = mScript->GetState();
     int top = lua_gettop(L);
     bool ok = false;
-    if (luaL_loadbuffer(L, text, length, name) != 0) {
+    if (TScript::LoadEngineText(L, text, length, name) != 0) {
         WriteDbg("Lua error: %s", TextOf(L, -1));
     } else {
         ok = mScript->RunFunction(0, 0) == 0;

@@ -124,6 +124,56 @@ TEST_F(TaskListTest, OrphanDuringARunLeavesAtTheEndWithoutDeletion) {
     delete a;
 }
 
+TEST_F(TaskListTest, OrphanFindsTasksWhereverTheyAreAndKeepsTheOthersInOrder) {
+    std::vector<TProbeTask*> tasks;
+    for (int id = 0; id < 50; ++id) {
+        tasks.push_back(Add(id));
+    }
+    // The first, one in the middle, the last; a task the list never held; one already gone.
+    TProbeTask* stranger = Make(99);
+    for (int id : {0, 25, 49}) {
+        EXPECT_TRUE(mList.OrphanTask(tasks[size_t(id)])) << id;
+    }
+    EXPECT_FALSE(mList.OrphanTask(stranger));
+    EXPECT_FALSE(mList.OrphanTask(tasks[25]));
+    // One finishes and is deleted; one is orphaned during a run and leaves at its end.
+    tasks[10]->mStep = [] { return false; };
+    tasks[30]->mStep = [&] {
+        mList.OrphanTask(tasks[40]);
+        return true;
+    };
+    mList.DoAll(TTask::kContextIdle);
+    EXPECT_EQ(mDeleted, (Ids{10}));
+    EXPECT_FALSE(mList.OrphanTask(tasks[40]));
+    // Adopted again, an orphan runs last.
+    mList.AdoptTask(tasks[25]);
+    mRan.clear();
+    mList.DoAll(TTask::kContextIdle);
+    Ids expected;
+    for (int id = 1; id < 49; ++id) {
+        if (id != 10 && id != 25 && id != 40) {
+            expected.push_back(id);
+        }
+    }
+    expected.push_back(25);
+    EXPECT_EQ(mRan, expected);
+
+    // A task adopted twice runs twice and is found again after its first place is gone.
+    mList.AdoptTask(tasks[5]);
+    EXPECT_TRUE(mList.OrphanTask(tasks[5]));
+    mRan.clear();
+    mList.DoAll(TTask::kContextIdle);
+    EXPECT_EQ(std::count(mRan.begin(), mRan.end(), 5), 1);
+    EXPECT_EQ(mRan.back(), 5);
+    EXPECT_TRUE(mList.OrphanTask(tasks[5]));
+    EXPECT_FALSE(mList.OrphanTask(tasks[5]));
+
+    delete stranger;
+    for (int id : {0, 5, 40, 49}) {
+        delete tasks[size_t(id)];
+    }
+}
+
 TEST_F(TaskListTest, TaskOrphanedInItsOwnFinishingStepIsHandedBackNotDeleted) {
     TProbeTask* a = Add(1);
     a->mStep = [&] {

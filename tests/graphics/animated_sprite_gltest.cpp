@@ -155,16 +155,65 @@ TEST_F(AnimatedSpriteTest, HostileScriptChunksFailAsLuaErrors) {
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAnimation(c.name, FourFrames(c.script));
-        TAnimRef sprite = TAnimatedSprite::Create(0);
-        std::string stem(c.name, std::string(c.name).size() - 4);
-        ASSERT_TRUE(sprite->Init(stem.c_str(), "", ""));
-        testing::internal::CaptureStderr();
-        sprite->Play("DoAnim");
-        Pass(100);
-        std::string debug = testing::internal::GetCapturedStderr();
-        EXPECT_NE(debug.find(c.report), std::string::npos) << debug;
-        EXPECT_FALSE(sprite->IsPlaying(0));
+        // The second sprite of the animation loads what the first compiled.
+        TAnimRef sprites[2];
+        for (TAnimRef& sprite : sprites) {
+            sprite = TAnimatedSprite::Create(0);
+            std::string stem(c.name, std::string(c.name).size() - 4);
+            ASSERT_TRUE(sprite->Init(stem.c_str(), "", ""));
+        }
+        for (TAnimRef const& sprite : sprites) {
+            testing::internal::CaptureStderr();
+            sprite->Play("DoAnim");
+            Pass(100);
+            std::string debug = testing::internal::GetCapturedStderr();
+            EXPECT_NE(debug.find(c.report), std::string::npos) << debug;
+            EXPECT_FALSE(sprite->IsPlaying(0));
+        }
     }
+}
+
+// The animation's script is compiled once for its sprites; a sprite that builds its state
+// after the text changed runs the new text, and a precompiled text is refused again.
+TEST_F(AnimatedSpriteTest, SpritesOfOneAnimationRunItsScriptAsItIsNow) {
+    WriteAnimation("chars/walk.anm", FourFrames("function DoAnim() frames{2} end\n"));
+    TAnimRef first = TAnimatedSprite::Create(0);
+    TAnimRef second = TAnimatedSprite::Create(0);
+    ASSERT_TRUE(first->Init("chars/walk", "", ""));
+    ASSERT_TRUE(second->Init("chars/walk", "", ""));
+    boost::shared_ptr<TAnimatedTexture> texture = first->GetAnimatedTexture();
+    ASSERT_TRUE(texture);
+    ASSERT_EQ(second->GetAnimatedTexture(), texture);
+    first->Play("DoAnim");
+    second->Play("DoAnim");
+    EXPECT_EQ(first->GetCurrentFrame(), 1);
+    EXPECT_EQ(second->GetCurrentFrame(), 1);
+
+    WriteAnimation("chars/walk.anm",
+                   FourFrames("function DoAnim() frames{4} end\nfunction Other() frames{3} end\n"));
+    ASSERT_TRUE(texture->ParseAnimation("", ""));
+    TAnimRef third = TAnimatedSprite::Create(0);
+    ASSERT_TRUE(third->Init("chars/walk", "", ""));
+    ASSERT_EQ(third->GetAnimatedTexture(), texture);
+    third->Play("DoAnim");
+    EXPECT_EQ(third->GetCurrentFrame(), 3);
+    third->Play("Other");
+    EXPECT_EQ(third->GetCurrentFrame(), 2);
+    // A sprite with its state keeps the text it ran.
+    first->Play("DoAnim");
+    EXPECT_EQ(first->GetCurrentFrame(), 1);
+
+    WriteAnimation("chars/walk.anm",
+                   FourFrames(std::string("\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00", 12)));
+    ASSERT_TRUE(texture->ParseAnimation("", ""));
+    TAnimRef fourth = TAnimatedSprite::Create(0);
+    ASSERT_TRUE(fourth->Init("chars/walk", "", ""));
+    testing::internal::CaptureStderr();
+    fourth->Play("DoAnim");
+    Pass(100);
+    std::string debug = testing::internal::GetCapturedStderr();
+    EXPECT_NE(debug.find("precompiled chunks are not loaded"), std::string::npos) << debug;
+    EXPECT_FALSE(fourth->IsPlaying(0));
 }
 
 TEST_F(AnimatedSpriteTest, FramesTexturesAndBoxesFollowTheSprite) {

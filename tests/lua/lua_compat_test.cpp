@@ -148,6 +148,42 @@ TEST_F(LuaCompat, CoroutineThreadIsCollectedWithItsState) {
     EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), held - 500);
 }
 
+TEST_F(LuaCompat, ACallThatBeginsOwingNothingCollectsWhatItDrops) {
+    // Right after a full collection the state owes nothing, so the call starts with the
+    // collector stopped; the 200,000 tables it drops (about 8 MB) are collected while it runs.
+    PushChunk(L, "for i = 1, 200000 do local t = {i} end");
+    ASSERT_EQ(qzLuaCollectGarbage(L), 0);
+    int const before = lua_gc(L, LUA_GCCOUNT, 0);
+    ASSERT_EQ(qzLuaPCall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+    EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), before + 1024);
+
+    // The same from a coroutine's body, and from a resume after a yield.
+    lua_register(L, "Yield", Yield);
+    lua_State* co = lua_newthread(L);
+    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    PushChunk(co, "Yield() for i = 1, 200000 do local t = {i} end");
+    ASSERT_EQ(qzLuaCollectGarbage(L), 0);
+    ASSERT_EQ(qzLuaResume(co, 0), 0);
+    ASSERT_TRUE(qzLuaSuspended(co));
+    ASSERT_EQ(qzLuaCollectGarbage(L), 0);
+    int const suspended = lua_gc(L, LUA_GCCOUNT, 0);
+    ASSERT_EQ(qzLuaResume(co, 0), 0);
+    EXPECT_FALSE(qzLuaSuspended(co));
+    EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), suspended + 1024);
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+
+    // Outside the engine's calls nothing is collected, and the call's looks at its
+    // allocations end with it.
+    int const outside = lua_gc(L, LUA_GCCOUNT, 0);
+    for (int i = 0; i < 20000; ++i) {
+        lua_newtable(L);
+        lua_pop(L, 1);
+    }
+    EXPECT_GT(lua_gc(L, LUA_GCCOUNT, 0), outside + 500);
+    EXPECT_EQ(lua_gethook(L), nullptr);
+    EXPECT_EQ(lua_gethook(co), nullptr);
+}
+
 TEST_F(LuaCompat, GetNHonoursTheNField) {
     struct Case {
         char const* table;

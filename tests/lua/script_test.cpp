@@ -566,6 +566,173 @@ TEST_F(ScriptTest, CallGlobalFollowsTheCoroutineRules) {
     }
 }
 
+// Each case runs on two scripts set up alike: the chunk with its numbers through RunChunk, and
+// a text with the same numbers written into it through DoLuaString (the chunk itself when it
+// takes no numbers, so that errors name the same source). Both must write the same lines,
+// leave the same stack and set the same globals.
+TEST_F(ScriptTest, RunChunkDoesWhatDoLuaStringDoes) {
+    struct Case {
+        char const* setup;
+        char const* chunk;
+        std::vector<lua_Number> args;
+        char const* text;    // null: the chunk
+        char const* output;  // a part of what both write; "" when nothing is written
+    };
+    std::string const compiled = [] {
+        lua_State* L = luaL_newstate();
+        luaL_loadstring(L, "ran = true");
+        std::string bytes;
+        lua_dump(
+            L,
+            [](lua_State*, void const* p, size_t n, void* out) {
+                static_cast<std::string*>(out)->append(static_cast<char const*>(p), n);
+                return 0;
+            },
+            &bytes);
+        lua_close(L);
+        return bytes;
+    }();
+    std::vector<Case> const cases = {
+        {"", "got, second = ...; count = select('#', ...)", {1.5, -2, 3},
+         "got, second = 1.5, -2; count = 3", ""},
+        {"yozs = {{}}",
+         "local x, y = ...; local yoz = yozs[1]; if yoz then yoz.position = {x, y} end "
+         "got = yozs[1].position[1] .. ',' .. yozs[1].position[2]",
+         {120, -4}, "local yoz = yozs[1]; if yoz then yoz.position = {120, -4} end "
+         "got = yozs[1].position[1] .. ',' .. yozs[1].position[2]", ""},
+        {"", "count = select('#', ...)", {}, nullptr, ""},
+        {"", "x = = 1", {}, nullptr, "DoLuaString Lua Error: "},
+        {"function LuaErrorMessage(m) hooked = m end", "x = = 1", {}, nullptr,
+         "\n\twhen parsing x = = 1"},
+        {"", "error('chunk failed')", {}, nullptr, ":1: chunk failed\n"},
+        {"function _ALERT(m) return m end function LuaErrorMessage(m) hooked = m end",
+         "error('chunk failed')", {}, nullptr, "\twhen running error('chunk failed')"},
+        // A function returned starts as the coroutine's body, as DoLuaString starts it.
+        {"", "return function() ran = true end", {}, nullptr, ""},
+        {"LUA_PATH = 'other'", "path = LUA_PATH", {}, nullptr, ""},
+        {"", compiled.c_str(), {}, nullptr, "precompiled chunks are not loaded"},
+    };
+    for (Case const& c : cases) {
+        std::string outputs[2];
+        std::string globals[2];
+        for (int way = 0; way < 2; ++way) {
+            TScript script(nullptr);
+            lua_State* L = script.GetState();
+            script.DoLuaString(c.setup, -1, 0);
+            lua_pushliteral(L, "below");
+            int const top = lua_gettop(L);
+            testing::internal::CaptureStderr();
+            // Twice: the second run takes the function the first compiled.
+            for (int run = 0; run < 2; ++run) {
+                if (way == 0) {
+                    script.DoLuaString(c.text ? c.text : c.chunk, -1, 0);
+                } else {
+                    script.RunChunk(c.chunk, c.args.data(), int(c.args.size()));
+                }
+            }
+            outputs[way] = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(lua_gettop(L), top) << c.chunk << (way ? " (chunk)" : " (text)");
+            EXPECT_STREQ(lua_tostring(L, -1), "below");
+            globals[way] = CallGlobals(script);
+        }
+        SCOPED_TRACE(c.chunk);
+        EXPECT_EQ(outputs[1], outputs[0]);
+        EXPECT_EQ(globals[1], globals[0]);
+        if (*c.output) {
+            EXPECT_NE(outputs[1].find(c.output), std::string::npos) << outputs[1];
+        } else {
+            EXPECT_EQ(outputs[1], "");
+        }
+    }
+
+    // Two chunks in one state keep their own functions; new numbers reach the kept one.
+    TScript script(nullptr);
+    lua_Number one = 1, two = 2;
+    script.RunChunk("got = ...", &one, 1);
+    script.RunChunk("second = ...", &two, 1);
+    script.RunChunk("got = ...", &two, 1);
+    EXPECT_NE(CallGlobals(script).find("got=2 second=2"), std::string::npos)
+        << CallGlobals(script);
+
+    // While the coroutine is suspended the numbers are packed into the call, as for a text.
+    TWaiter waiter(&script);
+    Bind(script, "Wait", &waiter);
+    script.DoLuaString("return function() while true do local _, f = Wait(); if f then f() end "
+                       "end end",
+                       -1, 0);
+    ASSERT_TRUE(script.CoroutineActive());
+    lua_Number const three[3] = {7, 8, 9};
+    script.RunChunk("got, second, count = ...", three, 3);
+    EXPECT_TRUE(script.CoroutineActive());
+    EXPECT_NE(CallGlobals(script).find("got=7 second=8 count=9"), std::string::npos)
+        << CallGlobals(script);
+}
+
+// The dump of the function on top of L.
+std::string DumpOf(lua_State* L) {
+    std::string bytes;
+    lua_dump(
+        L,
+        [](lua_State*, void const* p, size_t n, void* out) {
+            static_cast<std::string*>(out)->append(static_cast<char const*>(p), n);
+            return 0;
+        },
+        &bytes);
+    return bytes;
+}
+
+TEST_F(ScriptTest, EngineTextCompiledOnceLoadsTheSameFunction) {
+    std::string const text = "local n = ...\nif n < 0 then error('below zero') end\nreturn n * 2";
+    lua_State* first = luaL_newstate();
+    lua_State* second = luaL_newstate();
+    qzLuaOpenLibs(first);
+    qzLuaOpenLibs(second);
+    ASSERT_EQ(TScript::LoadEngineText(first, text.data(), text.size(), "engine text"), 0);
+    ASSERT_EQ(TScript::LoadEngineText(second, text.data(), text.size(), "engine text"), 0);
+    // The same function as the text's own compile, debug information included.
+    ASSERT_EQ(luaL_loadbuffer(first, text.data(), text.size(), "engine text"), 0);
+    std::string const own = DumpOf(first);
+    lua_pop(first, 1);
+    EXPECT_EQ(DumpOf(first), own);
+    EXPECT_EQ(DumpOf(second), own);
+    for (lua_State* L : {first, second}) {
+        lua_pushvalue(L, -1);
+        lua_pushnumber(L, 21);
+        ASSERT_EQ(qzLuaPCall(L, 1, 1, 0), 0);
+        EXPECT_EQ(lua_tonumber(L, -1), 42);
+        lua_pop(L, 1);
+        lua_pushnumber(L, -1);
+        ASSERT_EQ(qzLuaPCall(L, 1, 1, 0), LUA_ERRRUN);
+        EXPECT_STREQ(lua_tostring(L, -1), "[string \"engine text\"]:2: below zero");
+        lua_pop(L, 1);
+    }
+
+    // Another text under the same name is its own function, and the first stays as it was.
+    std::string const other = "return 'other'";
+    ASSERT_EQ(TScript::LoadEngineText(second, other.data(), other.size(), "engine text"), 0);
+    ASSERT_EQ(qzLuaPCall(second, 0, 1, 0), 0);
+    EXPECT_STREQ(lua_tostring(second, -1), "other");
+    lua_pop(second, 1);
+    ASSERT_EQ(TScript::LoadEngineText(second, text.data(), text.size(), "engine text"), 0);
+    EXPECT_EQ(DumpOf(second), own);
+    lua_pop(second, 1);
+
+    // A text that fails to compile fails each time, and one that is precompiled is refused.
+    std::string const broken = "return = 1";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(TScript::LoadEngineText(second, broken.data(), broken.size(), "broken"),
+                  LUA_ERRSYNTAX);
+        EXPECT_NE(std::string(lua_tostring(second, -1)).find("[string \"broken\"]:1:"),
+                  std::string::npos);
+        lua_pop(second, 1);
+    }
+    EXPECT_EQ(TScript::LoadEngineText(second, own.data(), own.size(), "compiled"),
+              LUA_ERRSYNTAX);
+    EXPECT_STREQ(lua_tostring(second, -1), "Lua text: precompiled chunks are not loaded");
+    lua_close(first);
+    lua_close(second);
+}
+
 TEST_F(ScriptTest, ThreadScriptsShareGlobalsAndEndPaused) {
     auto* root = new TScript(nullptr);
     TScript* thread = root->NewThread();

@@ -2,11 +2,17 @@
 // the requests and reactions, the gameplay generator's draws, the line and snapshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/random.h"
+#include "lua/script.h"
+#include "particles/lua_particle_system.h"
+#include "particles/particle_collection.h"
 #include "people/party_fixture.h"
 #include "play/score_manager.h"
 
@@ -279,6 +285,42 @@ TEST_F(PartyTest, HeartRulesAtTheEdges) {
     p->HeartBoost(1, true);
     p->LoseHeart(5, -1, mInteractions);
     EXPECT_EQ(p->mState.mHearts, 13);
+}
+
+// The demo's burst: hearts fly for half a second, then the effect stops emitting, and each
+// lives 1.2 s. Every boost, also one during a burst and one long after, shows the same
+// particles step by step as an effect updated at every step, until the last is gone.
+TEST_F(PartyTest, EveryHeartBoostShowsItsBurstToTheEnd) {
+    std::ifstream file(std::string(QZ_SOURCE_DIR) + "/assets/fx/heartboost.lua");
+    std::stringstream effect;
+    effect << file.rdbuf();
+    ASSERT_NE(effect.str().find("gEmitParticles = false"), std::string::npos);
+    mPlatform.WriteAsset("fx/heartboost.lua", effect.str());
+
+    std::unique_ptr<TParty> party = Make("diner", {kCustomerRed});
+    // Made at the first boost: nothing shows before it.
+    ASSERT_TRUE(Step(*party, 10, 0.032f));
+    EXPECT_EQ(party->mHeartBoost, nullptr);
+    TLuaParticleSystem everyStep(nullptr);
+    ASSERT_TRUE(everyStep.Init("fx/heartboost.lua"));
+    everyStep.GetScript()->DoLuaString("gEmitParticles = false;", -1, 0);
+    int most = 0;
+    for (int step = 0; step < 260; ++step) {
+        if (step == 0 || step == 8 || step == 30 || step == 150) {
+            int const hearts = party->mState.mHearts;
+            party->HeartBoost(1, false);
+            ASSERT_EQ(party->mState.mHearts, hearts + 1);
+            everyStep.GetScript()->DoLuaString("gEmitParticles=true", -1, 0);
+        }
+        ASSERT_TRUE(Step(*party, 1, 0.032f));
+        everyStep.Update(32);
+        ASSERT_NE(party->mHeartBoost, nullptr);
+        int const live = party->mHeartBoost->GetCollection()->GetCount();
+        ASSERT_EQ(live, everyStep.GetCollection()->GetCount()) << "step " << step;
+        most = std::max(most, live);
+    }
+    EXPECT_GE(most, 17);  // 36 a second for half a second
+    EXPECT_EQ(party->mHeartBoost->GetCollection()->GetCount(), 0);
 }
 
 TEST_F(PartyTest, APayingPartyFlipsHalfItsHeartsIntoCoins) {
