@@ -14,6 +14,7 @@
 #include "frontend/ui_utilities.h"
 #include "levels/restaurant_info.h"
 #include "levels/restaurant_settings.h"
+#include "multiplayer/multiplayer.h"
 #include "people/clothing.h"
 #include "people/customer_animations.h"
 #include "people/customer_settings.h"
@@ -71,6 +72,8 @@ void KnowDownloadedFiles() { Profile()->UpdateDownloadedFiles(false); }
 void CreateCatalogue() { TRestaurantInfo::GetInstance(); }
 
 void ApplyDisplayAndSound() { Profile()->InitGameToSettings(); }
+
+void CreateMultiplayer() { TMultiplayer::CreateInstance(); }
 
 void CreateGameLuaState() { TGameLuaAPI::CreateInstance(); }
 
@@ -139,7 +142,7 @@ std::vector<TGameStep> const& StartUpSteps() {
         {"restaurant catalogue", &CreateCatalogue},                                  // 7
         {"display and sound", &ApplyDisplayAndSound},                                // 8
         {"customer animations", &TCustomerAnimationManager::Initialize},             // 9
-        // 10: the two-player singleton is created here once it exists.
+        {"two-player singleton", &CreateMultiplayer},                                // 10
         {"game Lua state", &CreateGameLuaState},                                     // 11
         {"clothing catalogue", &CreateClothing},                                     // 12
         {"window utilities", &UIUtilities::RegisterUtilities},                       // 13
@@ -162,7 +165,7 @@ std::vector<TGameStep> const& ShutdownSteps() {
         {"menu music", &TMainMenuMusic::StopMainMenuMusic},                          // 1
         {"restaurant settings", &TRestaurantSettings::Release},                      // 2
         {"clothing catalogue", &TClothing::Release},                                 // 3
-        // 4: the two-player singleton is released here once it exists.
+        {"two-player singleton", &TMultiplayer::Release},                            // 4
         {"customer animations", &TCustomerAnimationManager::Release},                // 5
         {"game Lua state", &TGameLuaAPI::DestroyInstance},                           // 6
         {"restaurant catalogue", &TRestaurantInfo::Release},                         // 7

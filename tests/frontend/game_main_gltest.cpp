@@ -14,6 +14,7 @@
 #include "frontend/login.h"
 #include "frontend/lua_functions.h"
 #include "levels/restaurant_info.h"
+#include "multiplayer/multiplayer.h"
 #include "people/customer_animations.h"
 #include "platform/platform.h"
 #include "play/game.h"
@@ -122,6 +123,7 @@ TEST_F(GameMainTest, StartUpMakesTheGameAndOpensTheTitleScreen) {
 
     EXPECT_NE(TRestaurantInfo::GetInstance()->GetRestaurant("prehistoric"), nullptr);
     EXPECT_NE(TCustomerAnimationManager::GetInstance(), nullptr);
+    EXPECT_NE(TMultiplayer::GetInstance(), nullptr);
     EXPECT_NE(TGameLuaAPI::GetInstance(), nullptr);
     ASSERT_NE(TCursor::GetInstance(false), nullptr);
     EXPECT_EQ(TCursor::GetInstance(false)->GetState(), TCursor::arrow);
@@ -160,6 +162,7 @@ TEST_F(GameMainTest, ShutdownReleasesEverythingOnceTheProfileLast) {
     Shutdown();
     EXPECT_EQ(TSettings::GetInstance(), nullptr);
     EXPECT_EQ(TCustomerAnimationManager::GetInstance(), nullptr);
+    EXPECT_EQ(TMultiplayer::GetInstance(), nullptr);
     EXPECT_EQ(TGameLuaAPI::GetInstance(), nullptr);
     EXPECT_EQ(TCursor::GetInstance(false), nullptr);
     // A second call, as from the exit handlers, touches nothing made since.
@@ -176,8 +179,8 @@ TEST_F(GameMainTest, ShutdownReleasesEverythingOnceTheProfileLast) {
         names.push_back(step.name);
     }
     std::vector<std::string> const order = {
-        "menu music", "restaurant settings", "clothing catalogue", "customer animations",
-        "game Lua state",
+        "menu music", "restaurant settings", "clothing catalogue", "two-player singleton",
+        "customer animations", "game Lua state",
         "restaurant catalogue", "animation cache", "cursor", "login", "profile"};
     EXPECT_EQ(names, order);
 }
@@ -191,7 +194,8 @@ TEST_F(GameMainTest, TheStartUpStepsKeepTheirOrder) {
     // the globals, the root's name before the first script and the cursor after it.
     std::vector<std::string> const order = {
         "command line", "settings key", "window title", "profile", "login", "downloaded files",
-        "restaurant catalogue", "display and sound", "customer animations", "game Lua state",
+        "restaurant catalogue", "display and sound", "customer animations", "two-player singleton",
+        "game Lua state",
         "clothing catalogue", "window utilities", "engine window types", "root never cleared", "game window types",
         "game Lua globals", "customer colours", "root named", "first screen script", "cursor",
         "shutdown at exit"};

@@ -1,0 +1,338 @@
+#include "multiplayer/loopback_link.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "base/debug.h"
+#include "base/task.h"
+#include "base/timer.h"
+#include "multiplayer/mp_game.h"
+
+namespace {
+
+// The largest frame: the kind byte and a whole message.
+constexpr unsigned kMaxFrameBytes = 1 + TLoopbackLink::kMaxMessageBytes;
+
+bool ConnectedSeqPacketSocket(int fd, char const** why) {
+    int type = 0, domain = 0;
+    socklen_t size = sizeof(type);
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0) {
+        *why = errno == ENOTSOCK ? "not a socket" : strerror(errno);
+        return false;
+    }
+    size = sizeof(domain);
+    if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0 || domain != AF_UNIX) {
+        *why = "not a UNIX-domain socket";
+        return false;
+    }
+    if (type != SOCK_SEQPACKET) {
+        *why = "not a SOCK_SEQPACKET socket (a stream would merge or split frames)";
+        return false;
+    }
+    sockaddr_storage peer;
+    socklen_t peerSize = sizeof(peer);
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
+        *why = "not connected";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Polls its link on every pass of the list; finishes once the link is closed or gone. The
+// link and the task forget each other when either goes, so neither outlives the other's
+// pointer.
+class TLoopbackLink::TReadTask : public TTask {
+public:
+    explicit TReadTask(TLoopbackLink* link) : mLink(link) {}
+    ~TReadTask() override {
+        if (mLink) {
+            mLink->mTask = nullptr;
+        }
+    }
+
+    bool DoTask() override {
+        if (mLink) {
+            mLink->Poll();
+        }
+        return mLink && mLink->IsOpen();
+    }
+
+    TLoopbackLink* mLink;
+};
+
+std::unique_ptr<TLoopbackLink> TLoopbackLink::Open(int fd, bool host, unsigned delayMs,
+                                                   unsigned jitterMs, unsigned seed) {
+    char const* why = nullptr;
+    if (fd < 0) {
+        WriteDbg("The two-player link is refused: descriptor %d is not open", fd);
+        return nullptr;
+    }
+    if (!ConnectedSeqPacketSocket(fd, &why)) {
+        WriteDbg("The two-player link is refused: descriptor %d is %s", fd, why);
+        close(fd);
+        return nullptr;
+    }
+    // Sends block; reads ask not to. A program this one starts must not hold the link open.
+    int const flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK)) {
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return std::unique_ptr<TLoopbackLink>(new TLoopbackLink(fd, host, delayMs, jitterMs, seed));
+}
+
+TLoopbackLink::TLoopbackLink(int fd, bool host, unsigned delayMs, unsigned jitterMs,
+                             unsigned seed)
+    : mFd(fd),
+      mLocalId(host ? kHostId : kJoinerId),
+      mDelayMs(delayMs),
+      mJitterMs(jitterMs),
+      mAlive(std::make_shared<bool>(true)) {
+    mJitter.Seed(seed);
+}
+
+TLoopbackLink::~TLoopbackLink() {
+    *mAlive = false;
+    Close();
+    if (mTask) {
+        // The list deletes the task at its next pass, when it finds no link.
+        mTask->mLink = nullptr;
+    }
+}
+
+void TLoopbackLink::Start(TMPGameNotify* notify, str const& name, TTaskList* tasks) {
+    if (mStarted || !IsOpen()) {
+        return;
+    }
+    mStarted = true;
+    mNotify = notify;
+    str const own = CleanName(name.c_str(), name.length());
+    mPlayers[mLocalId] = own;
+    char hello[2 + kMaxNameBytes];
+    hello[0] = static_cast<char>(mLocalId);
+    std::memcpy(hello + 1, own.c_str(), own.length());
+    SendFrame(kHello, hello, 1 + own.length());
+    if (tasks) {
+        mTask = new TReadTask(this);
+        tasks->AdoptTask(mTask);
+    }
+}
+
+bool TLoopbackLink::SendGameMessage(str const& text) {
+    if (!IsOpen() || !mReading || mPeerGone) {
+        return false;
+    }
+    if (text.length() > kMaxMessageBytes) {
+        WriteDbg("A two-player message of %u bytes is over the link's limit of %u: not sent",
+                 text.length(), kMaxMessageBytes);
+        return false;
+    }
+    return SendFrame(kMessage, text.c_str(), text.length());
+}
+
+bool TLoopbackLink::SendFrame(EFrameKind kind, char const* body, unsigned length) {
+    char frame[kMaxFrameBytes];
+    frame[0] = static_cast<char>(kind);
+    std::memcpy(frame + 1, body, length);
+    ssize_t sent;
+    do {
+        sent = send(mFd, frame, length + 1, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent == static_cast<ssize_t>(length + 1)) {
+        return true;
+    }
+    WriteDbg("The two-player link could not send: %s; the partner is gone",
+             sent < 0 ? strerror(errno) : "the frame was cut");
+    // What it sent before it went may still wait here: its leave comes once that is read.
+    mPeerGone = true;
+    return false;
+}
+
+void TLoopbackLink::Close() {
+    if (!IsOpen()) {
+        return;
+    }
+    char const bye = static_cast<char>(kBye);
+    // The partner may be gone or its socket full: the closing itself tells it.
+    (void)send(mFd, &bye, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    close(mFd);
+    mFd = -1;
+    mReading = false;
+    mPending.clear();
+}
+
+void TLoopbackLink::Poll() {
+    if (!IsOpen() || !mStarted) {
+        return;
+    }
+    while (mReading && ReadFrame()) {
+    }
+    std::shared_ptr<bool> const alive = mAlive;
+    unsigned const now = qzPlatformTimer();
+    while (!mPending.empty() && static_cast<int>(now - mPending.front().due) >= 0) {
+        TPending const item = mPending.front();
+        mPending.pop_front();
+        if (!mNotify) {
+            continue;
+        }
+        if (item.leave) {
+            mNotify->OnPlayerLeaves(PeerId());
+        } else {
+            mNotify->OnGameMessage(PeerId(), item.text);
+        }
+        // The receiver may have closed or destroyed the link.
+        if (!*alive || !IsOpen()) {
+            return;
+        }
+    }
+}
+
+bool TLoopbackLink::ReadFrame() {
+    unsigned char frame[kMaxFrameBytes];
+    iovec io = {frame, sizeof(frame)};
+    msghdr message;
+    std::memset(&message, 0, sizeof(message));
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    ssize_t got;
+    do {
+        got = recvmsg(mFd, &message, MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (mPeerGone) {
+                PeerLeft();
+            }
+            return false;
+        }
+        if (errno == ECONNRESET) {
+            // The partner closed without reading everything: the frames it sent before are
+            // still waiting, and its leave comes after them.
+            mPeerGone = true;
+            return true;
+        }
+        WriteDbg("The two-player link could not read: %s; the partner is gone", strerror(errno));
+        PeerLeft();
+        return false;
+    }
+    if (got == 0) {
+        PeerLeft();
+        return false;
+    }
+    if (message.msg_flags & MSG_TRUNC) {
+        WriteDbg("A two-player frame over the limit of %u bytes was dropped", kMaxFrameBytes);
+        return true;
+    }
+    TakeFrame(frame, static_cast<unsigned>(got));
+    return true;
+}
+
+void TLoopbackLink::TakeFrame(unsigned char const* frame, unsigned length) {
+    switch (frame[0]) {
+        case kHello:
+            TakeHello(frame, length);
+            return;
+        case kMessage: {
+            if (mPeerId == 0) {
+                WriteDbg("A two-player message before the partner's hello was dropped");
+                return;
+            }
+            if (std::memchr(frame + 1, 0, length - 1)) {
+                WriteDbg("A two-player message holding a zero byte was dropped");
+                return;
+            }
+            Queue(false, str(reinterpret_cast<char const*>(frame + 1), length - 1));
+            return;
+        }
+        case kBye:
+            PeerLeft();
+            return;
+        default:
+            WriteDbg("A two-player frame of unknown kind %u was dropped", frame[0]);
+            return;
+    }
+}
+
+void TLoopbackLink::TakeHello(unsigned char const* frame, unsigned length) {
+    if (mPeerId != 0) {
+        WriteDbg("A second hello from the two-player partner was dropped");
+        return;
+    }
+    if (length < 2) {
+        WriteDbg("A two-player hello without an id was dropped");
+        return;
+    }
+    unsigned char const id = frame[1];
+    if (id == 0 || id == 255 || id == mLocalId) {
+        WriteDbg("A two-player hello with id %u was dropped (0, 255 and %u are not the partner's)",
+                 id, mLocalId);
+        return;
+    }
+    mPeerId = id;
+    mPlayers[id] = CleanName(reinterpret_cast<char const*>(frame + 2), length - 2);
+    if (mNotify) {
+        mNotify->OnPlayerEnters(id);
+    }
+}
+
+void TLoopbackLink::PeerLeft() {
+    mReading = false;
+    if (!mLeaveQueued) {
+        mLeaveQueued = true;
+        Queue(true, str());
+    }
+}
+
+void TLoopbackLink::Queue(bool leave, str const& text) {
+    unsigned jitter = 0;
+    if (mJitterMs > 0) {
+        jitter = static_cast<unsigned>(mJitter.RandRange(0, static_cast<int>(mJitterMs)));
+    }
+    unsigned due = qzPlatformTimer() + mDelayMs + jitter;
+    if (!mPending.empty() && static_cast<int>(due - mPending.back().due) < 0) {
+        due = mPending.back().due;
+    }
+    mPending.push_back(TPending{due, leave, text});
+}
+
+unsigned char TLoopbackLink::PeerId() const {
+    if (mPeerId != 0) {
+        return mPeerId;
+    }
+    return mLocalId == kHostId ? kJoinerId : kHostId;
+}
+
+unsigned char TLoopbackLink::GetPlayerId(int index) const {
+    if (index < 0) {
+        return 255;
+    }
+    for (auto const& player : mPlayers) {
+        if (index-- == 0) {
+            return player.first;
+        }
+    }
+    return 255;
+}
+
+str TLoopbackLink::GetName(unsigned char id) const {
+    auto const found = mPlayers.find(id);
+    return found == mPlayers.end() ? str() : found->second;
+}
+
+str TLoopbackLink::CleanName(char const* bytes, unsigned length) {
+    str name;
+    for (unsigned i = 0; i < length && name.length() < kMaxNameBytes; ++i) {
+        unsigned char const byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x20 && byte != 0x7F) {
+            name += static_cast<char>(byte);
+        }
+    }
+    return name;
+}
