@@ -159,6 +159,12 @@ void TPathfinder::ResetCache() { Shared().mPathCache.clear(); }
 
 uint32_t TPathfinder::GetLayoutVersion() { return Shared().mLayoutVersion; }
 
+uint32_t TPathfinder::GetLevelLayoutVersion() {
+    return Shared().mLayoutVersion - Shared().mLayoutVersionAtLevelStart;
+}
+
+void TPathfinder::MarkLevelStart() { Shared().mLayoutVersionAtLevelStart = Shared().mLayoutVersion; }
+
 void TPathfinder::SaveObstacleState(TStateList& records) {
     SaveStateRecord<unsigned int>(records, Shared().mLayoutVersion);
 }
@@ -402,6 +408,11 @@ bool TPathfinder::GetPathFromCache() {
         return false;
     }
     mPoints.insert(mPoints.end(), found->second.begin(), found->second.end());
+    // Where a search leaves it: on its end node, the cached path's last square.
+    mState.mCurrentNode =
+        found->second.empty()
+            ? mState.mDest
+            : ClampedIndex(TPoint(int(found->second.back().x), int(found->second.back().y)));
     mState.mDone = true;
     mState.mSearching = false;
     return true;

@@ -53,6 +53,9 @@ public:
     struct TSharedGrid {
         uint8_t mNodeOccupied[kSquares] = {};
         uint32_t mLayoutVersion = 0;
+        // The version when the present level began: both machines of a network game count
+        // their layouts from there, whatever the process built before.
+        uint32_t mLayoutVersionAtLevelStart = 0;
         std::map<str, std::list<TVec2>> mPathCache;
     };
 
@@ -97,6 +100,9 @@ public:
     static void BlockPath(uint8_t const* map, int rows, int columns);
     static void ResetCache();
     static uint32_t GetLayoutVersion();
+    // The layouts built since the level began.
+    static uint32_t GetLevelLayoutVersion();
+    static void MarkLevelStart();
     static bool IsBlocked(int index);
     static void SaveObstacleState(TStateList& records);
     static bool RestoreObstacleState(TStateCursor& at);

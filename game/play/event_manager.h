@@ -4,7 +4,9 @@
 // level through the same road.
 //
 // A game on one machine keeps no played copies and no snapshots, broadcasts nothing and may
-// delete a gone party at once; the network half of the queue comes with two-player games.
+// delete a gone party at once. An online game keeps a copy of every played event and a
+// snapshot of the world every 480 ms; an event of the other player that arrives after its
+// time rolls the level back to the newest snapshot before it and plays it forward again.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +34,26 @@ public:
     void PlayCurrentEvents(TGameData* world);
     // Sends the event to the other player in an online game; nothing on one machine.
     void BroadcastEvent(TGameEvent& event);
+    void SendPing(bool showResult);
+    // What a decoded record of the other player does. An action (types 0 to 4, its fields
+    // from the record) is queued for the world's other player; one stamped before the game
+    // clock asks for a rollback to its time. Both kinds move the time up to which old
+    // snapshots may go. Nothing happens once the level is over or a rollback has failed.
+    void HandleRemoteEvent(TGameEvent event, TGameData* world);
+    void HandleRemoteHeartbeat(uint32_t time, TGameData* world);
     // A rollback or the release of old snapshots, when one was asked for.
     void UpdatePendingActions(TGame* game, TGameData* world);
+    // Rewinds the world to the newest snapshot at or before the time and plays it forward to
+    // the present clock in 32-ms steps. A time that no snapshot covers while the clock is past
+    // it, or more than kMaxRollbackMs behind the clock, cannot be restored: the world stays,
+    // the other player's later records are dropped and the game ends as when the partner
+    // leaves.
+    void ReplayEvents(uint32_t time, TGame* game, TGameData* world);
+    // A snapshot of the world at the game clock, replacing any taken at or after it.
+    void RecordSnapshot(TGameData* world);
+    // Deletes the snapshots older than the newest one taken before the time.
+    void ReleaseOldSnapShots(uint32_t time);
+    bool RollbackFailed() const { return mRollbackFailed; }
     // Gone parties may be deleted once their time of leaving is not later than this.
     uint32_t GetSafeDeleteTime();
 
@@ -44,6 +64,12 @@ public:
     void GetPendingStationIDs(std::vector<int>& ids, int player) const;
 
     std::list<TGameEvent> const& Pending() const { return mPending; }
+
+    // Clicks travel this far ahead of the clock and no other record does, so no record later
+    // than the largest remote time seen can be stamped earlier than that time less this.
+    static constexpr uint32_t kReleaseLag = 128;
+    // The lag wait keeps a partner within about 1.3 s; further back is not a rollback.
+    static constexpr uint32_t kMaxRollbackMs = 5000;
 
     // Fields, in order.
     std::list<TGameEvent> mPending;
@@ -56,7 +82,12 @@ public:
     uint32_t mReplayTime;
     bool mReleasePending;
     uint32_t mReleaseTime;
+    // The largest time of any record received; releases stay kReleaseLag behind it.
+    uint32_t mLargestRemoteTime;
+    bool mRollbackFailed;
 
 private:
     void DeleteSnapShots();
+    void RequestRelease(uint32_t time);
+    void FailRollback(uint32_t time, uint32_t clock, TGame* game);
 };

@@ -73,6 +73,12 @@ public:
     static int const kEndWon = 0;
     static int const kEndLost = 1;
     static int const kEndQuit = 2;
+    static int const kEndPartnerLeft = 3;
+    // Online play: a snapshot every period; the developer ping; a heartbeat after this long
+    // without a send.
+    static unsigned const kSnapshotPeriodMs = 480;
+    static unsigned const kPingPeriodMs = 1920;
+    static unsigned const kHeartbeatMs = 320;
 
     // Fade levels (0 clear, 1 black) and their lengths in seconds.
     static constexpr float kHalfDim = 0.5f;
@@ -194,6 +200,9 @@ public:
     void CancelRematch();
     void UpdateConnectMultiplayer(float dt);
     void UpdateWaitForLag(float dt);
+    // The end of a running online game whose partner is gone ("gamewillexit", every window
+    // closed); with the metric when the partner left, without it when a rollback failed.
+    void EndGameAsPartnerLeft(bool recordMetric);
 
     // Drawing and the HUD.
     void DrawBackgroundItems();

@@ -17,6 +17,7 @@
 #include "people/autopilot.h"
 #include "people/chef.h"
 #include "people/party.h"
+#include "people/pathfinder.h"
 #include "people/yoz.h"
 #include "platform/platform.h"
 #include "play/score_manager.h"
@@ -286,8 +287,9 @@ void TGameData::InitForLevel(TXmlNode* globals) {
     }
     // 1. Computer opponent.
     SetupComputerOpponent(globals);
-    // 2. Resets.
+    // 2. Resets. The walking grid's layouts count from here, as on the other machine.
     ResetLevelState();
+    TPathfinder::MarkLevelStart();
     // 3. The old tables go only once the new ones are built, so that the art and sounds they
     //    share stay loaded instead of being read and decoded again.
     std::list<TTable*> previous;

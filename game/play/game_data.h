@@ -20,6 +20,7 @@
 #include "base/vec.h"
 #include "levels/career_choices.h"
 #include "people/party_stand_ins.h"
+#include "play/state_buffer.h"
 #include "play/tutorial.h"
 
 class IStation;
@@ -152,6 +153,25 @@ public:
     void HandlePickupParty(int player, uint16_t partyId);
     void HandleReleaseParty(int player, uint16_t partyId);
     void HandleBenchParty(int player, uint16_t partyId);
+
+    // Snapshots (game_data_snapshot.cpp): the world's records in one fixed order of steps.
+    static constexpr int kNumSaveSteps = 13;
+    static char const* const kSaveStepNames[kNumSaveSteps];
+    void SaveGameState(TStateList& records);
+    // stepEnds (may be null) receives the number of records written after each step.
+    void SaveGameState(TStateList& records, std::vector<size_t>* stepEnds);
+    // False, with a debug line naming the step, when the records are not what SaveGameState
+    // writes; the world is then not the snapshot's.
+    bool RestoreGameState(TStateList const& records);
+    void SaveQueueState(TStateList& records);
+    bool RestoreQueueState(TStateCursor& at);
+    // The 64-bit hash of what SaveGameState writes, field by field (game_data_hash.cpp);
+    // steps, when given, receives one value per save step (kNumSaveSteps of them), so that
+    // two worlds that differ name the step where they differ.
+    uint64_t GetStateHash(uint64_t* steps);
+    // The same fields of a snapshot's records, fed in one sequence (its own value, not the
+    // world's hash), so that two snapshots can be compared without restoring them.
+    uint64_t GetSnapshotHash(TStateList const& records);
 
     // Seating tests.
     bool CanPartySitAtTable(TParty* party, TEatingStation* table, bool checkSeats, int player,

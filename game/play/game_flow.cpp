@@ -27,6 +27,7 @@
 #include "ui/modal_window.h"
 #include "ui/text.h"
 #include "ui/window_manager.h"
+#include "lua/script.h"
 #include "ui/window_script.h"
 
 namespace {
@@ -355,6 +356,29 @@ void TGame::EndOfRestaurant() {
     if (manager && manager->GetScript()) {
         manager->GetScript()->DoLuaString(text, -1, 0);
     }
+}
+
+void TGame::EndGameAsPartnerLeft(bool recordMetric) {
+    if (recordMetric) {
+        RecordEndOfGameMetric(kEndPartnerLeft);
+    }
+    TWindowManager* manager = TWindowManager::GetInstance();
+    TWindowScript* script = manager ? manager->GetScript() : nullptr;
+    if (!script) {
+        return;
+    }
+    // The dialog waits for its button, which only the screen script's coroutine can do: the
+    // text goes to it. Run from here it would wait for ever.
+    lua_State* L = script->GetState();
+    if (luaL_loadstring(L, "DisplayDialog{'scripts/ok.lua', body ='gamewillexit',title = ''};"
+                           "CloseAllWindows();") != 0) {
+        lua_pop(L, 1);
+    } else if (script->InjectFunction()) {
+        return;
+    }
+    WriteDbg("The game ends: no screen script is waiting, so the windows close without the "
+             "\"gamewillexit\" dialog");
+    UIUtilities::CloseAllWindows();
 }
 
 void TGame::UpdateFadeIn(float dt) {

@@ -20,6 +20,7 @@
 #include "people/yoz.h"
 #include "play/game.h"
 #include "play/game_data.h"
+#include "play/game_event.h"
 #include "platform/platform.h"
 #include "play/score_manager.h"
 #include "profile/settings.h"
@@ -84,7 +85,26 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
         return 0;
     }
     TGameData::TGameDataState& st = world->mState;
-    // 1. Snapshots, pings and heartbeats: online games only, which come with two-player games.
+    // 1. Snapshots, pings and heartbeats: online games only. Replays take snapshots too, so
+    //    that those of the abandoned future are replaced as the replay passes their times.
+    if (gSettings->MultiPlayerGame(false)) {
+        unsigned const clock = gSettings->mGameClock.GetTime();
+        if (clock % kSnapshotPeriodMs == 0) {
+            mEventManager.RecordSnapshot(world);
+        }
+        if (TSettings::CheatsEnabled() && !Replaying() && clock % kPingPeriodMs == 0) {
+            mEventManager.SendPing(false);
+        }
+        if (!Replaying() && mEventManager.mLastSendTime + kHeartbeatMs <= clock) {
+            TGameEvent heartbeat;
+            heartbeat.mType = TGameEvent::kHeartbeat;
+            heartbeat.mTime = clock;
+            heartbeat.mPlayer = world->mLocalPlayer;
+            heartbeat.mIsLocal = true;
+            heartbeat.mEventNum = TGameEvent::mEventNumCounter++;
+            mEventManager.AddEvent(heartbeat, true);
+        }
+    }
     // 2.
     if (!Replaying()) {
         int const local = world->mLocalPlayer, other = world->mOtherPlayer;

@@ -5,6 +5,7 @@
 // outlives every snapshot.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <list>
 #include <type_traits>
@@ -14,6 +15,8 @@
 class TStateBufferBase {
 public:
     virtual ~TStateBufferBase() {}
+    // The bytes of the values held (what a snapshot costs, for its measurements).
+    virtual size_t Bytes() const = 0;
 };
 
 typedef std::list<TStateBufferBase*> TStateList;
@@ -32,6 +35,7 @@ public:
     }
     TStateBuffer(TStateBuffer const&) = delete;
     TStateBuffer& operator=(TStateBuffer const&) = delete;
+    size_t Bytes() const override { return sizeof(T) * (mOne ? 1 : mCount); }
 
     T* mOne;
     T* mArray;

@@ -1,0 +1,151 @@
+// A rollback on the demo's busiest career level (level 10) played as an online game in full
+// play: every table taken, the line full, both waitresses driven by the computer. Measured:
+// one restore of a snapshot plus the 31 steps of 32 ms a rollback replays after it, with the
+// replay flag set (goal: under 2 ms, so that a late event never drops a frame); and one
+// snapshot taken alone. Reports the records and bytes of a snapshot, and how many snapshots a
+// partner 150 ms behind leaves kept. The art loads as GL
+// textures, so this needs an X display:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/rollback_bench
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "bench_game.h"
+
+#include "levels/level_manager.h"
+#include "levels/restaurant_settings.h"
+#include "people/autopilot.h"
+#include "people/customer_animations.h"
+#include "people/party.h"
+#include "play/event_manager.h"
+#include "play/game_data.h"
+#include "play/state_buffer.h"
+#include "stations/table.h"
+
+namespace {
+
+constexpr int kBusiestLevel = 9;
+constexpr int kReplaySteps = 31;
+
+// Brings parties in until the line is full, seats one at every table, and plays on with both
+// computers driving until the snapshot is due.
+TGame* OnlineBusyGame(TWindowManager* manager) {
+    TCustomerAnimationManager::Initialize();
+    gSettings->SetMultiplayer("multi");
+    TGame* game = qzbench::OpenGame(manager, kBusiestLevel);
+    TGameData* world = game ? game->GetGameData() : nullptr;
+    TRestaurantSettings* places = TRestaurantSettings::GetInstance();
+    if (!world || !world->mLevelManager || !places || !world->mYoz[1]) {
+        return nullptr;
+    }
+    world->mTutorial.SetActive(false);
+    world->mLevelManager->mState.mDoubleUp = true;
+    game->StartGamePlay();
+    gSettings->mReplaying = false;
+    size_t const lineFull = size_t(places->GetQueueMaximum());
+    size_t const wanted = lineFull + world->mTables.size();
+    for (int i = 0; i < 20000 && world->mLine.size() < wanted; ++i) {
+        world->mLevelManager->mState.mTimeSinceArrival += 10.0f;
+        game->UpdatePlay(0.032f, 32);
+    }
+    for (TTable* table : world->mTables) {
+        for (TParty* party : world->mLine) {
+            if (world->CanPartySitAtTable(party, table, true, 0, true)) {
+                world->HandleSeatParty(0, party->mState.mId, table->GetStationId(), 0);
+                break;
+            }
+        }
+    }
+    game->mAutopilot = true;
+    for (int i = 0; i < 40 || gSettings->mGameClock.GetTime() % TGame::kSnapshotPeriodMs; ++i) {
+        world->mAutoPilot[1]->Update(0.032f, &game->mEventManager, world);
+        game->UpdatePlay(0.032f, 32);
+    }
+    return game;
+}
+
+size_t Bytes(TStateList const& records) {
+    size_t bytes = 0;
+    for (TStateBufferBase* record : records) {
+        bytes += record->Bytes();
+    }
+    return bytes;
+}
+
+void BM_RestorePlus31Steps(benchmark::State& state) {
+    TWindowManager* manager = qzbench::GameManager("rollback_bench");
+    if (!manager) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    TGame* game = OnlineBusyGame(manager);
+    if (!game) {
+        state.SkipWithError("the busiest level could not be set up online");
+        return;
+    }
+    TGameData* world = game->GetGameData();
+    TSnapShot snapshot(gSettings->mGameClock.GetTime());
+    world->SaveGameState(snapshot.mStates);
+    unsigned const start = snapshot.mTime;
+    gSettings->mReplaying = true;
+    for (auto _ : state) {
+        world->RestoreGameState(snapshot.mStates);
+        gSettings->mGameClock.SetTime(start);
+        for (int i = 0; i < kReplaySteps; ++i) {
+            game->UpdatePlay(0.032f, 32);
+        }
+    }
+    gSettings->mReplaying = false;
+    state.counters["records"] = double(snapshot.mStates.size());
+    qzbench::CloseGame(manager);
+    gSettings->SetMultiplayer("single");
+}
+
+void BM_TakeSnapshot(benchmark::State& state) {
+    TWindowManager* manager = qzbench::GameManager("rollback_bench");
+    if (!manager) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    TGame* game = OnlineBusyGame(manager);
+    if (!game) {
+        state.SkipWithError("the busiest level could not be set up online");
+        return;
+    }
+    TGameData* world = game->GetGameData();
+    size_t records = 0;
+    for (auto _ : state) {
+        TSnapShot snapshot(gSettings->mGameClock.GetTime());
+        world->SaveGameState(snapshot.mStates);
+        records = snapshot.mStates.size();
+        benchmark::DoNotOptimize(records);
+    }
+    state.counters["records"] = double(records);
+    TStateList one;
+    world->SaveGameState(one);
+    state.counters["bytes"] = double(Bytes(one));
+    // How many snapshots a partner 150 ms behind leaves kept: its records, every 64 ms.
+    size_t kept = 0;
+    for (int i = 0; i < 200; ++i) {
+        unsigned const clock = gSettings->mGameClock.GetTime();
+        if (i % 2 == 0 && clock > 150) {
+            game->mEventManager.HandleRemoteHeartbeat(clock - 150, world);
+        }
+        game->mEventManager.UpdatePendingActions(game, world);
+        world->mAutoPilot[1]->Update(0.032f, &game->mEventManager, world);
+        game->UpdatePlay(0.032f, 32);
+        kept = std::max(kept, game->mEventManager.mSnapShots.size());
+    }
+    state.counters["kept_150ms"] = double(kept);
+    for (TStateBufferBase* record : one) {
+        delete record;
+    }
+    qzbench::CloseGame(manager);
+    gSettings->SetMultiplayer("single");
+}
+
+BENCHMARK(BM_RestorePlus31Steps)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_TakeSnapshot)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,290 @@
+// The world's snapshot order: what SaveGameState writes and RestoreGameState reads, each as
+// one list in one order. Every object of the level that changes while it is played writes its
+// records at its place; a reader consumes exactly its writer's records, so the readers follow
+// each other along one cursor.
+#include <algorithm>
+#include <vector>
+
+#include "base/debug.h"
+#include "base/random.h"
+#include "levels/level_manager.h"
+#include "people/party.h"
+#include "people/pathfinder.h"
+#include "people/yoz.h"
+#include "play/game_data.h"
+#include "play/score_manager.h"
+#include "play/state_buffer.h"
+#include "profile/settings.h"
+#include "stations/bench.h"
+#include "stations/eating_station.h"
+#include "stations/food_station.h"
+#include "stations/oven.h"
+#include "stations/station.h"
+
+char const* const TGameData::kSaveStepNames[kNumSaveSteps] = {
+    "generator", "world",   "line",         "level manager", "score manager",
+    "stations",  "food stations", "bench",  "oven",          "interactions",
+    "waitresses", "obstacles", "parties"};
+
+namespace {
+
+// Marks where a save step ends, for the state hash's values per step.
+void EndStep(TStateList const& records, std::vector<size_t>* stepEnds) {
+    if (stepEnds) {
+        stepEnds->push_back(records.size());
+    }
+}
+
+bool Damaged(int step, char const* what) {
+    WriteDbg("Snapshot: step %d (%s): %s; the restore stops", step + 1,
+             TGameData::kSaveStepNames[step], what);
+    return false;
+}
+
+}  // namespace
+
+void TGameData::SaveGameState(TStateList& records) { SaveGameState(records, nullptr); }
+
+void TGameData::SaveGameState(TStateList& records, std::vector<size_t>* stepEnds) {
+    // 1. The profile's gameplay generator.
+    if (gSettings) {
+        unsigned size = gSettings->mRandom.SaveState(nullptr, 0);
+        std::vector<char> bytes(size);
+        gSettings->mRandom.SaveState(bytes.data(), size);
+        SaveStateArray(records, bytes.data(), size);
+    } else {
+        SaveStateArray<char>(records, nullptr, 0);
+    }
+    EndStep(records, stepEnds);
+    // 2. The world's scalar state, whole.
+    SaveStateRecord(records, mState);
+    EndStep(records, stepEnds);
+    // 3. The line.
+    SaveQueueState(records);
+    EndStep(records, stepEnds);
+    // 4. The level manager.
+    if (mLevelManager) {
+        mLevelManager->SaveState(&records);
+    }
+    EndStep(records, stepEnds);
+    // 5. The score manager.
+    if (mScoreManager) {
+        mScoreManager->SaveState(records);
+    }
+    EndStep(records, stepEnds);
+    // 6. The stations, in the station list's order.
+    for (IStation* station : mStations) {
+        station->SaveState(records);
+    }
+    EndStep(records, stepEnds);
+    // 7. The food stations.
+    for (TFoodStation* station : mFoodStations) {
+        station->SaveState(records);
+    }
+    EndStep(records, stepEnds);
+    // 8. The bench.
+    if (mBench) {
+        mBench->SaveState(records);
+    }
+    EndStep(records, stepEnds);
+    // 9. The oven.
+    if (mOven) {
+        mOven->SaveState(records);
+    }
+    EndStep(records, stepEnds);
+    // 10. The interactions: no effect exists yet, so the count is always 0 and no class list
+    //     follows.
+    SaveStateRecord(records, int(mInteractions.size()));
+    EndStep(records, stepEnds);
+    // 11. The waitresses, player 0 then player 1.
+    for (TYoz* yoz : mYoz) {
+        if (yoz) {
+            yoz->SaveState(records);
+        }
+    }
+    EndStep(records, stepEnds);
+    // 12. The walking grid's layout version.
+    TPathfinder::SaveObstacleState(records);
+    EndStep(records, stepEnds);
+    // 13. The parties that have not gone.
+    for (TParty* party : mParties) {
+        if (!party->mState.mGone) {
+            party->SaveState(records);
+        }
+    }
+    EndStep(records, stepEnds);
+}
+
+void TGameData::SaveQueueState(TStateList& records) {
+    int count = int(mLine.size());
+    SaveStateRecord(records, count);
+    if (count > 0) {
+        std::vector<int> ids;
+        ids.reserve(mLine.size());
+        for (TParty* party : mLine) {
+            ids.push_back(int(party->mState.mId));
+        }
+        SaveStateArray(records, ids.data(), unsigned(ids.size()));
+    }
+}
+
+bool TGameData::RestoreQueueState(TStateCursor& at) {
+    int const* count = at.ReadOne<int>();
+    if (!count || *count < 0) {
+        return false;
+    }
+    std::vector<int> ids;
+    if (*count > 0) {
+        unsigned n = 0;
+        int const* saved = at.ReadArray<int>(&n);
+        if (!saved || n != unsigned(*count)) {
+            return false;
+        }
+        ids.assign(saved, saved + n);
+    }
+    mLine.clear();
+    for (int id : ids) {
+        for (TParty* party : mParties) {
+            if (int(party->mState.mId) == id) {
+                mLine.push_back(party);
+                party->SetVisible(true);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool TGameData::RestoreGameState(TStateList const& records) {
+    TStateCursor at(records);
+    // 1. The generator.
+    unsigned size = 0;
+    char const* generator = at.ReadArray<char>(&size);
+    if (!generator) {
+        return Damaged(0, "no generator record");
+    }
+    if (gSettings) {
+        if (size != gSettings->mRandom.SaveState(nullptr, 0)) {
+            return Damaged(0, "the generator record has the wrong size");
+        }
+        gSettings->mRandom.RestoreState(generator);
+    }
+    // 2. The scalar state. The play-time fields advance only outside replays, so the present
+    //    values stay: a rollback must not take back play time.
+    TGameDataState const* state = at.ReadOne<TGameDataState>();
+    if (!state) {
+        return Damaged(1, "no world record");
+    }
+    float const playTime = mState.mPlayTime;
+    float const pausedTime = mState.mPausedTime;
+    uint32_t const pauseStamp = mState.mPauseStamp;
+    mState = *state;
+    mState.mPlayTime = playTime;
+    mState.mPausedTime = pausedTime;
+    mState.mPauseStamp = pauseStamp;
+    // 3. The line.
+    if (!RestoreQueueState(at)) {
+        return Damaged(2, "the line's records are damaged");
+    }
+    // 4. The level manager: its own reader takes three records from a list iterator.
+    if (mLevelManager) {
+        TStateCursor probe = at;
+        unsigned length = 0;
+        if (!probe.ReadOne<TLevelManager::TLevelManagerState>() ||
+            !probe.ReadArray<char>(&length) || !length || !probe.ReadArray<char>(&length) ||
+            !length) {
+            return Damaged(3, "the level manager's records are damaged");
+        }
+        // The reader moves a list iterator; the records are the snapshot's own list.
+        TStateList& list = const_cast<TStateList&>(records);
+        TStateList::iterator it = list.begin();
+        std::advance(it, std::distance(records.begin(), at.Position()));
+        mLevelManager->RestoreState(it);
+        at = probe;
+    }
+    // 5. The score manager.
+    if (mScoreManager && !mScoreManager->RestoreState(at)) {
+        return Damaged(4, "the score manager's records are damaged");
+    }
+    // 6. The stations.
+    for (IStation* station : mStations) {
+        if (!station->RestoreState(at)) {
+            return Damaged(5, "a station's records are damaged");
+        }
+    }
+    // 7. The food stations.
+    for (TFoodStation* station : mFoodStations) {
+        if (!station->RestoreState(at)) {
+            return Damaged(6, "a food station's record is damaged");
+        }
+    }
+    // 8. The bench.
+    if (mBench && !mBench->RestoreState(at)) {
+        return Damaged(7, "the bench's record is damaged");
+    }
+    // 9. The oven.
+    if (mOven && !mOven->RestoreState(at)) {
+        return Damaged(8, "the oven's records are damaged");
+    }
+    // 10. The interactions: none can be made yet, so a snapshot holding any is not one this
+    //     world wrote.
+    int const* interactions = at.ReadOne<int>();
+    if (!interactions) {
+        return Damaged(9, "no interaction count");
+    }
+    if (*interactions != 0) {
+        return Damaged(9, "interactions are listed, but no interaction effect exists");
+    }
+    mInteractions.clear();
+    // 11. The waitresses.
+    for (TYoz* yoz : mYoz) {
+        if (yoz && !yoz->RestoreState(at)) {
+            return Damaged(10, "a waitress's records are damaged");
+        }
+    }
+    // 12. The walking grid: rebuilt from the present tables when the snapshot's layout differs.
+    //     The rebuild counts a new layout; the saved version stays, so that a world that rolled
+    //     back counts its layouts as one that did not.
+    uint32_t const version = TPathfinder::GetLayoutVersion();
+    if (!TPathfinder::RestoreObstacleState(at)) {
+        return Damaged(11, "no obstacle record");
+    }
+    uint32_t const saved = TPathfinder::GetLayoutVersion();
+    if (saved != version) {
+        UpdateTables();
+        TPathfinder::Shared().mLayoutVersion = saved;
+    }
+    // 13. The parties: each takes its records when they are next; parties after the last
+    //     record did not exist at the snapshot's time.
+    for (auto it = mParties.begin(); it != mParties.end();) {
+        TParty* party = *it;
+        if (!at.AtEnd()) {
+            auto* next = dynamic_cast<TStateBuffer<TParty::TPartyState>*>(*at.Position());
+            bool const own = next && next->mOne && next->mOne->mId == party->mState.mId;
+            if (own && !party->RestoreState(at)) {
+                return Damaged(12, "a party's records are damaged");
+            }
+            ++it;
+            continue;
+        }
+        if (party == mHeldParty) {
+            LetGoOfCustomers();
+        }
+        mLine.remove(party);
+        it = mParties.erase(it);
+        delete party;
+    }
+    if (!at.AtEnd()) {
+        return Damaged(12, "records are left over after the parties");
+    }
+    // 14. The tables find their parties again.
+    for (TEatingStation* station : mEatingStations) {
+        station->ResolvePartiesFromState(&mParties);
+    }
+    // 15. The local hand's try-out, checked and applied again.
+    ValidateTryoutParty();
+    if (mHeldParty && mTryoutTable) {
+        mTryoutTable->TryOutParty(mHeldParty);
+    }
+    return true;
+}
