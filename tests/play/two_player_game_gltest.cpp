@@ -404,6 +404,19 @@ TEST_F(TwoPlayerGame, APartnerLeavingDuringPlayEndsTheGame) {
               "The other player has left. The game will end now.");
 }
 
+// After the level the partner's leaving only refuses the rematch this side offered.
+TEST_F(TwoPlayerGame, APartnerLeavingAfterTheLevelRefusesTheOfferedRematch) {
+    OpenOnline(true);
+    mWorld->mGameState = TGame::kStateLevelOverOpen;
+    mGame->RequestRematch();
+    EXPECT_EQ(mPeer->Commands(), Texts{"@REMATCH_REQUEST"});
+    mPeer->Close();
+    Poll();
+    EXPECT_FALSE(mGame->mRematch);
+    EXPECT_EQ(TopName(), TGame::kGameModalName) << "no dialog, the game stays";
+    EXPECT_EQ(mGame->GetGameData(), mWorld);
+}
+
 // "@IAMREADY" goes out at the first step of stage 1 and then when the ready timer, counted
 // down by each step, is no longer above 0: 64 steps of 16 ms later. The partner's is
 // answered only once this side's connection has begun.
@@ -554,6 +567,34 @@ TEST_F(TwoPlayerGame, TheLagWaitStartsShowsItsTextAndEnds) {
     Frame();
     EXPECT_EQ(State(), TGame::kStateWaitForPeer);
     mPeer->Heartbeat(end - 32);
+    Frame();
+    EXPECT_EQ(State(), TGame::kStateGameOverText);
+}
+
+// An online level that closes waits for the partner before its game-over text.
+TEST_F(TwoPlayerGame, AnOnlineLevelEndsInTheLagWait) {
+    OpenOnline(true);
+    EnterPlay();
+    Frame();
+    TLevelManager* levels = mWorld->mLevelManager;
+    // The schedule has run out.
+    levels->mState.mPartiesCreated = 1;
+    levels->mGroupType = "";
+    for (int i = 0; i < 200 && State() == TGame::kStatePlay; ++i) {
+        mPeer->Heartbeat(Clock());
+        Frame();
+    }
+    ASSERT_EQ(State(), TGame::kStateWaitForPeer);
+    EXPECT_TRUE(mWorld->mState.mLevelEnded);
+    unsigned const end = Clock();
+    Texts const records = mPeer->Heard();
+    ASSERT_FALSE(records.empty());
+    // Stamped inside the step that ended the level, before it advanced the clock.
+    EXPECT_EQ(RecordTime(records.back()), end - 32) << "the wait's heartbeat";
+    mPeer->Heartbeat(end - 64);
+    Frame();
+    EXPECT_EQ(State(), TGame::kStateWaitForPeer);
+    mPeer->Heartbeat(end);
     Frame();
     EXPECT_EQ(State(), TGame::kStateGameOverText);
 }
