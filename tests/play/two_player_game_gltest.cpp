@@ -265,6 +265,17 @@ TEST_F(TwoPlayerGame, RecordsComeOnlyFromThePartnerAndPingsAreAnswered) {
     FromPartner(QzBinaryEncode(record, reply).c_str());
     EXPECT_EQ(mGame->mEventManager.mPingTime, 40u);
     EXPECT_EQ(mPeer->Heard(), Texts{}) << "an answer is not answered";
+
+    // The chat's "/ping" asks for its result to be shown.
+    mGame->TriggerChatPing();
+    Texts const pings = mPeer->Heard();
+    ASSERT_EQ(pings.size(), 1u);
+    ASSERT_TRUE(QzBinaryDecode(pings[0].c_str(), answer, sizeof(answer)));
+    ASSERT_EQ(GetMPMessageType(answer), kMPPing);
+    ParsePing(answer, timer, isAnswer, show);
+    EXPECT_EQ(timer, now);
+    EXPECT_EQ(isAnswer, 0);
+    EXPECT_EQ(show, 1);
 }
 
 // Online the intro's fade leads to the connection, after the script's chat window closes.
