@@ -132,6 +132,33 @@ MakeDialog({
                 DoModal("scripts/pause.lua")
             end,
         }),
+        -- A two-player game's notice while it connects or waits for its partner; the game
+        -- window hides it at its set-up and fills both texts when it shows it.
+        Bitmap({
+            name = "multiplayerinfo",
+            x = 160, y = 140,
+            image = "images/dialog_panel.png",
+            alpha = true,
+            Text({
+                name = "multiplayerinfotext",
+                x = 24, y = 60, w = 432, h = 80,
+                label = "#",
+                font = { kTextFont, 30, kCharcoal },
+                flags = kHAlignCenter + kVAlignCenter,
+            }),
+            Text({
+                name = "multiplayerinfosubtext",
+                x = 24, y = 160, w = 432, h = 80,
+                label = "#",
+                font = { kTextFont, 20, kCharcoal },
+                flags = kHAlignCenter + kVAlignCenter,
+            }),
+        }),
         ScreenFade({ name = "screenfade" }),
     }),
 })
+
+-- The online intro closes the in-game chat before the connection; there is no in-game chat
+-- window yet, so there is nothing to close.
+function CloseIGChatWindow()
+end

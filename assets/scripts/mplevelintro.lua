@@ -33,8 +33,8 @@ MakeDialog({
             CardText("endlessshiftintro", "#", 84, 120, 19, kCharcoal),
             -- The picture is centred 380 pixels below the window's top.
             Doodle({ name = "doodle", x = 0, y = 0, w = 480, h = 460 }),
-            CardText("mpiamwaiting", "mpiamwaiting", 412, 40, 18, kDeepTerracotta),
-            CardText("mpyouarewaiting", "mpyouarewaiting", 412, 40, 18, kDeepTerracotta),
+            CardText("mpiamwaiting", "MPINTRO_IAMWAITING", 412, 40, 18, kDeepTerracotta),
+            CardText("mpyouarewaiting", "MPINTRO_YOUAREWAITING", 412, 40, 18, kDeepTerracotta),
             DialogButton("letsplay", "INTRO_LETSPLAY", 155, 466, { default = true }),
         }),
     }),

@@ -2,6 +2,7 @@
 
 #include "base/debug.h"
 #include "multiplayer/loopback_link.h"
+#include "play/game.h"
 
 char const* const TMultiplayer::kOpponentLeft = "@OPPONENTLEFT";
 
@@ -12,9 +13,7 @@ void THostGameNotifier::OnGameMessage(unsigned char sender, str const& text) {
     if (!multiplayer || !multiplayer->GetGame()) {
         return;
     }
-    // Stand-in until the game window takes its partner's messages: they are dropped here.
-    (void)sender;
-    (void)text;
+    multiplayer->GetGame()->DoGameMessage(text, sender);
 }
 
 void THostGameNotifier::OnPlayerMessage(unsigned char sender, str const& text) {

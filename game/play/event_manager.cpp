@@ -5,12 +5,17 @@
 
 #include "base/debug.h"
 #include "base/str.h"
+#include "multiplayer/chat_window.h"
+#include "multiplayer/mp_game.h"
+#include "multiplayer/mp_records.h"
+#include "multiplayer/multiplayer.h"
 #include "platform/platform.h"
 #include "play/event_logger.h"
 #include "play/game.h"
 #include "play/game_data.h"
 #include "play/state_buffer.h"
 #include "profile/settings.h"
+#include "ui/screen.h"
 #include "ui/window_manager.h"
 
 namespace {
@@ -36,9 +41,17 @@ bool PlaysBefore(TGameEvent const& a, TGameEvent const& b) {
     return a.mEventNum < b.mEventNum;
 }
 
-// Stand-in: the wire records and TMPGame::SendGameMessage come with the multiplayer classes;
-// until then an online game's records go nowhere.
-void SendToPeer(TGameEvent const&) {}
+// Every record leaves through here: encoded as text for the partner's channel.
+void SendRecord(char const* record, int length) {
+    TMultiplayer* multiplayer = TMultiplayer::GetInstance();
+    if (multiplayer && multiplayer->GetMPGame() && length > 0) {
+        multiplayer->GetMPGame()->SendGameMessage(QzBinaryEncode(record, length));
+    }
+}
+
+unsigned PlatformTime() { return TPlatform::GetInstance() ? TPlatform::GetInstance()->Timer() : 0; }
+
+constexpr int kRecordBufferBytes = 256;
 
 constexpr uint32_t kReplayStepMs = 32;
 constexpr float kReplayStep = 0.032f;
@@ -101,12 +114,115 @@ void TEventManager::BroadcastEvent(TGameEvent& event) {
     if (!OnlineGame() || event.mType > TGameEvent::kHeartbeat) {
         return;
     }
+    char record[kRecordBufferBytes];
+    int length = 0;
+    switch (event.mType) {
+    case TGameEvent::kSeatParty:
+        length = CreatePartySeated(record, kRecordBufferBytes, event.mTime, event.mPartyId,
+                                   event.mStationId, event.mSeat);
+        break;
+    case TGameEvent::kBenchParty:
+        length = CreatePartyBenched(record, kRecordBufferBytes, event.mTime, event.mPartyId);
+        break;
+    case TGameEvent::kPickupParty:
+        length = CreatePartyPickup(record, kRecordBufferBytes, event.mTime, event.mPartyId);
+        break;
+    case TGameEvent::kReleaseParty:
+        length = CreatePartyRelease(record, kRecordBufferBytes, event.mTime, event.mPartyId);
+        break;
+    case TGameEvent::kStationClick:
+        length = CreateStationClick(record, kRecordBufferBytes, event.mTime, event.mStationId,
+                                    event.mDetail);
+        break;
+    default:
+        length = CreateHeartbeat(record, kRecordBufferBytes, event.mTime);
+        break;
+    }
     mLastSendTime = GameClock();
-    SendToPeer(event);
+    SendRecord(record, length);
 }
 
-// Stand-in: the ping record and its channel come with the multiplayer classes.
-void TEventManager::SendPing(bool) {}
+void TEventManager::SendPing(bool showResult) {
+    if (!OnlineGame()) {
+        return;
+    }
+    char record[kRecordBufferBytes];
+    SendRecord(record, CreatePing(record, kRecordBufferBytes, PlatformTime(), 0,
+                                  showResult ? 1 : 0));
+}
+
+void TEventManager::HandleBroadcastMessage(str message, TGameData* world) {
+    if (!world || world->mGameState == TGame::kStateLevelOverOpen) {
+        return;
+    }
+    // A short record reads 0xFF past its end; the check refuses it.
+    char record[kRecordBufferBytes];
+    std::fill(record, record + kRecordBufferBytes, static_cast<char>(0xFF));
+    if (!QzBinaryDecode(message, record, kRecordBufferBytes)) {
+        WriteDbg("A partner's record too long for its buffer was dropped");
+        return;
+    }
+    if (!CheckMPRecord(message, record, GameClock())) {
+        return;
+    }
+    TGameEvent event;
+    event.mStationId = 0;
+    event.mPartyId = 0;
+    event.mDetail = 0;
+    event.mSeat = 0;
+    switch (GetMPMessageType(record)) {
+    case kMPStationClick:
+        event.mType = TGameEvent::kStationClick;
+        ParseStationClick(record, event.mTime, event.mStationId, event.mDetail);
+        break;
+    case kMPPartySeated:
+        event.mType = TGameEvent::kSeatParty;
+        ParsePartySeated(record, event.mTime, event.mPartyId, event.mStationId, event.mSeat);
+        break;
+    case kMPPartyPickup:
+        event.mType = TGameEvent::kPickupParty;
+        ParsePartyPickup(record, event.mTime, event.mPartyId);
+        break;
+    case kMPPartyRelease:
+        event.mType = TGameEvent::kReleaseParty;
+        ParsePartyRelease(record, event.mTime, event.mPartyId);
+        break;
+    case kMPPartyBenched:
+        event.mType = TGameEvent::kBenchParty;
+        ParsePartyBenched(record, event.mTime, event.mPartyId);
+        break;
+    case kMPHeartbeat: {
+        unsigned time = 0;
+        ParseHeartbeat(record, time);
+        HandleRemoteHeartbeat(time, world);
+        return;
+    }
+    case kMPPing: {
+        unsigned timer = 0;
+        unsigned char answer = 0, show = 0;
+        ParsePing(record, timer, answer, show);
+        if (answer) {
+            mPingTime = PlatformTime() - timer;
+            if (show == 1) {
+                TWindowManager* manager = TWindowManager::GetInstance();
+                TWindow* root = manager ? manager->GetScreen() : nullptr;
+                if (TChatWindow* chat = root ? TWindow::GetCast<TChatWindow>(
+                                                   root->GetChildWindow("mpchatwindow", -1))
+                                             : nullptr) {
+                    chat->DoOutput(str::getFormatted("(ping result = %u ms)", mPingTime));
+                }
+            }
+        } else {
+            char reply[kRecordBufferBytes];
+            SendRecord(reply, CreatePing(reply, kRecordBufferBytes, timer, 1, show));
+        }
+        return;
+    }
+    default:
+        return;
+    }
+    HandleRemoteEvent(event, world);
+}
 
 void TEventManager::RequestRelease(uint32_t time) {
     // Only the largest time counts: a click travels kReleaseLag ahead, so a later pick-up may

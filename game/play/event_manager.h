@@ -13,6 +13,7 @@
 #include <list>
 #include <vector>
 
+#include "base/str.h"
 #include "play/game_event.h"
 
 class TGame;
@@ -34,7 +35,12 @@ public:
     void PlayCurrentEvents(TGameData* world);
     // Sends the event to the other player in an online game; nothing on one machine.
     void BroadcastEvent(TGameEvent& event);
+    // A ping record of this machine's timer; its answer sets mPingTime and, with showResult,
+    // writes the round trip into the chat window.
     void SendPing(bool showResult);
+    // A text of the other player: a record is decoded, checked and handled; a ping answered.
+    // Nothing once the level is over.
+    void HandleBroadcastMessage(str message, TGameData* world);
     // What a decoded record of the other player does. An action (types 0 to 4, its fields
     // from the record) is queued for the world's other player; one stamped before the game
     // clock asks for a rollback to its time. Both kinds move the time up to which old

@@ -8,6 +8,8 @@
 #include "levels/level_manager.h"
 #include "levels/restaurant_info.h"
 #include "levels/restaurant_settings.h"
+#include "multiplayer/mp_game.h"
+#include "multiplayer/multiplayer.h"
 #include "lua/script.h"
 #include "platform/platform.h"
 #include "play/event_logger.h"
@@ -74,6 +76,16 @@ TGame::TGame()
       mPauseListener(nullptr),
       mStepRemainder(0),
       mConnectStage(0),
+      mPeerReady(false),
+      mReadyTimer(0),
+      mSeedReceived(false),
+      mSeed(0),
+      mPingCounter(0),
+      mPingIndex(0),
+      mPingSendTime(0),
+      mRoundTrips{},
+      mPingFlags{},
+      mLagWaitStart(0),
       mDebugText(nullptr),
       mStatusText(nullptr),
       mAutopilot(false),
@@ -142,8 +154,9 @@ TGame::TGame()
     mStatusText = TTextGraphic::Create("", kStatusTextWidth, kStatusTextHeight,
                                        kStatusTextFlags, kTextFont, kStatusTextSize,
                                        TColor(1, 0, 0, 1));
-    // No game is online yet, so there is no local player id of a connection to log under.
-    TEventLogger::Create(0);
+    TMultiplayer* multiplayer = TMultiplayer::GetInstance();
+    TEventLogger::Create(multiplayer ? multiplayer->GetMPGame()->GetLocalPlayerId()
+                                     : TMPGame::kNoPlayer);
 }
 
 TGame::~TGame() {
@@ -152,6 +165,13 @@ TGame::~TGame() {
     TTextGraphic::Destroy(mStatusText);
     mStatusText = nullptr;
     TEventLogger::Free();
+    if (TMultiplayer* multiplayer = TMultiplayer::GetInstance()) {
+        if (gSettings && gSettings->MultiPlayerGame(false)) {
+            multiplayer->CloseGame();
+        } else if (multiplayer->GetGame() == this) {
+            multiplayer->SetGame(nullptr);
+        }
+    }
 
     delete mGameData;
     mGameData = nullptr;
@@ -289,10 +309,26 @@ void TGame::StateStart(float) {
 }
 
 // Outside online games play runs once a frame with the frame's time; online games advance in
-// whole 32-ms steps, which come with two-player games.
+// whole 32-ms steps, the rest of a frame waiting for the next one, so that both machines play
+// the same steps.
 void TGame::StatePlay(float dt) {
     mEventManager.UpdatePendingActions(this, mGameData);
-    UpdatePlay(dt, mFrameMs);
+    if (!gSettings || !gSettings->MultiPlayerGame(false)) {
+        UpdatePlay(dt, mFrameMs);
+        return;
+    }
+    if (LaggingPeer()) {
+        StartWaitForLag();
+        return;
+    }
+    mStepRemainder += mFrameMs;
+    while (mStepRemainder >= kOnlineStepMs) {
+        UpdatePlay(float(kOnlineStepMs) / 1000.0f, kOnlineStepMs);
+        mStepRemainder -= kOnlineStepMs;
+        if (!mGameData || mGameData->mGameState != kStatePlay) {
+            break;
+        }
+    }
 }
 
 void TGame::StateCareerChoicesOpen(float) { SetGameState(kStateIntroDue); }
@@ -305,7 +341,10 @@ void TGame::StateIntroOpen(float) {
     SetGameState(kStateIntroOut);
 }
 
-void TGame::StateWaitForPeer(float dt) { UpdateWaitForLag(dt); }
+void TGame::StateWaitForPeer(float dt) {
+    mEventManager.UpdatePendingActions(this, mGameData);
+    UpdateWaitForLag(dt);
+}
 
 bool TGame::OnMessage(TMessage* message) {
     if (!message || message->mType != kQuitGameMessage) {
@@ -391,15 +430,6 @@ bool TGame::TableUpgradeAvailable() {
     return mGameData && mGameData->mLevelManager &&
            mGameData->mLevelManager->TableUpgradeAvailable();
 }
-
-// No game is online yet: the two-player texts are empty and the rematch calls do nothing.
-str TGame::GetMPDoneText() { return str(""); }
-str TGame::GetMPScoreText() { return str(""); }
-void TGame::AcceptRematch(bool) {}
-void TGame::RequestRematch() {}
-void TGame::CancelRematch() {}
-void TGame::UpdateConnectMultiplayer(float) {}
-void TGame::UpdateWaitForLag(float) {}
 
 bool TPauseListener::OnMessage(TMessage* message) {
     if (!message || message->mType != kDeactivatedMessage || !mGame) {

@@ -67,6 +67,8 @@ public:
     };
 
     static unsigned const kFrameStepMs = 16;
+    // Online play advances in steps of this many milliseconds.
+    static unsigned const kOnlineStepMs = 32;
     // Posted by the quit path of the screen scripts: the game was left before its end.
     static int const kQuitGameMessage = 1001;
     // End kinds of the end-of-game metric.
@@ -197,14 +199,32 @@ public:
     bool UseStars();
     void SetupStars(bool reset);
 
-    // Two players (no game is online yet: these do nothing or give empty texts).
-    str GetMPDoneText();
-    str GetMPScoreText();
-    void AcceptRematch(bool accept);
+    // Two players: the commands between the two game windows, the connection before play
+    // (state 13), the wait for a partner who fell behind (state 14), the rematch and the
+    // texts of the two-player screens.
+    void SendGameMessage(str message);
+    void DoGameMessage(str message, int sender);
+    // Whether the message begins with the command.
+    static bool CmdTest(str message, str command);
+    void StartMultiplayerConnect();
+    void UpdateConnectMultiplayer(float dt);
+    void LeaveMultiplayerConnect();
+    void StartWaitForLag();
+    void UpdateWaitForLag(float dt);
+    void LeaveWaitForLag();
+    // The partner's last reported time lies so far behind the clock that play must wait.
+    bool LaggingPeer();
     void RequestRematch();
     void CancelRematch();
-    void UpdateConnectMultiplayer(float dt);
-    void UpdateWaitForLag(float dt);
+    void AcceptRematch(bool accept);
+    void DoRematch();
+    void TriggerChatPing();
+    str GetMPDoneText();
+    str GetMPScoreText();
+    // A partner's text as a debug line may quote it: at most kQuotedTextBytes, control bytes
+    // and backslashes as \xNN.
+    static str QuotedPeerText(str text);
+    static constexpr unsigned kQuotedTextBytes = 200;
     // The end of a running online game whose partner is gone ("gamewillexit", every window
     // closed); with the metric when the partner left, without it when a rollback failed.
     void EndGameAsPartnerLeft(bool recordMetric);
@@ -259,6 +279,16 @@ public:
     TReservation mReservation;
     uint32_t mStepRemainder;
     int mConnectStage;
+    bool mPeerReady;
+    float mReadyTimer;
+    bool mSeedReceived;
+    int32_t mSeed;
+    int mPingCounter;
+    int mPingIndex;
+    uint32_t mPingSendTime;
+    uint32_t mRoundTrips[5];
+    bool mPingFlags[5];
+    uint32_t mLagWaitStart;
     TTextGraphic* mDebugText;   // owned
     TTextGraphic* mStatusText;  // owned
     bool mAutopilot;
@@ -284,6 +314,9 @@ private:
     void StateIntroDue(float dt);
     void StateIntroOpen(float dt);
     void StateWaitForPeer(float dt);
+    // Runs a text that opens a dialog in the screen script's waiting coroutine (a dialog waits
+    // for its button); without one, fallback runs instead (null: nothing).
+    void RunDialogText(char const* text, void (*fallback)());
 
     // The play step's parts.
     void UpdateArrivals(float dt);

@@ -6,6 +6,8 @@
 // join the frame there once they exist.
 #include "play/game.h"
 
+#include <vector>
+
 #include "files/string_table.h"
 #include "graphics/draw_spec.h"
 #include "graphics/renderer.h"
@@ -39,6 +41,8 @@ int const kBenchFlag = 8;
 
 // The status texts' box, and their blink: one whole second on, one off.
 TRect const kStatusRect(675, 525, 875, 575);
+// The developer ping text of an online game.
+TRect const kPingRect(490, 520, 790, 600);
 unsigned const kStatusBlinkMs = 1000;
 
 // Banner blinks and when their slides start, in seconds.
@@ -134,10 +138,22 @@ void TGame::Draw() {
     }
     objects.clear();
 
-    // The local player's checkmarks; the pending clicks of an online game come with it.
+    // The local player's checkmarks; online, also those of her clicks still travelling.
     if (world->mLocalPlayer >= 0 && world->mLocalPlayer < TGameData::kNumPlayers) {
         if (TYoz* own = world->mYoz[world->mLocalPlayer]) {
-            own->DrawDestinations(&world->mStations, nullptr);
+            if (gSettings && gSettings->MultiPlayerGame(false)) {
+                std::vector<int> ids;
+                mEventManager.GetPendingStationIDs(ids, world->mLocalPlayer);
+                TStationList pending;
+                for (int id : ids) {
+                    if (IStation* station = world->FindStation(static_cast<uint16_t>(id))) {
+                        pending.push_back(station);
+                    }
+                }
+                own->DrawDestinations(&world->mStations, &pending);
+            } else {
+                own->DrawDestinations(&world->mStations, nullptr);
+            }
         }
     }
     // The interaction effects go here.
@@ -232,8 +248,15 @@ void TGame::DrawUI() {
             DrawStretched(mFlashlightFill.get(), rect, alpha);
         }
     }
-    // The ping text of an online game goes here. A level read from its localised twin says
-    // so in place of the autopilot; the two blink a second on, a second off.
+    if (TSettings::CheatsEnabled() && gSettings && gSettings->MultiPlayerGame(false) &&
+        mDebugText) {
+        mDebugText->SetText(str::getFormatted(
+            "Ping: %04d<br>Game Time Difference: %04d", int(mEventManager.mPingTime),
+            int(gSettings->mGameClock.GetTime() - mEventManager.mLastRemoteTime)));
+        mDebugText->Draw(kPingRect, 1.0f, 0, 1.0f, boost::shared_ptr<TTexture>());
+    }
+    // A level read from its localised twin says so in place of the autopilot; the two blink
+    // a second on, a second off.
     bool const even = (PlatformTimer() / kStatusBlinkMs) % 2 == 0;
     if (world->mLevelManager && world->mLevelManager->IsLocalLevel()) {
         if (even && mStatusText) {
@@ -332,15 +355,6 @@ void TGame::SetUINames(bool clear) {
     } else {
         hud->SetNames(other, own);
     }
-}
-
-str TGame::GetUserName(bool opponent) {
-    if (!opponent) {
-        return gSettings ? gSettings->GetCurrentUserName() : str("");
-    }
-    // The opponent on one machine is player 1's computer player.
-    TAutoPilot* pilot = mGameData ? mGameData->mAutoPilot[1] : nullptr;
-    return pilot ? pilot->mName : str("");
 }
 
 str TGame::GetUserNamePlayerNumber(int player) {

@@ -77,8 +77,16 @@ bool TutorialActive(TGameData* world) { return world && world->mTutorial.IsActiv
 void TGame::CreateGameData() {
     delete mGameData;
     mGameData = nullptr;
-    // No game is online yet: this machine plays player 0, the other player is 1.
-    mGameData = new TGameData(&mGlobalConfig, 0, 1, false);
+    bool const online = gSettings && gSettings->MultiPlayerGame(false);
+    int local = 0;
+    if (online) {
+        // The hosting side plays player 0, the joining side player 1.
+        if (TMultiplayer* multiplayer = TMultiplayer::GetInstance()) {
+            multiplayer->SetGame(this);
+            local = multiplayer->GetHostingGame() ? 0 : 1;
+        }
+    }
+    mGameData = new TGameData(&mGlobalConfig, local, 1 - local, online);
 }
 
 void TGame::SetupLevel() {
@@ -192,7 +200,16 @@ void TGame::UpdateLevelIntroOut(float dt) {
         SetFade(kHalfDim - t);
         return;
     }
-    // An online game connects first; no game is online yet.
+    if (gSettings && gSettings->MultiPlayerGame(false)) {
+        // No in-game chat window exists yet; the script's function does nothing.
+        if (TWindowManager* manager = TWindowManager::GetInstance()) {
+            if (manager->GetScript()) {
+                manager->GetScript()->DoLuaString("CloseIGChatWindow();", -1, 0);
+            }
+        }
+        SetGameState(kStateConnect);
+        return;
+    }
     StartGamePlay();
 }
 
@@ -357,29 +374,6 @@ void TGame::EndOfRestaurant() {
     if (manager && manager->GetScript()) {
         manager->GetScript()->DoLuaString(text, -1, 0);
     }
-}
-
-void TGame::EndGameAsPartnerLeft(bool recordMetric) {
-    if (recordMetric) {
-        RecordEndOfGameMetric(kEndPartnerLeft);
-    }
-    TWindowManager* manager = TWindowManager::GetInstance();
-    TWindowScript* script = manager ? manager->GetScript() : nullptr;
-    if (!script) {
-        return;
-    }
-    // The dialog waits for its button, which only the screen script's coroutine can do: the
-    // text goes to it. Run from here it would wait for ever.
-    lua_State* L = script->GetState();
-    if (luaL_loadstring(L, "DisplayDialog{'scripts/ok.lua', body ='gamewillexit',title = ''};"
-                           "CloseAllWindows();") != 0) {
-        lua_pop(L, 1);
-    } else if (script->InjectFunction()) {
-        return;
-    }
-    WriteDbg("The game ends: no screen script is waiting, so the windows close without the "
-             "\"gamewillexit\" dialog");
-    UIUtilities::CloseAllWindows();
 }
 
 void TGame::UpdateFadeIn(float dt) {

@@ -463,8 +463,12 @@ void TGame::StarRule() {
     world->mState.mStars = std::max(0, world->mState.mStars - 1);
     if (world->mState.mStars < 1) {
         world->mState.mLevelEnded = true;
-        // Online games wait for the peer instead; they come with two-player games.
-        EnterGameOverText();
+        if (gSettings->MultiPlayerGame(false)) {
+            // Both sides end at the same game time: the partner plays up to here first.
+            StartWaitForLag();
+        } else {
+            EnterGameOverText();
+        }
     }
 }
 
@@ -577,8 +581,9 @@ void TGame::AdvanceGameState(float dt) {
             return;
         }
         st.mLevelEnded = true;
-        if (gSettings->MultiPlayerGame(true)) {
-            // Online games wait for the peer first; they come with two-player games.
+        if (gSettings->MultiPlayerGame(false)) {
+            StartWaitForLag();
+        } else if (gSettings->MultiPlayerGame(true)) {
             EnterGameOver();
         } else {
             EnterLevelOver();

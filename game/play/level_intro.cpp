@@ -10,6 +10,7 @@
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "multiplayer/chat_window.h"
+#include "multiplayer/multiplayer.h"
 #include "people/customer_animations.h"
 #include "platform/platform.h"
 #include "play/window_slide.h"
@@ -40,6 +41,8 @@ TText* TextChild(TWindow* card, char const* name) {
 }
 
 }  // namespace
+
+char const* const TLevelIntro::kLetsPlayCommand = "@LEVELINTRODONE";
 
 TWindow* TLevelIntroDynamicCreate() { return new TLevelIntro(); }
 
@@ -103,11 +106,43 @@ bool TLevelIntro::OnMessage(TMessage* message) {
     if (mClosing || message->mType != TMessage::kButtonPress || message->mName != "letsplay") {
         return false;
     }
-    // The online exchange of the two players' presses comes with the network game; here the
-    // card closes at once.
-    CloseWindow();
+    if (gSettings && gSettings->MultiPlayerGame(false)) {
+        // Online the card closes once both players pressed their buttons.
+        mLocalDone = true;
+        if (mPeerDone) {
+            SendLetsPlay();
+            CloseWindow();
+        } else {
+            StartWindowAnimation(int(kRepeatMs), true, true, false);
+            UIUtilities::EnableWindow("mpiamwaiting", true);
+        }
+    } else {
+        CloseWindow();
+    }
     UIUtilities::EnableWindow("letsplay", false);
     return true;
+}
+
+bool TLevelIntro::OnTaskAnimate() {
+    SendLetsPlay();
+    return true;
+}
+
+void TLevelIntro::ReceivedLetsPlay() {
+    mPeerDone = true;
+    if (mLocalDone) {
+        SendLetsPlay();
+        CloseWindow();
+    } else {
+        UIUtilities::EnableWindow("mpyouarewaiting", true);
+    }
+}
+
+void TLevelIntro::SendLetsPlay() {
+    TMultiplayer* multiplayer = TMultiplayer::GetInstance();
+    if (multiplayer && multiplayer->GetMPGame()) {
+        multiplayer->GetMPGame()->SendGameMessage(kLetsPlayCommand);
+    }
 }
 
 void TLevelIntro::CloseWindow() {

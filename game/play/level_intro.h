@@ -27,17 +27,26 @@ public:
     bool IsKindOf(int id) override { return id == ClassId() || TWindow::IsKindOf(id); }
     void Draw() override {}
     bool OnMessage(TMessage* message) override;
-    bool OnTaskAnimate() override { return true; }
+    // While the local player waits online: the command again, once a second.
+    bool OnTaskAnimate() override;
     using TWindow::Init;
 
     // mode: 0 career, 1 endless (the profile's game modes).
     void SetupText(int mode, bool tutorial, str introText, int localPlayer, int tableType);
     void SetDoodle(str name);
     void CloseWindow();
+    // The partner pressed its "letsplay".
+    void ReceivedLetsPlay();
+    // How often a waiting card repeats its command.
+    static unsigned const kRepeatMs = 1000;
+    static char const* const kLetsPlayCommand;  // "@LEVELINTRODONE"
 
     bool mClosing;
     bool mPeerDone;
     bool mLocalDone;
+
+private:
+    void SendLetsPlay();
 };
 
 TWindow* TLevelIntroDoodleDynamicCreate();

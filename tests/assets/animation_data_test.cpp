@@ -245,12 +245,19 @@ std::vector<std::string> const kGameKeys = {
     "flirtbonus", "warmthbonus", "colorchain", "currencyval", "genericwin", "genericlose", "minute",
     "minutes", "second", "seconds", "endless_levelover", "endlessshifttutorial", "locallevel",
     "autopilot",
+    // The two-player intro, connection, lag wait, rematch and result texts, and the dialogs.
+    "mpintro_player1_color", "mpintro_player2_color", "mptutorial_intro", "mpintro_team_open",
+    "mpintro_showdown_open", "mpintro_team_assigned", "mpintro_showdown_assigned",
+    "connectingtoopponent", "mpconnect1", "mpconnect2", "mpconnect3", "waitingforlag",
+    "mp_playerleft", "mpfinalscoreregular", "mpfinalscoreendless", "mptutorial_12", "mpteamwork",
+    "mptie", "mpwinner", "mprematchdeclined", "gamewillexit", "differentversion",
     // The title screen's and its dialogs'.
     "GAME_TITLE", "MENU_TAGLINE", "MENU_NAME", "MENU_PLAY", "MENU_QUIT", "DIALOG_OK", "CLOSE_TITLE",
     "CLOSE_TEXT", "CLOSE_YES", "CLOSE_NO",
     // The two-player screens' and the demo's two-player level's title, under the name the
     // statistics make from its file too.
-    "MPINTRO_TITLE", "MPLEVELOVER_TITLE", "MPLEVELOVER_REMATCH", "MPLEVELOVER_CANCEL",
+    "MPINTRO_TITLE", "MPINTRO_IAMWAITING", "MPINTRO_YOUAREWAITING", "MPLEVELOVER_TITLE",
+    "MPLEVELOVER_REMATCH", "MPLEVELOVER_CANCEL",
     "MPLEVELOVER_ACCEPT", "MPLEVELOVER_DECLINE", "MPLEVELOVER_ASKED", "mplevel_quickshift",
     "mplevel__default/mplevels/_default/quickshift"};
 
