@@ -18,7 +18,9 @@
 #include "play/event_manager.h"
 #include "play/game_event.h"
 #include "play/score_manager.h"
+#include "people/party.h"
 #include "stations/food_station.h"
+#include "stations/table.h"
 #include "stations/station.h"
 
 namespace {
@@ -240,6 +242,55 @@ TEST_F(TwoPlayerLocal, TheRematchNumbersStationsFromZeroAndOffersTheRivalsAgain)
         << "the new world numbers its stations from 0 again";
     PickRival(0);
     EXPECT_EQ(S(World()->mAutoPilot[1]->mName), "Ula");
+}
+
+// The other waitress's seat events (here the computer's, online the partner's) go through the
+// same rules as the player's: a party too big for the table or a table of the other zone
+// sends the party back to the line; a shared table or one of her own zone seats it.
+TEST_F(TwoPlayerLocal, TheOtherPlayersSeatsAreRefusedOrTakenByTheSeatingRules) {
+    StartShift(0);
+    TGameData* world = World();
+    for (int i = 0; i < 2000 && world->mLine.size() < 2; ++i) {
+        Step();
+    }
+    ASSERT_GE(world->mLine.size(), 2u) << "two parties did not come";
+    world->mLevelManager->SetTableType(1);
+    // The shift's tables seat 4, 2, 4, 2 and 4: any party fits at a four-seat one.
+    std::vector<TTable*> fours, twos;
+    for (TTable* table : world->mTables) {
+        (table->GetSeatCount() == 4 ? fours : twos).push_back(table);
+    }
+    ASSERT_EQ(fours.size(), 3u);
+    ASSERT_FALSE(twos.empty());
+    TTable* small = twos[0];
+    TTable* theirs = fours[0];
+    TTable* shared = fours[1];
+    TTable* hers = fours[2];
+    for (TTable* table : world->mTables) {
+        table->mState.mZoned = 1;
+        table->mState.mZone = -1;
+    }
+    small->SetSeatRange(0, 0);
+    theirs->mState.mZone = 0;
+    hers->mState.mZone = 1;
+    struct {
+        TTable* table;
+        bool seated;
+    } const cases[] = {{small, false}, {theirs, false}, {shared, true}, {hers, true}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.table == small ? "too few seats" : c.table == theirs ? "the other zone"
+                     : c.table == shared                                   ? "a shared table"
+                                                                           : "her own zone");
+        TParty* party = world->mLine.front();
+        size_t const waiting = world->mLine.size();
+        world->HandleSeatParty(1, party->mState.mId, c.table->GetStationId(), 0);
+        EXPECT_EQ(c.table->mParty == party, c.seated);
+        EXPECT_EQ(world->mLine.size(), c.seated ? waiting - 1 : waiting);
+        if (!c.seated) {
+            EXPECT_EQ(world->mLine.front(), party) << "the refused party is back in its place";
+        }
+    }
+    world->mLevelManager->SetTableType(0);
 }
 
 }  // namespace
