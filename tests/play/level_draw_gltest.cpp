@@ -499,8 +499,9 @@ TEST_F(LevelDraw, TheDuelPanelTurnsTheNeedleAndSwapsSidesForPlayerOne) {
     EXPECT_EQ(HudText("playername2"), "");
     Picture("level_duel.png");
 
-    // A two-player game where this machine plays player 1.
-    gSettings->SetMultiplayer("multi");
+    // A two-player game where this machine plays player 1 (on one machine: online the names
+    // come from the link).
+    gSettings->SetMultiplayerLevelTestMode(true);
     world->mLocalPlayer = 1;
     mHud->SetupForLevel(true, false, true, world);
     EXPECT_FALSE(Shown("level"));
@@ -520,7 +521,7 @@ TEST_F(LevelDraw, TheDuelPanelTurnsTheNeedleAndSwapsSidesForPlayerOne) {
     EXPECT_EQ(avatar1->GetTexture(), TTexture::Get("ui/hud/avatar-base_turqoise", 0));
     EXPECT_EQ(avatar1->GetDrawFlags(), 0u);
     Picture("level_duel_player1.png");
-    gSettings->SetMultiplayer("single");
+    gSettings->SetMultiplayerLevelTestMode(false);
 }
 
 // The endless panels: one player's with its own picture, and the shared score of two.

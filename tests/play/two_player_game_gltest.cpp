@@ -23,6 +23,7 @@
 #include "play/game_event.h"
 #include "play/level_intro.h"
 #include "play/score_manager.h"
+#include "platform/platform.h"
 #include "stations/station.h"
 #include "ui/text.h"
 #include "game_window_fixture.h"
@@ -212,6 +213,99 @@ TEST_F(TwoPlayerGame, TheSeedIsTakenFromAnyoneInStagesOneAndTwoAndKeptByAWaiting
     }
 }
 
+// Records are taken only from the partner and only at their type's length; a partner's ping
+// is answered at once and the answer to this side's ping gives the round trip.
+TEST_F(TwoPlayerGame, RecordsComeOnlyFromThePartnerAndPingsAreAnswered) {
+    OpenOnline(true);
+    EnterPlay();
+    Frame();
+    Frame();
+    mPeer->Heard();
+    char record[256];
+    int const length = CreateStationClick(record, sizeof(record), Clock() + 1024, 3, 1);
+    std::string const click = QzBinaryEncode(record, length).c_str();
+    auto clicks = [&] {
+        int count = 0;
+        for (TGameEvent const& event : mGame->mEventManager.Pending()) {
+            if (event.mType == TGameEvent::kStationClick) {
+                EXPECT_EQ(event.mPlayer, 1) << "the host's partner is player 1";
+                EXPECT_FALSE(event.mIsLocal);
+                EXPECT_EQ(event.mStationId, 3);
+                EXPECT_EQ(event.mDetail, 1);
+                ++count;
+            }
+        }
+        return count;
+    };
+    for (int sender : {-1, int(mPeer->GameId()), 9}) {
+        EXPECT_EQ(DebugLines([&] { mGame->DoGameMessage(click.c_str(), sender); }), 1) << sender;
+    }
+    EXPECT_EQ(clicks(), 0);
+    std::string const cut = QzBinaryEncode(record, length - 1).c_str();
+    EXPECT_EQ(DebugLines([&] { FromPartner(cut); }), 1) << "one byte short";
+    EXPECT_EQ(clicks(), 0);
+    EXPECT_EQ(DebugLines([&] { FromPartner(click); }), 0);
+    EXPECT_EQ(clicks(), 1);
+
+    int const ping = CreatePing(record, sizeof(record), 1234, 0, 0);
+    FromPartner(QzBinaryEncode(record, ping).c_str());
+    Texts const answers = mPeer->Heard();
+    ASSERT_EQ(answers.size(), 1u);
+    char answer[256];
+    ASSERT_TRUE(QzBinaryDecode(answers[0].c_str(), answer, sizeof(answer)));
+    unsigned timer = 0;
+    unsigned char isAnswer = 0, show = 0;
+    ASSERT_EQ(GetMPMessageType(answer), kMPPing);
+    ParsePing(answer, timer, isAnswer, show);
+    EXPECT_EQ(timer, 1234u);
+    EXPECT_EQ(isAnswer, 1);
+
+    unsigned const now = TPlatform::GetInstance()->Timer();
+    int const reply = CreatePing(record, sizeof(record), now - 40, 1, 0);
+    FromPartner(QzBinaryEncode(record, reply).c_str());
+    EXPECT_EQ(mGame->mEventManager.mPingTime, 40u);
+    EXPECT_EQ(mPeer->Heard(), Texts{}) << "an answer is not answered";
+
+    // The chat's "/ping" asks for its result to be shown.
+    mGame->TriggerChatPing();
+    Texts const pings = mPeer->Heard();
+    ASSERT_EQ(pings.size(), 1u);
+    ASSERT_TRUE(QzBinaryDecode(pings[0].c_str(), answer, sizeof(answer)));
+    ASSERT_EQ(GetMPMessageType(answer), kMPPing);
+    ParsePing(answer, timer, isAnswer, show);
+    EXPECT_EQ(timer, now);
+    EXPECT_EQ(isAnswer, 0);
+    EXPECT_EQ(show, 1);
+}
+
+// Online the intro's fade leads to the connection, after the script's chat window closes.
+TEST_F(TwoPlayerGame, TheIntroFadeLeadsOnlineToTheConnection) {
+    OpenOnline(true);
+    mWorld->mGameState = TGame::kStateIntroOut;
+    mWorld->mState.mStateTime = 0;
+    std::string out;
+    DebugLines(
+        [&] {
+            for (int i = 0; i < 40 && State() == TGame::kStateIntroOut; ++i) {
+                Frame();
+            }
+        },
+        &out);
+    EXPECT_EQ(State(), TGame::kStateConnect);
+    EXPECT_EQ(mGame->mConnectStage, 0);
+    EXPECT_EQ(out.find("CloseIGChatWindow"), std::string::npos) << out;
+
+    Lua("function CloseIGChatWindow() table.insert(gCalls, 'close chat') end");
+    mWorld->mGameState = TGame::kStateIntroOut;
+    mWorld->mState.mStateTime = 0;
+    for (int i = 0; i < 40 && State() == TGame::kStateIntroOut; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(Calls(), "close chat");
+    Frame();
+    EXPECT_EQ(mGame->mConnectStage, 1);
+}
+
 // Off line every command comes straight back from nobody: those that ask for the partner do
 // nothing, and nothing travels.
 TEST_F(TwoPlayerGame, OffLineCommandsComeBackFromNobody) {
@@ -319,6 +413,19 @@ TEST_F(TwoPlayerGame, APartnerLeavingDuringPlayEndsTheGame) {
     ASSERT_EQ(TopName(), "scripts/ok.lua");
     EXPECT_EQ(std::string(UIUtilities::GetWindowText("body").c_str()),
               "The other player has left. The game will end now.");
+}
+
+// After the level the partner's leaving only refuses the rematch this side offered.
+TEST_F(TwoPlayerGame, APartnerLeavingAfterTheLevelRefusesTheOfferedRematch) {
+    OpenOnline(true);
+    mWorld->mGameState = TGame::kStateLevelOverOpen;
+    mGame->RequestRematch();
+    EXPECT_EQ(mPeer->Commands(), Texts{"@REMATCH_REQUEST"});
+    mPeer->Close();
+    Poll();
+    EXPECT_FALSE(mGame->mRematch);
+    EXPECT_EQ(TopName(), TGame::kGameModalName) << "no dialog, the game stays";
+    EXPECT_EQ(mGame->GetGameData(), mWorld);
 }
 
 // "@IAMREADY" goes out at the first step of stage 1 and then when the ready timer, counted
@@ -471,6 +578,34 @@ TEST_F(TwoPlayerGame, TheLagWaitStartsShowsItsTextAndEnds) {
     Frame();
     EXPECT_EQ(State(), TGame::kStateWaitForPeer);
     mPeer->Heartbeat(end - 32);
+    Frame();
+    EXPECT_EQ(State(), TGame::kStateGameOverText);
+}
+
+// An online level that closes waits for the partner before its game-over text.
+TEST_F(TwoPlayerGame, AnOnlineLevelEndsInTheLagWait) {
+    OpenOnline(true);
+    EnterPlay();
+    Frame();
+    TLevelManager* levels = mWorld->mLevelManager;
+    // The schedule has run out.
+    levels->mState.mPartiesCreated = 1;
+    levels->mGroupType = "";
+    for (int i = 0; i < 200 && State() == TGame::kStatePlay; ++i) {
+        mPeer->Heartbeat(Clock());
+        Frame();
+    }
+    ASSERT_EQ(State(), TGame::kStateWaitForPeer);
+    EXPECT_TRUE(mWorld->mState.mLevelEnded);
+    unsigned const end = Clock();
+    Texts const records = mPeer->Heard();
+    ASSERT_FALSE(records.empty());
+    // Stamped inside the step that ended the level, before it advanced the clock.
+    EXPECT_EQ(RecordTime(records.back()), end - 32) << "the wait's heartbeat";
+    mPeer->Heartbeat(end - 64);
+    Frame();
+    EXPECT_EQ(State(), TGame::kStateWaitForPeer);
+    mPeer->Heartbeat(end);
     Frame();
     EXPECT_EQ(State(), TGame::kStateGameOverText);
 }
