@@ -8,6 +8,7 @@
 #include "levels/restaurant.h"
 #include "levels/restaurant_settings.h"
 #include "levels/upgrade_description.h"
+#include "people/autopilot.h"
 #include "people/chef.h"
 #include "people/yoz.h"
 #include "platform/platform.h"
@@ -394,5 +395,78 @@ void TCareerChoices::EnableDecorUpgrades(TRestaurant& scene, bool atSetup) {
     scene.EnableChairUpgrade(chairLevel);
     if (counter.length()) {
         scene.SetCounter(counter);
+    }
+}
+
+void TCareerChoices::SetupAIWaiter(TYoz* waiter, TAutoPilot* pilot) {
+    if (!gSettings) {
+        return;
+    }
+    gSettings->ClearOpponentClothing();
+    TXmlNode* choices = Choices();
+    if (!choices) {
+        return;
+    }
+    // The clothing children in the order they are applied, with their slots.
+    static struct {
+        char const* child;
+        int slot;
+    } const kSlots[] = {{"shoes", 0}, {"bottom", 1}, {"top", 2},      {"apron", 3},
+                        {"accessory", 6}, {"face", 4}, {"hair", 5}};
+    constexpr int kModelSlot = 7;
+    bool const twoPlayer = TwoPlayer();
+    int const L = CurrentLevel();
+    // A two-player game stores its one pick as career choice 0.
+    for (int n = twoPlayer ? 0 : 1; n <= L; ++n) {
+        int p = gSettings->GetCareerChoice(n);
+        TXmlNode* point = ChoicePoint(n + 1);
+        TXmlNode* list = choices->GetChild("waiter");
+        if (!point || Type(point) != str("waiter") || !list || p < 0) {
+            continue;
+        }
+        TXmlNode* entry = nullptr;
+        str name;
+        TXmlNode* child = nullptr;
+        int position = 0;
+        list->ResetChildren();
+        while (list->GetNextChild(&name, &child)) {
+            if (position++ == p) {
+                entry = child;
+                break;
+            }
+        }
+        if (!entry) {
+            continue;
+        }
+        TXmlNode* model = entry->GetChild("model");
+        str modelName = model ? model->GetAttribute("name") : str(TSettings::kDefaultModelName);
+        gSettings->SetOpponentClothing(kModelSlot, modelName, "");
+        str base = "downloads/_default/paperdoll/" + modelName + "_";
+        for (auto const& slot : kSlots) {
+            TXmlNode* piece = entry->GetChild(slot.child);
+            if (!piece) {
+                continue;
+            }
+            str item = piece->GetAttribute("name");
+            gSettings->SetOpponentClothing(slot.slot, base + item + "/" + item + ".anm",
+                                           piece->GetAttribute("color"));
+        }
+        if (TXmlNode* tuning = entry->GetChild("tuning")) {
+            if (waiter) {
+                waiter->mState.mBaseSpeed = FloatAttribute(tuning, "speed");
+            }
+            if (pilot) {
+                pilot->mReactionTime = FloatAttribute(tuning, "reactiontime");
+                pilot->mChaining = FloatAttribute(tuning, "chaining");
+                pilot->mDrinks = FloatAttribute(tuning, "drinks");
+                pilot->mSeating = FloatAttribute(tuning, "seating");
+            }
+        }
+        if (pilot) {
+            pilot->mName = twoPlayer ? Lookup(str::getFormatted("practiceopponent_%c_name",
+                                                                Letter(p)))
+                                     : Lookup(str::getFormatted("career_%s_waiter_%d",
+                                                                RestaurantName().c_str(), p + 1));
+        }
     }
 }

@@ -70,11 +70,9 @@ public:
                                   TOven* oven, TChef* chef, TBench* bench,
                                   TEntertainer* entertainer);
     void EnableDecorUpgrades(TRestaurant& scene, bool atSetup);
-    // Stand-in until the computer opponent exists: sets nothing up.
-    void SetupAIWaiter(TYoz* waiter, TAutoPilot* pilot) {
-        (void)waiter;
-        (void)pilot;
-    }
+    // Dresses, tunes and names the computer rival from the "waiter" choice points picked so
+    // far: the profile's opponent clothing, her walking speed, the pilot's tuning and name.
+    void SetupAIWaiter(TYoz* waiter, TAutoPilot* pilot);
 
     // The chef works at the pace of the oven: its cook time over the base cook time.
     static float ChefSpeed(float foodReadyTime, float baseFoodReadyTime) {

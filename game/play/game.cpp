@@ -57,6 +57,7 @@ char const* const TGame::kIntroScript = "scripts/levelintro.lua";
 char const* const TGame::kMPIntroScript = "scripts/mplevelintro.lua";
 char const* const TGame::kCareerChoicesScript = "scripts/careerchoices.lua";
 char const* const TGame::kLevelOverScript = "scripts/levelover.lua";
+char const* const TGame::kMPLevelOverScript = "scripts/mplevelover.lua";
 
 int TGame::mGameObjectsCreated = 0;
 

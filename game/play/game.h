@@ -75,6 +75,7 @@ public:
     static int const kEndWon = 0;
     static int const kEndLost = 1;
     static int const kEndQuit = 2;
+    static int const kEndDraw = -1;
     static int const kEndPartnerLeft = 3;
     // Online play: a snapshot every period; the developer ping; a heartbeat after this long
     // without a send.
@@ -101,6 +102,7 @@ public:
     static char const* const kMPIntroScript;    // "scripts/mplevelintro.lua"
     static char const* const kCareerChoicesScript;  // "scripts/careerchoices.lua"
     static char const* const kLevelOverScript;      // "scripts/levelover.lua"
+    static char const* const kMPLevelOverScript;    // "scripts/mplevelover.lua"
 
     TGame();
     ~TGame() override;
@@ -130,6 +132,9 @@ public:
     void EnterGameOverText();
     void UpdateGameOverText(float dt);
     void EnterGameOver();
+    // The two-player result from the level's gains: the multiplayer object is told the
+    // winner's id (0 for a draw); answers the metric's end kind (won, lost or draw).
+    int DecideTwoPlayerResult();
     void RestartLevel();
     void GoToNextLevel();
     void DoSkipTutorial();

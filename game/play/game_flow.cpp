@@ -411,9 +411,13 @@ void TGame::UpdateGameOverText(float dt) {
     }
 }
 
-// The two-player result comes with the two-player game.
 void TGame::EnterGameOver() {
-    if (gSettings && !gSettings->MultiPlayerGame(true)) {
+    if (gSettings && gSettings->MultiPlayerGame(true)) {
+        // Opened here rather than through a script's DoModal, which takes effect only after
+        // the slide below already needs the screen on top.
+        OpenModalScript(kMPLevelOverScript);
+        RecordEndOfGameMetric(DecideTwoPlayerResult());
+    } else if (gSettings) {
         TModalWindow* modal = OpenModalScript(kLevelOverScript);
         bool logged = false;
         if (gSettings->GetCurrentGameModeInt() == TSettings::kEndlessMode) {
@@ -431,6 +435,36 @@ void TGame::EnterGameOver() {
     if (mGameData) {
         mGameData->mState.mGameOverStamp = PlatformTime();
     }
+}
+
+int TGame::DecideTwoPlayerResult() {
+    TScoreManager* scores = mGameData ? mGameData->mScoreManager : nullptr;
+    TMultiplayer* multiplayer = TMultiplayer::GetInstance();
+    if (!scores) {
+        return kEndDraw;
+    }
+    int local = mGameData->mLocalPlayer;
+    int other = 1 - local;
+    auto gain = [scores](int player) {
+        return scores->mState.mScore[player] - scores->mState.mLevelStartScore[player];
+    };
+    int mine = gain(local);
+    int theirs = gain(other);
+    unsigned char winner = 0;
+    int result = kEndDraw;
+    if (mine > theirs) {
+        winner = multiplayer && multiplayer->GetMPGame()
+                     ? multiplayer->GetMPGame()->GetLocalPlayerId()
+                     : TMPGame::kNoPlayer;
+        result = kEndWon;
+    } else if (mine < theirs) {
+        winner = multiplayer ? multiplayer->GetOpponentID() : TMPGame::kNoPlayer;
+        result = kEndLost;
+    }
+    if (multiplayer) {
+        multiplayer->GameOver(winner);
+    }
+    return result;
 }
 
 void TGame::RestartLevel() {
@@ -493,8 +527,6 @@ void TGame::ReleaseGameAssets() {
     }
 }
 
-// Dirty tables at the start, the opponent's tuning and looks and the career choices come with
-// play, the computer player and the level over.
 void TGame::DoLevelIntro() {
     if (!mGameData || !gSettings) {
         return;
@@ -502,11 +534,18 @@ void TGame::DoLevelIntro() {
     EnableCareerChoices();
     TGameData* world = mGameData;
     TLevelManager* levels = world->mLevelManager;
-    // 1. The career choices take effect here once they exist. 2.
     DoStartDirty();
-    // 3.
     if (levels && levels->GetFlashLight() && world->mRestaurant) {
         world->mRestaurant->EnableFlashlightMode(true);
+    }
+    // The rival of a computer level or of a game on this machine is dressed and tuned here.
+    bool localTwoPlayer = gSettings->MultiPlayerGame(true) && !gSettings->MultiPlayerGame(false);
+    if ((levels && levels->GetAIType() != 0) || localTwoPlayer) {
+        TYoz* rival = world->mYoz[1];
+        world->mCareerChoices.SetupAIWaiter(rival, world->mAutoPilot[1]);
+        if (rival) {
+            rival->TurnOnOpponentClothing();
+        }
     }
     SetUINames(false);
     world->mState.mGameOverStamp = PlatformTime();

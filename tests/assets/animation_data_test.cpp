@@ -253,7 +253,13 @@ std::vector<std::string> const kGameKeys = {
     "mptie", "mpwinner", "mprematchdeclined", "gamewillexit", "differentversion",
     // The title screen's and its dialogs'.
     "GAME_TITLE", "MENU_TAGLINE", "MENU_NAME", "MENU_PLAY", "MENU_QUIT", "DIALOG_OK", "CLOSE_TITLE",
-    "CLOSE_TEXT", "CLOSE_YES", "CLOSE_NO"};
+    "CLOSE_TEXT", "CLOSE_YES", "CLOSE_NO",
+    // The two-player screens' and the demo's two-player level's title, under the name the
+    // statistics make from its file too.
+    "MPINTRO_TITLE", "MPINTRO_IAMWAITING", "MPINTRO_YOUAREWAITING", "MPLEVELOVER_TITLE",
+    "MPLEVELOVER_REMATCH", "MPLEVELOVER_CANCEL",
+    "MPLEVELOVER_ACCEPT", "MPLEVELOVER_DECLINE", "MPLEVELOVER_ASKED", "mplevel_quickshift",
+    "mplevel__default/mplevels/_default/quickshift"};
 
 // The game's Lua side of the stations, run as the game runs it: in a fresh state, then the
 // calls the stations make, for ids that exist, do not exist or come twice.

@@ -7,12 +7,6 @@
 // bare Lua state whose window constructors hand back their tables.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,22 +16,27 @@
 #include <string>
 #include <vector>
 
-#include "lua/lua_compat.h"
 #include "support/cheat_code.h"
 #include "support/private_x_server.h"
+#include "support/screen_layout.h"
 #include "support/screen_tools.h"
 #include "support/test_support.h"
 #include "support/windowed_profile.h"
 
-extern char** environ;
-
 namespace {
 
+using qztest::kAbsent;
+using qztest::kShown;
 using qztest::Near;
 using qztest::RunTool;
+using qztest::Shown;
+using qztest::ShownOver;
 using qztest::SleepMs;
+using qztest::Source;
 using qztest::TPicture;
+using qztest::TPlace;
 using qztest::TRgb;
+using qztest::TScriptLayout;
 using Clock = std::chrono::steady_clock;
 
 // The whole run, from the start of the program to its exit after Quit, must take at most
@@ -51,258 +50,7 @@ constexpr int kPatienceMs = 30000;
 // plays, so that the screenshots take little from the game.
 constexpr int kPollMs = 50;
 constexpr int kPlayPollMs = 1000;
-// Every third pixel of an image is compared.
-constexpr int kSampleStep = 3;
-// The part of an image's sampled pixels that must show for it to count as shown, and the part
-// below which it counts as absent. A shown image is partly covered by what is drawn on it.
-constexpr double kShown = 0.5;
-constexpr double kAbsent = 0.2;
 
-std::string Source(std::string const& name) { return std::string(QZ_SOURCE_DIR) + "/" + name; }
-
-// A window of a demo script as it stands on the 800 x 600 frame: its place, its size (a
-// button's face, a bitmap's image) and the images it may show (a button's states).
-struct TPlace {
-    std::string name;
-    int x = 0, y = 0, w = 0, h = 0;
-    std::vector<TPicture> looks;
-    int CentreX() const { return x + w / 2; }
-    int CentreY() const { return y + h / 2; }
-    bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
-
-// Runs a screen script in a Lua state of its own with only Lua's libraries: MakeDialog keeps
-// the tables it is given, the constructors (Button, Text, Bitmap, ...) and every other
-// function of the engine return their first argument (0 without one), and the engine's
-// constants ("k..." names the scripts do not set) are 0.
-char const kBareEngine[] = R"lua(
-gDialogs = {}
-function MakeDialog(t) table.insert(gDialogs, t) return t end
-local loaded = {}
-function require(name)
-    if not loaded[name] then
-        loaded[name] = true
-        dofile(gAssets .. "/" .. name)
-    end
-end
-setmetatable(_G, { __index = function(_, name)
-    if string.sub(name, 1, 1) == "k" then return 0 end
-    return function(first) if first == nil then return 0 end return first end
-end })
-
--- The named window's place on the frame (the sum of its parents'), its size and images.
-function FindWindow(name)
-    local function walk(t, x, y)
-        x = x + (tonumber(rawget(t, "x")) or 0)
-        y = y + (tonumber(rawget(t, "y")) or 0)
-        if rawget(t, "name") == name then return x, y, t end
-        for _, child in ipairs(t) do
-            if type(child) == "table" then
-                local cx, cy, found = walk(child, x, y)
-                if found then return cx, cy, found end
-            end
-        end
-    end
-    for _, dialog in ipairs(gDialogs) do
-        local x, y, t = walk(dialog, 0, 0)
-        if t then
-            local w, h, images = t.w or 0, t.h or 0, { t.image }
-            if t.graphics then
-                images = t.graphics
-                for _, child in ipairs(t) do
-                    if type(child) == "table" and child.name == "label" then
-                        w, h = child.w, child.h
-                    end
-                end
-            end
-            return x, y, w, h, images
-        end
-    end
-end
-)lua";
-
-class TScriptLayout {
-public:
-    TScriptLayout() : L(luaL_newstate()) { luaL_openlibs(L); }
-    ~TScriptLayout() { lua_close(L); }
-    TScriptLayout(TScriptLayout const&) = delete;
-    TScriptLayout& operator=(TScriptLayout const&) = delete;
-
-    // Runs the engine's stand-in and the script (a path below the assets); the error when
-    // either fails.
-    std::string Run(std::string const& script) {
-        lua_pushstring(L, Source("assets").c_str());
-        lua_setglobal(L, "gAssets");
-        std::string path = Source("assets/" + script);
-        if (luaL_dostring(L, kBareEngine) != 0 || luaL_dofile(L, path.c_str()) != 0) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return error;
-        }
-        return "";
-    }
-
-    // The window of that name; its name is empty when the script has none.
-    TPlace Find(std::string const& name) {
-        TPlace place;
-        int const top = lua_gettop(L);
-        lua_getglobal(L, "FindWindow");
-        lua_pushstring(L, name.c_str());
-        if (lua_pcall(L, 1, 5, 0) == 0 && lua_isnumber(L, top + 1)) {
-            place.name = name;
-            place.x = int(lua_tonumber(L, top + 1));
-            place.y = int(lua_tonumber(L, top + 2));
-            place.w = int(lua_tonumber(L, top + 3));
-            place.h = int(lua_tonumber(L, top + 4));
-            for (int i = 1; lua_istable(L, top + 5); ++i) {
-                lua_rawgeti(L, top + 5, i);
-                char const* image = lua_tostring(L, -1);
-                std::string file = image ? image : "";
-                lua_pop(L, 1);
-                if (file.empty()) {
-                    break;
-                }
-                TPicture look;
-                if (!look.Read(Source("assets/" + file))) {
-                    place.name.clear();
-                    break;
-                }
-                place.looks.push_back(look);
-            }
-            // A bitmap's size is its image's.
-            if (place.w == 0 && !place.looks.empty()) {
-                place.w = place.looks[0].Width();
-                place.h = place.looks[0].Height();
-            }
-        }
-        lua_settop(L, top);
-        return place;
-    }
-
-private:
-    lua_State* L;
-};
-
-// The part of the window's sampled opaque pixels that the screenshot shows as one of its
-// images has them (the best image); points that the predicate leaves out are not sampled.
-double Shown(TPicture const& shot, TPlace const& place,
-             std::function<bool(int, int)> const& sampled = nullptr) {
-    double best = 0;
-    for (TPicture const& look : place.looks) {
-        int samples = 0;
-        int matches = 0;
-        for (int y = 0; y < std::min(place.h, look.Height()); y += kSampleStep) {
-            for (int x = 0; x < std::min(place.w, look.Width()); x += kSampleStep) {
-                int sx = place.x + x;
-                int sy = place.y + y;
-                if (look.Alpha(x, y) < 255 || sx < 0 || sy < 0 || sx >= shot.Width() ||
-                    sy >= shot.Height() || (sampled && !sampled(x, y))) {
-                    continue;
-                }
-                ++samples;
-                matches += Near(shot.At(sx, sy), look.At(x, y)) ? 1 : 0;
-            }
-        }
-        if (samples > 0) {
-            best = std::max(best, double(matches) / samples);
-        }
-    }
-    return best;
-}
-
-// The same, for the pixels in which the window's first image differs from what another
-// window's first image has at that spot of the screen (what lies under it, or what may stand
-// in its place): what tells the two apart.
-double ShownOver(TPicture const& shot, TPlace const& place, TPlace const& other) {
-    TPicture const& mine = place.looks[0];
-    TPicture const& theirs = other.looks[0];
-    TPlace first = place;
-    first.looks.resize(1);
-    return Shown(shot, first, [&](int x, int y) {
-        int ox = place.x + x - other.x;
-        int oy = place.y + y - other.y;
-        return ox < 0 || oy < 0 || ox >= theirs.Width() || oy >= theirs.Height() ||
-               theirs.Alpha(ox, oy) < 255 || !Near(mine.At(x, y), theirs.At(ox, oy), 40);
-    });
-}
-
-// The game, started from its build with its output in a file.
-class TGame {
-public:
-    bool Start(std::string const& dataHome, std::string const& home,
-               std::vector<std::string> args, std::string const& outputFile) {
-        std::vector<std::string> env = {
-            "XDG_DATA_HOME=" + dataHome,
-            "HOME=" + home,
-            // The game is a sanitized build too: every report ends it with a failure.
-            "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:verify_asan_link_order=0",
-            "LSAN_OPTIONS=suppressions=" + Source("tests/lsan.supp"),
-            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
-        };
-        size_t const own = env.size();
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            bool replaced = false;
-            for (size_t i = 0; i < own; ++i) {
-                replaced |= entry.compare(0, env[i].find('=') + 1, env[i], 0,
-                                          env[i].find('=') + 1) == 0;
-            }
-            if (!replaced) {
-                env.push_back(entry);
-            }
-        }
-        std::vector<char*> envp;
-        for (std::string& e : env) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        args.insert(args.begin(), QZ_GAME_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        int rc = posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            mPid = -1;
-        }
-        return mPid > 0;
-    }
-
-    // The exit status once the program ended on its own within the time, else -1.
-    int WaitForExit(int timeoutMs) {
-        for (int waited = 0; mPid > 0 && waited <= timeoutMs; waited += kPollMs) {
-            int status = 0;
-            if (waitpid(mPid, &status, WNOHANG) == mPid) {
-                mPid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            SleepMs(kPollMs);
-        }
-        return -1;
-    }
-
-    void Kill() {
-        if (mPid > 0) {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-            mPid = -1;
-        }
-    }
-
-    pid_t Pid() const { return mPid; }
-
-    ~TGame() { Kill(); }
-
-private:
-    pid_t mPid = -1;
-};
 
 class AutopilotEndToEnd : public testing::Test {
 protected:
@@ -317,7 +65,7 @@ protected:
         ASSERT_TRUE(qztest::WriteWindowedProfile(mFolder.Join("data")));
         std::filesystem::create_directories(mFolder.Join("home"));
         mStart = Clock::now();
-        ASSERT_TRUE(mGame.Start(mFolder.Join("data"), mFolder.Join("home"), {"--cheat=" + code},
+        ASSERT_TRUE(mGame.Start(QZ_GAME_PROGRAM, GameEnvironment(), {"--cheat=" + code},
                                 mFolder.Join("output.txt")));
         std::string found;
         ASSERT_EQ(RunTool({"timeout", std::to_string(kPatienceMs / 1000), "xdotool", "search",
@@ -327,6 +75,17 @@ protected:
             << "the game's window did not appear\n"
             << Output();
         mWindow = found.substr(0, found.find('\n'));
+    }
+
+    // The game is a sanitized build too: every report ends it with a failure.
+    std::vector<std::string> GameEnvironment() {
+        return {
+            "XDG_DATA_HOME=" + mFolder.Join("data"),
+            "HOME=" + mFolder.Join("home"),
+            "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:verify_asan_link_order=0",
+            "LSAN_OPTIONS=suppressions=" + Source("tests/lsan.supp"),
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
+        };
     }
 
     // Every window the test clicks or looks for, from the scripts that make them.
@@ -477,7 +236,7 @@ protected:
     TPrivateXServer mServer{"1024x768x24"};
     qztest::TempDir mFolder;
     std::map<std::string, TPlace> mPlaces;
-    TGame mGame;
+    qztest::TProcess mGame;
     Clock::time_point mStart;
     std::string mWindow;
 };

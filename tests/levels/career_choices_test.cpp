@@ -1,6 +1,6 @@
 // The career offers on offer files written here: the screen's keys and icons, the pick and its
 // metric line, the functional and decor passes replayed from the stored picks, the two-player
-// offers, and a missing file.
+// offers, the computer rival's looks, tuning and name, and a missing file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +15,8 @@
 #include "levels/restaurant.h"
 #include "levels/restaurant_overlay.h"
 #include "levels_fixture.h"
+#include "people/autopilot.h"
+#include "people/yoz.h"
 #include "stations/bench.h"
 #include "stations/oven.h"
 #include "support/asset_files.h"
@@ -326,6 +328,146 @@ TEST_F(CareerChoicesTest, AMissingOfferFileStillGivesKeysAndChangesNothing) {
     choices.EnableDecorUpgrades(scene, false);
     EXPECT_EQ(scene.mChairUpgrade, 3);
     EXPECT_TRUE(scene.mUpgradeOverlays.empty());
+}
+
+// Two rivals: the first without a model and without "seating", the second with a model of
+// its own; "waiter" points at 2 and 4 around points of other types.
+char const kRivals[] = R"(<choices>
+  <waiter>
+    <first>
+      <shoes name="s1" color="red"/>
+      <hair name="long1" color="red"/>
+      <tuning speed="250" reactiontime="1.5" chaining="0.7" drinks="0.6"/>
+    </first>
+    <second>
+      <model name="pat"/>
+      <top name="t2" color="blue"/>
+      <tuning speed="310" reactiontime="1" chaining="0.2" drinks="0.3" seating="0.9"/>
+    </second>
+  </waiter>
+  <choice1 type="decor"><choice_a item="rug"/></choice1>
+  <choice2 type="waiter"><choice_a/><choice_b/><choice_c/></choice2>
+  <choice3 type="decor"><choice_a item="sign"/></choice3>
+  <choice4 type="waiter"><choice_a/><choice_b/></choice4>
+</choices>)";
+
+// One slot of the opponent clothing.
+struct TSlot {
+    std::string name, color;
+    bool operator==(TSlot const& o) const { return name == o.name && color == o.color; }
+};
+std::ostream& operator<<(std::ostream& out, TSlot const& slot) {
+    return out << slot.name << " / " << slot.color;
+}
+
+class RivalTest : public CareerChoicesTest {
+protected:
+    void SetUp() override {
+        CareerChoicesTest::SetUp();
+        mPlatform.WriteAsset(Folder("prehistoric") + "/strings.xml",
+                             "<Workbook><Worksheet><Table>"
+                             "<Row><Cell><Data>career_prehistoric_waiter_1</Data></Cell>"
+                             "<Cell><Data>Grog</Data></Cell></Row>"
+                             "<Row><Cell><Data>career_prehistoric_waiter_2</Data></Cell>"
+                             "<Cell><Data>Pat</Data></Cell></Row>"
+                             "<Row><Cell><Data>practiceopponent_b_name</Data></Cell>"
+                             "<Cell><Data>Mira</Data></Cell></Row>"
+                             "</Table></Worksheet></Workbook>");
+        // A waitress without the demo's assets says which of them she misses.
+        testing::internal::CaptureStderr();
+        mYozHolder.reset(new TYoz(nullptr, nullptr, false, 1, true));
+        testing::internal::GetCapturedStderr();
+    }
+    void TearDown() override {
+        mYozHolder.reset();
+        mSettings->SetMultiplayerLevelTestMode(false);
+        CareerChoicesTest::TearDown();
+    }
+    TSlot Slot(int slot) {
+        str name, color;
+        mSettings->GetOpponentClothing(slot, &name, &color, "(none)", "(none)");
+        return {S(name), S(color)};
+    }
+    // The level's values, which a rival without tuning leaves alone.
+    void LevelValues() {
+        mYozHolder->mState.mBaseSpeed = 123.0f;
+        mPilot.mReactionTime = 2.0f;
+        mPilot.mSeating = 0.5f;
+        mPilot.mName = "before";
+    }
+
+    std::unique_ptr<TYoz> mYozHolder;
+    TAutoPilot mPilot{1};
+};
+
+TEST_F(RivalTest, APickDressesTunesAndNamesTheRivalAndALaterPointOverwritesOnlyItsSlots) {
+    Restaurant(kRivals);
+    TCareerChoices choices;
+    mSettings->SetOpponentClothing(3, "stale", "old");
+    LevelValues();
+    mSettings->SetCurrentLevel(1);
+    Picks({0});
+    choices.SetupAIWaiter(mYozHolder.get(), &mPilot);
+    // No model: the default one, and its clothing folders.
+    EXPECT_EQ(Slot(7), (TSlot{"yoz", ""}));
+    EXPECT_EQ(Slot(0), (TSlot{"downloads/_default/paperdoll/yoz_s1/s1.anm", "red"}));
+    EXPECT_EQ(Slot(5), (TSlot{"downloads/_default/paperdoll/yoz_long1/long1.anm", "red"}));
+    EXPECT_EQ(Slot(3).name, "(none)") << "the old clothing was cleared";
+    EXPECT_FLOAT_EQ(mYozHolder->mState.mBaseSpeed, 250.0f);
+    EXPECT_FLOAT_EQ(mPilot.mReactionTime, 1.5f);
+    EXPECT_FLOAT_EQ(mPilot.mChaining, 0.7f);
+    EXPECT_FLOAT_EQ(mPilot.mDrinks, 0.6f);
+    EXPECT_FLOAT_EQ(mPilot.mSeating, 0.0f) << "a missing attribute is 0, not the default";
+    EXPECT_EQ(S(mPilot.mName), "Grog");
+
+    // Level index 3: point 4 picks the second rival on top of the first.
+    mSettings->SetCurrentLevel(3);
+    Picks({0, 0, 1});
+    choices.SetupAIWaiter(mYozHolder.get(), &mPilot);
+    EXPECT_EQ(Slot(7), (TSlot{"pat", ""}));
+    EXPECT_EQ(Slot(2), (TSlot{"downloads/_default/paperdoll/pat_t2/t2.anm", "blue"}));
+    EXPECT_EQ(Slot(0), (TSlot{"downloads/_default/paperdoll/yoz_s1/s1.anm", "red"}))
+        << "a slot the later rival does not name keeps the earlier value";
+    EXPECT_FLOAT_EQ(mYozHolder->mState.mBaseSpeed, 310.0f);
+    EXPECT_FLOAT_EQ(mPilot.mSeating, 0.9f);
+    EXPECT_EQ(S(mPilot.mName), "Pat");
+}
+
+TEST_F(RivalTest, APickPastTheListOrNoFileOnlyClearsTheClothing) {
+    for (bool file : {false, true}) {
+        SCOPED_TRACE(file ? "offer c of two rivals" : "no offer file");
+        Restaurant(file ? kRivals : "");
+        TCareerChoices choices;
+        mSettings->SetOpponentClothing(2, "stale", "old");
+        LevelValues();
+        mSettings->SetCurrentLevel(1);
+        Picks({2});
+        choices.SetupAIWaiter(mYozHolder.get(), &mPilot);
+        for (int slot = 0; slot < 8; ++slot) {
+            EXPECT_EQ(Slot(slot).name, "(none)") << slot;
+        }
+        EXPECT_FLOAT_EQ(mYozHolder->mState.mBaseSpeed, 123.0f);
+        EXPECT_FLOAT_EQ(mPilot.mReactionTime, 2.0f);
+        EXPECT_FLOAT_EQ(mPilot.mSeating, 0.5f);
+        EXPECT_EQ(S(mPilot.mName), "before");
+    }
+}
+
+TEST_F(RivalTest, APracticeGameAppliesChoiceZeroFromPointOneWithThePracticeNames) {
+    Restaurant("");
+    std::string practice = kRivals;
+    // Point 1 is the practice file's rival choice.
+    practice.replace(practice.find("<choice1 type=\"decor\">"), 22, "<choice1 type=\"waiter\">");
+    mPlatform.WriteAsset("config/practice.xml", practice);
+    mSettings->SetMultiplayerLevelTestMode(true);
+    mSettings->SetCurrentLevel(0);
+    mSettings->SetCareerChoice(0, 1);
+    TCareerChoices choices;
+    LevelValues();
+    choices.SetupAIWaiter(mYozHolder.get(), &mPilot);
+    EXPECT_EQ(Slot(7), (TSlot{"pat", ""}));
+    EXPECT_FLOAT_EQ(mYozHolder->mState.mBaseSpeed, 310.0f);
+    EXPECT_EQ(S(mPilot.mName), "Mira");
 }
 
 }  // namespace

@@ -83,4 +83,49 @@ TEST_F(LevelsTest, EveryDemoRestaurantLoads) {
     EXPECT_EQ(catalogue->mRestaurants.size(), static_cast<size_t>(restaurants));
 }
 
+// The demo's two-player shift, read as a two-player game reads it: a regular shift on an
+// open floor of five tables, a fixed guid (both sides of a game compare it), and a short
+// shift: the harness's runs and the two-process test are timed for six customers at most.
+TEST_F(LevelsTest, TheTwoPlayerShiftIsShortAndFixed) {
+    std::filesystem::path demo = std::filesystem::path(QZ_SOURCE_DIR) / "assets/downloads/_default";
+    std::filesystem::create_directories(mPlatform.AssetPath("downloads/_default"));
+    std::filesystem::copy(demo / "restaurants", mPlatform.AssetPath("downloads/_default/restaurants"),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(demo / "mplevels", mPlatform.AssetPath("downloads/_default/mplevels"),
+                          std::filesystem::copy_options::recursive);
+    Rescan();
+    TRestaurantInfo::GetInstance()->ParseRestaurants();
+    mSettings->SetCurrentRestaurantByName("prehistoric");
+    mSettings->SetCurrentGameMode(TSettings::kEndlessMode);
+    mSettings->SetLevelMode(2);
+    mSettings->SetOneOffLevelName("downloads/_default/mplevels/_default/quickshift.xml");
+    mSettings->SetMultiplayerLevelTestMode(true);
+    TLevelManager manager(TLevelManager::kEndless);
+    mSettings->SetMultiplayerLevelTestMode(false);
+    mSettings->SetLevelMode(TSettings::kRegularLevels);
+    mSettings->SetCurrentGameMode(TSettings::kCareerMode);
+
+    TXmlNode* level = manager.GetLevelNode();
+    ASSERT_TRUE(level);
+    EXPECT_EQ(manager.GetMPShiftType(), 0) << "a regular shift";
+    EXPECT_EQ(manager.GetTableType(), 0) << "an open floor";
+    EXPECT_EQ(S(manager.GetLevelGuid()), "7c3e91a4d2b84f6e9a05c1d8e4f27b63");
+    int shiftCustomers = 0;
+    manager.GetLevelTuningInformation(nullptr, nullptr, nullptr, nullptr, &shiftCustomers,
+                                      nullptr);
+    EXPECT_GE(shiftCustomers, 1);
+    EXPECT_LE(shiftCustomers, 6) << "the two-player tests are timed for a short shift";
+    EXPECT_EQ(manager.GetGroupTime(0), 6000);
+    TXmlNode* layout = level->GetChild("xmllayout");
+    ASSERT_TRUE(layout);
+    int tables = 0;
+    str name;
+    TXmlNode* child = nullptr;
+    layout->ResetChildren();
+    while (layout->GetNextChild(&name, &child)) {
+        tables += name == str("table") ? 1 : 0;
+    }
+    EXPECT_EQ(tables, 5);
+}
+
 }  // namespace

@@ -64,9 +64,14 @@ bool WithProfile(std::string const& dataHome, std::function<void(TSettings*)> co
 
 }  // namespace
 
-bool WriteWindowedProfile(std::string const& dataHome) {
+bool WriteWindowedProfile(std::string const& dataHome, std::string const& player) {
     // No display was opened: the platform is windowed, and the profile stores that.
-    return WithProfile(dataHome, [](TSettings* settings) { settings->UpdateFullScreen(); });
+    return WithProfile(dataHome, [&player](TSettings* settings) {
+        if (!player.empty()) {
+            settings->CreateNewUser(player.c_str());
+        }
+        settings->UpdateFullScreen();
+    });
 }
 
 std::string CurrentPlayerOf(std::string const& dataHome) {

@@ -10,7 +10,8 @@ namespace qztest {
 // Stores the global "fullscreen" as 0 in the profile below dataHome (the folder that
 // XDG_DATA_HOME names for the game), with the game's own profile code and the build's
 // settings key; false when the profile could not be written. No platform may be running.
-bool WriteWindowedProfile(std::string const& dataHome);
+// With a player name, that player is made and is the current one.
+bool WriteWindowedProfile(std::string const& dataHome, std::string const& player = "");
 
 // The current player's name in that profile, read as the game reads it; empty when there is
 // none.

@@ -1,0 +1,43 @@
+-- The two-player intro: the card says what kind of shift is played and shows its picture.
+-- The game fills and slides the card; "letsplay" sends it away, online only once both
+-- players pressed it, and the two hidden notes tell who is still waiting for whom.
+require("scripts/ui.lua")
+
+local function CardText(name, label, y, h, size, colour)
+    return Text({
+        name = name,
+        x = 36, y = y, w = 408, h = h,
+        label = label,
+        font = { kTextFont, size, colour },
+        flags = kHAlignCenter + kVAlignCenter,
+        padding = 3,
+    })
+end
+
+MakeDialog({
+    LevelIntro({
+        name = "levelintrowin",
+        x = 0, y = 0, w = 800, h = 600,
+        Bitmap({
+            name = "introbackground",
+            x = 160, y = 30,
+            image = "images/intro_panel.png",
+            alpha = true,
+            Text({
+                name = "title",
+                x = 0, y = 2, w = 480, h = 64,
+                label = OutlinedLabel("MPINTRO_TITLE", kDeepTerracotta, 2),
+                font = { kTextFont, 30, kCream },
+                flags = kHAlignCenter + kVAlignCenter,
+            }),
+            CardText("endlessshiftintro", "#", 84, 120, 19, kCharcoal),
+            -- The picture is centred 380 pixels below the window's top.
+            Doodle({ name = "doodle", x = 0, y = 0, w = 480, h = 460 }),
+            CardText("mpiamwaiting", "MPINTRO_IAMWAITING", 412, 40, 18, kDeepTerracotta),
+            CardText("mpyouarewaiting", "MPINTRO_YOUAREWAITING", 412, 40, 18, kDeepTerracotta),
+            DialogButton("letsplay", "INTRO_LETSPLAY", 155, 466, { default = true }),
+        }),
+    }),
+})
+EnableWindow("mpiamwaiting", false)
+EnableWindow("mpyouarewaiting", false)

@@ -1,0 +1,259 @@
+// How a two-player game is started until the game has a lobby: this program runs the game's
+// own Main with the profile set up for the demo's two-player shift, either against the
+// computer on one machine (--local) or against another copy of itself over an inherited
+// socket (--host / --join with --link-fd). Every other argument but "--cheat" is refused.
+//
+// Once the title screen is up it sets the profile as a two-player game is created and opens
+// the game's modal as Play does. At each entry into the level-over state it prints one line:
+//   result clock C hash H steps S1,...,S13 scores A B
+// (the game clock in ms, the world's state hash and its per-step values in hexadecimal, both
+// players' scores), so that two runs can be compared.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/task.h"
+#include "frontend/game_main.h"
+#include "levels/career_choices.h"
+#include "levels/restaurant_info.h"
+#include "multiplayer/loopback_link.h"
+#include "multiplayer/multiplayer.h"
+#include "play/game.h"
+#include "play/game_data.h"
+#include "play/score_manager.h"
+#include "platform/platform.h"
+#include "profile/settings.h"
+#include "stations/game_lua_api.h"
+#include "ui/modal_window.h"
+#include "ui/window_manager.h"
+
+namespace {
+
+char const kUsage[] =
+    "usage: two_player_harness (--local | --host --link-fd=N | --join --link-fd=N) "
+    "[--delay-ms=N] [--jitter-ms=N] [--link-seed=N] [--level=FILE] [--cheat[=CODE]]\n";
+char const kDefaultLevel[] = "downloads/_default/mplevels/_default/quickshift.xml";
+// The title screen's window on top, and its button that tells it is drawn.
+char const kTitleWindow[] = "titlescreen";
+char const kTitleButton[] = "play";
+// A two-player game's level mode and its game type of a regular shift.
+constexpr int kTwoPlayerLevelMode = 2;
+constexpr int kRegularShiftMode = 1;
+
+enum ERole { kNone, kLocal, kHost, kJoin };
+
+struct TOptions {
+    ERole role = kNone;
+    int linkFd = -1;
+    unsigned delayMs = 0;
+    unsigned jitterMs = 0;
+    unsigned seed = 1;
+    std::string level = kDefaultLevel;
+    std::vector<std::string> passOn;  // the game's own arguments
+};
+
+// A whole non-negative decimal number within range, else false.
+bool Number(char const* text, unsigned long limit, unsigned long* out) {
+    if (!*text) {
+        return false;
+    }
+    char* end = nullptr;
+    unsigned long value = std::strtoul(text, &end, 10);
+    if (*end || text[0] == '-' || value > limit) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, TOptions* options) {
+    auto valueOf = [](char const* arg, char const* name) -> char const* {
+        size_t n = std::strlen(name);
+        return std::strncmp(arg, name, n) == 0 && arg[n] == '=' ? arg + n + 1 : nullptr;
+    };
+    bool haveFd = false;
+    for (int i = 1; i < argc; ++i) {
+        char const* arg = argv[i];
+        char const* value = nullptr;
+        unsigned long number = 0;
+        ERole role = kNone;
+        if (std::strcmp(arg, "--local") == 0) {
+            role = kLocal;
+        } else if (std::strcmp(arg, "--host") == 0) {
+            role = kHost;
+        } else if (std::strcmp(arg, "--join") == 0) {
+            role = kJoin;
+        } else if ((value = valueOf(arg, "--link-fd")) != nullptr) {
+            if (!Number(value, 1 << 20, &number) || number < 3) {
+                return false;
+            }
+            options->linkFd = int(number);
+            haveFd = true;
+        } else if ((value = valueOf(arg, "--delay-ms")) != nullptr) {
+            if (!Number(value, 60000, &number)) {
+                return false;
+            }
+            options->delayMs = unsigned(number);
+        } else if ((value = valueOf(arg, "--jitter-ms")) != nullptr) {
+            if (!Number(value, 60000, &number)) {
+                return false;
+            }
+            options->jitterMs = unsigned(number);
+        } else if ((value = valueOf(arg, "--link-seed")) != nullptr) {
+            if (!Number(value, 0xFFFFFFFFul, &number)) {
+                return false;
+            }
+            options->seed = unsigned(number);
+        } else if ((value = valueOf(arg, "--level")) != nullptr) {
+            if (!*value) {
+                return false;
+            }
+            options->level = value;
+        } else if (std::strcmp(arg, "--cheat") == 0 || valueOf(arg, "--cheat")) {
+            options->passOn.push_back(arg);
+        } else {
+            return false;
+        }
+        if (role != kNone) {
+            if (options->role != kNone) {
+                return false;
+            }
+            options->role = role;
+        }
+    }
+    bool online = options->role == kHost || options->role == kJoin;
+    return options->role != kNone && online == haveFd;
+}
+
+// Runs on the platform's task list for the program's life: sets the game up once the title
+// screen shows, then reports each entry into the level-over state.
+class THarnessTask : public TTask {
+public:
+    explicit THarnessTask(TOptions const& options) : mOptions(options) {}
+
+    bool DoTask() override {
+        TWindowManager* windows = TWindowManager::GetInstance();
+        if (!windows || !gSettings) {
+            return true;
+        }
+        if (!mStarted && TitleIsUp(windows)) {
+            mStarted = true;
+            StartGame(windows);
+        }
+        TGameLuaAPI* api = TGameLuaAPI::GetInstance();
+        TGameData* world = api ? api->GetGameData() : nullptr;
+        int state = world ? world->mGameState : -1;
+        if (state == TGame::kStateLevelOverOpen && mLastState != state) {
+            Report(world);
+        }
+        mLastState = state;
+        return true;
+    }
+
+private:
+    static bool TitleIsUp(TWindowManager* windows) {
+        TWindow* top = windows->GetTopModalWindow();
+        return top && top->GetName() == str(kTitleWindow) && top->GetChildWindow(kTitleButton, -1);
+    }
+
+    void StartGame(TWindowManager* windows) {
+        TSettings* settings = gSettings;
+        if (settings->GetCurrentUser() < 0) {
+            settings->CreateNewUser("Player");
+        }
+        TSettings::SetDefaultGameSettings();
+        settings->SetCurrentRestaurantByName(
+            TRestaurantInfo::GetInstance()->GetTutorialRestaurantName());
+        settings->SetOneOffLevelName(mOptions.level.c_str());
+        settings->SetCurrentLevel(0);
+        settings->SetCurrentGameMode(TSettings::kEndlessMode);
+        settings->SetLevelMode(kTwoPlayerLevelMode);
+        settings->mMultiplayerMode = kRegularShiftMode;
+        if (mOptions.role == kLocal) {
+            settings->SetMultiplayerLevelTestMode(true);
+        } else {
+            settings->SetMultiplayer("multi");
+            DressTheOpponent(settings);
+        }
+        TModalWindow* modal = new TModalWindow();
+        modal->SetName(TGame::kGameModalName);
+        windows->PushModal(modal);
+        if (!windows->RunScript(modal, TGame::kGameModalName)) {
+            std::fprintf(stderr, "two_player_harness: %s did not open\n", TGame::kGameModalName);
+        }
+    }
+
+    // Online the partner's waitress wears the first practice rival's clothes, which the
+    // loader will send later.
+    static void DressTheOpponent(TSettings* settings) {
+        int kept = settings->GetCareerChoice(0);
+        settings->SetCareerChoice(0, 0);
+        TCareerChoices practice;
+        practice.SetupAIWaiter(nullptr, nullptr);
+        settings->SetCareerChoice(0, kept);
+    }
+
+    static void Report(TGameData* world) {
+        uint64_t steps[TGameData::kNumSaveSteps] = {};
+        uint64_t hash = world->GetStateHash(steps);
+        std::string line = "result clock " + std::to_string(gSettings->mGameClock.GetTime()) +
+                           " hash " + Hex(hash) + " steps ";
+        for (int i = 0; i < TGameData::kNumSaveSteps; ++i) {
+            line += (i ? "," : "") + Hex(steps[i]);
+        }
+        TScoreManager* scores = world->mScoreManager;
+        line += " scores " + std::to_string(scores ? scores->GetScore(0) : 0) + " " +
+                std::to_string(scores ? scores->GetScore(1) : 0);
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+
+    static std::string Hex(uint64_t value) {
+        char text[20];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+        return text;
+    }
+
+    TOptions mOptions;
+    bool mStarted = false;
+    int mLastState = -1;
+};
+
+TOptions gOptions;
+
+void HarnessMain(TPlatform* platform, char const* commandLine) {
+    platform->AdoptTask(new THarnessTask(gOptions));
+    Main(platform, commandLine);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!ParseOptions(argc, argv, &gOptions)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (gOptions.role == kHost || gOptions.role == kJoin) {
+        std::unique_ptr<TLoopbackLink> link =
+            TLoopbackLink::Open(gOptions.linkFd, gOptions.role == kHost, gOptions.delayMs,
+                                gOptions.jitterMs, gOptions.seed);
+        if (!link) {
+            std::fprintf(stderr, "two_player_harness: descriptor %d is no two-player link\n",
+                         gOptions.linkFd);
+            return 2;
+        }
+        TMultiplayer::SetStartLink(std::move(link));
+    }
+    TPlatform::SetConfig("eventlog", "user:events.log");
+    std::vector<char*> args = {argv[0]};
+    for (std::string& arg : gOptions.passOn) {
+        args.push_back(arg.data());
+    }
+    args.push_back(nullptr);
+    QuillomereInit();
+    KorvanithExec(int(args.size()) - 1, args.data(), HarnessMain, false);
+    return GameExitStatus();
+}

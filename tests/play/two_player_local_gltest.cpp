@@ -1,0 +1,296 @@
+// A two-player game on one machine, through a real game window on the demo's two-player
+// shift, set up as the harness sets it up: the computer is player 1, dressed, tuned and named
+// from the practice offers at the intro; it starts after the first seat or 30 s; clicks
+// travel 128 ms ahead and nothing is kept for rollbacks; the result comes from the gains; the
+// rematch builds a new world with stations from 0 and offers the rivals again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game_window_fixture.h"
+#include "levels/level_manager.h"
+#include "multiplayer/multiplayer.h"
+#include "people/autopilot.h"
+#include "people/yoz.h"
+#include "play/event_manager.h"
+#include "play/game_event.h"
+#include "play/score_manager.h"
+#include "people/party.h"
+#include "stations/food_station.h"
+#include "stations/table.h"
+#include "stations/station.h"
+
+namespace {
+
+char const kShift[] = "downloads/_default/mplevels/_default/quickshift.xml";
+char const kChoicesScript[] = "scripts/careerchoices.lua";
+char const kLevelOverScript[] = "scripts/mplevelover.lua";
+
+class TwoPlayerLocal : public qztest::GameWindowTest {
+protected:
+    // Preview builds write the usage metrics.
+    void BeforeProfile() override { TPlatform::SetConfig(TPlatform::kFirstPeek, "1"); }
+    void SetUp() override {
+        GameWindowTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        mMultiplayer = TMultiplayer::CreateInstance();
+        gSettings->CreateNewUser("Player");
+        TSettings::SetDefaultGameSettings();
+        gSettings->SetCurrentRestaurantByName("prehistoric");
+        gSettings->SetOneOffLevelName(kShift);
+        gSettings->SetCurrentLevel(0);
+        gSettings->SetCurrentGameMode(TSettings::kEndlessMode);
+        gSettings->SetLevelMode(2);
+        gSettings->mMultiplayerMode = 1;
+        gSettings->SetMultiplayerLevelTestMode(true);
+    }
+    void TearDown() override {
+        while (mManager->GetTopModalWindow() && mManager->GetTopModalWindow() != mScreen) {
+            mManager->_PopModal();
+        }
+        mManager->ClearDestroyedWindows();
+        TMultiplayer::Release();
+        GameWindowTest::TearDown();
+    }
+
+    // The rivals' card comes on, the pick is taken, and the intro card comes on.
+    void PickRival(int offer) {
+        ASSERT_GE(StepUntilTop(kChoicesScript), 0) << "no rivals offered";
+        for (int i = 0; i < 60; ++i) {
+            Step();
+        }
+        Lua(("SelectCareerOffer(" + std::to_string(offer) + ")").c_str());
+        Click(mManager->GetTopModalWindow()->GetChildWindow("choose", -1));
+        ASSERT_GE(StepUntilTop(TGame::kMPIntroScript), 0) << "no two-player card";
+    }
+    void StartShift(int offer) {
+        mGame = OpenGame();
+        ASSERT_NE(mGame, nullptr);
+        PickRival(offer);
+        for (int i = 0; i < 60; ++i) {
+            Step();
+        }
+        Click(mManager->GetTopModalWindow()->GetChildWindow("letsplay", -1));
+        ASSERT_GE(StepUntilTop(TGame::kGameModalName), 0);
+        for (int i = 0; i < 40 && World()->mGameState != TGame::kStatePlay; ++i) {
+            Step();
+        }
+        ASSERT_EQ(World()->mGameState, TGame::kStatePlay);
+    }
+    TGameData* World() { return mGame->GetGameData(); }
+    unsigned Clock() { return gSettings->mGameClock.GetTime(); }
+    std::string Clothing(int slot) {
+        str name, color;
+        gSettings->GetOpponentClothing(slot, &name, &color, "(none)", "(none)");
+        return S(name) + " " + S(color);
+    }
+    static std::string S(str const& s) { return s.c_str() ? s.c_str() : ""; }
+    std::string LastMetricLine() {
+        std::ifstream in(mRoot.Join("user") + "/" + "metrics.txt");
+        std::string line, last;
+        while (std::getline(in, line)) {
+            last = line;
+        }
+        return last;
+    }
+
+    TMultiplayer* mMultiplayer = nullptr;
+    TGame* mGame = nullptr;
+};
+
+TEST_F(TwoPlayerLocal, TheIntroDressesTunesAndNamesThePickedRival) {
+    StartShift(1);
+    TGameData* world = World();
+    ASSERT_NE(world->mYoz[1], nullptr);
+    ASSERT_NE(world->mAutoPilot[1], nullptr);
+    EXPECT_EQ(world->mLevelManager->GetAIType(), 2) << "the computer plays the other waitress";
+    // Rival b of the practice offers.
+    EXPECT_FLOAT_EQ(world->mYoz[1]->mState.mBaseSpeed, 285.0f);
+    EXPECT_FLOAT_EQ(world->mAutoPilot[1]->mReactionTime, 1.7f);
+    EXPECT_FLOAT_EQ(world->mAutoPilot[1]->mChaining, 0.55f);
+    EXPECT_FLOAT_EQ(world->mAutoPilot[1]->mDrinks, 0.5f);
+    EXPECT_FLOAT_EQ(world->mAutoPilot[1]->mSeating, 0.55f);
+    EXPECT_EQ(S(world->mAutoPilot[1]->mName), "Mira");
+    EXPECT_EQ(S(mGame->GetUserName(true)), "Mira");
+    EXPECT_EQ(Clothing(7), "yoz ");
+    EXPECT_EQ(Clothing(2), "downloads/_default/paperdoll/yoz_top2/top2.anm plum");
+    EXPECT_EQ(Clothing(5), "downloads/_default/paperdoll/yoz_hair5/hair5.anm auburn");
+    EXPECT_TRUE(world->mYoz[1]->mState.mOpponentClothing) << "she wears the rival's clothes";
+    EXPECT_FALSE(world->mYoz[0]->mState.mOpponentClothing);
+    Picture("two_player_local_rival.png");
+}
+
+TEST_F(TwoPlayerLocal, TheComputerWaitsThirtySecondsWhenNobodySeats) {
+    StartShift(0);
+    TAutoPilot* rival = World()->mAutoPilot[1];
+    // 29.9 s of play by frame steps: the rival has not looked at the floor yet.
+    while (World()->mState.mStateTime < 29.9f) {
+        Step();
+    }
+    EXPECT_FALSE(World()->mState.mOpponentStarted);
+    EXPECT_EQ(rival->mTimer, 0.0f) << "the computer played before its start";
+    for (int i = 0; i < 20; ++i) {
+        Step();
+    }
+    EXPECT_GT(rival->mTimer, 0.0f) << "the computer did not start after 30 s";
+}
+
+TEST_F(TwoPlayerLocal, ALocalClickTravels128MsAheadAndNothingIsKeptForRollbacks) {
+    StartShift(0);
+    for (int i = 0; i < 30; ++i) {
+        Step();
+    }
+    // A point on a station: the first that one of them takes.
+    TGameData* world = World();
+    std::vector<IStation*> stations(world->mStations.begin(), world->mStations.end());
+    stations.insert(stations.end(), world->mFoodStations.begin(), world->mFoodStations.end());
+    TPoint hit(-1, -1);
+    uint8_t detail = 0;
+    for (int y = 0; y < 600 && hit.x < 0; y += 4) {
+        for (int x = 0; x < 800 && hit.x < 0; x += 4) {
+            for (IStation* station : stations) {
+                if (station->HitTest(0, TPoint(x, y), nullptr, &detail)) {
+                    hit = TPoint(x, y);
+                    break;
+                }
+            }
+        }
+    }
+    ASSERT_GE(hit.x, 0) << "no station takes a click";
+    unsigned const clock = Clock();
+    ASSERT_TRUE(mGame->CheckStationClicks(hit));
+    TEventManager& events = mGame->mEventManager;
+    ASSERT_FALSE(events.Pending().empty());
+    TGameEvent const& click = events.Pending().back();
+    EXPECT_EQ(click.mType, uint32_t(TGameEvent::kStationClick));
+    EXPECT_EQ(click.mTime, clock + 128);
+    EXPECT_EQ(click.mPlayer, 0);
+    EXPECT_TRUE(click.mIsLocal);
+    // Play on past several snapshot times: none is taken off line, and gone parties may be
+    // deleted at once.
+    for (int i = 0; i < 100; ++i) {
+        Step();
+    }
+    EXPECT_EQ(events.GetSafeDeleteTime(), Clock());
+    EXPECT_EQ(events.mSnapShots.size(), 0u);
+    EXPECT_TRUE(events.mPlayed.empty()) << "played events are kept only online";
+}
+
+// The result from the level's gains, as the game-over step gives it: the winner's id (0 for a
+// draw) to the multiplayer object and the end kind to the practice metric.
+TEST_F(TwoPlayerLocal, TheResultComesFromTheGainsAndEqualGainsAreADraw) {
+    StartShift(0);
+    TScoreManager* scores = World()->mScoreManager;
+    struct {
+        int start0, score0, start1, score1;
+        int result;
+    } const cases[] = {
+        {100, 700, 0, 500, TGame::kEndWon},    // gains 600 and 500
+        {0, 300, 0, 400, TGame::kEndLost},     // 300 and 400
+        {200, 600, 100, 500, TGame::kEndDraw}, // 400 and 400: scores differ, gains do not
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.result);
+        scores->mState.mLevelStartScore[0] = c.start0;
+        scores->mState.mScore[0] = c.score0;
+        scores->mState.mLevelStartScore[1] = c.start1;
+        scores->mState.mScore[1] = c.score1;
+        EXPECT_EQ(mGame->DecideTwoPlayerResult(), c.result);
+        EXPECT_TRUE(mMultiplayer->IsGameOver());
+    }
+
+    // The whole step: the two-player card on top, the metric with the result.
+    scores->mState.mLevelStartScore[0] = scores->mState.mLevelStartScore[1] = 0;
+    scores->mState.mScore[0] = 250;
+    scores->mState.mScore[1] = 250;
+    mGame->EnterGameOver();
+    EXPECT_EQ(TopName(), kLevelOverScript);
+    EXPECT_EQ(World()->mGameState, TGame::kStateLevelOverOpen);
+    std::string line = LastMetricLine();
+    EXPECT_EQ(line.rfind("\"LevelCompleteMPPractice\",", 0), 0u) << line;
+    EXPECT_NE(line.find("\"Quick Shift\""), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 4), ", -1") << line;
+    for (int i = 0; i < 120; ++i) {
+        Step();
+    }
+    TWindow* card = mManager->GetTopModalWindow();
+    EXPECT_TRUE(Shown(card->GetChildWindow("rematch", -1)));
+    EXPECT_TRUE(Shown(card->GetChildWindow("quit", -1)));
+    EXPECT_TRUE(Shown(card->GetChildWindow("tryagain", -1))) << "off line it offers a new try";
+    EXPECT_FALSE(Shown(card->GetChildWindow("accept", -1)));
+    Picture("two_player_local_draw.png");
+}
+
+TEST_F(TwoPlayerLocal, TheRematchNumbersStationsFromZeroAndOffersTheRivalsAgain) {
+    StartShift(2);
+    int const firstStation = World()->mStations.front()->GetStationId();
+    World()->mScoreManager->mState.mScore[0] = 900;
+    mGame->EnterGameOver();
+    ASSERT_EQ(TopName(), kLevelOverScript);
+    for (int i = 0; i < 120; ++i) {
+        Step();
+    }
+    IStation::mStationIdCounter = 700;
+    Click(mManager->GetTopModalWindow()->GetChildWindow("rematch", -1));
+    ASSERT_EQ(TopName(), TGame::kGameModalName) << "the rematch closes the level-over card";
+    EXPECT_EQ(World()->mStations.front()->GetStationId(), firstStation)
+        << "the new world numbers its stations from 0 again";
+    PickRival(0);
+    EXPECT_EQ(S(World()->mAutoPilot[1]->mName), "Ula");
+}
+
+// The other waitress's seat events (here the computer's, online the partner's) go through the
+// same rules as the player's: a party too big for the table or a table of the other zone
+// sends the party back to the line; a shared table or one of her own zone seats it.
+TEST_F(TwoPlayerLocal, TheOtherPlayersSeatsAreRefusedOrTakenByTheSeatingRules) {
+    StartShift(0);
+    TGameData* world = World();
+    for (int i = 0; i < 2000 && world->mLine.size() < 2; ++i) {
+        Step();
+    }
+    ASSERT_GE(world->mLine.size(), 2u) << "two parties did not come";
+    world->mLevelManager->SetTableType(1);
+    // The shift's tables seat 4, 2, 4, 2 and 4: any party fits at a four-seat one.
+    std::vector<TTable*> fours, twos;
+    for (TTable* table : world->mTables) {
+        (table->GetSeatCount() == 4 ? fours : twos).push_back(table);
+    }
+    ASSERT_EQ(fours.size(), 3u);
+    ASSERT_FALSE(twos.empty());
+    TTable* small = twos[0];
+    TTable* theirs = fours[0];
+    TTable* shared = fours[1];
+    TTable* hers = fours[2];
+    for (TTable* table : world->mTables) {
+        table->mState.mZoned = 1;
+        table->mState.mZone = -1;
+    }
+    small->SetSeatRange(0, 0);
+    theirs->mState.mZone = 0;
+    hers->mState.mZone = 1;
+    struct {
+        TTable* table;
+        bool seated;
+    } const cases[] = {{small, false}, {theirs, false}, {shared, true}, {hers, true}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.table == small ? "too few seats" : c.table == theirs ? "the other zone"
+                     : c.table == shared                                   ? "a shared table"
+                                                                           : "her own zone");
+        TParty* party = world->mLine.front();
+        size_t const waiting = world->mLine.size();
+        world->HandleSeatParty(1, party->mState.mId, c.table->GetStationId(), 0);
+        EXPECT_EQ(c.table->mParty == party, c.seated);
+        EXPECT_EQ(world->mLine.size(), c.seated ? waiting - 1 : waiting);
+        if (!c.seated) {
+            EXPECT_EQ(world->mLine.front(), party) << "the refused party is back in its place";
+        }
+    }
+    world->mLevelManager->SetTableType(0);
+}
+
+}  // namespace
