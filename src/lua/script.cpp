@@ -217,7 +217,19 @@ bool TScript::Animate() {
     return true;
 }
 
-bool TScript::CoroutineActive() { return qzLuaSuspended(mState); }
+bool TScript::CoroutineActive() {
+    // Asked every step for every sprite: the body thread is looked up again only when some
+    // thread of the state has changed its body since.
+    if (!mBodyChanges) {
+        mBodyChanges = qzLuaBodyChanges(mState);
+        mBody = qzLuaBodyOf(mState);
+        mBodySeen = *mBodyChanges;
+    } else if (*mBodyChanges != mBodySeen) {
+        mBody = qzLuaBodyOf(mState);
+        mBodySeen = *mBodyChanges;
+    }
+    return lua_status(mBody ? mBody : mState) == LUA_YIELD;
+}
 
 bool TScript::InjectFunction() {
     lua_pop(mState, 1);

@@ -791,6 +791,43 @@ TEST_F(ScriptTest, FailingBodyPausesTheTaskAndAnotherCanStart) {
     delete script;
 }
 
+// CoroutineActive keeps the body thread it looked up; a body started or dropped by anyone,
+// here by resumes made on the state directly (as an animated sprite starts its animation),
+// makes it look again. Without that it would read a released, perhaps collected, thread.
+TEST_F(ScriptTest, CoroutineActiveFollowsBodiesChangedOutsideTheScript) {
+    auto* root = new TScript(nullptr);
+    TScript* thread = root->NewThread();
+    TWaiter waiter(thread);
+    Bind(*thread, "Wait", &waiter);
+    lua_State* L = thread->GetState();
+    auto start = [&](char const* body) {
+        luaL_loadstring(L, body);
+        return qzLuaResume(L, 0);
+    };
+
+    EXPECT_FALSE(thread->CoroutineActive());
+    ASSERT_EQ(start("Wait(5); error('first failed')"), 0);
+    EXPECT_TRUE(thread->CoroutineActive());
+    EXPECT_EQ(qzLuaResume(L, 0), LUA_ERRRUN);
+    lua_pop(L, 1);
+    EXPECT_FALSE(thread->CoroutineActive());
+    root->CollectGarbage();
+
+    ASSERT_EQ(start("Wait(5); second = true"), 0);
+    EXPECT_TRUE(thread->CoroutineActive());
+    EXPECT_EQ(qzLuaResume(L, 0), 0);
+    EXPECT_FALSE(thread->CoroutineActive());
+    EXPECT_EQ(Global(*root, "second"), "true");
+
+    // A release made on the state directly counts as a change too.
+    ASSERT_EQ(start("Wait(5)"), 0);
+    EXPECT_TRUE(thread->CoroutineActive());
+    qzLuaReleaseCoroutine(L);
+    EXPECT_FALSE(thread->CoroutineActive());
+    delete thread;
+    delete root;
+}
+
 // A body that fails before its first yield is reported once: the task is paused at once, so
 // the next step does not resume the dead body (which only said "no function to start").
 TEST_F(ScriptTest, BodyFailingAtItsFirstStepIsReportedOnceAndRecorded) {
