@@ -22,6 +22,8 @@ namespace {
 // Registry key of the script that owns the state (light userdata): `_SCRIPT` falls back to
 // it when the thread script it named is deleted.
 char sRootScriptKey;
+// Registry key of the DumpTable chunk, loaded once per state.
+char sDumpTableKey;
 
 char const kGetClosure[] =
     "function GetClosure( f, ... ) local arg = {n = select('#', ...), ...} "
@@ -116,6 +118,35 @@ bool RunText(lua_State* L, char const* text, size_t length, char const* name) {
     return ok;
 }
 
+// Runs the DumpTable chunk as a fresh load of its text would: in L's globals, defining its
+// functions anew. The state keeps the loaded chunk, so each new thread only runs it.
+void DefineDumpTable(lua_State* L) {
+    int top = lua_gettop(L);
+    lua_checkstack(L, 3);
+    lua_pushlightuserdata(L, &sDumpTableKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isfunction(L, -1)) {
+        // A load gives the chunk the loading thread's globals.
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        lua_setfenv(L, -2);
+    } else {
+        lua_pop(L, 1);
+        if (TScript::LoadEngineText(L, kEmbedded_dump_table, sizeof kEmbedded_dump_table - 1,
+                                    "DumpTable") != 0) {
+            WriteDbg("Lua error: %s", TextOf(L, -1));
+            lua_settop(L, top);
+            return;
+        }
+        lua_pushlightuserdata(L, &sDumpTableKey);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    if (qzLuaPCall(L, 0, 0, 0) != 0) {
+        WriteDbg("Lua error: %s", TextOf(L, -1));
+    }
+    lua_settop(L, top);
+}
+
 }  // namespace
 
 TLuaThread::~TLuaThread() { delete mAnchor; }
@@ -173,7 +204,7 @@ void TScript::LuaInit() {
     SetGlobal(L, "_ALERT");
     lua_pushdirectclosure(L, &LuaDebugOut);
     SetGlobal(L, "DebugOut");
-    RunText(L, kEmbedded_dump_table, sizeof kEmbedded_dump_table - 1, "DumpTable");
+    DefineDumpTable(L);
     lua_pushlightuserdata(L, this);
     SetGlobal(L, "_SCRIPT");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -356,6 +357,32 @@ TEST_F(ScriptTest, DumpTable) {
         "  }\n";
     EXPECT_EQ(Global(script, "deep"), deep);
     EXPECT_EQ(Global(script, "_accumulated_table_data"), "");
+}
+
+// Each new thread runs the DumpTable text again, as a fresh load would: an overwritten
+// DumpTable comes back as new functions, defined in the globals the thread starts with.
+TEST_F(ScriptTest, EveryThreadDefinesDumpTableAnewInItsGlobals) {
+    auto* root = new TScript(nullptr);
+    root->DoLuaString("first = DumpTable; DumpTable = 'gone'", -1, 0);
+    TScript* plain = root->NewThread();
+    root->DoLuaString("restored = type(DumpTable) == 'function' and DumpTable ~= first", -1, 0);
+    EXPECT_EQ(Global(*root, "restored"), "true");
+
+    // The root moves to globals of its own; a thread made now starts in them.
+    root->DoLuaString("second = DumpTable; setfenv(0, { back = _G, setfenv = setfenv })", -1, 0);
+    TScript* moved = root->NewThread();
+    lua_State* L = moved->GetState();
+    lua_getglobal(L, "back");
+    EXPECT_TRUE(lua_istable(L, -1));
+    lua_getglobal(L, "DumpTable");
+    EXPECT_TRUE(lua_isfunction(L, -1));
+    lua_pop(L, 2);
+    root->DoLuaString("setfenv(0, back)", -1, 0);
+    root->DoLuaString("kept = DumpTable == second", -1, 0);
+    EXPECT_EQ(Global(*root, "kept"), "true");
+    delete moved;
+    delete plain;
+    delete root;
 }
 
 TEST_F(ScriptTest, RunFunctionOnASuspendedCoroutineCarriesSixArguments) {
