@@ -6,6 +6,8 @@
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/debug.h"
 #include "embedded/lua/dump_table.lua.h"
@@ -427,10 +429,40 @@ int TScript::LoadEngineText(lua_State* L, char const* text, size_t length, char 
     // By name and text, so that texts of one name (a renderer's start-up text) each keep
     // theirs. Lua runs on one thread only.
     static std::map<std::string, TCompiledText> sTexts;
-    std::string key = name ? name : "";
+    // Most are constants, met again at the same address: those are found without building
+    // the key, once their text is seen to be the one compiled.
+    struct TSeen {
+        char const* text;
+        size_t length;
+        std::string name;
+        TCompiledText* compiled;
+    };
+    static std::vector<TSeen> sSeen;
+    constexpr size_t kMaxSeen = 16;
+    char const* label = name ? name : "";
+    for (TSeen const& seen : sSeen) {
+        if (seen.text == text && seen.length == length && seen.name == label &&
+            seen.compiled->text.size() == length &&
+            std::memcmp(seen.compiled->text.data(), text, length) == 0) {
+            return LoadText(L, seen.compiled, text, length, name);
+        }
+    }
+    std::string key = label;
     key.push_back('\0');
     key.append(text, length);
-    return LoadText(L, &sTexts[key], text, length, name);
+    TCompiledText* compiled = &sTexts[key];
+    int status = LoadText(L, compiled, text, length, name);
+    if (status == 0 && !compiled->bytes.empty()) {
+        TSeen entry{text, length, label, compiled};
+        if (sSeen.size() < kMaxSeen) {
+            sSeen.push_back(std::move(entry));
+        } else {
+            static size_t sNext = 0;
+            sSeen[sNext] = std::move(entry);
+            sNext = (sNext + 1) % kMaxSeen;
+        }
+    }
+    return status;
 }
 
 void TScript::RunChunk(char const* text, lua_Number const* args, int count) {

@@ -708,6 +708,29 @@ std::string DumpOf(lua_State* L) {
     return bytes;
 }
 
+// Engine texts are found again by their address: a text changed in place, or the same text
+// under another name, is still loaded as what it is now.
+TEST_F(ScriptTest, EngineTextAtTheSameAddressIsLoadedAsItIsNow) {
+    lua_State* L = luaL_newstate();
+    qzLuaOpenLibs(L);
+    char text[] = "error('one')";
+    auto run = [&](char const* name) {
+        EXPECT_EQ(TScript::LoadEngineText(L, text, sizeof text - 1, name), 0);
+        EXPECT_EQ(qzLuaPCall(L, 0, 0, 0), LUA_ERRRUN);
+        std::string message = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return message;
+    };
+    EXPECT_EQ(run("first"), "[string \"first\"]:1: one");
+    EXPECT_EQ(run("first"), "[string \"first\"]:1: one");
+    EXPECT_EQ(run("other"), "[string \"other\"]:1: one");
+    std::memcpy(text, "error('two')", sizeof text);
+    EXPECT_EQ(run("first"), "[string \"first\"]:1: two");
+    std::memcpy(text, "error('one')", sizeof text);
+    EXPECT_EQ(run("first"), "[string \"first\"]:1: one");
+    lua_close(L);
+}
+
 TEST_F(ScriptTest, EngineTextCompiledOnceLoadsTheSameFunction) {
     std::string const text = "local n = ...\nif n < 0 then error('below zero') end\nreturn n * 2";
     lua_State* first = luaL_newstate();
