@@ -15,6 +15,7 @@ namespace {
 // Registry keys: addresses of these statics.
 char sMainThreadKey;
 char sCoroutinesKey;
+char sBodyChangesKey;
 
 int sNativeDepth = 0;
 
@@ -206,6 +207,24 @@ void PushCoroutineTable(lua_State* L) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// The state's count of changes to its table of body threads, in a userdata that lives as
+// long as the state, so that a holder of the address reads it without a lookup.
+unsigned long long* BodyChanges(lua_State* L) {
+    lua_checkstack(L, 2);
+    lua_pushlightuserdata(L, &sBodyChangesKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* changes = static_cast<unsigned long long*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!changes) {
+        changes = static_cast<unsigned long long*>(lua_newuserdata(L, sizeof *changes));
+        *changes = 0;
+        lua_pushlightuserdata(L, &sBodyChangesKey);
+        lua_insert(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    return changes;
+}
+
 // The thread L's bodies run on, or null. The table keeps it alive while L lives.
 lua_State* CoroutineOf(lua_State* L) {
     PushCoroutineTable(L);
@@ -217,6 +236,7 @@ lua_State* CoroutineOf(lua_State* L) {
 }
 
 lua_State* NewCoroutine(lua_State* L) {
+    ++*BodyChanges(L);
     PushCoroutineTable(L);
     lua_pushthread(L);
     lua_State* co = lua_newthread(L);
@@ -722,11 +742,16 @@ bool qzLuaSuspended(lua_State* L) {
     return lua_status(co ? co : L) == LUA_YIELD;
 }
 
+lua_State* qzLuaBodyOf(lua_State* L) { return CoroutineOf(L); }
+
+unsigned long long const* qzLuaBodyChanges(lua_State* L) { return BodyChanges(L); }
+
 bool qzLuaCanYield(lua_State* L) {
     return lua_status(L) == 0 && !IsMainThread(L) && !InProtectedCall(L);
 }
 
 void qzLuaReleaseCoroutine(lua_State* L) {
+    ++*BodyChanges(L);
     PushCoroutineTable(L);
     lua_pushthread(L);
     lua_pushnil(L);

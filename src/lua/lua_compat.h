@@ -73,6 +73,12 @@ int qzLuaNativeDepth();
 int qzLuaResume(lua_State* L, int nargs);
 // True while L's coroutine is suspended in a yield and can be resumed.
 bool qzLuaSuspended(lua_State* L);
+// The thread L's coroutine bodies run on, or null before the first and after a release.
+lua_State* qzLuaBodyOf(lua_State* L);
+// The count of changes to which thread runs the bodies, for every thread of L's state: while
+// it stays, qzLuaBodyOf gives what it gave, and lua_status of that thread (L itself when there
+// is none) answers qzLuaSuspended. The address stays valid until the state is closed.
+unsigned long long const* qzLuaBodyChanges(lua_State* L);
 // True when code running on L may yield: L is a coroutine being resumed and is not inside a
 // protected call of the engine.
 bool qzLuaCanYield(lua_State* L);

@@ -6,6 +6,8 @@
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/debug.h"
 #include "embedded/lua/dump_table.lua.h"
@@ -22,6 +24,8 @@ namespace {
 // Registry key of the script that owns the state (light userdata): `_SCRIPT` falls back to
 // it when the thread script it named is deleted.
 char sRootScriptKey;
+// Registry key of the DumpTable chunk, loaded once per state.
+char sDumpTableKey;
 
 char const kGetClosure[] =
     "function GetClosure( f, ... ) local arg = {n = select('#', ...), ...} "
@@ -116,6 +120,35 @@ bool RunText(lua_State* L, char const* text, size_t length, char const* name) {
     return ok;
 }
 
+// Runs the DumpTable chunk as a fresh load of its text would: in L's globals, defining its
+// functions anew. The state keeps the loaded chunk, so each new thread only runs it.
+void DefineDumpTable(lua_State* L) {
+    int top = lua_gettop(L);
+    lua_checkstack(L, 3);
+    lua_pushlightuserdata(L, &sDumpTableKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isfunction(L, -1)) {
+        // A load gives the chunk the loading thread's globals.
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        lua_setfenv(L, -2);
+    } else {
+        lua_pop(L, 1);
+        if (TScript::LoadEngineText(L, kEmbedded_dump_table, sizeof kEmbedded_dump_table - 1,
+                                    "DumpTable") != 0) {
+            WriteDbg("Lua error: %s", TextOf(L, -1));
+            lua_settop(L, top);
+            return;
+        }
+        lua_pushlightuserdata(L, &sDumpTableKey);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    if (qzLuaPCall(L, 0, 0, 0) != 0) {
+        WriteDbg("Lua error: %s", TextOf(L, -1));
+    }
+    lua_settop(L, top);
+}
+
 }  // namespace
 
 TLuaThread::~TLuaThread() { delete mAnchor; }
@@ -173,7 +206,7 @@ void TScript::LuaInit() {
     SetGlobal(L, "_ALERT");
     lua_pushdirectclosure(L, &LuaDebugOut);
     SetGlobal(L, "DebugOut");
-    RunText(L, kEmbedded_dump_table, sizeof kEmbedded_dump_table - 1, "DumpTable");
+    DefineDumpTable(L);
     lua_pushlightuserdata(L, this);
     SetGlobal(L, "_SCRIPT");
 }
@@ -217,7 +250,19 @@ bool TScript::Animate() {
     return true;
 }
 
-bool TScript::CoroutineActive() { return qzLuaSuspended(mState); }
+bool TScript::CoroutineActive() {
+    // Asked every step for every sprite: the body thread is looked up again only when some
+    // thread of the state has changed its body since.
+    if (!mBodyChanges) {
+        mBodyChanges = qzLuaBodyChanges(mState);
+        mBody = qzLuaBodyOf(mState);
+        mBodySeen = *mBodyChanges;
+    } else if (*mBodyChanges != mBodySeen) {
+        mBody = qzLuaBodyOf(mState);
+        mBodySeen = *mBodyChanges;
+    }
+    return lua_status(mBody ? mBody : mState) == LUA_YIELD;
+}
 
 bool TScript::InjectFunction() {
     lua_pop(mState, 1);
@@ -384,10 +429,40 @@ int TScript::LoadEngineText(lua_State* L, char const* text, size_t length, char 
     // By name and text, so that texts of one name (a renderer's start-up text) each keep
     // theirs. Lua runs on one thread only.
     static std::map<std::string, TCompiledText> sTexts;
-    std::string key = name ? name : "";
+    // Most are constants, met again at the same address: those are found without building
+    // the key, once their text is seen to be the one compiled.
+    struct TSeen {
+        char const* text;
+        size_t length;
+        std::string name;
+        TCompiledText* compiled;
+    };
+    static std::vector<TSeen> sSeen;
+    constexpr size_t kMaxSeen = 16;
+    char const* label = name ? name : "";
+    for (TSeen const& seen : sSeen) {
+        if (seen.text == text && seen.length == length && seen.name == label &&
+            seen.compiled->text.size() == length &&
+            std::memcmp(seen.compiled->text.data(), text, length) == 0) {
+            return LoadText(L, seen.compiled, text, length, name);
+        }
+    }
+    std::string key = label;
     key.push_back('\0');
     key.append(text, length);
-    return LoadText(L, &sTexts[key], text, length, name);
+    TCompiledText* compiled = &sTexts[key];
+    int status = LoadText(L, compiled, text, length, name);
+    if (status == 0 && !compiled->bytes.empty()) {
+        TSeen entry{text, length, label, compiled};
+        if (sSeen.size() < kMaxSeen) {
+            sSeen.push_back(std::move(entry));
+        } else {
+            static size_t sNext = 0;
+            sSeen[sNext] = std::move(entry);
+            sNext = (sNext + 1) % kMaxSeen;
+        }
+    }
+    return status;
 }
 
 void TScript::RunChunk(char const* text, lua_Number const* args, int count) {

@@ -158,4 +158,8 @@ private:
     TLuaThread* mThread;
     std::vector<TLuaTable*> mDeferred;
     bool mFailed = false;
+    // CoroutineActive's look-up, kept while the state's count of body changes stays.
+    unsigned long long const* mBodyChanges = nullptr;
+    unsigned long long mBodySeen = 0;
+    lua_State* mBody = nullptr;
 };

@@ -63,28 +63,13 @@ float* TParticleMachineState::Floats(unsigned i, unsigned n) const {
     return mStack->mData + offset;
 }
 
-bool TParticleMachineState::Push(float const* values, unsigned size) {
-    unsigned slot = mBase;
-    uint32_t offset = mStack->mOffsets[slot < kParticleStackSlots ? slot : 0];
+bool TParticleMachineState::PushOverflow(unsigned slot) {
     if (slot >= kParticleStackSlots) {
         Fault("Particle stack overflow: more than 255 values", __LINE__, __FILE__);
-        return false;
-    }
-    if (offset > kParticleStackFloats || size > kParticleStackFloats - offset) {
+    } else {
         Fault("Particle stack overflow: more than 1020 floats", __LINE__, __FILE__);
-        return false;
     }
-    mStack->mCount = slot + 1;
-    mStack->mSizes[slot] = static_cast<unsigned char>(size);
-    mStack->mOffsets[slot + 1] = offset + size;
-    // The values lie in a local, the record, or at or after the destination: a forward
-    // copy is safe where they overlap.
-    float* to = mStack->mData + offset;
-    for (unsigned i = 0; i < size; ++i) {
-        to[i] = values[i];
-    }
-    mBase = mTop = static_cast<uint8_t>(slot + 1);
-    return true;
+    return false;
 }
 
 void TParticleMachineState::Fault(char const* message, int line, char const* file) {

@@ -55,9 +55,33 @@ struct TParticleMachineState {
     // Pushes size floats as the result (they may overlap the arguments). A push past the
     // stack's slots or floats is reported and stops the effect.
     bool Push(float const* values, unsigned size);
+    // Push's report of a push that does not fit, slot being where it would go; false.
+    bool PushOverflow(unsigned slot);
     // Reports a broken limit through the failure handler and stops the effect.
     void Fault(char const* message, int line, char const* file);
 };
+
+// In the header: every operation ends in a push, and the constants' pushes inline it with
+// their size known.
+inline bool TParticleMachineState::Push(float const* values, unsigned size) {
+    unsigned slot = mBase;
+    uint32_t offset = mStack->mOffsets[slot < kParticleStackSlots ? slot : 0];
+    if (slot >= kParticleStackSlots || offset > kParticleStackFloats ||
+        size > kParticleStackFloats - offset) {
+        return PushOverflow(slot);
+    }
+    mStack->mCount = slot + 1;
+    mStack->mSizes[slot] = static_cast<unsigned char>(size);
+    mStack->mOffsets[slot + 1] = offset + size;
+    // The values lie in a local, the record, or at or after the destination: a forward
+    // copy is safe where they overlap.
+    float* to = mStack->mData + offset;
+    for (unsigned i = 0; i < size; ++i) {
+        to[i] = values[i];
+    }
+    mBase = mTop = static_cast<uint8_t>(slot + 1);
+    return true;
+}
 
 // Receiver of the machine's run-time failures.
 class TFailure {

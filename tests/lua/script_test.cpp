@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -358,6 +359,32 @@ TEST_F(ScriptTest, DumpTable) {
     EXPECT_EQ(Global(script, "_accumulated_table_data"), "");
 }
 
+// Each new thread runs the DumpTable text again, as a fresh load would: an overwritten
+// DumpTable comes back as new functions, defined in the globals the thread starts with.
+TEST_F(ScriptTest, EveryThreadDefinesDumpTableAnewInItsGlobals) {
+    auto* root = new TScript(nullptr);
+    root->DoLuaString("first = DumpTable; DumpTable = 'gone'", -1, 0);
+    TScript* plain = root->NewThread();
+    root->DoLuaString("restored = type(DumpTable) == 'function' and DumpTable ~= first", -1, 0);
+    EXPECT_EQ(Global(*root, "restored"), "true");
+
+    // The root moves to globals of its own; a thread made now starts in them.
+    root->DoLuaString("second = DumpTable; setfenv(0, { back = _G, setfenv = setfenv })", -1, 0);
+    TScript* moved = root->NewThread();
+    lua_State* L = moved->GetState();
+    lua_getglobal(L, "back");
+    EXPECT_TRUE(lua_istable(L, -1));
+    lua_getglobal(L, "DumpTable");
+    EXPECT_TRUE(lua_isfunction(L, -1));
+    lua_pop(L, 2);
+    root->DoLuaString("setfenv(0, back)", -1, 0);
+    root->DoLuaString("kept = DumpTable == second", -1, 0);
+    EXPECT_EQ(Global(*root, "kept"), "true");
+    delete moved;
+    delete plain;
+    delete root;
+}
+
 TEST_F(ScriptTest, RunFunctionOnASuspendedCoroutineCarriesSixArguments) {
     TScript script(nullptr);
     lua_State* L = script.GetState();
@@ -681,6 +708,29 @@ std::string DumpOf(lua_State* L) {
     return bytes;
 }
 
+// Engine texts are found again by their address: a text changed in place, or the same text
+// under another name, is still loaded as what it is now.
+TEST_F(ScriptTest, EngineTextAtTheSameAddressIsLoadedAsItIsNow) {
+    lua_State* L = luaL_newstate();
+    qzLuaOpenLibs(L);
+    char text[] = "error('one')";
+    auto run = [&](char const* name) {
+        EXPECT_EQ(TScript::LoadEngineText(L, text, sizeof text - 1, name), 0);
+        EXPECT_EQ(qzLuaPCall(L, 0, 0, 0), LUA_ERRRUN);
+        std::string message = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return message;
+    };
+    EXPECT_EQ(run("first"), "[string \"first\"]:1: one");
+    EXPECT_EQ(run("first"), "[string \"first\"]:1: one");
+    EXPECT_EQ(run("other"), "[string \"other\"]:1: one");
+    std::memcpy(text, "error('two')", sizeof text);
+    EXPECT_EQ(run("first"), "[string \"first\"]:1: two");
+    std::memcpy(text, "error('one')", sizeof text);
+    EXPECT_EQ(run("first"), "[string \"first\"]:1: one");
+    lua_close(L);
+}
+
 TEST_F(ScriptTest, EngineTextCompiledOnceLoadsTheSameFunction) {
     std::string const text = "local n = ...\nif n < 0 then error('below zero') end\nreturn n * 2";
     lua_State* first = luaL_newstate();
@@ -789,6 +839,43 @@ TEST_F(ScriptTest, FailingBodyPausesTheTaskAndAnotherCanStart) {
     EXPECT_TRUE(script->CoroutineActive());
     EXPECT_TRUE(mPlatform->OrphanTask(script));
     delete script;
+}
+
+// CoroutineActive keeps the body thread it looked up; a body started or dropped by anyone,
+// here by resumes made on the state directly (as an animated sprite starts its animation),
+// makes it look again. Without that it would read a released, perhaps collected, thread.
+TEST_F(ScriptTest, CoroutineActiveFollowsBodiesChangedOutsideTheScript) {
+    auto* root = new TScript(nullptr);
+    TScript* thread = root->NewThread();
+    TWaiter waiter(thread);
+    Bind(*thread, "Wait", &waiter);
+    lua_State* L = thread->GetState();
+    auto start = [&](char const* body) {
+        luaL_loadstring(L, body);
+        return qzLuaResume(L, 0);
+    };
+
+    EXPECT_FALSE(thread->CoroutineActive());
+    ASSERT_EQ(start("Wait(5); error('first failed')"), 0);
+    EXPECT_TRUE(thread->CoroutineActive());
+    EXPECT_EQ(qzLuaResume(L, 0), LUA_ERRRUN);
+    lua_pop(L, 1);
+    EXPECT_FALSE(thread->CoroutineActive());
+    root->CollectGarbage();
+
+    ASSERT_EQ(start("Wait(5); second = true"), 0);
+    EXPECT_TRUE(thread->CoroutineActive());
+    EXPECT_EQ(qzLuaResume(L, 0), 0);
+    EXPECT_FALSE(thread->CoroutineActive());
+    EXPECT_EQ(Global(*root, "second"), "true");
+
+    // A release made on the state directly counts as a change too.
+    ASSERT_EQ(start("Wait(5)"), 0);
+    EXPECT_TRUE(thread->CoroutineActive());
+    qzLuaReleaseCoroutine(L);
+    EXPECT_FALSE(thread->CoroutineActive());
+    delete thread;
+    delete root;
 }
 
 // A body that fails before its first yield is reported once: the task is paused at once, so
