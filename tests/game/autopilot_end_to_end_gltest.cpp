@@ -7,36 +7,27 @@
 // bare Lua state whose window constructors hand back their tables.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "support/cheat_code.h"
+#include "support/game_window.h"
 #include "support/private_x_server.h"
 #include "support/screen_layout.h"
-#include "support/screen_tools.h"
-#include "support/test_support.h"
 #include "support/windowed_profile.h"
 
 namespace {
 
 using qztest::kAbsent;
 using qztest::kShown;
-using qztest::Near;
-using qztest::RunTool;
 using qztest::Shown;
 using qztest::ShownOver;
-using qztest::SleepMs;
 using qztest::Source;
 using qztest::TPicture;
 using qztest::TPlace;
-using qztest::TRgb;
-using qztest::TScriptLayout;
 using Clock = std::chrono::steady_clock;
 
 // The whole run, from the start of the program to its exit after Quit, must take at most
@@ -51,7 +42,6 @@ constexpr int kPatienceMs = 30000;
 constexpr int kPollMs = 50;
 constexpr int kPlayPollMs = 1000;
 
-
 class AutopilotEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
@@ -62,26 +52,18 @@ protected:
         }
         std::string const code = qztest::MachineCheatCode();
         ASSERT_TRUE(qztest::EngineAcceptsCheatCode(code)) << "the computed cheat code is refused";
-        ASSERT_TRUE(qztest::WriteWindowedProfile(mFolder.Join("data")));
-        std::filesystem::create_directories(mFolder.Join("home"));
-        mStart = Clock::now();
-        ASSERT_TRUE(mGame.Start(QZ_GAME_PROGRAM, GameEnvironment(), {"--cheat=" + code},
-                                mFolder.Join("output.txt")));
-        std::string found;
-        ASSERT_EQ(RunTool({"timeout", std::to_string(kPatienceMs / 1000), "xdotool", "search",
-                           "--sync", "--onlyvisible", "--pid", std::to_string(mGame.Pid())},
-                          &found),
-                  0)
-            << "the game's window did not appear\n"
-            << Output();
-        mWindow = found.substr(0, found.find('\n'));
+        ASSERT_TRUE(qztest::WriteWindowedProfile(Folder().Join("data")));
+        std::filesystem::create_directories(Folder().Join("home"));
+        mRun.Start();
+        ASSERT_TRUE(mGame.Start(QZ_GAME_PROGRAM, GameEnvironment(), {"--cheat=" + code}));
+        ASSERT_TRUE(mGame.FindWindow()) << "the game's window did not appear\n" << Output();
     }
 
     // The game is a sanitized build too: every report ends it with a failure.
     std::vector<std::string> GameEnvironment() {
         return {
-            "XDG_DATA_HOME=" + mFolder.Join("data"),
-            "HOME=" + mFolder.Join("home"),
+            "XDG_DATA_HOME=" + Folder().Join("data"),
+            "HOME=" + Folder().Join("home"),
             "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:verify_asan_link_order=0",
             "LSAN_OPTIONS=suppressions=" + Source("tests/lsan.supp"),
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
@@ -94,83 +76,30 @@ protected:
             char const* script;
             std::vector<char const*> names;
         } const screens[] = {
-            {"scripts/title.lua", {"background", "playername", "play", "quit"}},
-            {"scripts/levelintro.lua", {"introbackground", "letsplay"}},
-            {"scripts/game.lua", {"skiptutorial", "pausebutton"}},
-            {"scripts/levelover.lua",
-             {"overbackground", "yozwin", "yozlose", "continue", "tryagain", "quit"}},
-            {"scripts/careerchoices.lua", {"careerchoicesbg", "offer0", "choose"}},
-            {"scripts/pause.lua", {"panel", "quit"}},
+            {"title", {"background", "playername", "play", "quit"}},
+            {"levelintro", {"introbackground", "letsplay"}},
+            {"game", {"skiptutorial", "pausebutton"}},
+            {"levelover", {"overbackground", "yozwin", "yozlose", "continue", "tryagain", "quit"}},
+            {"careerchoices", {"careerchoicesbg", "offer0", "choose"}},
+            {"pause", {"panel", "quit"}},
         };
         for (auto const& screen : screens) {
-            TScriptLayout layout;
-            std::string error = layout.Run(screen.script);
-            ASSERT_EQ(error, "") << screen.script;
-            for (char const* name : screen.names) {
-                TPlace place = layout.Find(name);
-                ASSERT_EQ(place.name, name) << "no window " << name << " in " << screen.script;
-                ASSERT_GT(place.w * place.h, 0) << name;
-                mPlaces[std::string(screen.script) + ":" + name] = place;
-            }
+            ASSERT_EQ(mPlaces.Load(screen.script, screen.names), "");
         }
     }
     TPlace const& At(std::string const& script, std::string const& name) {
-        return mPlaces.at("scripts/" + script + ".lua:" + name);
+        return mPlaces.At(script, name);
     }
-
-    std::string Output() const { return mFolder.ReadFile("output.txt"); }
-    int ElapsedMs() const {
-        return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mStart)
-                       .count());
-    }
-    int LeftMs() const { return std::max(0, kRunLimitMs - ElapsedMs()); }
-
-    // A screenshot of the game's window, read back.
-    bool Shoot(TPicture* picture) {
-        std::string shot = mFolder.Join("shot.png");
-        return RunTool({"import", "-window", mWindow, shot}) == 0 && picture->Read(shot) &&
-               picture->Width() == 800 && picture->Height() == 600;
-    }
-
-    // Looks at the window until it shows what the check wants, within the patience and the
-    // run's limit, and keeps the last picture (in the artifacts when named).
-    bool ShootUntil(std::function<bool(TPicture const&)> const& check, TPicture* picture,
-                    char const* keepAs = nullptr, int patienceMs = kPatienceMs,
-                    int pollMs = kPollMs) {
-        auto const until = Clock::now() + std::chrono::milliseconds(std::min(patienceMs, LeftMs()));
-        bool shown = false;
-        while (!shown && Clock::now() <= until) {
-            shown = Shoot(picture) && check(*picture);
-            if (!shown) {
-                SleepMs(pollMs);
-            }
-        }
-        if (keepAs && !mFolder.ReadFile("shot.png").empty()) {
-            RunTool({"cp", mFolder.Join("shot.png"), qztest::ArtifactPath(keepAs)});
-        }
-        return shown;
-    }
-
-    void Xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        ASSERT_EQ(RunTool(args), 0) << args[1];
-    }
-    void ClickAt(int x, int y) {
-        Xdotool({"mousemove", "--window", mWindow, std::to_string(x), std::to_string(y)});
-        Xdotool({"click", "1"});
-    }
-    void Click(TPlace const& place) { ClickAt(place.CentreX(), place.CentreY()); }
-    void Keys(std::vector<std::string> args) {
-        Xdotool({"windowfocus", "--sync", mWindow});
-        Xdotool(args);
-    }
+    qztest::TempDir const& Folder() const { return mGame.Folder(); }
+    std::string Output() const { return mGame.Output(); }
 
     bool Shows(TPicture const& p, std::string const& script, std::string const& name) {
-        return Shown(p, At(script, name)) >= kShown;
+        return mPlaces.Shows(p, script, name);
     }
     bool Lacks(TPicture const& p, std::string const& script, std::string const& name) {
-        return Shown(p, At(script, name)) < kAbsent;
+        return mPlaces.Lacks(p, script, name);
     }
+
     bool ShowsTitle(TPicture const& p) {
         return Shows(p, "title", "background") && Shows(p, "title", "play") &&
                Lacks(p, "game", "pausebutton");
@@ -234,42 +163,40 @@ protected:
     }
 
     TPrivateXServer mServer{"1024x768x24"};
-    qztest::TempDir mFolder;
-    std::map<std::string, TPlace> mPlaces;
-    qztest::TProcess mGame;
-    Clock::time_point mStart;
-    std::string mWindow;
+    qztest::TScreenPlaces mPlaces;
+    qztest::TRunLimit mRun{kRunLimitMs};
+    qztest::TGameWindow mGame{mRun, kPatienceMs, kPollMs};
 };
 
 TEST_F(AutopilotEndToEnd, TheComputerWinsTheFirstLevelAndTheGameGoesOnToTheSecond) {
     // A fresh profile has no player, and Play needs one.
     TPicture shot;
-    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsTitle(p); }, &shot))
+    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsTitle(p); }, &shot))
         << "no title screen\n"
         << Output();
-    Click(At("title", "playername"));
-    Keys({"type", "--delay", "60", "Robin"});
-    Click(At("title", "play"));
-    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsIntro(p); }, &shot))
+    ASSERT_TRUE(mGame.Click(At("title", "playername")));
+    ASSERT_TRUE(mGame.Keys({"type", "--delay", "60", "Robin"}));
+    ASSERT_TRUE(mGame.Click(At("title", "play")));
+    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsIntro(p); }, &shot))
         << "no intro card for level 1\n"
         << Output();
-    Click(At("levelintro", "letsplay"));
-    ASSERT_TRUE(ShootUntil(
+    ASSERT_TRUE(mGame.Click(At("levelintro", "letsplay")));
+    ASSERT_TRUE(mGame.ShootUntil(
         [this](TPicture const& p) { return ShowsLevel(p) && Shows(p, "game", "skiptutorial"); },
         &shot))
         << "level 1 did not start with its tutorial\n"
         << Output();
-    Click(At("game", "skiptutorial"));
-    ASSERT_TRUE(ShootUntil(
+    ASSERT_TRUE(mGame.Click(At("game", "skiptutorial")));
+    ASSERT_TRUE(mGame.ShootUntil(
         [this](TPicture const& p) { return ShowsLevel(p) && Lacks(p, "game", "skiptutorial"); },
         &shot))
         << "the tutorial was not skipped";
 
     // From here the computer plays alone.
     Clock::time_point const play = Clock::now();
-    Keys({"key", "ctrl+a"});
-    bool over = ShootUntil([this](TPicture const& p) { return ShowsLevelOver(p); }, &shot,
-                           "autopilot_level_over.png", kRunLimitMs, kPlayPollMs);
+    ASSERT_TRUE(mGame.Keys({"key", "ctrl+a"}));
+    bool over = mGame.ShootUntil([this](TPicture const& p) { return ShowsLevelOver(p); },
+                                 &shot, "autopilot_level_over.png", kRunLimitMs, kPlayPollMs);
     double const playSeconds = std::chrono::duration<double>(Clock::now() - play).count();
     ASSERT_TRUE(over) << "level 1 did not end within the run's limit\n" << Output();
     // The waitress's picture of a won level, not of a lost one.
@@ -285,35 +212,33 @@ TEST_F(AutopilotEndToEnd, TheComputerWinsTheFirstLevelAndTheGameGoesOnToTheSecon
     EXPECT_LT(ShownClearOf(shot, "quit", {"continue"}), kAbsent);
     ASSERT_FALSE(HasFailure());
 
-    Click(At("levelover", "continue"));
-    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsCareerChoices(p); }, &shot,
-                           "autopilot_career_choices.png"))
+    ASSERT_TRUE(mGame.Click(At("levelover", "continue")));
+    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsCareerChoices(p); },
+                                 &shot, "autopilot_career_choices.png"))
         << "no career choices after level 1";
-    Click(At("careerchoices", "offer0"));
-    Click(At("careerchoices", "choose"));
-    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsIntro(p); }, &shot))
+    ASSERT_TRUE(mGame.Click(At("careerchoices", "offer0")));
+    ASSERT_TRUE(mGame.Click(At("careerchoices", "choose")));
+    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsIntro(p); }, &shot))
         << "no intro card for level 2";
-    Click(At("levelintro", "letsplay"));
-    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsLevel(p); }, &shot,
-                           "autopilot_level_2.png"))
+    ASSERT_TRUE(mGame.Click(At("levelintro", "letsplay")));
+    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsLevel(p); }, &shot,
+                                 "autopilot_level_2.png"))
         << "level 2 did not start";
-    Click(At("game", "pausebutton"));
-    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsPauseScreen(p); }, &shot))
+    ASSERT_TRUE(mGame.Click(At("game", "pausebutton")));
+    ASSERT_TRUE(
+        mGame.ShootUntil([this](TPicture const& p) { return ShowsPauseScreen(p); }, &shot))
         << "no pause screen";
-    Click(At("pause", "quit"));
-    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsTitle(p); }, &shot))
+    ASSERT_TRUE(mGame.Click(At("pause", "quit")));
+    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsTitle(p); }, &shot))
         << "the pause screen's quit did not come back to the title";
-    Click(At("title", "quit"));
+    ASSERT_TRUE(mGame.Click(At("title", "quit")));
 
-    int status = mGame.WaitForExit(LeftMs());
-    if (status < 0) {
-        mGame.Kill();
-    }
+    int status = mGame.WaitForExit();
     ASSERT_EQ(status, 0) << "the game did not end cleanly within " << kRunLimitMs / 1000
                          << " s of its start\n"
                          << Output();
     std::printf("level 1 played by the computer in %.1f s; the whole run %.1f s\n", playSeconds,
-                ElapsedMs() / 1000.0);
+                mRun.ElapsedMs() / 1000.0);
 
     // Nothing went wrong on the way: the program wrote its start line only.
     std::vector<std::string> lines = OutputLines();

@@ -12,35 +12,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <map>
-#include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/cheat_code.h"
+#include "support/game_window.h"
 #include "support/private_x_server.h"
 #include "support/screen_layout.h"
-#include "support/screen_tools.h"
 #include "support/test_support.h"
 #include "support/windowed_profile.h"
 
 namespace {
 
-using qztest::kAbsent;
-using qztest::kShown;
-using qztest::RunTool;
-using qztest::Shown;
-using qztest::SleepMs;
-using qztest::Source;
+using qztest::Lines;
+using qztest::SanitizedEnvironment;
 using qztest::TPicture;
 using qztest::TPlace;
-using qztest::TScriptLayout;
-using Clock = std::chrono::steady_clock;
 
 // From the first start to both exits; past it both are killed by process id.
 constexpr int kRunLimitMs = 180000;
@@ -52,51 +43,22 @@ std::string const kResultPattern =
     "result clock [0-9]+ hash ([0-9a-f]{16}) steps ((?:[0-9a-f]{16},){12}[0-9a-f]{16}) "
     "scores (-?[0-9]+) (-?[0-9]+)";
 
-std::vector<std::string> Lines(std::string const& output) {
-    std::vector<std::string> lines;
-    for (std::string::size_type at = 0, end; at < output.size(); at = end + 1) {
-        end = output.find('\n', at);
-        end = end == std::string::npos ? output.size() : end;
-        lines.push_back(output.substr(at, end - at));
-    }
-    while (!lines.empty() && lines.back().empty()) {
-        lines.pop_back();
-    }
-    return lines;
-}
-
-// One side: its folders, its X server, its program and its window.
+// One side: its X server and its program there, with its own folders.
 struct TSide {
+    TSide(qztest::TRunLimit const& run, std::string role, std::string player)
+        : role(std::move(role)),
+          player(std::move(player)),
+          game(run, kPatienceMs, kPollMs, server.Display()) {}
+
     std::string role;  // "host" or "join"
     std::string player;
-    std::unique_ptr<TPrivateXServer> server;
-    qztest::TempDir folder;
-    qztest::TProcess program;
-    std::string window;
+    TPrivateXServer server{"1024x768x24"};
+    qztest::TGameWindow game;
 
-    std::string Output() const { return folder.ReadFile("output.txt"); }
-    int Tool(std::vector<std::string> args, std::string* out = nullptr) const {
-        args.insert(args.begin(), {"env", "DISPLAY=" + server->Display()});
-        return RunTool(args, out);
-    }
-    bool Shoot(TPicture* picture) const {
-        std::string shot = folder.Join("shot.png");
-        return Tool({"import", "-window", window, shot}) == 0 && picture->Read(shot) &&
-               picture->Width() == 800 && picture->Height() == 600;
-    }
-    bool Click(TPlace const& place) const {
-        return Tool({"xdotool", "mousemove", "--window", window, std::to_string(place.CentreX()),
-                     std::to_string(place.CentreY())}) == 0 &&
-               Tool({"xdotool", "click", "1"}) == 0;
-    }
-    bool Keys(std::string const& keys) const {
-        return Tool({"xdotool", "windowfocus", "--sync", window}) == 0 &&
-               Tool({"xdotool", "key", keys}) == 0;
-    }
     // The event log the harness asked for, wherever the profile's user folder lies.
     std::string EventLog() const {
         for (auto const& entry :
-             std::filesystem::recursive_directory_iterator(folder.Join("data"))) {
+             std::filesystem::recursive_directory_iterator(game.Folder().Join("data"))) {
             if (entry.path().filename() == "events.log") {
                 return qztest::ReadWholeFile(entry.path().string());
             }
@@ -114,15 +76,10 @@ protected:
         }
         mCode = qztest::MachineCheatCode();
         ASSERT_TRUE(qztest::EngineAcceptsCheatCode(mCode)) << "the computed cheat code is refused";
-        mSides[0].role = "host";
-        mSides[0].player = "Hostess";
-        mSides[1].role = "join";
-        mSides[1].player = "Guest";
         for (TSide& side : mSides) {
-            side.server.reset(new TPrivateXServer("1024x768x24"));
-            ASSERT_FALSE(side.server->Display().empty()) << "Xvfb did not start";
-            ASSERT_TRUE(qztest::WriteWindowedProfile(side.folder.Join("data"), side.player));
-            std::filesystem::create_directories(side.folder.Join("home"));
+            ASSERT_FALSE(side.server.Display().empty()) << "Xvfb did not start";
+            ASSERT_TRUE(qztest::WriteWindowedProfile(side.game.Folder().Join("data"), side.player));
+            std::filesystem::create_directories(side.game.Folder().Join("home"));
         }
     }
 
@@ -131,132 +88,94 @@ protected:
             char const* script;
             std::vector<char const*> names;
         } const screens[] = {
-            {"scripts/title.lua", {"background", "play", "quit"}},
-            {"scripts/mplevelintro.lua", {"introbackground", "letsplay"}},
-            {"scripts/game.lua", {"pausebutton"}},
-            {"scripts/mplevelover.lua", {"overbackground", "rematch", "quit"}},
+            {"title", {"background", "play", "quit"}},
+            {"mplevelintro", {"introbackground", "letsplay"}},
+            {"game", {"pausebutton"}},
+            {"mplevelover", {"overbackground", "rematch", "quit"}},
         };
         for (auto const& screen : screens) {
-            TScriptLayout layout;
-            ASSERT_EQ(layout.Run(screen.script), "") << screen.script;
-            for (char const* name : screen.names) {
-                TPlace place = layout.Find(name);
-                ASSERT_EQ(place.name, name) << "no window " << name << " in " << screen.script;
-                mPlaces[std::string(screen.script) + ":" + name] = place;
-            }
+            ASSERT_EQ(mPlaces.Load(screen.script, screen.names), "");
         }
     }
     TPlace const& At(std::string const& script, std::string const& name) {
-        return mPlaces.at("scripts/" + script + ".lua:" + name);
+        return mPlaces.At(script, name);
     }
     bool Shows(TPicture const& p, std::string const& script, std::string const& name) {
-        return Shown(p, At(script, name)) >= kShown;
+        return mPlaces.Shows(p, script, name);
     }
     bool Lacks(TPicture const& p, std::string const& script, std::string const& name) {
-        return Shown(p, At(script, name)) < kAbsent;
-    }
-
-    int ElapsedMs() const {
-        return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mStart)
-                       .count());
-    }
-    int LeftMs() const { return std::max(0, kRunLimitMs - ElapsedMs()); }
-
-    // Looks at one side until the check holds, within the patience and the run's limit.
-    bool ShootUntil(TSide const& side, std::function<bool(TPicture const&)> const& check,
-                    char const* keepAs = nullptr, int patienceMs = kPatienceMs,
-                    int pollMs = kPollMs) {
-        auto const until = Clock::now() + std::chrono::milliseconds(std::min(patienceMs, LeftMs()));
-        TPicture picture;
-        bool shown = false;
-        while (!shown && Clock::now() <= until) {
-            shown = side.Shoot(&picture) && check(picture);
-            if (!shown) {
-                SleepMs(pollMs);
-            }
-        }
-        if (keepAs && !side.folder.ReadFile("shot.png").empty()) {
-            RunTool({"cp", side.folder.Join("shot.png"), qztest::ArtifactPath(keepAs)});
-        }
-        return shown;
+        return mPlaces.Lacks(p, script, name);
     }
     std::string Outputs() const {
-        return "\n--- host ---\n" + mSides[0].Output() + "\n--- join ---\n" + mSides[1].Output();
+        return "\n--- host ---\n" + mSides[0].game.Output() + "\n--- join ---\n" +
+               mSides[1].game.Output();
     }
 
-    std::map<std::string, TPlace> mPlaces;
+    qztest::TScreenPlaces mPlaces;
     std::string mCode;
-    TSide mSides[2];
-    Clock::time_point mStart;
+    qztest::TRunLimit mRun{kRunLimitMs};
+    TSide mSides[2] = {{mRun, "host", "Hostess"}, {mRun, "join", "Guest"}};
 };
 
 TEST_F(TwoPlayerOnline, BothSidesPlayTheShiftOverASlowLinkAndEndInTheSameWorld) {
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
-    mStart = Clock::now();
+    mRun.Start();
     for (int i = 0; i < 2; ++i) {
         TSide& side = mSides[i];
-        std::vector<std::string> env = {
-            "DISPLAY=" + side.server->Display(),
-            "XDG_DATA_HOME=" + side.folder.Join("data"),
-            "HOME=" + side.folder.Join("home"),
-            "SDL_AUDIODRIVER=dummy",
-            "SDL_VIDEODRIVER=x11",
-            "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:verify_asan_link_order=0",
-            "LSAN_OPTIONS=print_suppressions=0:suppressions=" + Source("tests/lsan.supp"),
-            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
-        };
-        ASSERT_TRUE(side.program.Start(QZ_TWO_PLAYER_HARNESS, env,
-                                       {"--" + side.role, "--link-fd=3", "--delay-ms=150",
-                                        "--jitter-ms=40", "--link-seed=" + std::to_string(7 + i),
-                                        "--cheat=" + mCode},
-                                       side.folder.Join("output.txt"), fds[i]));
+        std::vector<std::string> env = SanitizedEnvironment(side.game.Folder().Join("data"),
+                                                            side.game.Folder().Join("home"));
+        env.push_back("SDL_VIDEODRIVER=x11");
+        ASSERT_TRUE(side.game.Start(QZ_TWO_PLAYER_HARNESS, env,
+                                    {"--" + side.role, "--link-fd=3", "--delay-ms=150",
+                                     "--jitter-ms=40", "--link-seed=" + std::to_string(7 + i),
+                                     "--cheat=" + mCode},
+                                    fds[i]));
     }
     // Each program holds its end alone: one side leaving ends the link for the other.
     close(fds[0]);
     close(fds[1]);
     for (TSide& side : mSides) {
-        std::string found;
-        ASSERT_EQ(side.Tool({"timeout", std::to_string(kPatienceMs / 1000), "xdotool", "search",
-                             "--sync", "--onlyvisible", "--pid",
-                             std::to_string(side.program.Pid())},
-                            &found),
-                  0)
+        ASSERT_TRUE(side.game.FindWindow())
             << side.role << "'s window did not appear" << Outputs();
-        side.window = found.substr(0, found.find('\n'));
     }
+    TPicture shot;
     auto card = [this](TPicture const& p) {
         return Shows(p, "mplevelintro", "introbackground") && Shows(p, "mplevelintro", "letsplay");
     };
     for (TSide& side : mSides) {
-        ASSERT_TRUE(ShootUntil(side, card)) << side.role << " shows no card" << Outputs();
+        ASSERT_TRUE(side.game.ShootUntil(card, &shot))
+            << side.role << " shows no card" << Outputs();
     }
     for (TSide& side : mSides) {
-        ASSERT_TRUE(side.Click(At("mplevelintro", "letsplay")));
+        ASSERT_TRUE(side.game.Click(At("mplevelintro", "letsplay")));
     }
     auto play = [this](TPicture const& p) {
         return Shows(p, "game", "pausebutton") && Lacks(p, "mplevelintro", "introbackground");
     };
     for (TSide& side : mSides) {
-        ASSERT_TRUE(ShootUntil(side, play)) << side.role << " did not start" << Outputs();
+        ASSERT_TRUE(side.game.ShootUntil(play, &shot))
+            << side.role << " did not start" << Outputs();
     }
     for (TSide& side : mSides) {
-        ASSERT_TRUE(side.Keys("ctrl+a"));
+        ASSERT_TRUE(side.game.Keys({"key", "ctrl+a"}));
     }
     auto over = [this](TPicture const& p) {
         return Shows(p, "mplevelover", "overbackground") && Shows(p, "mplevelover", "rematch") &&
                Shows(p, "mplevelover", "quit");
     };
-    ASSERT_TRUE(ShootUntil(mSides[0], over, "two_player_host.png", kRunLimitMs, kPlayPollMs))
+    ASSERT_TRUE(
+        mSides[0].game.ShootUntil(over, &shot, "two_player_host.png", kRunLimitMs, kPlayPollMs))
         << "the host's shift did not end" << Outputs();
-    ASSERT_TRUE(ShootUntil(mSides[1], over, "two_player_join.png", kRunLimitMs, kPlayPollMs))
+    ASSERT_TRUE(
+        mSides[1].game.ShootUntil(over, &shot, "two_player_join.png", kRunLimitMs, kPlayPollMs))
         << "the joiner's shift did not end" << Outputs();
 
     // The same world on both sides.
     std::smatch results[2];
     std::string lines[2];
     for (int i = 0; i < 2; ++i) {
-        for (std::string const& line : Lines(mSides[i].Output())) {
+        for (std::string const& line : Lines(mSides[i].game.Output())) {
             if (line.rfind("result ", 0) == 0) {
                 lines[i] = line;
             }
@@ -275,29 +194,26 @@ TEST_F(TwoPlayerOnline, BothSidesPlayTheShiftOverASlowLinkAndEndInTheSameWorld) 
     }
 
     for (TSide& side : mSides) {
-        ASSERT_TRUE(side.Click(At("mplevelover", "quit")));
+        ASSERT_TRUE(side.game.Click(At("mplevelover", "quit")));
     }
     auto title = [this](TPicture const& p) {
         return Shows(p, "title", "background") && Shows(p, "title", "play");
     };
     for (TSide& side : mSides) {
-        ASSERT_TRUE(ShootUntil(side, title)) << side.role << " is not back at the title"
-                                             << Outputs();
-        ASSERT_TRUE(side.Click(At("title", "quit")));
+        ASSERT_TRUE(side.game.ShootUntil(title, &shot))
+            << side.role << " is not back at the title" << Outputs();
+        ASSERT_TRUE(side.game.Click(At("title", "quit")));
     }
     for (TSide& side : mSides) {
-        int status = side.program.WaitForExit(LeftMs());
-        if (status < 0) {
-            side.program.Kill();
-        }
+        int status = side.game.WaitForExit();
         EXPECT_EQ(status, 0) << side.role << " did not end cleanly within "
                              << kRunLimitMs / 1000 << " s" << Outputs();
     }
-    std::printf("both sides played and quit in %.1f s\n", ElapsedMs() / 1000.0);
+    std::printf("both sides played and quit in %.1f s\n", mRun.ElapsedMs() / 1000.0);
 
     // The start line, the commands' debug lines and one result line; nothing else.
     for (TSide const& side : mSides) {
-        std::vector<std::string> all = Lines(side.Output());
+        std::vector<std::string> all = Lines(side.game.Output());
         ASSERT_FALSE(all.empty());
         EXPECT_EQ(all[0].rfind("zarnoby_pellmoor, version ", 0), 0u) << side.role << Outputs();
         int results = 0;

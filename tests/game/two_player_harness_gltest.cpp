@@ -6,35 +6,29 @@
 // click and what each screen looks like come from the demo's own scripts.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "support/cheat_code.h"
+#include "support/game_window.h"
 #include "support/private_x_server.h"
 #include "support/screen_layout.h"
-#include "support/screen_tools.h"
-#include "support/test_support.h"
 #include "support/windowed_profile.h"
 
 namespace {
 
 using qztest::kAbsent;
 using qztest::kShown;
+using qztest::Lines;
 using qztest::Near;
-using qztest::RunTool;
-using qztest::Shown;
-using qztest::SleepMs;
+using qztest::SanitizedEnvironment;
 using qztest::Source;
 using qztest::TPicture;
 using qztest::TPlace;
 using qztest::TRgb;
-using qztest::TScriptLayout;
-using Clock = std::chrono::steady_clock;
 
 // The whole run, start to exit: the shift lasts about a minute and a half of play when the
 // computer plays both waitresses, in real time; the rest is the menus.
@@ -47,31 +41,6 @@ char const kPlayer[] = "Player";
 std::string const kResultPattern =
     "result clock [0-9]+ hash [0-9a-f]{16} steps ([0-9a-f]{16},){12}[0-9a-f]{16} "
     "scores (-?[0-9]+) (-?[0-9]+)";
-
-// The game's output lines without the leak checker's table of suppressions.
-std::vector<std::string> Lines(std::string const& output) {
-    std::vector<std::string> lines;
-    for (std::string::size_type at = 0, end; at < output.size(); at = end + 1) {
-        end = output.find('\n', at);
-        end = end == std::string::npos ? output.size() : end;
-        lines.push_back(output.substr(at, end - at));
-    }
-    while (!lines.empty() && lines.back().empty()) {
-        lines.pop_back();
-    }
-    return lines;
-}
-
-std::vector<std::string> SanitizedEnvironment(std::string const& data, std::string const& home) {
-    return {
-        "XDG_DATA_HOME=" + data,
-        "HOME=" + home,
-        "SDL_AUDIODRIVER=dummy",
-        "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:verify_asan_link_order=0",
-        "LSAN_OPTIONS=print_suppressions=0:suppressions=" + Source("tests/lsan.supp"),
-        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
-    };
-}
 
 TEST(TwoPlayerHarnessSwitches, ABadSwitchPrintsTheUsageAndEndsWith2) {
     qztest::TempDir folder;
@@ -125,21 +94,14 @@ protected:
         }
         std::string const code = qztest::MachineCheatCode();
         ASSERT_TRUE(qztest::EngineAcceptsCheatCode(code)) << "the computed cheat code is refused";
-        ASSERT_TRUE(qztest::WriteWindowedProfile(mFolder.Join("data"), kPlayer));
-        ASSERT_EQ(qztest::CurrentPlayerOf(mFolder.Join("data")), kPlayer);
-        std::filesystem::create_directories(mFolder.Join("home"));
-        mStart = Clock::now();
+        ASSERT_TRUE(qztest::WriteWindowedProfile(Folder().Join("data"), kPlayer));
+        ASSERT_EQ(qztest::CurrentPlayerOf(Folder().Join("data")), kPlayer);
+        std::filesystem::create_directories(Folder().Join("home"));
+        mRun.Start();
         ASSERT_TRUE(mGame.Start(QZ_TWO_PLAYER_HARNESS,
-                                SanitizedEnvironment(mFolder.Join("data"), mFolder.Join("home")),
-                                {"--local", "--cheat=" + code}, mFolder.Join("output.txt")));
-        std::string found;
-        ASSERT_EQ(RunTool({"timeout", std::to_string(kPatienceMs / 1000), "xdotool", "search",
-                           "--sync", "--onlyvisible", "--pid", std::to_string(mGame.Pid())},
-                          &found),
-                  0)
-            << "the game's window did not appear\n"
-            << Output();
-        mWindow = found.substr(0, found.find('\n'));
+                                SanitizedEnvironment(Folder().Join("data"), Folder().Join("home")),
+                                {"--local", "--cheat=" + code}));
+        ASSERT_TRUE(mGame.FindWindow()) << "the game's window did not appear\n" << Output();
     }
 
     void LoadLayout() {
@@ -147,21 +109,14 @@ protected:
             char const* script;
             std::vector<char const*> names;
         } const screens[] = {
-            {"scripts/title.lua", {"background", "play", "quit"}},
-            {"scripts/careerchoices.lua", {"careerchoicesbg", "offer0", "offer1", "offer2", "choose"}},
-            {"scripts/mplevelintro.lua", {"introbackground", "letsplay"}},
-            {"scripts/game.lua", {"pausebutton"}},
-            {"scripts/mplevelover.lua", {"overbackground", "rematch", "quit"}},
+            {"title", {"background", "play", "quit"}},
+            {"careerchoices", {"careerchoicesbg", "offer0", "offer1", "offer2", "choose"}},
+            {"mplevelintro", {"introbackground", "letsplay"}},
+            {"game", {"pausebutton"}},
+            {"mplevelover", {"overbackground", "rematch", "quit"}},
         };
         for (auto const& screen : screens) {
-            TScriptLayout layout;
-            ASSERT_EQ(layout.Run(screen.script), "") << screen.script;
-            for (char const* name : screen.names) {
-                TPlace place = layout.Find(name);
-                ASSERT_EQ(place.name, name) << "no window " << name << " in " << screen.script;
-                ASSERT_GT(place.w * place.h, 0) << name;
-                mPlaces[std::string(screen.script) + ":" + name] = place;
-            }
+            ASSERT_EQ(mPlaces.Load(screen.script, screen.names), "");
         }
         // The rivals' faces stand left of their offers.
         for (int i = 0; i < 3; ++i) {
@@ -176,7 +131,7 @@ protected:
             face.w = look.Width();
             face.h = look.Height();
             face.looks.push_back(look);
-            mPlaces["scripts/careerchoices.lua:" + face.name] = face;
+            mPlaces.Add("careerchoices", face);
         }
         // The two-player HUD's pictures, where game.lua's PlayersUI places them (the game
         // builds that panel by calling the function).
@@ -199,60 +154,20 @@ protected:
             place.w = look.Width();
             place.h = look.Height();
             place.looks.push_back(look);
-            mPlaces[std::string("scripts/game.lua:") + part.name] = place;
+            mPlaces.Add("game", place);
         }
     }
     TPlace const& At(std::string const& script, std::string const& name) {
-        return mPlaces.at("scripts/" + script + ".lua:" + name);
+        return mPlaces.At(script, name);
     }
-
-    std::string Output() const { return mFolder.ReadFile("output.txt"); }
-    int ElapsedMs() const {
-        return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mStart)
-                       .count());
-    }
-    int LeftMs() const { return std::max(0, kRunLimitMs - ElapsedMs()); }
-
-    bool Shoot(TPicture* picture) {
-        std::string shot = mFolder.Join("shot.png");
-        return RunTool({"import", "-window", mWindow, shot}) == 0 && picture->Read(shot) &&
-               picture->Width() == 800 && picture->Height() == 600;
-    }
-    bool ShootUntil(std::function<bool(TPicture const&)> const& check, TPicture* picture,
-                    char const* keepAs = nullptr, int patienceMs = kPatienceMs,
-                    int pollMs = kPollMs) {
-        auto const until = Clock::now() + std::chrono::milliseconds(std::min(patienceMs, LeftMs()));
-        bool shown = false;
-        while (!shown && Clock::now() <= until) {
-            shown = Shoot(picture) && check(*picture);
-            if (!shown) {
-                SleepMs(pollMs);
-            }
-        }
-        if (keepAs && !mFolder.ReadFile("shot.png").empty()) {
-            RunTool({"cp", mFolder.Join("shot.png"), qztest::ArtifactPath(keepAs)});
-        }
-        return shown;
-    }
-    void Xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        ASSERT_EQ(RunTool(args), 0) << args[1];
-    }
-    void Click(TPlace const& place) {
-        Xdotool({"mousemove", "--window", mWindow, std::to_string(place.CentreX()),
-                 std::to_string(place.CentreY())});
-        Xdotool({"click", "1"});
-    }
-    void Keys(std::vector<std::string> args) {
-        Xdotool({"windowfocus", "--sync", mWindow});
-        Xdotool(args);
-    }
+    qztest::TempDir const& Folder() const { return mGame.Folder(); }
+    std::string Output() const { return mGame.Output(); }
 
     bool Shows(TPicture const& p, std::string const& script, std::string const& name) {
-        return Shown(p, At(script, name)) >= kShown;
+        return mPlaces.Shows(p, script, name);
     }
     bool Lacks(TPicture const& p, std::string const& script, std::string const& name) {
-        return Shown(p, At(script, name)) < kAbsent;
+        return mPlaces.Lacks(p, script, name);
     }
     // The share of a box's pixels near a colour.
     static double ShareOf(TPicture const& p, int x, int y, int w, int h, TRgb colour,
@@ -301,17 +216,15 @@ protected:
     }
 
     TPrivateXServer mServer{"1024x768x24"};
-    qztest::TempDir mFolder;
-    std::map<std::string, TPlace> mPlaces;
-    qztest::TProcess mGame;
-    Clock::time_point mStart;
-    std::string mWindow;
+    qztest::TScreenPlaces mPlaces;
+    qztest::TRunLimit mRun{kRunLimitMs};
+    qztest::TGameWindow mGame{mRun, kPatienceMs, kPollMs};
 };
 
 TEST_F(TwoPlayerHarness, TheComputerRivalPlaysTheShiftOnOneMachineAndTheGameEndsCleanly) {
     TPicture shot;
-    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsChoices(p); }, &shot,
-                           "two_player_local_rivals.png"))
+    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsChoices(p); }, &shot,
+                                 "two_player_local_rivals.png"))
         << "the rivals were not offered\n"
         << Output();
     for (int i = 0; i < 3; ++i) {
@@ -320,18 +233,18 @@ TEST_F(TwoPlayerHarness, TheComputerRivalPlaysTheShiftOnOneMachineAndTheGameEnds
         EXPECT_TRUE(Shows(shot, "careerchoices", "icon" + std::to_string(i)))
             << "rival " << i << "'s face";
     }
-    Click(At("careerchoices", "choose"));
-    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsCard(p); }, &shot,
-                           "two_player_card.png"))
+    ASSERT_TRUE(mGame.Click(At("careerchoices", "choose")));
+    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsCard(p); }, &shot,
+                                 "two_player_card.png"))
         << "no two-player card\n"
         << Output();
-    Click(At("mplevelintro", "letsplay"));
-    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsPlay(p); }, &shot))
+    ASSERT_TRUE(mGame.Click(At("mplevelintro", "letsplay")));
+    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsPlay(p); }, &shot))
         << "the shift did not start\n"
         << Output();
     // The two-player HUD: both avatar bases with a head on each, player 2's score, and both
     // names written below the heads.
-    ASSERT_TRUE(ShootUntil(
+    ASSERT_TRUE(mGame.ShootUntil(
         [this](TPicture const& p) {
             return Shows(p, "game", "player2base") && Shows(p, "game", "player2scorebase") &&
                    HeadOn(p, "player1base") && HeadOn(p, "player2base");
@@ -342,9 +255,9 @@ TEST_F(TwoPlayerHarness, TheComputerRivalPlaysTheShiftOnOneMachineAndTheGameEnds
     EXPECT_GT(ShareOf(shot, 2, 86, 100, 18, ink, 60), 0.03) << "no name under player 1's head";
     EXPECT_GT(ShareOf(shot, 700, 138, 96, 18, ink, 60), 0.03) << "no name under player 2's head";
 
-    Keys({"key", "ctrl+a"});
-    bool over = ShootUntil([this](TPicture const& p) { return ShowsLevelOver(p); }, &shot,
-                           "two_player_level_over.png", kRunLimitMs, kPlayPollMs);
+    ASSERT_TRUE(mGame.Keys({"key", "ctrl+a"}));
+    bool over = mGame.ShootUntil([this](TPicture const& p) { return ShowsLevelOver(p); },
+                                 &shot, "two_player_level_over.png", kRunLimitMs, kPlayPollMs);
     ASSERT_TRUE(over) << "the shift did not end within the run's limit\n" << Output();
 
     std::smatch match;
@@ -354,16 +267,13 @@ TEST_F(TwoPlayerHarness, TheComputerRivalPlaysTheShiftOnOneMachineAndTheGameEnds
     EXPECT_GT(std::stoi(match[2]), 0) << "player 1 did not earn: control+A did not reach her";
     EXPECT_GT(std::stoi(match[3]), 0) << "the rival did not earn";
 
-    Click(At("mplevelover", "quit"));
-    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsTitle(p); }, &shot))
+    ASSERT_TRUE(mGame.Click(At("mplevelover", "quit")));
+    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsTitle(p); }, &shot))
         << "quit did not come back to the title";
-    Click(At("title", "quit"));
-    int status = mGame.WaitForExit(LeftMs());
-    if (status < 0) {
-        mGame.Kill();
-    }
+    ASSERT_TRUE(mGame.Click(At("title", "quit")));
+    int status = mGame.WaitForExit();
     ASSERT_EQ(status, 0) << Output();
-    std::printf("the harness's whole run took %.1f s\n", ElapsedMs() / 1000.0);
+    std::printf("the harness's whole run took %.1f s\n", mRun.ElapsedMs() / 1000.0);
 
     // The start line and the result line only.
     lines = Lines(Output());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "lua/lua_compat.h"
 
@@ -161,6 +162,46 @@ double ShownOver(TPicture const& shot, TPlace const& place, TPlace const& other)
         return ox < 0 || oy < 0 || ox >= theirs.Width() || oy >= theirs.Height() ||
                theirs.Alpha(ox, oy) < 255 || !Near(mine.At(x, y), theirs.At(ox, oy), 40);
     });
+}
+
+std::string TScreenPlaces::Load(std::string const& script,
+                                std::vector<char const*> const& names) {
+    std::string const file = "scripts/" + script + ".lua";
+    TScriptLayout layout;
+    std::string error = layout.Run(file);
+    if (!error.empty()) {
+        return file + ": " + error;
+    }
+    for (char const* name : names) {
+        TPlace place = layout.Find(name);
+        if (place.name != name) {
+            return "no window " + std::string(name) + " in " + file;
+        }
+        if (place.w * place.h <= 0) {
+            return "the window " + std::string(name) + " of " + file + " has no size";
+        }
+        Add(script, place);
+    }
+    return "";
+}
+
+void TScreenPlaces::Add(std::string const& script, TPlace place) {
+    std::string key = script + ":" + place.name;
+    mPlaces[key] = std::move(place);
+}
+
+TPlace const& TScreenPlaces::At(std::string const& script, std::string const& name) const {
+    return mPlaces.at(script + ":" + name);
+}
+
+bool TScreenPlaces::Shows(TPicture const& shot, std::string const& script,
+                          std::string const& name) const {
+    return Shown(shot, At(script, name)) >= kShown;
+}
+
+bool TScreenPlaces::Lacks(TPicture const& shot, std::string const& script,
+                          std::string const& name) const {
+    return Shown(shot, At(script, name)) < kAbsent;
 }
 
 bool TProcess::Start(std::string const& program, std::vector<std::string> const& own,

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,23 @@ public:
 
 private:
     lua_State* L;
+};
+
+// The named windows of some screen scripts, found by the script's short name ("title" for
+// "scripts/title.lua") and the window's name.
+class TScreenPlaces {
+public:
+    // Reads the windows of those names from the script; the error when the script fails or
+    // lacks one of them or gives one no size.
+    std::string Load(std::string const& script, std::vector<char const*> const& names);
+    // A place of the script's screen that the script does not name (the game puts it there).
+    void Add(std::string const& script, TPlace place);
+    TPlace const& At(std::string const& script, std::string const& name) const;
+    bool Shows(TPicture const& shot, std::string const& script, std::string const& name) const;
+    bool Lacks(TPicture const& shot, std::string const& script, std::string const& name) const;
+
+private:
+    std::map<std::string, TPlace> mPlaces;
 };
 
 // The part of the window's sampled opaque pixels that the screenshot shows as one of its
