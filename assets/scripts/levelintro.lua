@@ -3,17 +3,6 @@
 -- "letsplay" sends it away and the level starts.
 require("scripts/ui.lua")
 
-local function CardText(name, label, y, h, size, colour)
-    return Text({
-        name = name,
-        x = 36, y = y, w = 408, h = h,
-        label = label,
-        font = { kTextFont, size, colour },
-        flags = kHAlignCenter + kVAlignCenter,
-        padding = 3,
-    })
-end
-
 MakeDialog({
     LevelIntro({
         name = "levelintrowin",

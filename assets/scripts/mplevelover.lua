@@ -5,17 +5,6 @@
 -- counted in.
 require("scripts/ui.lua")
 
-local function CardText(name, label, y, h, size)
-    return Text({
-        name = name,
-        x = 36, y = y, w = 408, h = h,
-        label = label,
-        font = { kTextFont, size, kCharcoal },
-        flags = kHAlignCenter + kVAlignCenter,
-        padding = 3,
-    })
-end
-
 local function Show(name, on) EnableWindow(name, on) end
 
 MakeDialog({

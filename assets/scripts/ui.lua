@@ -14,6 +14,18 @@ function OutlinedLabel(id, colour, size)
            "</b></outline>"
 end
 
+-- A centred line of text on a 480-pixel card (intro and level-over panels); dark unless coloured.
+function CardText(name, label, y, h, size, colour)
+    return Text({
+        name = name,
+        x = 36, y = y, w = 408, h = h,
+        label = label,
+        font = { kTextFont, size, colour or kCharcoal },
+        flags = kHAlignCenter + kVAlignCenter,
+        padding = 3,
+    })
+end
+
 -- A button of one of the generated sets: its three state images, the interface sounds and
 -- a centred label. Further style keys (a command, close, default, cancel) come in extra.
 local function StyledButton(set, outline, width, height, textSize, name, label, x, y, extra)
