@@ -12,6 +12,7 @@
 #include "files/file.h"
 #include "graphics/animated_texture.h"
 #include "graphics/texture.h"
+#include "lua/lua_block_pool.h"
 #include "lua/script.h"
 #include "lua/script_code.h"
 #include "particles/2d_particle_renderer.h"
@@ -75,7 +76,11 @@ void PushMember(lua_State* L, ParticleMember member) {
 template <class T>
 TLuaParticleSystem::PInstruction PushInstruction(T const& value) {
     TLuaParticleSystem::PInstruction instruction;
-    instruction.mFunction.reset(new FPush<T>(value));
+    auto* push = new FPush<T>(value);
+    instruction.mFunction.reset(push);
+    instruction.mInline = TLuaParticleSystem::kPushConstant;
+    instruction.mConstant = reinterpret_cast<float const*>(&push->GetValue());
+    instruction.mSize = FPush<T>::kFloats;
     return instruction;
 }
 
@@ -85,6 +90,7 @@ TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
     : mOwnsRenderer(renderer == nullptr),
       mRenderer(renderer ? renderer : new T2dParticleRenderer()),
       mCollection(new TParticleCollection()),
+      mPool(new TLuaBlockPool()),
       mScript(nullptr),
       mParticleBuffer(nullptr),
       mFloatsPerParticle(0),
@@ -113,6 +119,7 @@ TLuaParticleSystem::~TLuaParticleSystem() {
         gRandom = nullptr;
     }
     delete mScript;
+    delete mPool;
     mCollection->Reset();
     delete[] mParticleBuffer;
     delete mCollection;
@@ -133,7 +140,8 @@ void TLuaParticleSystem::NewScript() {
     mParticleBuffer = nullptr;
     mPoolSized = false;
 
-    mScript = new TScript(nullptr);
+    // Effects come and go with the game's events: a pooled state is closed in a few frees.
+    mScript = new TScript(mPool->NewState());
     lua_State* L = mScript->GetState();
     lua_checkstack(L, 4);
     lua_pushcfunction(L, luaopen_math);
@@ -416,6 +424,9 @@ int TLuaParticleSystem::CompileParam(lua_State* L) {
         instruction.mFunction.reset(new FGetParticleParam(offset, size));
         instruction.mArgSizes[0] = static_cast<uint8_t>(offset);
         instruction.mArgSizes[1] = static_cast<uint8_t>(size);
+        instruction.mInline = kPushMember;
+        instruction.mOffset = static_cast<uint8_t>(offset & 0xFF);
+        instruction.mSize = static_cast<uint8_t>(size & 0xFF);
         mPendingStream.push_back(instruction);
         lua_pushnumber(L, size);
         return 1;
@@ -584,7 +595,24 @@ void TLuaParticleSystem::RunStream(TStream const& stream, TParticleState& partic
             machine.mBase = static_cast<uint8_t>(machine.mTop - n);
             machine.mCount = n;
         }
-        if (!instruction.mFunction->Process(particle, machine)) {
+        bool ok;
+        switch (instruction.mInline) {
+            case kPushConstant:
+                ok = machine.Push(instruction.mConstant, instruction.mSize);
+                break;
+            case kPushMember:
+                // A member outside the record is left to the function, which reports it.
+                if (unsigned(instruction.mOffset) + instruction.mSize <= particle.RecordSize()) {
+                    ok = machine.Push(record + instruction.mOffset, instruction.mSize);
+                } else {
+                    ok = instruction.mFunction->Process(particle, machine);
+                }
+                break;
+            default:
+                ok = instruction.mFunction->Process(particle, machine);
+                break;
+        }
+        if (!ok) {
             return;
         }
         machine.mTop = machine.mBase;
