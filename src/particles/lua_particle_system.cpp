@@ -73,6 +73,42 @@ void PushMember(lua_State* L, ParticleMember member) {
     }
 }
 
+// The operations by the names the compiler finds in value trees; those with a constructor
+// also get a Lua function of that name, which builds the tree.
+struct TFunctionName {
+    char const* mName;
+    TLuaParticleSystem::TFactory mFactory;
+    bool mConstructor;
+};
+TFunctionName const kFunctionNames[] = {
+    {"assign", &FAssignDynamicCreate, false},
+    {"lt", &FLtDynamicCreate, false},
+    {"le", &FLeDynamicCreate, false},
+    {"add", &FAddDynamicCreate, false},
+    {"unm", &FUnmDynamicCreate, false},
+    {"mul", &FMulDynamicCreate, false},
+    {"div", &FDivDynamicCreate, false},
+    {"sub", &FSubDynamicCreate, false},
+    {"index", &FIndexDynamicCreate, false},
+    {"newindex", &FNewIndexDynamicCreate, false},
+    {"fTimeScale", &FTimeScaleDynamicCreate, true},
+    {"fAge", &FAgeDynamicCreate, true},
+    {"fPick", &FPickDynamicCreate, true},
+    {"fFade", &FFadeDynamicCreate, true},
+    {"fOpenCycle", &FOpenCycleDynamicCreate, true},
+    {"fClosedCycle", &FClosedCycleDynamicCreate, true},
+    {"fAlpha", &FAlphaDynamicCreate, true},
+    {"fDebug", &FDebugDynamicCreate, true},
+    {"fDistance", &FDistanceDynamicCreate, true},
+    {"f2dRadius", &F2dRadiusDynamicCreate, true},
+    {"f2dRotation", &F2dRotationDynamicCreate, true},
+    {"fVec", &FVecDynamicCreate, true},
+    {"fRange", &FRangeDynamicCreate, true},
+    {"fExpire", &FExpireDynamicCreate, true},
+    {"fLess", &FLtDynamicCreate, true},
+    {"fLessEqual", &FLeDynamicCreate, true},
+};
+
 template <class T>
 TLuaParticleSystem::PInstruction PushInstruction(T const& value) {
     TLuaParticleSystem::PInstruction instruction;
@@ -152,32 +188,11 @@ void TLuaParticleSystem::NewScript() {
     }
     mFloatsPerParticle = 0;
 
-    mFactories["assign"] = &FAssignDynamicCreate;
-    mFactories["lt"] = &FLtDynamicCreate;
-    mFactories["le"] = &FLeDynamicCreate;
-    mFactories["add"] = &FAddDynamicCreate;
-    mFactories["unm"] = &FUnmDynamicCreate;
-    mFactories["mul"] = &FMulDynamicCreate;
-    mFactories["div"] = &FDivDynamicCreate;
-    mFactories["sub"] = &FSubDynamicCreate;
-    mFactories["index"] = &FIndexDynamicCreate;
-    mFactories["newindex"] = &FNewIndexDynamicCreate;
-    RegisterFunction("fTimeScale", &FTimeScaleDynamicCreate);
-    RegisterFunction("fAge", &FAgeDynamicCreate);
-    RegisterFunction("fPick", &FPickDynamicCreate);
-    RegisterFunction("fFade", &FFadeDynamicCreate);
-    RegisterFunction("fOpenCycle", &FOpenCycleDynamicCreate);
-    RegisterFunction("fClosedCycle", &FClosedCycleDynamicCreate);
-    RegisterFunction("fAlpha", &FAlphaDynamicCreate);
-    RegisterFunction("fDebug", &FDebugDynamicCreate);
-    RegisterFunction("fDistance", &FDistanceDynamicCreate);
-    RegisterFunction("f2dRadius", &F2dRadiusDynamicCreate);
-    RegisterFunction("f2dRotation", &F2dRotationDynamicCreate);
-    RegisterFunction("fVec", &FVecDynamicCreate);
-    RegisterFunction("fRange", &FRangeDynamicCreate);
-    RegisterFunction("fExpire", &FExpireDynamicCreate);
-    RegisterFunction("fLess", &FLtDynamicCreate);
-    RegisterFunction("fLessEqual", &FLeDynamicCreate);
+    for (TFunctionName const& function : kFunctionNames) {
+        if (function.mConstructor) {
+            RegisterFunction(function.mName);
+        }
+    }
 
     lua_newtable(L);
     SetGlobal(L, kMemberMetatable);
@@ -188,8 +203,7 @@ void TLuaParticleSystem::NewScript() {
     RunChunk(init.c_str() ? init.c_str() : "", init.length(), kRendererInitChunk);
 }
 
-void TLuaParticleSystem::RegisterFunction(char const* name, TFactory factory) {
-    mFactories[name] = factory;
+void TLuaParticleSystem::RegisterFunction(char const* name) {
     // The argument list keeps its length in `n`, as every value's params do.
     mScript->DoEngineText(
         str::getFormatted(
@@ -527,11 +541,16 @@ int TLuaParticleSystem::CompileParam(lua_State* L) {
 }
 
 boost::shared_ptr<TParticleFunction> TLuaParticleSystem::GetParticleFunction(str name) {
-    std::map<str, TFactory>::iterator it = mFactories.find(name);
-    if (it == mFactories.end()) {
-        it = mFactories.emplace(name, nullptr).first;
-    }
-    TParticleFunction* function = it->second ? it->second() : nullptr;
+    // The same for every system: made once, not with each effect.
+    static std::map<str, TFactory> const sFactories = [] {
+        std::map<str, TFactory> factories;
+        for (TFunctionName const& function : kFunctionNames) {
+            factories[function.mName] = function.mFactory;
+        }
+        return factories;
+    }();
+    auto it = sFactories.find(name);
+    TParticleFunction* function = it != sFactories.end() ? it->second() : nullptr;
     if (function) {
         return boost::shared_ptr<TParticleFunction>(function);
     }

@@ -119,7 +119,7 @@ public:
 
 private:
     void NewScript();
-    void RegisterFunction(char const* name, TFactory factory);
+    void RegisterFunction(char const* name);
     void BindFunctions();
     bool RunChunk(char const* text, size_t length, char const* name);
     void RunStream(TStream const& stream, TParticleState& particle, float* record);
@@ -142,7 +142,6 @@ private:
     float* mParticleBuffer;
     uint8_t mFloatsPerParticle;
     std::vector<uint8_t> mMemberSizes;
-    std::map<str, TFactory> mFactories;
     TStream mCreationStream;
     TStream mFrameStream;
     TStream mPendingStream;
