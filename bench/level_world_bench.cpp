@@ -3,11 +3,13 @@
 // interface, in microseconds (goal under 20 us: it runs in every 32-ms step and again for each
 // step a rollback replays), with 0 and 4 bursts of the demo's own "fx/heartboost.lua"
 // running. The waitress's entry of the Lua state joins the second when the waitress exists.
+// QZ_PERF_CONTROL switches a perf record on for the timed steps only (bench_perf.h).
 // Needs an X display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/level_world_bench
 #include <benchmark/benchmark.h>
 
 #include "bench_demo.h"
+#include "bench_perf.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -81,18 +83,23 @@ void BM_GameLuaUpdate(benchmark::State& state) {
     for (int i = 0; i < effects; ++i) {
         api->DoHeartBoost(100 + 150 * i, 300);
     }
+    qzbench::TPerfControl& perf = qzbench::TPerfControl::Get();
+    perf.Enable();
     for (auto _ : state) {
         api->Update(32);
         // A burst ends itself after half a second: start it again outside the timing, so
         // that the same number of effects runs in every step.
         if (api->GetHeartBoostCount() < size_t(effects)) {
             state.PauseTiming();
+            perf.Disable();
             while (api->GetHeartBoostCount() < size_t(effects)) {
                 api->DoHeartBoost(100, 300);
             }
+            perf.Enable();
             state.ResumeTiming();
         }
     }
+    perf.Disable();
     TGameLuaAPI::DestroyInstance();
 }
 BENCHMARK(BM_GameLuaUpdate)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);

@@ -12,6 +12,7 @@
 #include "files/file.h"
 #include "graphics/animated_texture.h"
 #include "graphics/texture.h"
+#include "lua/lua_block_pool.h"
 #include "lua/script.h"
 #include "lua/script_code.h"
 #include "particles/2d_particle_renderer.h"
@@ -72,10 +73,50 @@ void PushMember(lua_State* L, ParticleMember member) {
     }
 }
 
+// The operations by the names the compiler finds in value trees; those with a constructor
+// also get a Lua function of that name, which builds the tree.
+struct TFunctionName {
+    char const* mName;
+    TLuaParticleSystem::TFactory mFactory;
+    bool mConstructor;
+};
+TFunctionName const kFunctionNames[] = {
+    {"assign", &FAssignDynamicCreate, false},
+    {"lt", &FLtDynamicCreate, false},
+    {"le", &FLeDynamicCreate, false},
+    {"add", &FAddDynamicCreate, false},
+    {"unm", &FUnmDynamicCreate, false},
+    {"mul", &FMulDynamicCreate, false},
+    {"div", &FDivDynamicCreate, false},
+    {"sub", &FSubDynamicCreate, false},
+    {"index", &FIndexDynamicCreate, false},
+    {"newindex", &FNewIndexDynamicCreate, false},
+    {"fTimeScale", &FTimeScaleDynamicCreate, true},
+    {"fAge", &FAgeDynamicCreate, true},
+    {"fPick", &FPickDynamicCreate, true},
+    {"fFade", &FFadeDynamicCreate, true},
+    {"fOpenCycle", &FOpenCycleDynamicCreate, true},
+    {"fClosedCycle", &FClosedCycleDynamicCreate, true},
+    {"fAlpha", &FAlphaDynamicCreate, true},
+    {"fDebug", &FDebugDynamicCreate, true},
+    {"fDistance", &FDistanceDynamicCreate, true},
+    {"f2dRadius", &F2dRadiusDynamicCreate, true},
+    {"f2dRotation", &F2dRotationDynamicCreate, true},
+    {"fVec", &FVecDynamicCreate, true},
+    {"fRange", &FRangeDynamicCreate, true},
+    {"fExpire", &FExpireDynamicCreate, true},
+    {"fLess", &FLtDynamicCreate, true},
+    {"fLessEqual", &FLeDynamicCreate, true},
+};
+
 template <class T>
 TLuaParticleSystem::PInstruction PushInstruction(T const& value) {
     TLuaParticleSystem::PInstruction instruction;
-    instruction.mFunction.reset(new FPush<T>(value));
+    auto* push = new FPush<T>(value);
+    instruction.mFunction.reset(push);
+    instruction.mInline = TLuaParticleSystem::kPushConstant;
+    instruction.mConstant = reinterpret_cast<float const*>(&push->GetValue());
+    instruction.mSize = FPush<T>::kFloats;
     return instruction;
 }
 
@@ -85,6 +126,7 @@ TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
     : mOwnsRenderer(renderer == nullptr),
       mRenderer(renderer ? renderer : new T2dParticleRenderer()),
       mCollection(new TParticleCollection()),
+      mPool(new TLuaBlockPool()),
       mScript(nullptr),
       mParticleBuffer(nullptr),
       mFloatsPerParticle(0),
@@ -113,6 +155,7 @@ TLuaParticleSystem::~TLuaParticleSystem() {
         gRandom = nullptr;
     }
     delete mScript;
+    delete mPool;
     mCollection->Reset();
     delete[] mParticleBuffer;
     delete mCollection;
@@ -133,7 +176,8 @@ void TLuaParticleSystem::NewScript() {
     mParticleBuffer = nullptr;
     mPoolSized = false;
 
-    mScript = new TScript(nullptr);
+    // Effects come and go with the game's events: a pooled state is closed in a few frees.
+    mScript = new TScript(mPool->NewState());
     lua_State* L = mScript->GetState();
     lua_checkstack(L, 4);
     lua_pushcfunction(L, luaopen_math);
@@ -144,32 +188,11 @@ void TLuaParticleSystem::NewScript() {
     }
     mFloatsPerParticle = 0;
 
-    mFactories["assign"] = &FAssignDynamicCreate;
-    mFactories["lt"] = &FLtDynamicCreate;
-    mFactories["le"] = &FLeDynamicCreate;
-    mFactories["add"] = &FAddDynamicCreate;
-    mFactories["unm"] = &FUnmDynamicCreate;
-    mFactories["mul"] = &FMulDynamicCreate;
-    mFactories["div"] = &FDivDynamicCreate;
-    mFactories["sub"] = &FSubDynamicCreate;
-    mFactories["index"] = &FIndexDynamicCreate;
-    mFactories["newindex"] = &FNewIndexDynamicCreate;
-    RegisterFunction("fTimeScale", &FTimeScaleDynamicCreate);
-    RegisterFunction("fAge", &FAgeDynamicCreate);
-    RegisterFunction("fPick", &FPickDynamicCreate);
-    RegisterFunction("fFade", &FFadeDynamicCreate);
-    RegisterFunction("fOpenCycle", &FOpenCycleDynamicCreate);
-    RegisterFunction("fClosedCycle", &FClosedCycleDynamicCreate);
-    RegisterFunction("fAlpha", &FAlphaDynamicCreate);
-    RegisterFunction("fDebug", &FDebugDynamicCreate);
-    RegisterFunction("fDistance", &FDistanceDynamicCreate);
-    RegisterFunction("f2dRadius", &F2dRadiusDynamicCreate);
-    RegisterFunction("f2dRotation", &F2dRotationDynamicCreate);
-    RegisterFunction("fVec", &FVecDynamicCreate);
-    RegisterFunction("fRange", &FRangeDynamicCreate);
-    RegisterFunction("fExpire", &FExpireDynamicCreate);
-    RegisterFunction("fLess", &FLtDynamicCreate);
-    RegisterFunction("fLessEqual", &FLeDynamicCreate);
+    for (TFunctionName const& function : kFunctionNames) {
+        if (function.mConstructor) {
+            RegisterFunction(function.mName);
+        }
+    }
 
     lua_newtable(L);
     SetGlobal(L, kMemberMetatable);
@@ -180,8 +203,7 @@ void TLuaParticleSystem::NewScript() {
     RunChunk(init.c_str() ? init.c_str() : "", init.length(), kRendererInitChunk);
 }
 
-void TLuaParticleSystem::RegisterFunction(char const* name, TFactory factory) {
-    mFactories[name] = factory;
+void TLuaParticleSystem::RegisterFunction(char const* name) {
     // The argument list keeps its length in `n`, as every value's params do.
     mScript->DoEngineText(
         str::getFormatted(
@@ -416,6 +438,9 @@ int TLuaParticleSystem::CompileParam(lua_State* L) {
         instruction.mFunction.reset(new FGetParticleParam(offset, size));
         instruction.mArgSizes[0] = static_cast<uint8_t>(offset);
         instruction.mArgSizes[1] = static_cast<uint8_t>(size);
+        instruction.mInline = kPushMember;
+        instruction.mOffset = static_cast<uint8_t>(offset & 0xFF);
+        instruction.mSize = static_cast<uint8_t>(size & 0xFF);
         mPendingStream.push_back(instruction);
         lua_pushnumber(L, size);
         return 1;
@@ -516,11 +541,16 @@ int TLuaParticleSystem::CompileParam(lua_State* L) {
 }
 
 boost::shared_ptr<TParticleFunction> TLuaParticleSystem::GetParticleFunction(str name) {
-    std::map<str, TFactory>::iterator it = mFactories.find(name);
-    if (it == mFactories.end()) {
-        it = mFactories.emplace(name, nullptr).first;
-    }
-    TParticleFunction* function = it->second ? it->second() : nullptr;
+    // The same for every system: made once, not with each effect.
+    static std::map<str, TFactory> const sFactories = [] {
+        std::map<str, TFactory> factories;
+        for (TFunctionName const& function : kFunctionNames) {
+            factories[function.mName] = function.mFactory;
+        }
+        return factories;
+    }();
+    auto it = sFactories.find(name);
+    TParticleFunction* function = it != sFactories.end() ? it->second() : nullptr;
     if (function) {
         return boost::shared_ptr<TParticleFunction>(function);
     }
@@ -584,7 +614,24 @@ void TLuaParticleSystem::RunStream(TStream const& stream, TParticleState& partic
             machine.mBase = static_cast<uint8_t>(machine.mTop - n);
             machine.mCount = n;
         }
-        if (!instruction.mFunction->Process(particle, machine)) {
+        bool ok;
+        switch (instruction.mInline) {
+            case kPushConstant:
+                ok = machine.Push(instruction.mConstant, instruction.mSize);
+                break;
+            case kPushMember:
+                // A member outside the record is left to the function, which reports it.
+                if (unsigned(instruction.mOffset) + instruction.mSize <= particle.RecordSize()) {
+                    ok = machine.Push(record + instruction.mOffset, instruction.mSize);
+                } else {
+                    ok = instruction.mFunction->Process(particle, machine);
+                }
+                break;
+            default:
+                ok = instruction.mFunction->Process(particle, machine);
+                break;
+        }
+        if (!ok) {
             return;
         }
         machine.mTop = machine.mBase;

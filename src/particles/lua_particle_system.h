@@ -17,6 +17,7 @@
 #include "lua/lua_bind.h"
 #include "particles/particle_function.h"
 
+class TLuaBlockPool;
 class TParticleCollection;
 class TParticleRenderer;
 class TRandom;
@@ -36,10 +37,21 @@ public:
     // Argument sizes an instruction records; the machine never reads them.
     static constexpr unsigned kRecordedArgSizes = 11;
 
+    // How the machine runs an instruction: constants and members, most of every stream, are
+    // run in the stream's loop from the values below, exactly as their Process would run;
+    // everything else through mFunction.
+    enum TInline : uint8_t { kCallFunction, kPushConstant, kPushMember };
+
     struct PInstruction {
         boost::shared_ptr<TParticleFunction> mFunction;
         uint8_t mArgCount = 0;
         uint8_t mArgSizes[kRecordedArgSizes] = {};
+        TInline mInline = kCallFunction;
+        // kPushConstant: the constant's floats, inside mFunction. kPushMember: unused.
+        float const* mConstant = nullptr;
+        // kPushConstant: its float count; kPushMember: the member's offset and size (low bytes).
+        uint8_t mOffset = 0;
+        uint8_t mSize = 0;
     };
     typedef std::vector<PInstruction> TStream;
     typedef TParticleFunction* (*TFactory)();
@@ -107,7 +119,7 @@ public:
 
 private:
     void NewScript();
-    void RegisterFunction(char const* name, TFactory factory);
+    void RegisterFunction(char const* name);
     void BindFunctions();
     bool RunChunk(char const* text, size_t length, char const* name);
     void RunStream(TStream const& stream, TParticleState& particle, float* record);
@@ -122,13 +134,14 @@ private:
     bool mOwnsRenderer;
     TParticleRenderer* mRenderer;
     TParticleCollection* mCollection;
+    // The memory of mScript's state, which is closed first.
+    TLuaBlockPool* mPool;
     TScript* mScript;
     boost::shared_ptr<TScriptCode> mDescription;
     str mFolder;
     float* mParticleBuffer;
     uint8_t mFloatsPerParticle;
     std::vector<uint8_t> mMemberSizes;
-    std::map<str, TFactory> mFactories;
     TStream mCreationStream;
     TStream mFrameStream;
     TStream mPendingStream;

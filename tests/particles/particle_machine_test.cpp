@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,93 @@ TEST_F(ParticleMachineTest, BrokenLimitsAreReportedAndStopTheEffect) {
     EXPECT_TRUE(mFailures.mMessages.empty());
     EXPECT_FALSE(negative.IsHalted());
     EXPECT_EQ(Newest(negative)[4], 1.0f);
+}
+
+// The machine runs constants and members itself instead of calling their functions: on
+// members and constants of every width, its records match those of a loop that calls every
+// instruction's function.
+TEST_F(ParticleMachineTest, ConstantsAndMembersRunAsTheirFunctionsRunThem) {
+    TLuaParticleSystem system(nullptr);
+    ASSERT_TRUE(InitClean(system,
+                          "pA = Allocate(1) pB = Allocate(2) pC = Allocate(3) pD = Allocate(4) "
+                          "SetNumParticles(3) "
+                          "pA:Init(fRange(0, 1)) pB:Init(fRange(Vec2(0, 0), Vec2(1, 1))) "
+                          "pC:Init(fRange(Vec3(0, 0, 0), Vec3(1, 1, 1))) "
+                          "pD:Init(fRange(Color(0, 0, 0, 0), Color(1, 1, 1, 1))) "
+                          "pA:Anim(pA + fTimeScale(0.5)) "
+                          "pB:Anim(pB + fTimeScale(Vec2(0.25, -0.5)) + pB) "
+                          "pC:Anim(pC - Vec3(0.125, 2, -3)) "
+                          "pD:Anim(fAlpha(pD + Color(0.5, 0.25, 1, 2), pA)) "
+                          "pB:Anim(fVec(pA, pC[2])) "
+                          "pScale:Anim(fFade(pA, 0, 0.5, pD[4], 0.5, 1)) "
+                          "Anim(fExpire(fLess(4, pD[4])))"));
+    RunClean(system, "CreateParticles(3)");
+    ASSERT_EQ(Live(system), 3);
+    unsigned const floats = system.GetFloatsPerParticle();
+    TParticleCollection::TList& live = system.GetCollection()->GetLiveList();
+
+    for (int frame = 0; frame < 4; ++frame) {
+        std::vector<std::vector<float>> expected;
+        for (float* record : live) {
+            expected.emplace_back(record, record + floats);
+        }
+        // One state for the whole frame, as the machine keeps one.
+        TParticleState state;
+        std::memset(state.mStackSizes, 0, sizeof state.mStackSizes);
+        state.mStack.mData = state.mStackData;
+        state.mStack.mSizes = state.mStackSizes;
+        state.mStack.mCount = kParticleStackSlots;
+        std::vector<uint8_t> sizes = system.GetMemberSizes();
+        state.mParticle.mSizes = sizes.data();
+        state.mParticle.mCount = static_cast<uint32_t>(sizes.size());
+        for (uint32_t i = 0; i < state.mParticle.mCount; ++i) {
+            state.mParticle.mOffsets[i + 1] = state.mParticle.mOffsets[i] + sizes[i];
+        }
+        state.mElapsed = 16;
+        std::vector<bool> alive;
+        for (std::vector<float>& record : expected) {
+            TParticleMachineState machine;
+            machine.mSystem = &system;
+            machine.mStack = &state.mStack;
+            state.mAlive = true;
+            state.mParticle.mData = record.data();
+            for (auto const& instruction : system.GetFrameStream()) {
+                uint8_t n = instruction.mArgCount;
+                if (n <= machine.mTop) {
+                    machine.mBase = static_cast<uint8_t>(machine.mTop - n);
+                    machine.mCount = n;
+                }
+                if (!instruction.mFunction->Process(state, machine)) {
+                    break;
+                }
+                machine.mTop = machine.mBase;
+            }
+            alive.push_back(state.mAlive);
+        }
+
+        system.ProcessParticles(16);
+        ASSERT_FALSE(system.IsHalted());
+        std::vector<std::vector<float>> kept;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (alive[i]) {
+                kept.push_back(expected[i]);
+            }
+        }
+        std::vector<std::vector<float>> actual;
+        for (float* record : live) {
+            actual.emplace_back(record, record + floats);
+        }
+        ASSERT_EQ(actual.size(), kept.size()) << "frame " << frame;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            for (unsigned f = 0; f < floats; ++f) {
+                // Bit for bit: the same operations in the same order.
+                EXPECT_EQ(std::memcmp(&actual[i][f], &kept[i][f], sizeof(float)), 0)
+                    << "frame " << frame << " particle " << i << " float " << f << ": "
+                    << actual[i][f] << " against " << kept[i][f];
+            }
+        }
+    }
+    EXPECT_TRUE(mFailures.mMessages.empty());
 }
 
 TEST_F(ParticleMachineTest, MissingArgumentsBorrowThePreviousRegisters) {
