@@ -22,6 +22,7 @@
 #include "play/game.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
+#include "sound/sound.h"
 #include "stations/game_lua_api.h"
 #include "ui/message.h"
 #include "ui/screen.h"
@@ -264,9 +265,13 @@ void RunStartUp(char const* commandLine) {
     sCommandLine = commandLine;
     sShutDown = false;
     sExitStatus = 0;
+    // The first screen script plays the menu's music: it decodes meanwhile, while the window
+    // and its context are made. What that script did not take is thrown away.
+    TMainMenuMusic::PreloadMainMenuMusic();
     for (TGameStep const& step : StartUpSteps()) {
         step.run();
     }
+    TSound::DropPreloads();
 }
 
 void Main(TPlatform* platform, char const* commandLine) {
