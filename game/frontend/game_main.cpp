@@ -12,6 +12,7 @@
 #include "frontend/main_menu_music.h"
 #include "frontend/my_diner_downloader.h"
 #include "frontend/ui_utilities.h"
+#include "graphics/texture.h"
 #include "levels/restaurant_info.h"
 #include "levels/restaurant_settings.h"
 #include "multiplayer/multiplayer.h"
@@ -37,6 +38,14 @@ namespace {
 
 char const kFirstScreenScript[] = "scripts/mainloop.lua";
 char const kRootScreenName[] = "splashscreen";
+// The title screen's pictures ("scripts/title.lua" and the buttons of "scripts/ui.lua"). A name
+// the scripts stop using only costs a decoding off the main thread, thrown away after start-up.
+char const* const kTitlePictures[] = {
+    "images/menu_background.png",
+    "images/button_normal.png",
+    "images/button_pressed.png",
+    "images/button_hover.png",
+};
 
 char const* sCommandLine = nullptr;
 int sExitStatus = 0;
@@ -265,13 +274,17 @@ void RunStartUp(char const* commandLine) {
     sCommandLine = commandLine;
     sShutDown = false;
     sExitStatus = 0;
-    // The first screen script plays the menu's music: it decodes meanwhile, while the window
-    // and its context are made. What that script did not take is thrown away.
+    // The first screen script plays the menu's music and shows the title: they decode
+    // meanwhile, while the window and its context are made. What it did not take is dropped.
     TMainMenuMusic::PreloadMainMenuMusic();
+    for (char const* picture : kTitlePictures) {
+        TTexture::PreloadImage(picture);
+    }
     for (TGameStep const& step : StartUpSteps()) {
         step.run();
     }
     TSound::DropPreloads();
+    TTexture::DropPreloads();
 }
 
 void Main(TPlatform* platform, char const* commandLine) {
