@@ -46,6 +46,9 @@ char const* const kTitlePictures[] = {
     "images/button_pressed.png",
     "images/button_hover.png",
 };
+// The sounds of those buttons (button sounds are of type 0).
+char const* const kTitleButtonSounds[] = {"sounds/click.ogg", "sounds/hover.ogg"};
+constexpr int kButtonSoundType = 0;
 
 char const* sCommandLine = nullptr;
 int sExitStatus = 0;
@@ -277,6 +280,9 @@ void RunStartUp(char const* commandLine) {
     // The first screen script plays the menu's music and shows the title: they decode
     // meanwhile, while the window and its context are made. What it did not take is dropped.
     TMainMenuMusic::PreloadMainMenuMusic();
+    for (char const* sound : kTitleButtonSounds) {
+        TSound::Preload(sound, kButtonSoundType);
+    }
     for (char const* picture : kTitlePictures) {
         TTexture::PreloadImage(picture);
     }
