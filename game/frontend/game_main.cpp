@@ -12,6 +12,7 @@
 #include "frontend/main_menu_music.h"
 #include "frontend/my_diner_downloader.h"
 #include "frontend/ui_utilities.h"
+#include "graphics/texture.h"
 #include "levels/restaurant_info.h"
 #include "levels/restaurant_settings.h"
 #include "multiplayer/multiplayer.h"
@@ -22,6 +23,7 @@
 #include "play/game.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
+#include "sound/sound.h"
 #include "stations/game_lua_api.h"
 #include "ui/message.h"
 #include "ui/screen.h"
@@ -36,6 +38,17 @@ namespace {
 
 char const kFirstScreenScript[] = "scripts/mainloop.lua";
 char const kRootScreenName[] = "splashscreen";
+// The title screen's pictures ("scripts/title.lua" and the buttons of "scripts/ui.lua"). A name
+// the scripts stop using only costs a decoding off the main thread, thrown away after start-up.
+char const* const kTitlePictures[] = {
+    "images/menu_background.png",
+    "images/button_normal.png",
+    "images/button_pressed.png",
+    "images/button_hover.png",
+};
+// The sounds of those buttons (button sounds are of type 0).
+char const* const kTitleButtonSounds[] = {"sounds/click.ogg", "sounds/hover.ogg"};
+constexpr int kButtonSoundType = 0;
 
 char const* sCommandLine = nullptr;
 int sExitStatus = 0;
@@ -264,9 +277,20 @@ void RunStartUp(char const* commandLine) {
     sCommandLine = commandLine;
     sShutDown = false;
     sExitStatus = 0;
+    // The first screen script plays the menu's music and shows the title: they decode
+    // meanwhile, while the window and its context are made. What it did not take is dropped.
+    TMainMenuMusic::PreloadMainMenuMusic();
+    for (char const* sound : kTitleButtonSounds) {
+        TSound::Preload(sound, kButtonSoundType);
+    }
+    for (char const* picture : kTitlePictures) {
+        TTexture::PreloadImage(picture);
+    }
     for (TGameStep const& step : StartUpSteps()) {
         step.run();
     }
+    TSound::DropPreloads();
+    TTexture::DropPreloads();
 }
 
 void Main(TPlatform* platform, char const* commandLine) {

@@ -25,6 +25,8 @@ void Hold(boost::shared_ptr<TSound> const& sound) {
 
 }  // namespace
 
+void TMainMenuMusic::PreloadMainMenuMusic() { TSound::Preload(kMainMenuMusic, kMusicType); }
+
 void TMainMenuMusic::PlayMainMenuMusic() {
     boost::shared_ptr<TSound> sound = Load(kMainMenuMusic);
     if (sound && sound == mMusic) {

@@ -15,6 +15,8 @@ public:
     static char const* const kMainMenuMusic;
     static char const* const kMultiplayerMusic;
 
+    // Starts decoding the menu's music off the main thread, for the PlayMainMenuMusic to come.
+    static void PreloadMainMenuMusic();
     // Nothing when the menu's music is already the music held: it keeps playing.
     static void PlayMainMenuMusic();
     static void StopMainMenuMusic();

@@ -38,12 +38,18 @@ size_t BufferBytes(int side) { return static_cast<size_t>(side) * static_cast<si
 struct TPngErrorContext {
     jmp_buf jump;
     char const* text;
+    // Set by a warning when the decoding must write nothing.
+    bool warned;
 };
 
 [[noreturn]] void PngCexceptError(png_structp png, png_const_charp message) {
     TPngErrorContext* context = static_cast<TPngErrorContext*>(png_get_error_ptr(png));
     context->text = message;
     longjmp(context->jump, 1);
+}
+
+void PngNoteWarning(png_structp png, png_const_charp) {
+    static_cast<TPngErrorContext*>(png_get_error_ptr(png))->warned = true;
 }
 
 void PngReadData(png_structp png, png_bytep data, png_size_t length) {
@@ -62,12 +68,10 @@ void PngWriteData(png_structp png, png_bytep data, png_size_t length) {
 
 void PngFlush(png_structp) {}
 
-bool PngLoadImage(char const* name, unsigned char** pixels, int* width, int* height, int* side,
-                  int* hasAlpha) {
-    TFile* file = qz_open(name, kFileRead);
-    if (!file) {
-        return false;
-    }
+// Decodes the opened file and closes it. A quiet decoding writes nothing and fails where the
+// other would have written a line (a warning, a refused size).
+bool PngDecode(TFile* file, char const* name, bool quiet, unsigned char** pixels, int* width,
+               int* height, int* side, int* hasAlpha) {
     png_byte signature[8];
     if (qz_read(file, signature, sizeof signature) != sizeof signature ||
         png_sig_cmp(signature, 0, sizeof signature) != 0) {
@@ -75,8 +79,8 @@ bool PngLoadImage(char const* name, unsigned char** pixels, int* width, int* hei
         return false;
     }
     TPngErrorContext context{};
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, PngCexceptError, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, PngCexceptError,
+                                             quiet ? PngNoteWarning : nullptr);
     if (!png) {
         qz_close(file);
         return false;
@@ -105,7 +109,9 @@ bool PngLoadImage(char const* name, unsigned char** pixels, int* width, int* hei
     png_uint_32 w = 0, h = 0;
     int depth = 0, colorType = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &colorType, nullptr, nullptr, nullptr);
-    if (!SizeAllowed(w, h, "PNG", name)) {
+    if (quiet ? w == 0 || h == 0 || w > png_uint_32(kImageMaxSide) ||
+                    h > png_uint_32(kImageMaxSide)
+              : !SizeAllowed(w, h, "PNG", name)) {
         png_error(png, "image too large");
     }
 
@@ -155,6 +161,10 @@ bool PngLoadImage(char const* name, unsigned char** pixels, int* width, int* hei
     free(rows);
     png_destroy_read_struct(&png, &info, nullptr);
     qz_close(file);
+    if (context.warned) {
+        free(buffer);
+        return false;
+    }
 
     *pixels = buffer;
     *width = static_cast<int>(w);
@@ -162,6 +172,15 @@ bool PngLoadImage(char const* name, unsigned char** pixels, int* width, int* hei
     *side = s;
     *hasAlpha = alpha;
     return true;
+}
+
+bool PngLoadImage(char const* name, unsigned char** pixels, int* width, int* height, int* side,
+                  int* hasAlpha) {
+    TFile* file = qz_open(name, kFileRead);
+    if (!file) {
+        return false;
+    }
+    return PngDecode(file, name, false, pixels, width, height, side, hasAlpha);
 }
 
 bool PngSaveImage(char const* name, unsigned char const* pixels, int width, int height,
@@ -356,6 +375,11 @@ bool EzPngLoadImage(char const* file, unsigned char** pixels, int* width, int* h
         *reserved = 0;
     }
     return PngLoadImage(file, pixels, width, height, side, hasAlpha);
+}
+
+bool EzPngDecodeQuietly(TFile* file, unsigned char** pixels, int* width, int* height, int* side,
+                        int* hasAlpha) {
+    return file && PngDecode(file, "", true, pixels, width, height, side, hasAlpha);
 }
 
 void EzPngFreeImage(unsigned char* pixels) { free(pixels); }

@@ -7,12 +7,19 @@
 // software surfaces may be wider than any texture.
 constexpr int kImageMaxSide = 8192;
 
+class TFile;
+
 // The smallest power of two not below the larger of width and height (1 for tiny images).
 int ImageBufferSide(int width, int height);
 
 // The buffer is allocated with malloc and zero outside the image.
 bool EzPngLoadImage(char const* file, unsigned char** pixels, int* width, int* height, int* side,
                     unsigned long* reserved, int* hasAlpha);
+// Decodes a file opened by the caller and closes it. It writes nothing and touches nothing but
+// the file, so it may run on any thread: where EzPngLoadImage would write a line (a warning, a
+// refused size) it fails instead, and the caller loads the usual way to have the line written.
+bool EzPngDecodeQuietly(TFile* file, unsigned char** pixels, int* width, int* height, int* side,
+                        int* hasAlpha);
 void EzPngFreeImage(unsigned char* pixels);
 // Always 8-bit RGBA, non-interlaced; quality is ignored.
 bool EzPngSaveImage(char const* file, float quality, int width, int height, int rowBytes,

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "base/debug.h"
 #include "files/asset_manager.h"
@@ -64,12 +69,80 @@ struct TDecodedImage {
     TColor32* Pixels() const { return reinterpret_cast<TColor32*>(pixels); }
 };
 
+// A PNG file decoding on its worker thread. The main thread alone keeps the list of them and
+// reads a result, and only after joining the worker; the worker writes only the result.
+struct TImagePreload {
+    TImagePreload() = default;
+    TImagePreload(TImagePreload const&) = delete;
+    TImagePreload& operator=(TImagePreload const&) = delete;
+    ~TImagePreload() {
+        Join();
+        if (pixels) {
+            EzPngFreeImage(pixels);
+        }
+    }
+
+    void Join() {
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+
+    str file;
+    // Where the name led when the file was opened.
+    str location;
+    // Handed to the worker, which closes it.
+    TFile* handle = nullptr;
+    bool decoded = false;
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int side = 0;
+    int hasAlpha = 0;
+    std::thread worker;
+};
+
+std::vector<std::unique_ptr<TImagePreload>>& ImagePreloads() {
+    static std::vector<std::unique_ptr<TImagePreload>> sPreloads;
+    return sPreloads;
+}
+
+// The preloaded pixels of the file, while its name still leads where it led.
+bool TakePreloadedPng(str const& name, TDecodedImage* image, int* hasAlpha) {
+    std::vector<std::unique_ptr<TImagePreload>>& preloads = ImagePreloads();
+    std::unique_ptr<TImagePreload> preload;
+    for (auto it = preloads.begin(); it != preloads.end(); ++it) {
+        if ((*it)->file == name) {
+            preload = std::move(*it);
+            preloads.erase(it);
+            break;
+        }
+    }
+    if (!preload) {
+        return false;
+    }
+    preload->Join();
+    if (!preload->decoded || TFile::TranslateResource(name, true) != preload->location) {
+        return false;
+    }
+    image->pixels = preload->pixels;
+    preload->pixels = nullptr;
+    image->width = preload->width;
+    image->height = preload->height;
+    image->side = preload->side;
+    *hasAlpha = preload->hasAlpha;
+    return true;
+}
+
 // Decodes by the name: ".png" anywhere is PNG, else ".jpg" is JPEG. *decodable is false for a
 // name of neither kind.
 bool Decode(str const& name, TDecodedImage* image, int* hasAlpha, bool* decodable) {
     *decodable = true;
     if (Contains(name, ".png")) {
         image->png = true;
+        if (TakePreloadedPng(name, image, hasAlpha)) {
+            return true;
+        }
         unsigned long reserved = 0;
         return EzPngLoadImage(name.c_str(), &image->pixels, &image->width, &image->height,
                               &image->side, &reserved, hasAlpha);
@@ -197,6 +270,41 @@ bool TTextureData::LoadFile(char const* name, char const* mask) {
     FillSurface(side, textureHeight, image.Pixels());
     return true;
 }
+
+void TTexture::PreloadImage(str file) {
+    if (!Contains(file, ".png")) {
+        return;
+    }
+    std::vector<std::unique_ptr<TImagePreload>>& preloads = ImagePreloads();
+    for (std::unique_ptr<TImagePreload> const& preload : preloads) {
+        if (preload->file == file) {
+            return;
+        }
+    }
+    str location = TFile::TranslateResource(file, true);
+    TFile* handle = location.length() != 0 ? qz_open(file.c_str(), kFileRead) : nullptr;
+    if (!handle) {
+        return;
+    }
+    std::unique_ptr<TImagePreload> preload(new TImagePreload());
+    preload->file = file;
+    preload->location = location;
+    preload->handle = handle;
+    TImagePreload* work = preload.get();
+    try {
+        preload->worker = std::thread([work] {
+            work->decoded = EzPngDecodeQuietly(work->handle, &work->pixels, &work->width,
+                                               &work->height, &work->side, &work->hasAlpha);
+        });
+    } catch (std::system_error const&) {
+        // No thread to be had: the texture decodes it as before.
+        qz_close(handle);
+        return;
+    }
+    preloads.push_back(std::move(preload));
+}
+
+void TTexture::DropPreloads() { ImagePreloads().clear(); }
 
 str TTextureData::TextureHandle(str name, bool alpha, bool mipmap, bool simple) {
     str handle = name;

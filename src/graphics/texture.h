@@ -77,6 +77,12 @@ public:
     // A cleared surface of at least width x height, usable as a render target; empty when the
     // surface cannot be made.
     static boost::shared_ptr<TTexture> Create(unsigned int width, unsigned int height, bool alpha);
+    // Starts decoding a PNG file on a worker thread, so that the texture loaded from it next
+    // takes the pixels instead of decoding them then. Nothing when it is on its way already or
+    // does not open; a decoding that fails or would have written a line is redone then.
+    static void PreloadImage(str file);
+    // Stops and throws away every preloaded image that no texture has taken.
+    static void DropPreloads();
     // The texture cached under the handle, or empty.
     static boost::shared_ptr<TTexture> InternalGet(str handle);
     // A new texture registered under the handle ("<address>:tex:r" when empty).

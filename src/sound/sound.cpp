@@ -4,11 +4,18 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <atomic>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "base/debug.h"
 #include "files/asset_manager.h"
@@ -41,6 +48,168 @@ void ReportUndecodable(str const& name) {
     if (sReported.insert(name.c_str()).second) {
         WriteDbg("OGG file could not be opened: %s", name.c_str());
     }
+}
+
+// The file name of a requested name, its options cut off; "group=" among them sets the type.
+str CutName(str const& name, int* type) {
+    str cut = name;
+    int question = cut.find('?');
+    if (question >= 0) {
+        int group = cut.find(kGroupOption, 0, question);
+        if (group >= 0) {
+            *type = cut.substr(group + strlen(kGroupOption)).to_int();
+        }
+        cut = cut.substr(0, question);
+    }
+    return cut;
+}
+
+str CacheKey(str const& cut, int type) { return str::getFormatted("%s;%d;%d", cut.c_str(), 1, type); }
+
+// A line that decoding has to write. Decoding never writes it itself, so that it can run off
+// the main thread; the main thread writes the lines in order once the decoding is over.
+struct TDecodeNote {
+    // Written through ReportUndecodable (once per name) rather than as it is.
+    bool undecodable;
+    std::string line;
+};
+
+struct TDecodedPcm {
+    boost::shared_array<unsigned char> samples;
+    int rate = 0;
+    int channels = 0;
+    int capacity = 0;
+    int length = 0;
+    double duration = 0.0;
+};
+
+void AddLine(std::vector<TDecodeNote>* notes, char const* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+void AddLine(std::vector<TDecodeNote>* notes, char const* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    notes->push_back({false, line});
+}
+
+void WriteNotes(std::vector<TDecodeNote> const& notes, str const& name) {
+    for (TDecodeNote const& note : notes) {
+        if (note.undecodable) {
+            ReportUndecodable(name);
+        } else {
+            WriteDbg("%s", note.line.c_str());
+        }
+    }
+}
+
+// Decodes the whole file into PCM and closes it. It touches only the file, its own decoder and
+// what it is given, so it may run on any thread; it gives up (and fails) once *cancel is set.
+bool DecodeOgg(TFile* file, std::string const& name, TDecodedPcm* pcm,
+               std::vector<TDecodeNote>* notes, std::atomic<bool> const* cancel) {
+    OggVorbis_File decoder;
+    ov_callbacks const callbacks = {ReadSource, SeekSource, CloseSource, TellSource};
+    if (ov_open_callbacks(file, &decoder, nullptr, 0, callbacks) < 0) {
+        notes->push_back({true, std::string()});
+        qz_close(file);
+        return false;
+    }
+
+    vorbis_info* info = ov_info(&decoder, -1);
+    pcm->rate = info ? static_cast<int>(info->rate) : 0;
+    pcm->channels = info ? info->channels : 0;
+    pcm->duration = ov_time_total(&decoder, -1);
+
+    // A tenth of a second to spare over the reported play time.
+    double bytes = (pcm->duration + static_cast<double>(0.1f)) * pcm->channels * pcm->rate *
+                   kSampleBytes;
+    bool fits = pcm->duration >= 0 && bytes >= 0 && bytes <= TSound::kMaxSoundBytes;
+    if (!fits) {
+        if (pcm->duration < 0 || !info) {
+            notes->push_back({true, std::string()});
+        } else {
+            AddLine(notes, "OGG file too long: %s", name.c_str());
+        }
+        ov_clear(&decoder);
+        return false;
+    }
+    pcm->capacity = static_cast<int>(bytes);
+    pcm->samples.reset(new unsigned char[pcm->capacity + 4]());
+
+    int position = 0;
+    int section = -1;
+    bool cancelled = false;
+    while (position < pcm->capacity) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            cancelled = true;
+            break;
+        }
+        long got = ov_read(&decoder, reinterpret_cast<char*>(pcm->samples.get() + position),
+                           pcm->capacity - position, 0, kSampleBytes, 1, &section);
+        if (got == 0) {
+            break;
+        }
+        if (got == OV_HOLE) {
+            // A gap in the stream: what follows it still decodes.
+            AddLine(notes, "OGG file has a gap, skipped: %s", name.c_str());
+            continue;
+        }
+        if (got < 0) {
+            AddLine(notes, "OGG file damaged, decoded up to %d bytes: %s", position,
+                    name.c_str());
+            break;
+        }
+        position += static_cast<int>(got);
+    }
+    pcm->length = position;
+    ov_clear(&decoder);
+    return !cancelled;
+}
+
+void Adopt(TSoundData* data, TDecodedPcm const& pcm) {
+    data->mSamples = pcm.samples;
+    data->mRate = pcm.rate;
+    data->mChannels = pcm.channels;
+    data->mDuration = pcm.duration;
+    data->mCapacity = pcm.capacity;
+    data->mLength = pcm.length;
+}
+
+// A sound decoding on its worker thread. The main thread alone keeps the list of them and
+// reads a result, and only after joining the worker; the worker writes only the result.
+struct TSoundPreload {
+    TSoundPreload() = default;
+    TSoundPreload(TSoundPreload const&) = delete;
+    TSoundPreload& operator=(TSoundPreload const&) = delete;
+    ~TSoundPreload() {
+        cancel = true;
+        Join();
+    }
+
+    void Join() {
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+
+    str key;
+    // Where the name led when the file was opened.
+    str location;
+    std::string name;
+    // Handed to the worker, which closes it.
+    TFile* file = nullptr;
+    std::atomic<bool> cancel{false};
+    bool decoded = false;
+    TDecodedPcm pcm;
+    std::vector<TDecodeNote> notes;
+    std::thread worker;
+};
+
+std::vector<std::unique_ptr<TSoundPreload>>& Preloads() {
+    static std::vector<std::unique_ptr<TSoundPreload>> sPreloads;
+    return sPreloads;
 }
 
 }  // namespace
@@ -178,17 +347,8 @@ boost::shared_ptr<TSound> TSound::Get(str name, bool, int type) {
     if (name.length() == 0) {
         return boost::shared_ptr<TSound>();
     }
-    str cut = name;
-    int question = cut.find('?');
-    if (question >= 0) {
-        int group = cut.find(kGroupOption, 0, question);
-        if (group >= 0) {
-            type = cut.substr(group + strlen(kGroupOption)).to_int();
-        }
-        cut = cut.substr(0, question);
-    }
-
-    str key = str::getFormatted("%s;%d;%d", cut.c_str(), 1, type);
+    str cut = CutName(name, &type);
+    str key = CacheKey(cut, type);
     TAssetManager* assets = TAssetManager::GetInstance();
     if (assets) {
         boost::shared_ptr<TSound> cached = TAsset::GetCast<TSound>(assets->GetAsset(key));
@@ -203,11 +363,86 @@ boost::shared_ptr<TSound> TSound::Get(str name, bool, int type) {
     }
     sound->mData->mName = cut;
     sound->mData->mType = type;
-    if (cut.find(".ogg", str::kIgnoreCase) < 0 || !sound->Decode()) {
+    bool decoded = false;
+    if (cut.find(".ogg", str::kIgnoreCase) >= 0 && !sound->TakePreload(key, &decoded)) {
+        decoded = sound->Decode();
+    }
+    if (!decoded) {
         // Nothing else holds it, so it leaves the cache and a later request tries again.
         return boost::shared_ptr<TSound>();
     }
     return sound;
+}
+
+void TSound::Preload(str name, int type) {
+    if (name.length() == 0) {
+        return;
+    }
+    str cut = CutName(name, &type);
+    if (cut.find(".ogg", str::kIgnoreCase) < 0) {
+        return;
+    }
+    str key = CacheKey(cut, type);
+    TAssetManager* assets = TAssetManager::GetInstance();
+    if (assets && assets->GetAsset(key)) {
+        return;
+    }
+    std::vector<std::unique_ptr<TSoundPreload>>& preloads = Preloads();
+    for (std::unique_ptr<TSoundPreload> const& preload : preloads) {
+        if (preload->key == key) {
+            return;
+        }
+    }
+    str location = TFile::TranslateResource(cut, true);
+    TFile* file = location.length() != 0 ? qz_open(cut.c_str(), kFileRead) : nullptr;
+    if (!file) {
+        return;
+    }
+    std::unique_ptr<TSoundPreload> preload(new TSoundPreload());
+    preload->key = key;
+    preload->location = location;
+    preload->name = cut.c_str();
+    preload->file = file;
+    TSoundPreload* work = preload.get();
+    try {
+        preload->worker = std::thread([work] {
+            work->decoded = DecodeOgg(work->file, work->name, &work->pcm, &work->notes,
+                                      &work->cancel);
+        });
+    } catch (std::system_error const&) {
+        // No thread to be had: the Get decodes it as before.
+        qz_close(file);
+        return;
+    }
+    preloads.push_back(std::move(preload));
+}
+
+void TSound::DropPreloads() { Preloads().clear(); }
+
+bool TSound::TakePreload(str const& key, bool* decoded) {
+    std::vector<std::unique_ptr<TSoundPreload>>& preloads = Preloads();
+    std::unique_ptr<TSoundPreload> preload;
+    for (auto it = preloads.begin(); it != preloads.end(); ++it) {
+        if ((*it)->key == key) {
+            preload = std::move(*it);
+            preloads.erase(it);
+            break;
+        }
+    }
+    if (!preload) {
+        return false;
+    }
+    preload->Join();
+    // The name may lead elsewhere by now (a download in its place): then it decodes anew.
+    if (TFile::TranslateResource(mData->mName, true) != preload->location) {
+        return false;
+    }
+    WriteNotes(preload->notes, mData->mName);
+    *decoded = preload->decoded;
+    if (preload->decoded) {
+        Adopt(mData.get(), preload->pcm);
+    }
+    return true;
 }
 
 bool TSound::Decode() {
@@ -217,62 +452,12 @@ bool TSound::Decode() {
         WriteDbg("OGG file not found: %s", data.mName.c_str());
         return false;
     }
-    data.mDecoder = new OggVorbis_File();
-    ov_callbacks const callbacks = {ReadSource, SeekSource, CloseSource, TellSource};
-    if (ov_open_callbacks(file, data.mDecoder, nullptr, 0, callbacks) < 0) {
-        ReportUndecodable(data.mName);
-        delete data.mDecoder;
-        data.mDecoder = nullptr;
-        qz_close(file);
-        return false;
+    TDecodedPcm pcm;
+    std::vector<TDecodeNote> notes;
+    bool decoded = DecodeOgg(file, data.mName.c_str(), &pcm, &notes, nullptr);
+    WriteNotes(notes, data.mName);
+    if (decoded) {
+        Adopt(&data, pcm);
     }
-
-    vorbis_info* info = ov_info(data.mDecoder, -1);
-    data.mRate = info ? static_cast<int>(info->rate) : 0;
-    data.mChannels = info ? info->channels : 0;
-    data.mDuration = ov_time_total(data.mDecoder, -1);
-
-    // A tenth of a second to spare over the reported play time.
-    double bytes = (data.mDuration + static_cast<double>(0.1f)) * data.mChannels * data.mRate *
-                   kSampleBytes;
-    bool fits = data.mDuration >= 0 && bytes >= 0 && bytes <= kMaxSoundBytes;
-    if (!fits) {
-        if (data.mDuration < 0 || !info) {
-            ReportUndecodable(data.mName);
-        } else {
-            WriteDbg("OGG file too long: %s", data.mName.c_str());
-        }
-        ov_clear(data.mDecoder);
-        delete data.mDecoder;
-        data.mDecoder = nullptr;
-        return false;
-    }
-    data.mCapacity = static_cast<int>(bytes);
-    data.mSamples.reset(new unsigned char[data.mCapacity + 4]());
-
-    int position = 0;
-    int section = -1;
-    while (position < data.mCapacity) {
-        long got = ov_read(data.mDecoder, reinterpret_cast<char*>(data.mSamples.get() + position),
-                           data.mCapacity - position, 0, kSampleBytes, 1, &section);
-        if (got == 0) {
-            break;
-        }
-        if (got == OV_HOLE) {
-            // A gap in the stream: what follows it still decodes.
-            WriteDbg("OGG file has a gap, skipped: %s", data.mName.c_str());
-            continue;
-        }
-        if (got < 0) {
-            WriteDbg("OGG file damaged, decoded up to %d bytes: %s", position,
-                     data.mName.c_str());
-            break;
-        }
-        position += static_cast<int>(got);
-    }
-    data.mLength = position;
-    ov_clear(data.mDecoder);
-    delete data.mDecoder;
-    data.mDecoder = nullptr;
-    return true;
+    return decoded;
 }

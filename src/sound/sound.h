@@ -115,6 +115,13 @@ public:
     str GetName() const;
     boost::shared_ptr<TSoundData> const& GetData() const { return mData; }
 
+    // Starts decoding the sound for the name and type on a worker thread, so that the Get of
+    // the same name and type that follows takes it decoded. Nothing when it is cached or on
+    // its way already, or when its file does not open (that Get then reports it as before).
+    static void Preload(str name, int type);
+    // Stops and throws away every preloaded sound that no Get has taken.
+    static void DropPreloads();
+
     // A new instance on its own stream; null when nothing can play.
     boost::shared_ptr<TSoundInstance> Play(bool loop);
     // False when the sound has no instance.
@@ -130,6 +137,8 @@ public:
 private:
     TSound();
     bool Decode();
+    // Takes the preloaded sound of the key when it is still the file Get would read.
+    bool TakePreload(str const& key, bool* decoded);
 
     boost::shared_ptr<TSoundData> mData;
 };

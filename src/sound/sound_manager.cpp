@@ -7,6 +7,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "base/clock.h"
+#include "sound/sound.h"
 #include "sound/sound_mixer.h"
 #include "sound/sound_output.h"
 #include "sound/sound_stream.h"
@@ -39,6 +40,8 @@ TSoundManager::TSoundManager(TSoundOutput* output)
 
 TSoundManager::~TSoundManager() {
     mShuttingDown = true;
+    // A decoding still under way reads through the file layer, which goes after the manager.
+    TSound::DropPreloads();
     // A stream's end can let go of sounds whose end kills further streams; those look for
     // their entry in mStreams, which no longer holds them.
     while (!mData->mStreams.empty()) {

@@ -766,4 +766,90 @@ TEST_F(TextureTest, TheBuiltInCursorIsDrawnAtTheMouse) {
     mHandler->SetCursor(TTextureRef(), TPoint(), false);
 }
 
+// Decoded ahead on a worker thread, a PNG file gives the texture it gives when the texture
+// decodes it: the same pixels, size and alpha, the same lines for a file that is damaged,
+// warned about or refused.
+TEST_F(TextureTest, APreloadedImageMakesTheTextureItsFileMakes) {
+    WritePng("pattern.png", Pattern(40, 30));
+    WritePng("opaque.png", Pattern(20, 50), false);
+    std::string pattern = mRoot.ReadFile("user/pattern.png");
+    // An ancillary chunk with a wrong checksum: libpng warns and reads on.
+    std::string warned = pattern.substr(0, 33) + std::string("\0\0\0\3tEXta\0b\0\0\0\0", 15) +
+                         pattern.substr(33);
+    std::string ihdr("\x00\x00\x9C\x40\x00\x00\x9C\x40\x08\x06\x00\x00\x00", 13);
+    std::string huge = pattern.substr(0, 16) + ihdr + pattern.substr(29);
+    struct Case {
+        char const* leaf;
+        std::string bytes;
+    };
+    Case const cases[] = {
+        {"pattern.png", pattern},
+        {"opaque.png", mRoot.ReadFile("user/opaque.png")},
+        {"warned.png", warned},
+        {"huge.png", huge},
+        {"cut.png", pattern.substr(0, pattern.size() - 30)},
+        {"notpng.png", "this is not an image"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.leaf);
+        std::string results[2];
+        for (int ahead = 0; ahead < 2; ++ahead) {
+            std::string folder = ahead ? "ahead_" : "plain_";
+            std::string name = "user:" + folder + c.leaf;
+            mRoot.WriteFile("user/" + folder + c.leaf, c.bytes);
+            if (ahead) {
+                TTexture::PreloadImage(name.c_str());
+            }
+            testing::internal::CaptureStderr();
+            TTextureRef texture = TTexture::Get(name.c_str(), 0);
+            std::string& result = results[ahead];
+            result = testing::internal::GetCapturedStderr();
+            for (size_t at; (at = result.find(folder)) != std::string::npos;) {
+                result.erase(at, folder.size());
+            }
+            if (texture) {
+                result += " " + std::to_string(texture->GetWidth()) + "x" +
+                          std::to_string(texture->GetHeight()) +
+                          (texture->HasAlpha() ? " alpha" : " opaque");
+                for (unsigned y = 0; y < texture->GetHeight(); ++y) {
+                    for (unsigned x = 0; x < texture->GetWidth(); ++x) {
+                        result += " " + Describe(TexturePixel(texture, int(x), int(y)));
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(results[1], results[0]);
+    }
+}
+
+TEST_F(TextureTest, ATextureTakesThePreloadWhileItsNameLeadsToTheSameFile) {
+    WritePng("first.png", TImage(8, 8, TColor32(200, 10, 10, 255)), false);
+    WritePng("second.png", TImage(8, 8, TColor32(10, 200, 10, 255)), false);
+
+    // Gone after the preload opened it: the texture still has its pixels.
+    TTexture::PreloadImage("user:first.png");
+    ASSERT_EQ(unlink(UserPath("first.png").c_str()), 0);
+    TTextureRef taken = TTexture::Get("user:first.png", 0);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(SameRgb(TexturePixel(taken, 3, 3), TColor32(200, 10, 10, 255)));
+
+    // The name now leads to another file: the texture is made from that one.
+    TTexture::PreloadImage("user:second.png");
+    TFile::mResourceMap[str("user:second.png")] = str(UserPath("moved.png").c_str());
+    WritePng("moved.png", TImage(8, 8, TColor32(10, 10, 200, 255)), false);
+    TTextureRef moved = TTexture::Get("user:second.png", 0);
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(SameRgb(TexturePixel(moved, 3, 3), TColor32(10, 10, 200, 255)));
+
+    // Dropped, a preload is not taken.
+    WritePng("third.png", TImage(8, 8, TColor32(1, 2, 3, 255)), false);
+    TTexture::PreloadImage("user:third.png");
+    TTexture::DropPreloads();
+    ASSERT_EQ(unlink(UserPath("third.png").c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(TTexture::Get("user:third.png", 0));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Texture image user:third.png could not be decoded\n");
+}
+
 }  // namespace

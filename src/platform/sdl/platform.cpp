@@ -22,6 +22,7 @@
 #include "files/zxml.h"
 #include "graphics/qz_mini_vec_draw.h"
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
 #include "platform/config.h"
 #include "platform/sdl/platform_data.h"
 #include "sound/sound_manager.h"
@@ -154,6 +155,8 @@ TPlatform::~TPlatform() {
     mData->mSoundManager = nullptr;
     delete mData->mVecDraw;
     mData->mVecDraw = nullptr;
+    // A decoding still under way reads through the file layer, which goes last.
+    TTexture::DropPreloads();
     TRenderer::ShutDown();
 
     mPlatform = nullptr;
