@@ -1046,8 +1046,8 @@ size_t TGLDisplayHandler::GetSpanPieceCount() const { return mPieces.size(); }
 
 void TGLDisplayHandler::DeletePiece(TSpanPiece& piece) {
     for (TPieceStep& step : piece.steps) {
-        for (TPieceImage& image : step.images) {
-            GLuint name = GLuint(image.name);
+        if (step.name != 0) {
+            GLuint name = GLuint(step.name);
             glDeleteTextures(1, &name);
         }
     }
@@ -1136,27 +1136,57 @@ bool TGLDisplayHandler::BuildPiece(TSpanPiece& piece) {
         TPieceStep step;
         step.spans = spans.size();
         if (!spans.empty()) {
+            // The images, one under the other, left-aligned in one texture.
+            std::vector<uint32_t>& texture = mPieceTexture;
+            texture.clear();
+            int textureWidth = 0, textureHeight = 0;
             bool room = true;
             LayeredImages(spans, [&](int left, int top, int right, int bottom,
                                      uint32_t const* pixels) {
-                size_t texels = size_t(right - left) * size_t(bottom - top);
-                if (!room || piece.texels + texels > kMostPieceTexels ||
-                    mPieceTexels + texels > kAllPieceTexels) {
+                int const w = right - left, h = bottom - top;
+                size_t const texels = size_t(std::max(textureWidth, w)) * size_t(textureHeight + h);
+                if (!room || w > mSpanImageSize || textureHeight + h > mSpanImageSize ||
+                    texels > kMostPieceTexels) {
                     room = false;
                     return;
                 }
-                GLuint name = 0;
-                glGenTextures(1, &name);
-                UploadSpanImage(name, right - left, bottom - top, pixels);
-                step.images.push_back({name, left, top, right, bottom});
-                piece.texels += texels;
-                mPieceTexels += texels;
+                if (w > textureWidth) {
+                    // Rows so far widened, transparent on the right.
+                    std::vector<uint32_t> wider(size_t(w) * size_t(textureHeight), 0);
+                    for (int row = 0; row < textureHeight; ++row) {
+                        std::copy_n(texture.data() + size_t(row) * size_t(textureWidth),
+                                    textureWidth, wider.data() + size_t(row) * size_t(w));
+                    }
+                    texture.swap(wider);
+                    textureWidth = w;
+                }
+                texture.resize(size_t(textureWidth) * size_t(textureHeight + h), 0);
+                for (int row = 0; row < h; ++row) {
+                    std::copy_n(pixels + size_t(row) * size_t(w), w,
+                                texture.data() + size_t(textureHeight + row) * size_t(textureWidth));
+                }
+                step.images.push_back({left, top, right, bottom, float(w), float(textureHeight),
+                                       float(textureHeight + h)});
+                textureHeight += h;
                 grow(left, top, right, bottom);
             });
-            piece.steps.push_back(std::move(step));
-            if (!room) {
+            size_t const texels = size_t(textureWidth) * size_t(textureHeight);
+            if (!room || step.images.empty() || piece.texels + texels > kMostPieceTexels ||
+                mPieceTexels + texels > kAllPieceTexels) {
                 return false;
             }
+            for (TPieceImage& image : step.images) {
+                image.u /= float(textureWidth);
+                image.v0 /= float(textureHeight);
+                image.v1 /= float(textureHeight);
+            }
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            UploadSpanImage(name, textureWidth, textureHeight, texture.data());
+            step.name = name;
+            piece.texels += texels;
+            mPieceTexels += texels;
+            piece.steps.push_back(std::move(step));
         }
         d = e;
     }
@@ -1219,12 +1249,23 @@ bool TGLDisplayHandler::DrawSpanPiece(int id, int dx, int dy) {
             continue;
         }
         BeginSpanImageDraw(width, height, cut);
+        glBindTexture(GL_TEXTURE_2D, GLuint(step.name));
+        // One primitive after another, in order, as the separate images were.
+        glBegin(GL_QUADS);
         for (TPieceImage const& image : step.images) {
-            glBindTexture(GL_TEXTURE_2D, GLuint(image.name));
-            SpanImageQuad(image.left + dx, image.top + dy, image.right + dx, image.bottom + dy,
-                          piece->z);
+            float const l = float(image.left + dx), r = float(image.right + dx);
+            float const t = float(image.top + dy), b = float(image.bottom + dy);
+            glTexCoord2f(0, image.v0);
+            glVertex3f(l, t, piece->z);
+            glTexCoord2f(image.u, image.v0);
+            glVertex3f(r, t, piece->z);
+            glTexCoord2f(image.u, image.v1);
+            glVertex3f(r, b, piece->z);
+            glTexCoord2f(0, image.v1);
+            glVertex3f(l, b, piece->z);
             ++mSpanCounts.images;
         }
+        glEnd();
         mSpanCounts.spans += step.spans;
         EndSpanImageDraw();
     }

@@ -239,12 +239,15 @@ private:
     TSpanCounts mSpanCounts;
     // A kept piece: its draws in order, each either span images or lines drawn as they came,
     // and the pixels all of them may touch.
+    // An image of a step: where it is drawn and the part of the step's texture it shows.
     struct TPieceImage {
-        unsigned int name;
         int left, top, right, bottom;
+        float u, v0, v1;  // texel columns [0, u), rows [v0, v1)
     };
     struct TPieceStep {
-        std::vector<TPieceImage> images;        // empty for lines
+        // The step's images one above the other in one texture, drawn in one go.
+        unsigned int name = 0;
+        std::vector<TPieceImage> images;         // empty for lines
         std::vector<TTransformedLitVert> lines;  // empty for images
         size_t spans = 0;
     };
@@ -259,6 +262,7 @@ private:
     void DeletePiece(TSpanPiece& piece);
     bool BuildPiece(TSpanPiece& piece);
     std::vector<TSpanPiece> mPieces;
+    std::vector<uint32_t> mPieceTexture;
     size_t mPieceTexels = 0;
     bool mCapturing = false;
     bool mCaptureKept = false;
