@@ -4,9 +4,9 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/score_draw_bench
 // The CPU column is the main thread's time per frame; the GL driver's threads are not in it.
 // Frames with bubbles only, coins only and neither split the cost; BM_ScoreLayerMovingFrame
-// moves them between frames as play does; BM_BubbleLayout measures
-// the ten layouts alone, without drawing; BM_ScoreLayerFrameSpansDrawnAs compares the ways the
-// GL back-end can draw the text's spans.
+// moves them between frames as play does; BM_BubbleLayout measures the ten layouts alone,
+// without drawing; BM_ScoreLayerFrameSpansDrawnAs compares the ways the GL back-end can draw
+// the text's spans.
 #include <benchmark/benchmark.h>
 
 #include "bench_demo.h"

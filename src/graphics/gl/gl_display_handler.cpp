@@ -948,7 +948,8 @@ void TGLDisplayHandler::BeginSpanImageDraw(int width, int height, TCutBox const&
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    Scissor(TURect(unsigned(cut.left), unsigned(cut.top), unsigned(cut.right), unsigned(cut.bottom)));
+    Scissor(TURect(unsigned(cut.left), unsigned(cut.top), unsigned(cut.right),
+                   unsigned(cut.bottom)));
     PushViewport(0, 0, width, height);
     if (mRenderTarget) {
         glOrtho(0, width, 0, height, mNear, mFar);
@@ -1162,8 +1163,8 @@ bool TGLDisplayHandler::BuildPiece(TSpanPiece& piece) {
                 }
                 texture.resize(size_t(textureWidth) * size_t(textureHeight + h), 0);
                 for (int row = 0; row < h; ++row) {
-                    std::copy_n(pixels + size_t(row) * size_t(w), w,
-                                texture.data() + size_t(textureHeight + row) * size_t(textureWidth));
+                    size_t const at = size_t(textureHeight + row) * size_t(textureWidth);
+                    std::copy_n(pixels + size_t(row) * size_t(w), w, texture.data() + at);
                 }
                 step.images.push_back({left, top, right, bottom, float(w), float(textureHeight),
                                        float(textureHeight + h)});
