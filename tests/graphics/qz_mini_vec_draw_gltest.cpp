@@ -14,6 +14,7 @@
 #include "files/file.h"
 #include "graphics/font_data.h"
 #include "graphics/gl/gl_display_handler.h"
+#include "graphics/mvec_ops.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "support/test_display.h"
@@ -596,6 +597,53 @@ TEST_F(VecDrawGl, TextsDrawnAgainAsKeptPiecesLightTheSamePixelsAsTextsDrawnAfres
     EXPECT_EQ(kept.GetPieceCount(), 6);
     EXPECT_EQ(fresh.GetPieceCount(), 0);
     TFile::ShutDownFileSystem();
+}
+
+// A glyph that sets colour slots changes what later glyphs draw only when it is parsed, not
+// when its spans are replayed: a text holding one is never kept.
+TEST_F(VecDrawGl, ATextWhoseGlyphSetsColoursIsNeverKept) {
+    // A square in its own colour, slot 1 set by the stream; whole font units x 128.
+    std::vector<unsigned char> stream = {kOpColor, 200, 40, 40, kOpFill1, 1};
+    auto put = [&stream](int op, int x, int y) {
+        stream.push_back(uint8_t(op));
+        for (int v : {x * 128, y * 128}) {
+            stream.push_back(uint8_t(v & 0xFF));
+            stream.push_back(uint8_t((v >> 8) & 0xFF));
+        }
+    };
+    put(kOpMove, 0, -40);
+    put(kOpLine, 40, -40);
+    put(kOpLine, 40, 0);
+    put(kOpLine, 0, 0);
+    put(kOpLine, 0, -40);
+    stream.push_back(kOpEnd);
+    // Lines a batch at a time with a fresh rasteriser beside the default images.
+    TPieceDraw draws[2];
+    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    for (int frame = 0; frame < 4; ++frame) {
+        std::vector<TColor32> seen[2];
+        for (int way = 0; way < 2; ++way) {
+            TPieceDraw& draw = draws[way];
+            if (frame == 0)
+                draw.Calibrate();
+            handler->SetGathering(way == 1);
+            handler->SetSpanDrawing(way == 1 ? TDisplayHandler::kSpansAsImages
+                                             : TDisplayHandler::kSpansAsLines);
+            // A font unit a pixel: the square covers 100..140 x 60..100.
+            draw.mScaleX = draw.mScaleY = 4;
+            BeginFrame(TColor(0, 0, 0, 1));
+            draw.SetColor(1, TColor(1, 1, 1, 1), 1);
+            draw.Start(100, 100, boost::shared_ptr<TTexture>());
+            draw.Draw(stream.data(), 0, 0);
+            draw.Stop();
+            EndFrame();
+            seen[way] = TTestDisplay::ReadFrame(kWidth, kHeight);
+            mRenderer->EndDraw(true);
+        }
+        EXPECT_NE(seen[1][size_t(80) * kWidth + 120].value, 0xFF000000u) << frame;
+        EXPECT_TRUE(seen[0] == seen[1]) << frame;
+    }
+    EXPECT_EQ(draws[1].GetPieceCount(), 0);
 }
 
 }  // namespace
