@@ -381,23 +381,31 @@ bool TQzMiniVecDraw::DrawPiece() {
     RunPieceCalls();
     Flush();
     int id = handler->EndSpanPiece();
-    if (id < 0)
+    if (id < 0) {
+        // Perhaps the back-end's room is full: the piece drawn longest ago makes room.
+        ReleaseOldestPiece();
         return true;
+    }
     if (mPieceUnsure) {
         handler->ReleaseSpanPiece(id);
         return true;
     }
     seen->key.clear();
-    if (mPieces.size() >= kMostPieces) {
-        auto oldest = std::min_element(mPieces.begin(), mPieces.end(),
-                                       [](TPiece const& a, TPiece const& b) {
-                                           return a.used < b.used;
-                                       });
-        handler->ReleaseSpanPiece(oldest->id);
-        mPieces.erase(oldest);
-    }
+    if (mPieces.size() >= kMostPieces)
+        ReleaseOldestPiece();
     mPieces.push_back(TPiece{mKey, id, mPieceOriginX, mPieceOriginY, mPieceClock});
     return true;
+}
+
+void TQzMiniVecDraw::ReleaseOldestPiece() {
+    TDisplayHandler* handler = TDisplayHandler::GetInstance();
+    if (mPieces.empty() || !handler)
+        return;
+    auto oldest = std::min_element(
+        mPieces.begin(), mPieces.end(),
+        [](TPiece const& a, TPiece const& b) { return a.used < b.used; });
+    handler->ReleaseSpanPiece(oldest->id);
+    mPieces.erase(oldest);
 }
 
 void TQzMiniVecDraw::Rasterise(unsigned char const* stream, int x, int y, bool cache) {

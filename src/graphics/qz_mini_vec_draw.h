@@ -156,6 +156,7 @@ private:
     void CommitPieceCalls();
     void RunPieceCalls();
     bool DrawPiece();
+    void ReleaseOldestPiece();
 
     void Rasterise(unsigned char const* stream, int x, int y, bool cache);
     void Parse(unsigned char const* stream);

@@ -1011,9 +1011,9 @@ namespace {
 // Piece numbers, never given twice by any handler.
 int sNextSpanPiece = 0;
 // A piece of more texels than this is not kept: pieces are for labels and short texts.
-constexpr size_t kMostPieceTexels = size_t(1) << 20;
-// Kept pieces hold at most this many texels together; beyond it no more are kept.
-constexpr size_t kAllPieceTexels = size_t(16) << 20;
+constexpr size_t kMostPieceTexels = size_t(256) << 10;
+// Kept pieces hold at most this many texels together (16 MB); beyond it no more are kept.
+constexpr size_t kAllPieceTexels = size_t(4) << 20;
 // Pieces are only kept and drawn within this many pixels of the origin, where every moved
 // coordinate stays exact.
 constexpr int kPieceReach = 16384;
@@ -1239,7 +1239,7 @@ bool TGLDisplayHandler::DrawSpanPiece(int id, int dx, int dy) {
     }
     for (TPieceStep const& step : piece->steps) {
         if (!step.lines.empty()) {
-            std::vector<TTransformedLitVert>& moved = mSpanLines;
+            std::vector<TTransformedLitVert>& moved = mPieceLines;
             moved.assign(step.lines.begin(), step.lines.end());
             for (TTransformedLitVert& v : moved) {
                 v.mPos.x += float(dx);

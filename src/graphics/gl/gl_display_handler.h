@@ -263,6 +263,7 @@ private:
     bool BuildPiece(TSpanPiece& piece);
     std::vector<TSpanPiece> mPieces;
     std::vector<uint32_t> mPieceTexture;
+    std::vector<TTransformedLitVert> mPieceLines;
     size_t mPieceTexels = 0;
     bool mCapturing = false;
     bool mCaptureKept = false;
