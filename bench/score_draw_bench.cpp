@@ -3,9 +3,10 @@
 // lays it out again on each draw, so this is the per-frame cost to watch. Needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/score_draw_bench
 // The CPU column is the main thread's time per frame; the GL driver's threads are not in it.
-// Frames with bubbles only, coins only and neither split the cost; BM_BubbleLayout measures
-// the ten layouts alone, without drawing; BM_ScoreLayerFrameSpansDrawnAs compares the ways the
-// GL back-end can draw the text's spans.
+// Frames with bubbles only, coins only and neither split the cost; BM_ScoreLayerMovingFrame
+// moves them between frames as play does; BM_BubbleLayout measures the ten layouts alone,
+// without drawing; BM_ScoreLayerFrameSpansDrawnAs compares the ways the GL back-end can draw
+// the text's spans.
 #include <benchmark/benchmark.h>
 
 #include "bench_demo.h"
@@ -69,6 +70,54 @@ BENCHMARK(BM_ScoreLayerFrame)
     ->Args({0, 5})
     ->Args({0, 0})
     ->Unit(benchmark::kMillisecond);
+
+// As the game draws it: the bubbles rise and the coins fall between frames (a step of 1/60 s),
+// and those that end are replaced by new ones, with new texts, outside the timing.
+void BM_ScoreLayerMovingFrame(benchmark::State& state) {
+    if (!Platform()) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    size_t const bubbles = size_t(state.range(0)), coins = size_t(state.range(1));
+    TScoreManager manager;
+    int added = 0;
+    auto refill = [&]() {
+        // A coin that lands leaves a bubble of its own; the layer keeps its counts.
+        while (manager.mBubbles.size() > bubbles) {
+            delete manager.mBubbles.back();
+            manager.mBubbles.pop_back();
+        }
+        while (manager.mBubbles.size() < bubbles) {
+            manager.ScoreAction(0, TScoreManager::kActionFood, float(60 + (added % 5) * 160),
+                                float(150 + ((added / 5) % 2) * 200));
+            ++added;
+        }
+        while (manager.mCoins.size() < coins) {
+            manager.Tip(1, 10 + added % 7, float(100 + (added % 5) * 150), 500);
+            ++added;
+        }
+    };
+    refill();
+    TRenderer* renderer = TRenderer::GetInstance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager.Update(1.0f / 60);
+        refill();
+        state.ResumeTiming();
+        renderer->BeginDraw(false);
+        renderer->FillRect(TURect(0, 0, kWidth, kHeight), TColor(0.16f, 0.35f, 0.30f, 1),
+                           boost::shared_ptr<TTexture>());
+        renderer->Begin2d();
+        manager.Draw();
+        renderer->End2d();
+        renderer->EndDraw(true);
+    }
+    state.counters["bubbles"] = double(manager.mBubbles.size());
+    state.counters["coins"] = double(manager.mCoins.size());
+    state.counters["new texts"] = double(added);
+}
+
+BENCHMARK(BM_ScoreLayerMovingFrame)->Args({10, 5})->Unit(benchmark::kMillisecond);
 
 // The full layer with the text's spans drawn each way the GL back-end has: 0 as lines, 1 as
 // rectangles, 2 as images (the default).

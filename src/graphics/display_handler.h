@@ -61,6 +61,16 @@ public:
     enum ESpanDrawing { kSpansAsLines, kSpansAsRectangles, kSpansAsImages };
     virtual void SetSpanDrawing(ESpanDrawing) {}
     virtual ESpanDrawing GetSpanDrawing() const { return kSpansAsLines; }
+    // A piece of text kept to be drawn again at whole-pixel offsets. Between BeginSpanPiece
+    // (false where pieces cannot be kept now) and EndSpanPiece the line draws in display pixels
+    // are drawn as ever and also kept; EndSpanPiece gives the piece's number, or -1. Numbers are
+    // never given twice.
+    virtual bool BeginSpanPiece() { return false; }
+    virtual int EndSpanPiece() { return -1; }
+    // Draws a piece's draws moved by (dx, dy) pixels, the very pixels those draws would light
+    // there now; false, having drawn nothing, where that is not proven.
+    virtual bool DrawSpanPiece(int, int, int) { return false; }
+    virtual void ReleaseSpanPiece(int) {}
 
 private:
     static inline TDisplayHandler* mInstance = nullptr;

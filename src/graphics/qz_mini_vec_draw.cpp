@@ -53,6 +53,18 @@ const float kRowReach = 4.0f * 4096;
 const float kXReach = 1.0e7f;
 // Origins and glyph positions are held within these ranges (pixels and quarter pixels).
 const float kOriginReach = float(1 << 20);
+// Texts are kept as pieces only this near the origin, where moved spans stay exact.
+const float kPieceReach = 16384.0f;
+const int32_t kCallOrigin = 0;
+const int32_t kCallColour = 1;
+const int32_t kCallGlyph = 2;
+// The glyphs' own colours' layer.
+const int kOwnColourLayer = 2;
+// Pieces kept at most, and texts remembered as seen once.
+const size_t kMostPieces = 64;
+const size_t kPiecesSeenOnce = 64;
+// Texts drawn before one that was not kept is tried again.
+const unsigned long long kPieceRetryTexts = 1000;
 const int kQuarterReach = 1 << 22;
 
 const int kFirstEdgePool = 512;
@@ -125,6 +137,10 @@ TQzMiniVecDraw::TQzMiniVecDraw() : mVertexSet(mVertices, kBatchVertices) {
 TQzMiniVecDraw::~TQzMiniVecDraw() {
     if (mPixels && mTarget)
         mTarget->Unlock();
+    if (TDisplayHandler* handler = TDisplayHandler::GetInstance()) {
+        for (TPiece const& piece : mPieces)
+            handler->ReleaseSpanPiece(piece.id);
+    }
 }
 
 void TQzMiniVecDraw::SetOrigin(float x, float y) {
@@ -139,7 +155,26 @@ void TQzMiniVecDraw::SetOrigin(float x, float y) {
 bool TQzMiniVecDraw::Start(float x, float y, boost::shared_ptr<TTexture> target) {
     if (!target)
         TRenderer::GetInstance()->SetTexture(boost::shared_ptr<TTexture>());
+    else if (mKeepingCalls)
+        CommitPieceCalls();
     SetOrigin(x, y);
+    if (!target && !mTarget) {
+        // A text for the screen: its calls are kept until Stop, which may draw it as a piece.
+        if (!mKeepingCalls && mBatchCount == 0 && !mPixels && std::fabs(x) < kPieceReach &&
+            std::fabs(y) < kPieceReach)
+            BeginPieceCalls();
+        if (mKeepingCalls && !(std::fabs(x) < kPieceReach && std::fabs(y) < kPieceReach))
+            CommitPieceCalls();
+        if (mKeepingCalls) {
+            TPieceCall call{};
+            call.kind = kCallOrigin;
+            call.a = mOriginX - mPieceOriginX;
+            call.b = mOriginY - mPieceOriginY;
+            call.c = mRemainderX;
+            call.d = mRemainderY;
+            mCalls.push_back(call);
+        }
+    }
     if (target == mTarget)
         return true;
     // Spans batched for the old target must not land in the new one.
@@ -154,6 +189,12 @@ bool TQzMiniVecDraw::Start(float x, float y, boost::shared_ptr<TTexture> target)
 }
 
 void TQzMiniVecDraw::Stop() {
+    if (mKeepingCalls) {
+        mKeepingCalls = false;
+        if (!DrawPiece())
+            RunPieceCalls();
+        mCalls.clear();
+    }
     Flush();
     if (mPixels) {
         mPixels = nullptr;
@@ -166,6 +207,8 @@ void TQzMiniVecDraw::Stop() {
 }
 
 bool TQzMiniVecDraw::GetPixelAccess(boost::shared_ptr<TTexture> texture) {
+    if (mKeepingCalls)
+        CommitPieceCalls();
     mPixels = nullptr;
     if (!texture)
         return false;
@@ -192,6 +235,18 @@ void TQzMiniVecDraw::SetColor(int slot, TColor const& colour, float alpha) {
         WriteDbg("Colour slot %d is outside 0 to %d", slot, kColorSlots - 1);
         return;
     }
+    if (mKeepingCalls) {
+        TPieceCall call{};
+        call.kind = kCallColour;
+        call.a = slot;
+        call.f[0] = colour.r;
+        call.f[1] = colour.g;
+        call.f[2] = colour.b;
+        call.f[3] = colour.a;
+        call.f[4] = alpha;
+        mCalls.push_back(call);
+        return;
+    }
     TColor32 c(colour);
     int a = ClampedInt(c.Alpha() * alpha, 2147483520.0f) & 255;
     for (int q = 0; q < 4; ++q)
@@ -203,10 +258,159 @@ void TQzMiniVecDraw::SetColor(int slot, TColor const& colour, float alpha) {
 }
 
 void TQzMiniVecDraw::Draw(unsigned char const* stream, int x, int y) {
+    if (mKeepingCalls) {
+        if (!stream)
+            return;
+        TPieceCall call{};
+        call.stream = stream;
+        call.kind = kCallGlyph;
+        call.a = x;
+        call.b = y;
+        call.f[0] = mScaleX;
+        call.f[1] = mScaleY;
+        call.f[2] = mRotationCos;
+        call.f[3] = mRotationSin;
+        call.f[4] = mOutlineWidth[0];
+        call.f[5] = mOutlineWidth[1];
+        call.f[6] = mItalic ? 1.0f : 0.0f;
+        mCalls.push_back(call);
+        return;
+    }
     Rasterise(stream, x, y, true);
 }
 
+void TQzMiniVecDraw::BeginPieceCalls() {
+    mKeepingCalls = true;
+    mCalls.clear();
+    mPieceOriginX = mOriginX;
+    mPieceOriginY = mOriginY;
+    std::memcpy(mPieceShades, mLayerShades, sizeof mPieceShades);
+}
+
+void TQzMiniVecDraw::CommitPieceCalls() {
+    mKeepingCalls = false;
+    RunPieceCalls();
+    mCalls.clear();
+}
+
+void TQzMiniVecDraw::RunPieceCalls() {
+    float const scaleX = mScaleX, scaleY = mScaleY, cosine = mRotationCos, sine = mRotationSin;
+    float const outline0 = mOutlineWidth[0], outline1 = mOutlineWidth[1];
+    bool const italic = mItalic;
+    for (TPieceCall const& call : mCalls) {
+        if (call.kind == kCallOrigin) {
+            mOriginX = mPieceOriginX + call.a;
+            mOriginY = mPieceOriginY + call.b;
+            mRemainderX = call.c;
+            mRemainderY = call.d;
+        } else if (call.kind == kCallColour) {
+            SetColor(call.a, TColor(call.f[0], call.f[1], call.f[2], call.f[3]), call.f[4]);
+        } else {
+            mScaleX = call.f[0];
+            mScaleY = call.f[1];
+            mRotationCos = call.f[2];
+            mRotationSin = call.f[3];
+            mOutlineWidth[0] = call.f[4];
+            mOutlineWidth[1] = call.f[5];
+            mItalic = call.f[6] != 0;
+            Rasterise(call.stream, call.a, call.b, true);
+        }
+    }
+    mScaleX = scaleX;
+    mScaleY = scaleY;
+    mRotationCos = cosine;
+    mRotationSin = sine;
+    mOutlineWidth[0] = outline0;
+    mOutlineWidth[1] = outline1;
+    mItalic = italic;
+}
+
+void TQzMiniVecDraw::PieceKey(std::vector<unsigned char>* key) const {
+    // Everything the text's spans depend on besides its calls: the line offsets, the batch
+    // size, and the shades its outlines and text start from (the glyphs' own colours are never
+    // in a kept piece).
+    key->clear();
+    auto put = [key](void const* data, size_t size) {
+        unsigned char const* bytes = static_cast<unsigned char const*>(data);
+        key->insert(key->end(), bytes, bytes + size);
+    };
+    float const offsets[3] = {mStartOffsetX, mEndOffsetX, mOffsetY};
+    int const modes[2] = {mBatchCapacity, mSpanLines ? 1 : 0};
+    put(offsets, sizeof offsets);
+    put(modes, sizeof modes);
+    for (int layer : {0, 1, 3})
+        put(mPieceShades[layer], sizeof mPieceShades[layer]);
+    put(mCalls.data(), mCalls.size() * sizeof(TPieceCall));
+}
+
+bool TQzMiniVecDraw::DrawPiece() {
+    TDisplayHandler* handler = TDisplayHandler::GetInstance();
+    if (!handler || mCalls.empty())
+        return false;
+    PieceKey(&mKey);
+    ++mPieceClock;
+    for (TPiece& piece : mPieces) {
+        if (piece.key == mKey) {
+            if (!handler->DrawSpanPiece(piece.id, mPieceOriginX - piece.originX,
+                                        mPieceOriginY - piece.originY))
+                return false;
+            piece.used = mPieceClock;
+            return true;
+        }
+    }
+    // A text is kept the second time it is drawn: one that changes every frame never is. One
+    // the back-end would not keep (cut by the clip, say) is tried again only some texts later.
+    auto seen = std::find_if(mSeenOnce.begin(), mSeenOnce.end(),
+                             [this](TSeenText const& text) { return text.key == mKey; });
+    if (seen == mSeenOnce.end()) {
+        TSeenText text = {mKey, 0};
+        if (mSeenOnce.size() < kPiecesSeenOnce) {
+            mSeenOnce.push_back(text);
+        } else {
+            mSeenOnce[mNextSeen] = text;
+            mNextSeen = (mNextSeen + 1) % kPiecesSeenOnce;
+        }
+        return false;
+    }
+    if (seen->retryAt > mPieceClock)
+        return false;
+    seen->retryAt = mPieceClock + kPieceRetryTexts;
+    if (!handler->BeginSpanPiece())
+        return false;
+    mPieceUnsure = false;
+    RunPieceCalls();
+    Flush();
+    int id = handler->EndSpanPiece();
+    if (id < 0) {
+        // Perhaps the back-end's room is full: the piece drawn longest ago makes room.
+        ReleaseOldestPiece();
+        return true;
+    }
+    if (mPieceUnsure) {
+        handler->ReleaseSpanPiece(id);
+        return true;
+    }
+    seen->key.clear();
+    if (mPieces.size() >= kMostPieces)
+        ReleaseOldestPiece();
+    mPieces.push_back(TPiece{mKey, id, mPieceOriginX, mPieceOriginY, mPieceClock});
+    return true;
+}
+
+void TQzMiniVecDraw::ReleaseOldestPiece() {
+    TDisplayHandler* handler = TDisplayHandler::GetInstance();
+    if (mPieces.empty() || !handler)
+        return;
+    auto oldest = std::min_element(
+        mPieces.begin(), mPieces.end(),
+        [](TPiece const& a, TPiece const& b) { return a.used < b.used; });
+    handler->ReleaseSpanPiece(oldest->id);
+    mPieces.erase(oldest);
+}
+
 void TQzMiniVecDraw::Rasterise(unsigned char const* stream, int x, int y, bool cache) {
+    if (mKeepingCalls)
+        CommitPieceCalls();
     if (!stream)
         return;
     int qx = mRemainderX + std::max(-kQuarterReach, std::min(kQuarterReach, x));
@@ -225,9 +429,14 @@ void TQzMiniVecDraw::Rasterise(unsigned char const* stream, int x, int y, bool c
         }
         BeginRecording(key);
     }
+    mStreamColours = false;
+    size_t entry = mEntries.size() - 1;
     Parse(stream);
     if (mRecording) {
         AppendRecord(TSpanRecord{0, 0, 0, kEndOfGlyph, 0});
+        // Abandoned, the entry is gone; else it is the last.
+        if (mRecording && entry < mEntries.size())
+            mEntries[entry].setsColours = mStreamColours;
         mRecording = false;
     }
 }
@@ -292,6 +501,9 @@ void TQzMiniVecDraw::Parse(unsigned char const* stream) {
             break;
         }
         case kOpColor:
+            // Later glyphs see these slots only when this one is parsed, not replayed.
+            mStreamColours = true;
+            mPieceUnsure = true;
             colourCount = std::min(colourCount + 1, kColorSlots - 1);
             SetColor(colourCount, TColor(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1), 1);
             p += 3;
@@ -318,6 +530,8 @@ void TQzMiniVecDraw::Segment(float x0, float y0, float x1, float y1, int const* 
 
 void TQzMiniVecDraw::SetEdge(float x0, float y0, float x1, float y1, int const* fills,
                              int group) {
+    if (mKeepingCalls)
+        CommitPieceCalls();
     if (mItalic) {
         x0 -= y0 / 3;
         x1 -= y1 / 3;
@@ -525,6 +739,8 @@ void TQzMiniVecDraw::Output(int s, int e) {
 }
 
 void TQzMiniVecDraw::HLineBatchFlush(int y) {
+    if (mKeepingCalls)
+        CommitPieceCalls();
     if (mLowCell <= mHighCell) {
         int relativeRow = y - (mQuarterY >> 2);
         for (int layer = 0; layer < kLayers; ++layer) {
@@ -539,6 +755,9 @@ void TQzMiniVecDraw::HLineBatchFlush(int y) {
                 if (sum == coverage)
                     continue;
                 if (coverage > 0 && start < kCells) {
+                    // The glyphs' own colours depend on more than the text's calls.
+                    if (layer == kOwnColourLayer)
+                        mPieceUnsure = true;
                     int end = std::min(c, kCells);
                     int shade = std::min(coverage, kShadesPerLayer) - 1;
                     EmitSpan(start - kCellOrigin + mGlyphX + mOriginX,
@@ -572,6 +791,8 @@ void TQzMiniVecDraw::EmitSpan(int x0, int x1, int row, TColor32 colour) {
 }
 
 void TQzMiniVecDraw::HLine(int x0, int x1, int y) {
+    if (mKeepingCalls)
+        CommitPieceCalls();
     if (!mSpanLines)
         return;
     if (mBatchCapacity - mBatchCount <= 6)
@@ -603,6 +824,8 @@ void TQzMiniVecDraw::HLine(int x0, int x1, int y) {
 }
 
 void TQzMiniVecDraw::Flush() {
+    if (mKeepingCalls)
+        CommitPieceCalls();
     if (mBatchCount == 0)
         return;
     if (mTarget || mPixels) {
@@ -653,6 +876,8 @@ void TQzMiniVecDraw::Replay(TCacheEntry const& entry) {
         TSpanRecord const& record = mBlocks[block][index++];
         if (record.shade == kEndOfGlyph)
             return;
+        if (record.layer == kOwnColourLayer || entry.setsColours)
+            mPieceUnsure = true;
         EmitSpan(record.left + xBase, record.right + xBase, record.row + rowBase,
                  mLayerShades[record.layer][record.shade]);
     }
@@ -676,7 +901,7 @@ void TQzMiniVecDraw::BeginRecording(TCacheKey const& key) {
     if (GetCacheBytes() + sizeof(TCacheEntry) > mCacheBudget)
         ClearCache();
     int bucket = int(reinterpret_cast<uintptr_t>(key.stream) % kCacheBuckets);
-    mEntries.push_back(TCacheEntry{key, mBlock, mBlockNext, mCacheHeads[bucket]});
+    mEntries.push_back(TCacheEntry{key, mBlock, mBlockNext, mCacheHeads[bucket], false});
     mCacheHeads[bucket] = int(mEntries.size()) - 1;
     mRecording = true;
 }
@@ -717,6 +942,8 @@ void TQzMiniVecDraw::SetCalibrationOffsets(int test) {
 }
 
 void TQzMiniVecDraw::Calibrate() {
+    if (mKeepingCalls)
+        CommitPieceCalls();
     TRenderer* renderer = TRenderer::GetInstance();
     // The test texture is drawn through the back buffer, which must hold all of it.
     TRect display;

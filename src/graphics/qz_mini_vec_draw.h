@@ -83,6 +83,8 @@ protected:
     void AttachPixels(TColor32* pixels, int width, int height, int pitchPixels);
 
     int GetCacheEntryCount() const { return int(mEntries.size()); }
+    // Texts kept as pieces by the display back-end.
+    int GetPieceCount() const { return int(mPieces.size()); }
     size_t GetCacheBytes() const;
     size_t mCacheBudget = kSpanCacheBudget;
 
@@ -129,7 +131,32 @@ private:
         TCacheKey key;
         int block, index;  // first span record
         int next;          // next entry in the bucket, -1 at the end
+        bool setsColours;  // its stream sets colour slots, which a replay leaves alone
     };
+
+    // One call of a text being drawn, kept until Stop decides how to draw the text; positions
+    // are relative to the first origin. No padding: a text's calls compare as bytes.
+    struct TPieceCall {
+        unsigned char const* stream;  // glyphs only
+        int32_t kind;
+        int32_t a, b, c, d;  // origin: x, y, remainders; colour: slot; glyph: x, y
+        int32_t unused;
+        float f[8];  // colour: r, g, b, a, alpha; glyph: the transform
+    };
+    static_assert(sizeof(TPieceCall) == 64, "piece call without padding");
+    struct TPiece {
+        std::vector<unsigned char> key;
+        int id;
+        int originX, originY;
+        unsigned long long used;
+    };
+    void BeginPieceCalls();
+    void PieceKey(std::vector<unsigned char>* key) const;
+    // Makes the calls kept so far as they came, and keeps no more for this text.
+    void CommitPieceCalls();
+    void RunPieceCalls();
+    bool DrawPiece();
+    void ReleaseOldestPiece();
 
     void Rasterise(unsigned char const* stream, int x, int y, bool cache);
     void Parse(unsigned char const* stream);
@@ -188,6 +215,24 @@ private:
     int mBlock = 0;      // block being filled
     int mBlockNext = 0;  // next free record in it
     bool mRecording = false;
+    bool mStreamColours = false;  // the stream being parsed set colour slots
+
+    // Text pieces: the calls of the text in hand, kept pieces and texts seen once.
+    bool mKeepingCalls = false;
+    int mPieceOriginX = 0, mPieceOriginY = 0;
+    std::vector<TPieceCall> mCalls;
+    TColor32 mPieceShades[kLayers][kShadesPerLayer];
+    // Set while a text's calls run when its spans depend on more than its calls.
+    bool mPieceUnsure = false;
+    std::vector<TPiece> mPieces;
+    struct TSeenText {
+        std::vector<unsigned char> key;
+        unsigned long long retryAt;  // the piece clock before which it is not tried again
+    };
+    std::vector<TSeenText> mSeenOnce;
+    size_t mNextSeen = 0;
+    unsigned long long mPieceClock = 0;
+    std::vector<unsigned char> mKey;
 
     bool mSpanLines = false;
     float mStartOffsetX = 0.25f, mEndOffsetX = 0.25f, mOffsetY = 0.25f;

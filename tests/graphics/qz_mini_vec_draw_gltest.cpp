@@ -14,6 +14,7 @@
 #include "files/file.h"
 #include "graphics/font_data.h"
 #include "graphics/gl/gl_display_handler.h"
+#include "graphics/mvec_ops.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "support/test_display.h"
@@ -372,8 +373,10 @@ TEST_F(VecDrawGl, LineOfTextFromTheAssetFontIsLegible) {
 // Texts of several sizes, outlined and not, upright, italic and turned, some clipped, with
 // quads, a fill and a blend mode change among them, so that gathered spans must keep their
 // place between other draws.
+// Moved by (dx, dy) with the clip and viewport left where they are; shade changes the colours.
 void DrawTextScene(TRenderer* renderer, TQzMiniVecDraw& draw, TMvecFont* font,
-                   boost::shared_ptr<TTexture> const& quadTexture) {
+                   boost::shared_ptr<TTexture> const& quadTexture, int dx = 0, int dy = 0,
+                   float shade = 0) {
     struct {
         char const* text;
         float x, y, scale, outline0, outline1;
@@ -397,7 +400,7 @@ void DrawTextScene(TRenderer* renderer, TQzMiniVecDraw& draw, TMvecFont* font,
         draw.mOutlineWidth[1] = line.outline1;
         draw.mRotationCos = line.cos;
         draw.mRotationSin = line.sin;
-        draw.SetColor(1, TColor(1, 0.9f - 0.1f * n, 0.3f, 0.95f), 1);
+        draw.SetColor(1, TColor(1, 0.9f - 0.1f * n, 0.3f + shade, 0.95f), 1);
         draw.SetColor(255, TColor(0.1f, 0.1f, 0.3f, 1), 1);
         draw.SetColor(254, TColor(0.9f, 0.2f, 0.1f, 0.8f), 1);
         if (line.clipped)
@@ -405,7 +408,7 @@ void DrawTextScene(TRenderer* renderer, TQzMiniVecDraw& draw, TMvecFont* font,
         // The turned line under a smaller viewport, which cuts it as a clip does.
         if (n == 4)
             renderer->PushViewport(TRect(310, 290, 700, 345));
-        draw.Start(line.x, line.y, boost::shared_ptr<TTexture>());
+        draw.Start(line.x + float(dx), line.y + float(dy), boost::shared_ptr<TTexture>());
         DrawLine(draw, font, line.text, line.scale);
         draw.Stop();
         if (n == 4)
@@ -414,7 +417,7 @@ void DrawTextScene(TRenderer* renderer, TQzMiniVecDraw& draw, TMvecFont* font,
         // A quad over part of the text just drawn, then the next text over it.
         renderer->SetTexture(quadTexture);
         renderer->SetBlendMode(n % 2 ? kBlendAdditiveAlpha : kBlendNormal);
-        float qx = line.x + 40, qy = line.y - 20;
+        float qx = line.x + float(dx) + 40, qy = line.y + float(dy) - 20;
         qztest::DrawQuad(qx, qy, qx + 60, qy + 25, TColor32(90, 200, 255, 110), 1, 1);
         renderer->SetBlendMode(kBlendNormal);
         if (n == 2) {
@@ -510,6 +513,137 @@ TEST_F(VecDrawGl, SpansAsRectanglesOrImagesLightTheSamePixelsAsLinesDrawnBatchBy
         }
     }
     TFile::ShutDownFileSystem();
+}
+
+class TPieceDraw : public TQzMiniVecDraw {
+public:
+    using TQzMiniVecDraw::GetPieceCount;
+};
+
+TEST_F(VecDrawGl, TextsDrawnAgainAsKeptPiecesLightTheSamePixelsAsTextsDrawnAfresh) {
+    TFile::ScanFolderForResources(str(QZ_SOURCE_DIR) + "/assets", ".");
+    TFontData fonts;
+    TMvecFont* font = fonts.GetMvec("fonts/default.mvec");
+    ASSERT_GE(font->GetGlyphIndex('W'), 0);
+    boost::shared_ptr<TTexture> quadTexture = TTexture::Create(8, 8, true);
+    ASSERT_TRUE(quadTexture);
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    ASSERT_TRUE(quadTexture->Lock(&pixels, &pitch));
+    for (unsigned int i = 0; i < pitch * 8; ++i)
+        pixels[i] = TColor32(255, 255, 255, 200);
+    quadTexture->Unlock();
+
+    TPieceDraw fresh;
+    fresh.Calibrate();
+    TPieceDraw kept;
+    kept.Calibrate();
+    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    // Seen once, kept, drawn again in place, moved against the fixed clip and viewport and
+    // partly off the screen, recoloured (other texts), and into a render target.
+    struct {
+        int dx, dy;
+        float shade;
+        bool target;
+    } const frames[] = {{0, 0, 0, false},   {0, 0, 0, false},   {0, 0, 0, false},
+                        {3, -7, 0, false},  {-37, 23, 0, false}, {-37, 23, 0.2f, false},
+                        {0, 0, 0, true}};
+    int frame = 0;
+    for (auto const& f : frames) {
+        std::vector<TColor32> drawn[2];
+        for (int way = 0; way < 2; ++way) {
+            // Lines a batch at a time with the fresh rasteriser, then the default images with
+            // the one that keeps pieces.
+            handler->SetGathering(way == 1);
+            handler->SetSpanDrawing(way == 1 ? TDisplayHandler::kSpansAsImages
+                                             : TDisplayHandler::kSpansAsLines);
+            TPieceDraw& draw = way == 1 ? kept : fresh;
+            if (!f.target) {
+                BeginFrame(TColor(0.16f, 0.35f, 0.30f, 1));
+                DrawTextScene(mRenderer, draw, font, quadTexture, f.dx, f.dy, f.shade);
+                EndFrame();
+                drawn[way] = TTestDisplay::ReadFrame(kWidth, kHeight);
+                if (way == 1 && frame == 4) {
+                    EXPECT_TRUE(TTestDisplay::SaveFrame("raster_kept_pieces.png", kWidth, kHeight));
+                }
+                mRenderer->EndDraw(true);
+                continue;
+            }
+            boost::shared_ptr<TTexture> target = TTexture::Create(512, 512, true);
+            ASSERT_TRUE(target);
+            ASSERT_TRUE(mRenderer->BeginRenderTarget(target, TRenderer::kTargetOpaque));
+            mRenderer->FillRect(TURect(0, 0, 512, 512), TColor(0.9f, 0.9f, 0.8f, 1),
+                                boost::shared_ptr<TTexture>());
+            ASSERT_TRUE(mRenderer->Begin2d());
+            DrawTextScene(mRenderer, draw, font, quadTexture, f.dx, f.dy, f.shade);
+            mRenderer->End2d();
+            mRenderer->EndRenderTarget();
+            ASSERT_TRUE(target->Lock(&pixels, &pitch));
+            for (unsigned int y = 0; y < 512; ++y)
+                drawn[way].insert(drawn[way].end(), pixels + size_t(y) * pitch,
+                                  pixels + size_t(y) * pitch + 512);
+            target->Unlock();
+        }
+        int differ = 0, text = 0;
+        for (size_t i = 0; i < drawn[0].size(); ++i) {
+            differ += drawn[0][i].value != drawn[1][i].value;
+            text += drawn[1][i].Red() > 150 && drawn[1][i].Blue() < 120;
+        }
+        EXPECT_GT(text, 3000) << "frame " << frame;
+        EXPECT_EQ(differ, 0) << "frame " << frame;
+        ++frame;
+    }
+    // The texts were kept from their second drawing on, the turned and clipped ones too.
+    EXPECT_EQ(kept.GetPieceCount(), 6);
+    EXPECT_EQ(fresh.GetPieceCount(), 0);
+    TFile::ShutDownFileSystem();
+}
+
+// A glyph that sets colour slots changes what later glyphs draw only when it is parsed, not
+// when its spans are replayed: a text holding one is never kept.
+TEST_F(VecDrawGl, ATextWhoseGlyphSetsColoursIsNeverKept) {
+    // A square in its own colour, slot 1 set by the stream; whole font units x 128.
+    std::vector<unsigned char> stream = {kOpColor, 200, 40, 40, kOpFill1, 1};
+    auto put = [&stream](int op, int x, int y) {
+        stream.push_back(uint8_t(op));
+        for (int v : {x * 128, y * 128}) {
+            stream.push_back(uint8_t(v & 0xFF));
+            stream.push_back(uint8_t((v >> 8) & 0xFF));
+        }
+    };
+    put(kOpMove, 0, -40);
+    put(kOpLine, 40, -40);
+    put(kOpLine, 40, 0);
+    put(kOpLine, 0, 0);
+    put(kOpLine, 0, -40);
+    stream.push_back(kOpEnd);
+    // Lines a batch at a time with a fresh rasteriser beside the default images.
+    TPieceDraw draws[2];
+    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    for (int frame = 0; frame < 4; ++frame) {
+        std::vector<TColor32> seen[2];
+        for (int way = 0; way < 2; ++way) {
+            TPieceDraw& draw = draws[way];
+            if (frame == 0)
+                draw.Calibrate();
+            handler->SetGathering(way == 1);
+            handler->SetSpanDrawing(way == 1 ? TDisplayHandler::kSpansAsImages
+                                             : TDisplayHandler::kSpansAsLines);
+            // A font unit a pixel: the square covers 100..140 x 60..100.
+            draw.mScaleX = draw.mScaleY = 4;
+            BeginFrame(TColor(0, 0, 0, 1));
+            draw.SetColor(1, TColor(1, 1, 1, 1), 1);
+            draw.Start(100, 100, boost::shared_ptr<TTexture>());
+            draw.Draw(stream.data(), 0, 0);
+            draw.Stop();
+            EndFrame();
+            seen[way] = TTestDisplay::ReadFrame(kWidth, kHeight);
+            mRenderer->EndDraw(true);
+        }
+        EXPECT_NE(seen[1][size_t(80) * kWidth + 120].value, 0xFF000000u) << frame;
+        EXPECT_TRUE(seen[0] == seen[1]) << frame;
+    }
+    EXPECT_EQ(draws[1].GetPieceCount(), 0);
 }
 
 }  // namespace

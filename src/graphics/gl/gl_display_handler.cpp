@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -128,6 +129,9 @@ TGLDisplayHandler::TGLDisplayHandler() { mTheHandler = this; }
 TGLDisplayHandler::~TGLDisplayHandler() {
     // Without a frame to end there is nothing to draw the gathered triangles into.
     mBatch.clear();
+    for (TSpanPiece& piece : mPieces) {
+        DeletePiece(piece);
+    }
     if (!mSpanTextures.empty()) {
         glDeleteTextures(GLsizei(mSpanTextures.size()),
                          reinterpret_cast<GLuint*>(mSpanTextures.data()));
@@ -519,6 +523,16 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
                              unsigned short* indices, int count) {
     unsigned int vertices = set.GetCount();
     unsigned int kind = set.GetKind();
+    if (mCapturing) {
+        // Only the rasteriser's spans make a piece; anything else drawn meanwhile spoils it.
+        if (kind == TVertexSet::kPreScaledTransformedLit && type == TRenderer::kDrawLines &&
+            !indices && vertices > 0 && vertices % 2 == 0) {
+            mCapturedDraws.push_back(mCaptured.size());
+            mCaptured.insert(mCaptured.end(), set.GetVertices(), set.GetVertices() + vertices);
+        } else {
+            mCaptureKept = false;
+        }
+    }
     // Sprites and particles: textured triangles in pixels, the draw of nearly every quad.
     bool quads = kind == TVertexSet::kTransformedLit && mTextureData && vertices >= 3 &&
                  (type == TRenderer::kDrawTriangleFan ||
@@ -718,14 +732,14 @@ constexpr int kMostSpanLayers = 8;
 
 }  // namespace
 
-bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& lines) {
+bool TGLDisplayHandler::SpanImagesAllowed(int* width, int* height) {
     // A transparent texel must leave its pixel exactly as it was.
     if ((mBlendMode != kBlendNormal && mBlendMode != kBlendAdditiveAlpha) || IsAlphaCapture() ||
         glIsEnabled(GL_DEPTH_TEST)) {
         return false;
     }
-    int const width = mRenderTarget ? int(mRenderTarget->GetWidth()) : mDisplay.width;
-    int const height = mRenderTarget ? int(mRenderTarget->GetHeight()) : mDisplay.height;
+    *width = mRenderTarget ? int(mRenderTarget->GetWidth()) : mDisplay.width;
+    *height = mRenderTarget ? int(mRenderTarget->GetHeight()) : mDisplay.height;
     // Images of any size up to the surface's.
     if (mSpanImageSize < 0) {
         char const* version = reinterpret_cast<char const*>(glGetString(GL_VERSION));
@@ -736,26 +750,26 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
         mSpanImageSize = anySize ? int(most) : 0;
     }
-    if (width > mSpanImageSize || height > mSpanImageSize) {
-        return false;
-    }
-    // Pixels outside the scissor box the lines would be cut to are never drawn: the spans are
-    // cut to it.
+    return *width <= mSpanImageSize && *height <= mSpanImageSize;
+}
+
+TGLDisplayHandler::TCutBox TGLDisplayHandler::SpanCutBox(int width, int height) const {
+    // Pixels outside the scissor box the lines would be cut to are never drawn.
     TRect box;
     box.Intersect(ViewportRect(), ClipRect());
-    int const cutLeft = std::max(0, int(box.left)), cutTop = std::max(0, int(box.top));
-    int const cutRight = std::min(width, int(box.right));
-    int const cutBottom = std::min(height, int(box.bottom));
-    if (cutRight <= cutLeft || cutBottom <= cutTop) {
-        return true;  // the lines would light nothing
-    }
-    std::vector<TSpanPixels>& spans = mSpanList;
-    spans.resize(lines.size() / 2);
-    size_t count = 0;
+    return {std::max(0, int(box.left)), std::max(0, int(box.top)), std::min(width, int(box.right)),
+            std::min(height, int(box.bottom))};
+}
+
+bool TGLDisplayHandler::CollectSpans(TTransformedLitVert const* lines, size_t count,
+                                     TCutBox const& cut, std::vector<TSpanPixels>& spans,
+                                     bool* cutAny) {
+    size_t kept = spans.size();
+    spans.resize(kept + count / 2);
     // The rasteriser's spans share their ends' fractions: the rule is worked out once for each.
     float lastX0 = NAN, lastX1 = NAN, lastY = NAN;
     int dLeft = 0, dRight = 0;
-    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+    for (size_t i = 0; i + 1 < count; i += 2) {
         TTransformedLitVert const& a = lines[i];
         TTransformedLitVert const& b = lines[i + 1];
         float const x0 = a.mPos.x, x1 = b.mPos.x, y = a.mPos.y;
@@ -788,10 +802,13 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
         if (right <= left) {
             return false;  // lights nothing: not settled
         }
-        left = std::max(left, cutLeft);
-        right = std::min(right, cutRight);
-        if (row < cutTop || row >= cutBottom || right <= left) {
-            continue;
+        if (left < cut.left || right > cut.right || row < cut.top || row >= cut.bottom) {
+            *cutAny = true;
+            left = std::max(left, cut.left);
+            right = std::min(right, cut.right);
+            if (row < cut.top || row >= cut.bottom || right <= left) {
+                continue;
+            }
         }
         // 0xAARRGGBB as red, green, blue, alpha bytes.
         uint32_t const v = a.mDiffuse.value;
@@ -801,16 +818,18 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
         bytes[1] = static_cast<unsigned char>(v >> 8);
         bytes[2] = static_cast<unsigned char>(v);
         bytes[3] = static_cast<unsigned char>(v >> 24);
-        TSpanPixels& p = spans[count++];
+        TSpanPixels& p = spans[kept++];
         p.left = left;
         p.right = right;
         p.row = row;
         p.rgba = rgba;
     }
-    spans.resize(count);
-    if (spans.empty()) {
-        return true;
-    }
+    spans.resize(kept);
+    return true;
+}
+
+template <typename TEmit>
+void TGLDisplayHandler::LayeredImages(std::vector<TSpanPixels> const& spans, TEmit emit) {
     // Spans far apart go in separate images (a batch may hold texts from all over the
     // surface); images are drawn in the order of their spans, so order across them holds.
     std::vector<size_t>& starts = mSpanClusters;
@@ -840,34 +859,12 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
         }
     }
     starts.push_back(spans.size());
-
-    if (mSpanTextures.empty()) {
-        mSpanTextures.resize(kSpanTextures);
-        glGenTextures(GLsizei(kSpanTextures), reinterpret_cast<GLuint*>(mSpanTextures.data()));
-    }
-    ApplyBlendMode();
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    Scissor(TURect(unsigned(cutLeft), unsigned(cutTop), unsigned(cutRight), unsigned(cutBottom)));
-    PushViewport(0, 0, width, height);
-    if (mRenderTarget) {
-        glOrtho(0, width, 0, height, mNear, mFar);
-    } else {
-        glOrtho(0, width, height, 0, mNear, mFar);
-    }
-    glMatrixMode(GL_MODELVIEW);
-    float const z = lines[0].mPos.z;
     for (size_t c = 0; c + 1 < starts.size(); ++c) {
         mSpanPixels.clear();
-        TSpanPixels* first = spans.data() + starts[c];
-        TSpanPixels* last = spans.data() + starts[c + 1];
+        TSpanPixels const* first = spans.data() + starts[c];
+        TSpanPixels const* last = spans.data() + starts[c + 1];
         int left = first->left, right = first->right, top = first->row, bottom = top + 1;
-        for (TSpanPixels* p = first; p != last; ++p) {
+        for (TSpanPixels const* p = first; p != last; ++p) {
             left = std::min(left, p->left);
             right = std::max(right, p->right);
             top = std::min(top, p->row);
@@ -880,7 +877,7 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
         size_t const area = size_t(w) * size_t(h);
         mSpanLayers.assign(area, 0);
         int layers = 0;
-        for (TSpanPixels* p = first; p != last; ++p) {
+        for (TSpanPixels const* p = first; p != last; ++p) {
             unsigned char* at =
                 &mSpanLayers[size_t(p->row - top) * size_t(w) + size_t(p->left - left)];
             int const n = p->right - p->left;
@@ -908,32 +905,61 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
             }
         }
         for (int layer = 0; layer < layers; ++layer) {
-            GLuint name = GLuint(mSpanTextures[mNextSpanTexture]);
-            mNextSpanTexture = (mNextSpanTexture + 1) % kSpanTextures;
-            glBindTexture(GL_TEXTURE_2D, name);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         mSpanPixels.data() + area * size_t(layer));
-            // Texel rows run down as the spans' rows do; edges on pixel boundaries put every
-            // pixel centre on a texel centre.
-            float const l = float(left), r = float(right), t = float(top), b = float(bottom);
-            glBegin(GL_QUADS);
-            glTexCoord2f(0, 0);
-            glVertex3f(l, t, z);
-            glTexCoord2f(1, 0);
-            glVertex3f(r, t, z);
-            glTexCoord2f(1, 1);
-            glVertex3f(r, b, z);
-            glTexCoord2f(0, 1);
-            glVertex3f(l, b, z);
-            glEnd();
-            ++mSpanCounts.images;
+            emit(left, top, right, bottom, mSpanPixels.data() + area * size_t(layer));
         }
     }
-    mSpanCounts.spans += spans.size();
+}
+
+namespace {
+
+void UploadSpanImage(unsigned int name, int w, int h, uint32_t const* pixels) {
+    glBindTexture(GL_TEXTURE_2D, GLuint(name));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+}
+
+// Texel rows run down as the spans' rows do; edges on pixel boundaries put every pixel centre
+// on a texel centre.
+void SpanImageQuad(int left, int top, int right, int bottom, float z) {
+    float const l = float(left), r = float(right), t = float(top), b = float(bottom);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(l, t, z);
+    glTexCoord2f(1, 0);
+    glVertex3f(r, t, z);
+    glTexCoord2f(1, 1);
+    glVertex3f(r, b, z);
+    glTexCoord2f(0, 1);
+    glVertex3f(l, b, z);
+    glEnd();
+}
+
+}  // namespace
+
+void TGLDisplayHandler::BeginSpanImageDraw(int width, int height, TCutBox const& cut) {
+    ApplyBlendMode();
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    Scissor(TURect(unsigned(cut.left), unsigned(cut.top), unsigned(cut.right),
+                   unsigned(cut.bottom)));
+    PushViewport(0, 0, width, height);
+    if (mRenderTarget) {
+        glOrtho(0, width, 0, height, mNear, mFar);
+    } else {
+        glOrtho(0, width, height, 0, mNear, mFar);
+    }
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void TGLDisplayHandler::EndSpanImageDraw() {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -942,6 +968,308 @@ bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& l
     glDisable(GL_TEXTURE_2D);
     PopViewport();
     SetClipRectangle(mClip);
+}
+
+bool TGLDisplayHandler::DrawSpanImages(std::vector<TTransformedLitVert> const& lines) {
+    int width = 0, height = 0;
+    if (!SpanImagesAllowed(&width, &height)) {
+        return false;
+    }
+    TCutBox const cut = SpanCutBox(width, height);
+    if (cut.right <= cut.left || cut.bottom <= cut.top) {
+        return true;  // the lines would light nothing
+    }
+    std::vector<TSpanPixels>& spans = mSpanList;
+    spans.clear();
+    bool cutAny = false;
+    if (!CollectSpans(lines.data(), lines.size(), cut, spans, &cutAny)) {
+        return false;
+    }
+    if (spans.empty()) {
+        return true;
+    }
+    if (mSpanTextures.empty()) {
+        mSpanTextures.resize(kSpanTextures);
+        glGenTextures(GLsizei(kSpanTextures), reinterpret_cast<GLuint*>(mSpanTextures.data()));
+    }
+    BeginSpanImageDraw(width, height, cut);
+    float const z = lines[0].mPos.z;
+    LayeredImages(spans, [&](int left, int top, int right, int bottom, uint32_t const* pixels) {
+        unsigned int name = mSpanTextures[mNextSpanTexture];
+        mNextSpanTexture = (mNextSpanTexture + 1) % kSpanTextures;
+        UploadSpanImage(name, right - left, bottom - top, pixels);
+        SpanImageQuad(left, top, right, bottom, z);
+        ++mSpanCounts.images;
+    });
+    mSpanCounts.spans += spans.size();
+    EndSpanImageDraw();
+    return true;
+}
+
+namespace {
+
+// Piece numbers, never given twice by any handler.
+int sNextSpanPiece = 0;
+// A piece of more texels than this is not kept: pieces are for labels and short texts.
+constexpr size_t kMostPieceTexels = size_t(256) << 10;
+// Kept pieces hold at most this many texels together (16 MB); beyond it no more are kept.
+constexpr size_t kAllPieceTexels = size_t(4) << 20;
+// Pieces are only kept and drawn within this many pixels of the origin, where every moved
+// coordinate stays exact.
+constexpr int kPieceReach = 16384;
+
+}  // namespace
+
+bool TGLDisplayHandler::BeginSpanPiece() {
+    int width = 0, height = 0;
+    mCapturing = false;
+    if (mRenderTarget || !mGathering || mSpanDrawing != kSpansAsImages ||
+        !TRenderer::GetInstance()->In2d() || !SpanImagesAllowed(&width, &height)) {
+        return false;
+    }
+    mCapturing = true;
+    mCaptureKept = true;
+    mCaptured.clear();
+    mCapturedDraws.clear();
+    return true;
+}
+
+TGLDisplayHandler::TSpanPiece* TGLDisplayHandler::FindPiece(int id) {
+    for (TSpanPiece& piece : mPieces) {
+        if (piece.id == id) {
+            return &piece;
+        }
+    }
+    return nullptr;
+}
+
+size_t TGLDisplayHandler::GetSpanPieceCount() const { return mPieces.size(); }
+
+void TGLDisplayHandler::DeletePiece(TSpanPiece& piece) {
+    for (TPieceStep& step : piece.steps) {
+        if (step.name != 0) {
+            GLuint name = GLuint(step.name);
+            glDeleteTextures(1, &name);
+        }
+    }
+    piece.steps.clear();
+    mPieceTexels -= piece.texels;
+    piece.texels = 0;
+}
+
+void TGLDisplayHandler::ReleaseSpanPiece(int id) {
+    for (size_t i = 0; i < mPieces.size(); ++i) {
+        if (mPieces[i].id == id) {
+            DeletePiece(mPieces[i]);
+            mPieces.erase(mPieces.begin() + long(i));
+            return;
+        }
+    }
+}
+
+bool TGLDisplayHandler::BuildPiece(TSpanPiece& piece) {
+    int width = 0, height = 0;
+    if (!SpanImagesAllowed(&width, &height)) {
+        return false;
+    }
+    // Images are kept whole: drawn in the scissor box of the moment, they light there the
+    // pixels the spans cut to that box would, in the same order.
+    TCutBox const cut = {-kPieceReach, -kPieceReach, kPieceReach, kPieceReach};
+    bool any = false;
+    auto grow = [&](int left, int top, int right, int bottom) {
+        if (!any) {
+            piece.bounds = {left, top, right, bottom};
+            any = true;
+        }
+        piece.bounds.left = std::min(piece.bounds.left, left);
+        piece.bounds.top = std::min(piece.bounds.top, top);
+        piece.bounds.right = std::max(piece.bounds.right, right);
+        piece.bounds.bottom = std::max(piece.bounds.bottom, bottom);
+    };
+    piece.z = mCaptured.empty() ? 0 : mCaptured[0].mPos.z;
+    std::vector<TSpanPixels>& spans = mSpanList;
+    size_t const draws = mCapturedDraws.size();
+    for (size_t d = 0; d < draws;) {
+        size_t const from = mCapturedDraws[d];
+        size_t to = d + 1 < draws ? mCapturedDraws[d + 1] : mCaptured.size();
+        TTransformedLitVert const* v = mCaptured.data() + from;
+        for (size_t i = from; i < to; ++i) {
+            // One depth for all, and the same projection-free pixels as where they came.
+            if (!(mCaptured[i].mPos.z == piece.z) ||
+                !(std::fabs(mCaptured[i].mPos.x) < float(kPieceReach)) ||
+                !(std::fabs(mCaptured[i].mPos.y) < float(kPieceReach))) {
+                return false;
+            }
+        }
+        if (to - from <= kSmallLineDrawVertices) {
+            // Drawn as it came; its pixels lie within a pixel of its ends.
+            TPieceStep step;
+            step.lines.assign(v, v + (to - from));
+            for (TTransformedLitVert const& p : step.lines) {
+                grow(int(std::floor(p.mPos.x)) - 1, int(std::floor(p.mPos.y)) - 1,
+                     int(std::floor(p.mPos.x)) + 2, int(std::floor(p.mPos.y)) + 2);
+            }
+            piece.steps.push_back(std::move(step));
+            ++d;
+            continue;
+        }
+        // Consecutive larger draws are gathered into one, as the frame's draws are.
+        size_t e = d;
+        while (e < draws) {
+            size_t f = mCapturedDraws[e];
+            size_t g = e + 1 < draws ? mCapturedDraws[e + 1] : mCaptured.size();
+            if (g - f <= kSmallLineDrawVertices) {
+                break;
+            }
+            ++e;
+        }
+        to = e < draws ? mCapturedDraws[e] : mCaptured.size();
+        for (size_t i = from; i < to; i += 2) {
+            if (mCaptured[i].mDiffuse.value != mCaptured[i + 1].mDiffuse.value) {
+                return false;  // not drawn as images where it came
+            }
+        }
+        spans.clear();
+        bool cutAny = false;
+        if (!CollectSpans(v, to - from, cut, spans, &cutAny) || cutAny) {
+            return false;
+        }
+        TPieceStep step;
+        step.spans = spans.size();
+        if (!spans.empty()) {
+            // The images, one under the other, left-aligned in one texture.
+            std::vector<uint32_t>& texture = mPieceTexture;
+            texture.clear();
+            int textureWidth = 0, textureHeight = 0;
+            bool room = true;
+            LayeredImages(spans, [&](int left, int top, int right, int bottom,
+                                     uint32_t const* pixels) {
+                int const w = right - left, h = bottom - top;
+                size_t const texels = size_t(std::max(textureWidth, w)) * size_t(textureHeight + h);
+                if (!room || w > mSpanImageSize || textureHeight + h > mSpanImageSize ||
+                    texels > kMostPieceTexels) {
+                    room = false;
+                    return;
+                }
+                if (w > textureWidth) {
+                    // Rows so far widened, transparent on the right.
+                    std::vector<uint32_t> wider(size_t(w) * size_t(textureHeight), 0);
+                    for (int row = 0; row < textureHeight; ++row) {
+                        std::copy_n(texture.data() + size_t(row) * size_t(textureWidth),
+                                    textureWidth, wider.data() + size_t(row) * size_t(w));
+                    }
+                    texture.swap(wider);
+                    textureWidth = w;
+                }
+                texture.resize(size_t(textureWidth) * size_t(textureHeight + h), 0);
+                for (int row = 0; row < h; ++row) {
+                    size_t const at = size_t(textureHeight + row) * size_t(textureWidth);
+                    std::copy_n(pixels + size_t(row) * size_t(w), w, texture.data() + at);
+                }
+                step.images.push_back({left, top, right, bottom, float(w), float(textureHeight),
+                                       float(textureHeight + h)});
+                textureHeight += h;
+                grow(left, top, right, bottom);
+            });
+            size_t const texels = size_t(textureWidth) * size_t(textureHeight);
+            if (!room || step.images.empty() || piece.texels + texels > kMostPieceTexels ||
+                mPieceTexels + texels > kAllPieceTexels) {
+                return false;
+            }
+            for (TPieceImage& image : step.images) {
+                image.u /= float(textureWidth);
+                image.v0 /= float(textureHeight);
+                image.v1 /= float(textureHeight);
+            }
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            UploadSpanImage(name, textureWidth, textureHeight, texture.data());
+            step.name = name;
+            piece.texels += texels;
+            mPieceTexels += texels;
+            piece.steps.push_back(std::move(step));
+        }
+        d = e;
+    }
+    return any;
+}
+
+int TGLDisplayHandler::EndSpanPiece() {
+    bool kept = mCapturing && mCaptureKept;
+    mCapturing = false;
+    if (!kept || mCapturedDraws.empty() || mRenderTarget || !mGathering ||
+        mSpanDrawing != kSpansAsImages) {
+        return -1;
+    }
+    TSpanPiece piece;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    bool built = BuildPiece(piece);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    mCaptured.clear();
+    mCapturedDraws.clear();
+    if (!built) {
+        DeletePiece(piece);
+        return -1;
+    }
+    piece.id = sNextSpanPiece++;
+    mPieces.push_back(std::move(piece));
+    return mPieces.back().id;
+}
+
+bool TGLDisplayHandler::DrawSpanPiece(int id, int dx, int dy) {
+    TSpanPiece* piece = FindPiece(id);
+    int width = 0, height = 0;
+    if (!piece || mCapturing || mRenderTarget || !mGathering || mSpanDrawing != kSpansAsImages ||
+        !TRenderer::GetInstance()->In2d() || !SpanImagesAllowed(&width, &height)) {
+        return false;
+    }
+    // Moved, every coordinate must stay exact.
+    TCutBox const& b = piece->bounds;
+    if (std::abs(dx) > kPieceReach || std::abs(dy) > kPieceReach ||
+        std::abs(b.left + dx) > kPieceReach || std::abs(b.right + dx) > kPieceReach ||
+        std::abs(b.top + dy) > kPieceReach || std::abs(b.bottom + dy) > kPieceReach) {
+        return false;
+    }
+    // What was gathered before is drawn first, as it would have been.
+    FlushBatch();
+    TCutBox const cut = SpanCutBox(width, height);
+    if (cut.right <= cut.left || cut.bottom <= cut.top) {
+        return true;  // its draws would light nothing
+    }
+    for (TPieceStep const& step : piece->steps) {
+        if (!step.lines.empty()) {
+            std::vector<TTransformedLitVert>& moved = mPieceLines;
+            moved.assign(step.lines.begin(), step.lines.end());
+            for (TTransformedLitVert& v : moved) {
+                v.mPos.x += float(dx);
+                v.mPos.y += float(dy);
+            }
+            DrawNow(TRenderer::kDrawLines, TVertexSet::kPreScaledTransformedLit, moved.data(),
+                    unsigned(moved.size()), nullptr, 0);
+            continue;
+        }
+        BeginSpanImageDraw(width, height, cut);
+        glBindTexture(GL_TEXTURE_2D, GLuint(step.name));
+        // One primitive after another, in order, as the separate images were.
+        glBegin(GL_QUADS);
+        for (TPieceImage const& image : step.images) {
+            float const l = float(image.left + dx), r = float(image.right + dx);
+            float const t = float(image.top + dy), b = float(image.bottom + dy);
+            glTexCoord2f(0, image.v0);
+            glVertex3f(l, t, piece->z);
+            glTexCoord2f(image.u, image.v0);
+            glVertex3f(r, t, piece->z);
+            glTexCoord2f(image.u, image.v1);
+            glVertex3f(r, b, piece->z);
+            glTexCoord2f(0, image.v1);
+            glVertex3f(l, b, piece->z);
+            ++mSpanCounts.images;
+        }
+        glEnd();
+        mSpanCounts.spans += step.spans;
+        EndSpanImageDraw();
+    }
     return true;
 }
 

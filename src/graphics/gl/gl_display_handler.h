@@ -123,6 +123,13 @@ public:
         size_t spans = 0, rectangles = 0, images = 0, lines = 0;
     };
     TSpanCounts GetSpanCounts() const { return mSpanCounts; }
+    bool BeginSpanPiece() override;
+    int EndSpanPiece() override;
+    bool DrawSpanPiece(int piece, int dx, int dy) override;
+    void ReleaseSpanPiece(int piece) override;
+    // Kept pieces and the texels of their images.
+    size_t GetSpanPieceCount() const;
+    size_t GetSpanPieceTexels() const { return mPieceTexels; }
     void ResetSpanCounts() { mSpanCounts = TSpanCounts(); }
     static void FlushPendingDraws() {
         if (mTheHandler) {
@@ -159,6 +166,26 @@ private:
     void DrawSpans(std::vector<TTransformedLitVert>& lines, bool flat);
     // The same as images; false, having drawn nothing, where that is not proven.
     bool DrawSpanImages(std::vector<TTransformedLitVert> const& lines);
+    struct TSpanPixels {
+        int left, right, row;
+        uint32_t rgba;  // red, green, blue, alpha bytes in memory order
+    };
+    // Pixels [left, right) x [top, bottom) that span images may touch.
+    struct TCutBox {
+        int left, top, right, bottom;
+    };
+    // Span images are drawn in this state onto a surface of width x height.
+    bool SpanImagesAllowed(int* width, int* height);
+    TCutBox SpanCutBox(int width, int height) const;
+    // Appends the pixels each line lights, cut to the box (*cutAny set where any is); false
+    // where a line is not settled by the rule.
+    bool CollectSpans(TTransformedLitVert const* lines, size_t count, TCutBox const& cut,
+                      std::vector<TSpanPixels>& spans, bool* cutAny);
+    // Hands emit each image (left, top, right, bottom, its pixels) in the order to draw them.
+    template <typename TEmit>
+    void LayeredImages(std::vector<TSpanPixels> const& spans, TEmit emit);
+    void BeginSpanImageDraw(int width, int height, TCutBox const& cut);
+    void EndSpanImageDraw();
 
     // What a gathered draw is drawn with.
     struct TBatchState {
@@ -205,15 +232,44 @@ private:
     // it is asked.
     int mSpanImageSize = -1;
     size_t mNextSpanTexture = 0;
-    struct TSpanPixels {
-        int left, right, row;
-        uint32_t rgba;  // red, green, blue, alpha bytes in memory order
-    };
     std::vector<TSpanPixels> mSpanList;
     std::vector<size_t> mSpanClusters;
     std::vector<unsigned char> mSpanLayers;
     std::vector<uint32_t> mSpanPixels;
     TSpanCounts mSpanCounts;
+    // A kept piece: its draws in order, each either span images or lines drawn as they came,
+    // and the pixels all of them may touch.
+    // An image of a step: where it is drawn and the part of the step's texture it shows.
+    struct TPieceImage {
+        int left, top, right, bottom;
+        float u, v0, v1;  // texel columns [0, u), rows [v0, v1)
+    };
+    struct TPieceStep {
+        // The step's images one above the other in one texture, drawn in one go.
+        unsigned int name = 0;
+        std::vector<TPieceImage> images;         // empty for lines
+        std::vector<TTransformedLitVert> lines;  // empty for images
+        size_t spans = 0;
+    };
+    struct TSpanPiece {
+        int id = -1;
+        std::vector<TPieceStep> steps;
+        TCutBox bounds = {0, 0, 0, 0};
+        float z = 0;
+        size_t texels = 0;
+    };
+    TSpanPiece* FindPiece(int id);
+    void DeletePiece(TSpanPiece& piece);
+    bool BuildPiece(TSpanPiece& piece);
+    std::vector<TSpanPiece> mPieces;
+    std::vector<uint32_t> mPieceTexture;
+    std::vector<TTransformedLitVert> mPieceLines;
+    size_t mPieceTexels = 0;
+    bool mCapturing = false;
+    bool mCaptureKept = false;
+    // The line draws seen while capturing: where each starts in mCaptured.
+    std::vector<size_t> mCapturedDraws;
+    std::vector<TTransformedLitVert> mCaptured;
     // Room that span drawing reuses from frame to frame.
     std::vector<TTransformedLitVert> mSpanTriangles;
     std::vector<TTransformedLitVert> mSpanLines;

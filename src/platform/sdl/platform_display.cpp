@@ -11,6 +11,7 @@
 //   mouse tracking region (SDL reports entering and leaving itself) and the clipboard (none on
 //   this platform, as before). Until an engine cursor is set the system's stays visible.
 #include <SDL.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,11 @@ char const* const kSystemCursorFile = "__systemcursor__.png";
 char const* const kLineCalibrationFile = "user:linecalibration.txt";
 // At most one frame-rate line a second.
 constexpr unsigned kFrameRateLineMs = 1000;
+// Freed heap kept at the top rather than handed back, and the block size from which memory is
+// mapped on its own (the ceiling the library's own moving threshold would reach; setting the
+// first fixes the second).
+constexpr int kHeapKeptBetweenFrames = 64 << 20;
+constexpr int kHeapMapThreshold = 32 << 20;
 constexpr unsigned kFrameRing = 15;
 
 bool SystemCursorVisible() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
@@ -176,6 +182,11 @@ void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen)
     renderer->SetClippingRectangle(TURect(0, 0, width, height));
 
     if (!mVecDraw) {
+        // The software GL driver takes each frame's memory from the heap and frees it when the
+        // frame is drawn; at the C library's default the heap's top went back to the system
+        // after every frame and the next frame faulted each page in again.
+        mallopt(M_TRIM_THRESHOLD, kHeapKeptBetweenFrames);
+        mallopt(M_MMAP_THRESHOLD, kHeapMapThreshold);
         mVecDraw = new TQzMiniVecDraw();
         mVecDraw->CalibrateWithCache(kLineCalibrationFile);
     }
