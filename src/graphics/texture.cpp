@@ -1,16 +1,14 @@
 #include "graphics/texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "base/debug.h"
 #include "files/asset_manager.h"
 #include "files/file.h"
+#include "files/file_preload.h"
 #include "graphics/display_handler.h"
 #include "graphics/image_file.h"
 #include "graphics/renderer.h"
@@ -69,60 +67,34 @@ struct TDecodedImage {
     TColor32* Pixels() const { return reinterpret_cast<TColor32*>(pixels); }
 };
 
-// A PNG file decoding on its worker thread. The main thread alone keeps the list of them and
-// reads a result, and only after joining the worker; the worker writes only the result.
-struct TImagePreload {
-    TImagePreload() = default;
-    TImagePreload(TImagePreload const&) = delete;
-    TImagePreload& operator=(TImagePreload const&) = delete;
-    ~TImagePreload() {
-        Join();
+// A PNG file decoded on a worker thread.
+struct TPreloadedPng {
+    TPreloadedPng() = default;
+    TPreloadedPng(TPreloadedPng const&) = delete;
+    TPreloadedPng& operator=(TPreloadedPng const&) = delete;
+    ~TPreloadedPng() {
         if (pixels) {
             EzPngFreeImage(pixels);
         }
     }
 
-    void Join() {
-        if (worker.joinable()) {
-            worker.join();
-        }
-    }
-
-    str file;
-    // Where the name led when the file was opened.
-    str location;
-    // Handed to the worker, which closes it.
-    TFile* handle = nullptr;
     bool decoded = false;
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
     int side = 0;
     int hasAlpha = 0;
-    std::thread worker;
 };
 
-std::vector<std::unique_ptr<TImagePreload>>& ImagePreloads() {
-    static std::vector<std::unique_ptr<TImagePreload>> sPreloads;
+TFilePreloads<TPreloadedPng>& ImagePreloads() {
+    static TFilePreloads<TPreloadedPng> sPreloads;
     return sPreloads;
 }
 
 // The preloaded pixels of the file, while its name still leads where it led.
 bool TakePreloadedPng(str const& name, TDecodedImage* image, int* hasAlpha) {
-    std::vector<std::unique_ptr<TImagePreload>>& preloads = ImagePreloads();
-    std::unique_ptr<TImagePreload> preload;
-    for (auto it = preloads.begin(); it != preloads.end(); ++it) {
-        if ((*it)->file == name) {
-            preload = std::move(*it);
-            preloads.erase(it);
-            break;
-        }
-    }
-    if (!preload) {
-        return false;
-    }
-    preload->Join();
-    if (!preload->decoded || TFile::TranslateResource(name, true) != preload->location) {
+    std::unique_ptr<TPreloadedPng> preload = ImagePreloads().Take(name, name);
+    if (!preload || !preload->decoded) {
         return false;
     }
     image->pixels = preload->pixels;
@@ -275,36 +247,16 @@ void TTexture::PreloadImage(str file) {
     if (!Contains(file, ".png")) {
         return;
     }
-    std::vector<std::unique_ptr<TImagePreload>>& preloads = ImagePreloads();
-    for (std::unique_ptr<TImagePreload> const& preload : preloads) {
-        if (preload->file == file) {
-            return;
-        }
-    }
-    str location = TFile::TranslateResource(file, true);
-    TFile* handle = location.length() != 0 ? qz_open(file.c_str(), kFileRead) : nullptr;
-    if (!handle) {
-        return;
-    }
-    std::unique_ptr<TImagePreload> preload(new TImagePreload());
-    preload->file = file;
-    preload->location = location;
-    preload->handle = handle;
-    TImagePreload* work = preload.get();
-    try {
-        preload->worker = std::thread([work] {
-            work->decoded = EzPngDecodeQuietly(work->handle, &work->pixels, &work->width,
-                                               &work->height, &work->side, &work->hasAlpha);
-        });
-    } catch (std::system_error const&) {
-        // No thread to be had: the texture decodes it as before.
-        qz_close(handle);
-        return;
-    }
-    preloads.push_back(std::move(preload));
+    // Without a thread the texture decodes it as before.
+    ImagePreloads().Start(file, file,
+                          [](TFile* handle, TPreloadedPng* png, std::atomic<bool> const*) {
+                              png->decoded =
+                                  EzPngDecodeQuietly(handle, &png->pixels, &png->width,
+                                                     &png->height, &png->side, &png->hasAlpha);
+                          });
 }
 
-void TTexture::DropPreloads() { ImagePreloads().clear(); }
+void TTexture::DropPreloads() { ImagePreloads().Drop(); }
 
 str TTextureData::TextureHandle(str name, bool alpha, bool mipmap, bool simple) {
     str handle = name;

@@ -13,13 +13,12 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/debug.h"
 #include "files/asset_manager.h"
 #include "files/file.h"
+#include "files/file_preload.h"
 
 namespace {
 
@@ -64,7 +63,9 @@ str CutName(str const& name, int* type) {
     return cut;
 }
 
-str CacheKey(str const& cut, int type) { return str::getFormatted("%s;%d;%d", cut.c_str(), 1, type); }
+str CacheKey(str const& cut, int type) {
+    return str::getFormatted("%s;%d;%d", cut.c_str(), 1, type);
+}
 
 // A line that decoding has to write. Decoding never writes it itself, so that it can run off
 // the main thread; the main thread writes the lines in order once the decoding is over.
@@ -177,38 +178,15 @@ void Adopt(TSoundData* data, TDecodedPcm const& pcm) {
     data->mLength = pcm.length;
 }
 
-// A sound decoding on its worker thread. The main thread alone keeps the list of them and
-// reads a result, and only after joining the worker; the worker writes only the result.
-struct TSoundPreload {
-    TSoundPreload() = default;
-    TSoundPreload(TSoundPreload const&) = delete;
-    TSoundPreload& operator=(TSoundPreload const&) = delete;
-    ~TSoundPreload() {
-        cancel = true;
-        Join();
-    }
-
-    void Join() {
-        if (worker.joinable()) {
-            worker.join();
-        }
-    }
-
-    str key;
-    // Where the name led when the file was opened.
-    str location;
-    std::string name;
-    // Handed to the worker, which closes it.
-    TFile* file = nullptr;
-    std::atomic<bool> cancel{false};
+// A sound decoded on a worker thread, with the lines its decoding has to write.
+struct TPreloadedSound {
     bool decoded = false;
     TDecodedPcm pcm;
     std::vector<TDecodeNote> notes;
-    std::thread worker;
 };
 
-std::vector<std::unique_ptr<TSoundPreload>>& Preloads() {
-    static std::vector<std::unique_ptr<TSoundPreload>> sPreloads;
+TFilePreloads<TPreloadedSound>& Preloads() {
+    static TFilePreloads<TPreloadedSound> sPreloads;
     return sPreloads;
 }
 
@@ -387,54 +365,20 @@ void TSound::Preload(str name, int type) {
     if (assets && assets->GetAsset(key)) {
         return;
     }
-    std::vector<std::unique_ptr<TSoundPreload>>& preloads = Preloads();
-    for (std::unique_ptr<TSoundPreload> const& preload : preloads) {
-        if (preload->key == key) {
-            return;
-        }
-    }
-    str location = TFile::TranslateResource(cut, true);
-    TFile* file = location.length() != 0 ? qz_open(cut.c_str(), kFileRead) : nullptr;
-    if (!file) {
-        return;
-    }
-    std::unique_ptr<TSoundPreload> preload(new TSoundPreload());
-    preload->key = key;
-    preload->location = location;
-    preload->name = cut.c_str();
-    preload->file = file;
-    TSoundPreload* work = preload.get();
-    try {
-        preload->worker = std::thread([work] {
-            work->decoded = DecodeOgg(work->file, work->name, &work->pcm, &work->notes,
-                                      &work->cancel);
-        });
-    } catch (std::system_error const&) {
-        // No thread to be had: the Get decodes it as before.
-        qz_close(file);
-        return;
-    }
-    preloads.push_back(std::move(preload));
+    // Without a thread the Get decodes it as before.
+    std::string file = cut.c_str();
+    Preloads().Start(key, cut,
+                     [file](TFile* handle, TPreloadedSound* sound, std::atomic<bool> const* stop) {
+                         sound->decoded =
+                             DecodeOgg(handle, file, &sound->pcm, &sound->notes, stop);
+                     });
 }
 
-void TSound::DropPreloads() { Preloads().clear(); }
+void TSound::DropPreloads() { Preloads().Drop(); }
 
 bool TSound::TakePreload(str const& key, bool* decoded) {
-    std::vector<std::unique_ptr<TSoundPreload>>& preloads = Preloads();
-    std::unique_ptr<TSoundPreload> preload;
-    for (auto it = preloads.begin(); it != preloads.end(); ++it) {
-        if ((*it)->key == key) {
-            preload = std::move(*it);
-            preloads.erase(it);
-            break;
-        }
-    }
+    std::unique_ptr<TPreloadedSound> preload = Preloads().Take(key, mData->mName);
     if (!preload) {
-        return false;
-    }
-    preload->Join();
-    // The name may lead elsewhere by now (a download in its place): then it decodes anew.
-    if (TFile::TranslateResource(mData->mName, true) != preload->location) {
         return false;
     }
     WriteNotes(preload->notes, mData->mName);
