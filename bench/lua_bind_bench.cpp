@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "lua/lua_bind.h"
+#include "lua/script.h"
 
 namespace {
 
@@ -50,3 +51,19 @@ void BM_PlainCFunctionCall(benchmark::State& state) {
 BENCHMARK(BM_PlainCFunctionCall);
 
 }  // namespace
+
+// A new coroutine script on a state that already holds a script's globals, as an animation
+// restart makes one.
+void BM_ScriptNewThread(benchmark::State& state) {
+    TScript root(nullptr);
+    int made = 0;
+    for (auto _ : state) {
+        delete root.NewThread();
+        if (++made % 256 == 0) {
+            state.PauseTiming();
+            root.CollectGarbage();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_ScriptNewThread);

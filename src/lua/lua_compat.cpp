@@ -16,6 +16,8 @@ namespace {
 char sMainThreadKey;
 char sCoroutinesKey;
 char sBodyChangesKey;
+// The library image: the globals and library entries a fresh state was opened with.
+char sLibraryImageKey;
 
 int sNativeDepth = 0;
 
@@ -610,11 +612,224 @@ void qzLuaOpenLibs(lua_State* L) {
     }
 
     lua_atpanic(L, Panic);
-    // Made now, so that the registry's entries stay as they are from here on.
-    SetCollectedAt(L, 0);
+    // Made now, so that the registry's entries stay as they are from here on. Opening the
+    // libraries again on a thread leaves the collector's record alone.
+    lua_pushlightuserdata(L, &sCollectedAtKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool recorded = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!recorded) {
+        SetCollectedAt(L, 0);
+    }
     if (!CallsOf(qzLuaMainThread(L))) {
         lua_gc(L, LUA_GCSTOP, 0);
     }
+}
+
+namespace {
+
+// The image's slots: the tables as they were opened, then their entries as arrays of keys and
+// values in turn, then the image's Lua functions (the engine's own texts).
+enum {
+    kImageGlobals = 1,
+    kImageString,
+    kImageTable,
+    kImageCoroutine,
+    kImageGlobalEntries,
+    kImageStringEntries,
+    kImageTableEntries,
+    kImageCoroutineEntries,
+    kImageLuaFunctions,
+    kImageSlots = kImageLuaFunctions
+};
+
+// Globals that opening the libraries sets only when they are missing (the library tables and
+// the require list), so the image never puts them back.
+bool SetOnlyWhenMissing(lua_State* L, int key) {
+    if (lua_type(L, key) != LUA_TSTRING) {
+        return false;
+    }
+    char const* name = lua_tostring(L, key);
+    return std::strcmp(name, "string") == 0 || std::strcmp(name, "table") == 0 ||
+           std::strcmp(name, "coroutine") == 0 || std::strcmp(name, "_LOADED") == 0;
+}
+
+// A stack index that stays put while values are pushed (pseudo-indices are left as they are).
+int AbsoluteIndex(lua_State* L, int index) {
+    return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+}
+
+// Pushes the entries of the table at index as one array, key and value in turn, leaving out
+// the set-when-missing globals when asked. Lua functions among the values are appended to
+// the array at functions (an index, or 0).
+void PushEntriesOf(lua_State* L, int index, bool globals, int functions) {
+    index = AbsoluteIndex(L, index);
+    lua_checkstack(L, 4);
+    lua_newtable(L);
+    int entries = lua_gettop(L);
+    int count = 0;
+    lua_pushnil(L);
+    while (lua_next(L, index) != 0) {
+        if (!(globals && SetOnlyWhenMissing(L, -2))) {
+            if (functions && lua_isfunction(L, -1) && !lua_iscfunction(L, -1)) {
+                lua_pushvalue(L, -1);
+                lua_rawseti(L, functions, int(lua_objlen(L, functions)) + 1);
+            }
+            lua_pushvalue(L, -2);
+            lua_rawseti(L, entries, ++count);
+            lua_pushvalue(L, -1);
+            lua_rawseti(L, entries, ++count);
+        }
+        lua_pop(L, 1);
+    }
+}
+
+// Sets, raw, every key and value of the array on top of the stack into the table at index,
+// and pops the array.
+void PutEntriesBack(lua_State* L, int index) {
+    index = AbsoluteIndex(L, index);
+    int entries = lua_gettop(L);
+    int count = int(lua_objlen(L, entries));
+    for (int i = 1; i < count; i += 2) {
+        lua_rawgeti(L, entries, i);
+        lua_rawgeti(L, entries, i + 1);
+        lua_rawset(L, index);
+    }
+    lua_pop(L, 1);
+}
+
+// The library table the image holds at slot, when the globals still name it under name and
+// nothing but raw sets could reach it (no metatable): pushed, true. Otherwise nothing pushed.
+bool PushKeptLibrary(lua_State* L, int image, int slot, char const* name) {
+    lua_rawgeti(L, image, slot);
+    if (!lua_istable(L, -1) || lua_getmetatable(L, -1)) {
+        lua_settop(L, image);
+        return false;
+    }
+    if (name) {
+        lua_pushstring(L, name);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        bool same = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 1);
+        if (!same) {
+            lua_settop(L, image);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void qzLuaKeepLibraryImage(lua_State* L) {
+    if (!IsMainThread(L)) {
+        return;
+    }
+    lua_checkstack(L, 8);
+    int top = lua_gettop(L);
+    lua_createtable(L, kImageSlots, 0);
+    int image = lua_gettop(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_rawseti(L, image, kImageGlobals);
+    int slot = kImageString;
+    for (char const* name : {"string", "table", "coroutine"}) {
+        lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+        if (!lua_istable(L, -1)) {
+            lua_settop(L, top);
+            return;
+        }
+        lua_getfield(L, -1, name);
+        if (!lua_istable(L, -1)) {
+            lua_settop(L, top);
+            return;
+        }
+        lua_rawseti(L, image, slot++);
+        lua_pop(L, 1);
+    }
+    lua_newtable(L);
+    int functions = lua_gettop(L);
+    PushEntriesOf(L, LUA_GLOBALSINDEX, true, functions);
+    lua_rawseti(L, image, kImageGlobalEntries);
+    lua_rawseti(L, image, kImageLuaFunctions);
+    for (int lib = kImageString; lib <= kImageCoroutine; ++lib) {
+        lua_rawgeti(L, image, lib);
+        PushEntriesOf(L, -1, false, 0);
+        lua_rawseti(L, image, lib - kImageString + kImageStringEntries);
+        lua_pop(L, 1);
+    }
+    lua_pushlightuserdata(L, &sLibraryImageKey);
+    lua_pushvalue(L, image);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_settop(L, top);
+}
+
+bool qzLuaRestoreLibraryImage(lua_State* L) {
+    lua_checkstack(L, 8);
+    int top = lua_gettop(L);
+    lua_pushlightuserdata(L, &sLibraryImageKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return false;
+    }
+    int image = lua_gettop(L);
+    // The thread must start in the globals the image was taken from, with no metatable, so
+    // that every set the libraries' opening makes is a raw one into a known table.
+    lua_rawgeti(L, image, kImageGlobals);
+    bool sameGlobals = lua_rawequal(L, -1, LUA_GLOBALSINDEX) != 0;
+    lua_pop(L, 1);
+    if (!sameGlobals || lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+        lua_settop(L, top);
+        return false;
+    }
+    if (!PushKeptLibrary(L, image, kImageString, "string") ||
+        !PushKeptLibrary(L, image, kImageTable, "table") ||
+        !PushKeptLibrary(L, image, kImageCoroutine, nullptr)) {
+        lua_settop(L, top);
+        return false;
+    }
+    // Lua functions of the image (the engine's own texts) must still run in these globals.
+    lua_rawgeti(L, image, kImageLuaFunctions);
+    int functions = lua_gettop(L);
+    int count = int(lua_objlen(L, functions));
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, functions, i);
+        lua_getfenv(L, -1);
+        bool home = lua_rawequal(L, -1, LUA_GLOBALSINDEX) != 0;
+        lua_pop(L, 2);
+        if (!home) {
+            lua_settop(L, top);
+            return false;
+        }
+    }
+    lua_pop(L, 1);
+
+    lua_rawgeti(L, image, kImageGlobalEntries);
+    PutEntriesBack(L, LUA_GLOBALSINDEX);
+    for (int lib = kImageString; lib <= kImageCoroutine; ++lib) {
+        lua_rawgeti(L, image, lib - kImageString + kImageStringEntries);
+        PutEntriesBack(L, image + 1 + (lib - kImageString));
+    }
+    // Strings get a new metatable, as opening the string library gives them.
+    lua_createtable(L, 0, 1);
+    lua_pushvalue(L, image + 1);
+    lua_setfield(L, -2, "__index");
+    lua_pushliteral(L, "");
+    lua_insert(L, -2);
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+    lua_getfield(L, LUA_GLOBALSINDEX, "_LOADED");
+    bool haveLoaded = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!haveLoaded) {
+        lua_newtable(L);
+        lua_setfield(L, LUA_GLOBALSINDEX, "_LOADED");
+    }
+    lua_settop(L, top);
+    if (!CallsOf(qzLuaMainThread(L))) {
+        lua_gc(L, LUA_GCSTOP, 0);
+    }
+    return true;
 }
 
 bool qzLuaIsPrecompiled(char const* text, std::size_t size) { return IsPrecompiled(text, size); }

@@ -35,6 +35,20 @@ extern "C" {
 // thread (see qzLuaMainThread).
 void qzLuaOpenLibs(lua_State* L);
 
+// A state's library image: called on a fresh state's main thread once its libraries and the
+// engine's own globals are set, it keeps what its globals and its string, table and coroutine
+// libraries then hold. Opening the libraries again on a thread of that state puts back
+// those same entries; qzLuaRestoreLibraryImage does it without making them anew: each entry
+// the opening writes gets the value it had when the image was kept (a script's replacement
+// or removal of one is undone, its own additions stay), strings get a new metatable whose
+// `__index` is the string library, and a missing `_LOADED` table is made. It acts only while
+// the thread's globals are those of the image, the globals, string and table libraries are
+// still where the globals had them and none has a metatable, and the image's Lua functions
+// still run in those globals; otherwise it changes nothing and answers false, and the caller
+// opens the libraries for real.
+void qzLuaKeepLibraryImage(lua_State* L);
+bool qzLuaRestoreLibraryImage(lua_State* L);
+
 // A full collection, protected: 0, or the Lua status with the error (of a `__gc`
 // metamethod) on top of L.
 int qzLuaCollectGarbage(lua_State* L);

@@ -195,6 +195,21 @@ TScript::~TScript() {
 void TScript::LuaInit() {
     lua_State* L = mState;
     lua_checkstack(L, 4);
+    // A thread shares its state's globals, which go back to what the state was opened with:
+    // taken from the state's image, much cheaper than making every function again.
+    if (mThread && qzLuaRestoreLibraryImage(L)) {
+        lua_pushlightuserdata(L, this);
+        SetGlobal(L, "_SCRIPT");
+        return;
+    }
+    bool fresh = false;
+    if (!mThread) {
+        lua_pushnil(L);
+        fresh = lua_next(L, LUA_GLOBALSINDEX) == 0;
+        if (!fresh) {
+            lua_pop(L, 2);
+        }
+    }
     qzLuaOpenLibs(L);
     if (!mThread) {
         lua_pushlightuserdata(L, &sRootScriptKey);
@@ -207,6 +222,9 @@ void TScript::LuaInit() {
     lua_pushdirectclosure(L, &LuaDebugOut);
     SetGlobal(L, "DebugOut");
     DefineDumpTable(L);
+    if (fresh) {
+        qzLuaKeepLibraryImage(L);
+    }
     lua_pushlightuserdata(L, this);
     SetGlobal(L, "_SCRIPT");
 }

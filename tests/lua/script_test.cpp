@@ -359,14 +359,77 @@ TEST_F(ScriptTest, DumpTable) {
     EXPECT_EQ(Global(script, "_accumulated_table_data"), "");
 }
 
-// Each new thread runs the DumpTable text again, as a fresh load would: an overwritten
-// DumpTable comes back as new functions, defined in the globals the thread starts with.
-TEST_F(ScriptTest, EveryThreadDefinesDumpTableAnewInItsGlobals) {
+// What a script could change of the globals a state was opened with: replaced, removed and
+// added entries of the globals and the libraries, the strings' metatable, the require list.
+char const kChangedGlobals[] =
+    "original_print = print; print = nil; tostring = 'x'; unpack = 'u'; _VERSION = nil\n"
+    "string.find = function() return 'mine' end; string.trim = function(s) return s end\n"
+    "table.getn = nil; coroutine.wrap = nil; DumpTable = 'gone'; _Internal_DumpEntry = nil\n"
+    "_G._G = nil; myglobal = 1; getmetatable('').__index = nil; _LOADED = nil\n";
+
+// Every key of the globals and of the string, table and coroutine libraries with its value's
+// type, sorted; then what the restored entries do.
+char const kShapeOfGlobals[] =
+    "local out = {}\n"
+    "for _, name in ipairs({'_G', 'string', 'table', 'coroutine'}) do\n"
+    "  local t = name == '_G' and getfenv(0) or rawget(getfenv(0), name)\n"
+    "  if type(t) == 'table' then\n"
+    "    for k, v in pairs(t) do out[#out + 1] = name .. '.' .. tostring(k) .. ':' .. type(v) end\n"
+    "  end\n"
+    "end\n"
+    "table.sort(out)\n"
+    "local long = pcall(string.find, 'a', string.rep('a', 5000))\n"
+    "DebugOut = function(s) dumped = s end; DumpTable({ k = 1 })\n"
+    "shape = table.concat(out, ' ') .. ' | ' .. tostring(string.find('abc', 'b')) .. ' ' ..\n"
+    "  ('x'):upper() .. ' ' .. tostring(table.getn({ n = 3 })) .. ' ' .. tostring(_G == getfenv(0)) ..\n"
+    "  ' ' .. tostring(long) .. ' ' .. unpack({ 'u1' }) .. ' ' .. tostring(dumped) .. ' ' ..\n"
+    "  type(_LOADED) .. ' ' .. tostring(myglobal) .. ' ' .. _VERSION .. ' ' .. tostring(print == original_print)\n";
+
+// A new thread puts back every global and library entry the state was opened with, and only
+// those, as opening the libraries again does; its functions are the ones the state opened with.
+TEST_F(ScriptTest, ANewThreadPutsBackTheGlobalsTheStateWasOpenedWith) {
+    auto shapeAfterNewThread = [](bool metatableOnGlobals) {
+        auto* root = new TScript(nullptr);
+        root->DoLuaString(kChangedGlobals, -1, 0);
+        if (metatableOnGlobals) {
+            // A metatable without __newindex changes no set, but the opening then runs for real.
+            root->DoLuaString("setmetatable(getfenv(0), {})", -1, 0);
+        }
+        TScript* thread = root->NewThread();
+        thread->DoLuaString(kShapeOfGlobals, -1, 0);
+        std::string shape = Global(*root, "shape");
+        delete thread;
+        delete root;
+        return shape;
+    };
+    std::string const kept = shapeAfterNewThread(false);
+    std::string const reopened = shapeAfterNewThread(true);
+    // All alike but the last word: whether print is the function the state opened with.
+    EXPECT_EQ(kept.substr(0, kept.rfind(' ')), reopened.substr(0, reopened.rfind(' ')));
+    EXPECT_NE(kept.find("_G.print:function"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("string.trim:function"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("coroutine.wrap:nil"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("coroutine.wrap:function"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("_G.myglobal:number"), std::string::npos) << kept;
+    std::string const behaviour = kept.substr(kept.find(" | ") + 3);
+    EXPECT_EQ(behaviour.substr(0, behaviour.rfind(' ')),
+              "2 X 3 true false u1 Dump Table: \n  k -> 1\n table 1 Lua 5.1");
+    EXPECT_EQ(kept.substr(kept.rfind(' ') + 1), "true");
+    EXPECT_EQ(reopened.substr(reopened.rfind(' ') + 1), "false");
+}
+
+// Where the image cannot stand for the opening (the globals have a metatable that sees sets,
+// or the thread starts in other globals), the libraries are opened for real.
+TEST_F(ScriptTest, ANewThreadOpensTheLibrariesForRealWhereTheImageCannotStand) {
     auto* root = new TScript(nullptr);
-    root->DoLuaString("first = DumpTable; DumpTable = 'gone'", -1, 0);
-    TScript* plain = root->NewThread();
-    root->DoLuaString("restored = type(DumpTable) == 'function' and DumpTable ~= first", -1, 0);
-    EXPECT_EQ(Global(*root, "restored"), "true");
+    root->DoLuaString(
+        "print = nil; seen = 0\n"
+        "setmetatable(_G, { __newindex = function(t, k, v) seen = seen + 1; rawset(t, k, v) end })",
+        -1, 0);
+    TScript* watched = root->NewThread();
+    EXPECT_EQ(Global(*root, "seen"), "1");
+    root->DoLuaString("restored = type(print); setmetatable(_G, nil)", -1, 0);
+    EXPECT_EQ(Global(*root, "restored"), "function");
 
     // The root moves to globals of its own; a thread made now starts in them.
     root->DoLuaString("second = DumpTable; setfenv(0, { back = _G, setfenv = setfenv })", -1, 0);
@@ -381,7 +444,7 @@ TEST_F(ScriptTest, EveryThreadDefinesDumpTableAnewInItsGlobals) {
     root->DoLuaString("kept = DumpTable == second", -1, 0);
     EXPECT_EQ(Global(*root, "kept"), "true");
     delete moved;
-    delete plain;
+    delete watched;
     delete root;
 }
 
