@@ -11,6 +11,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <vector>
 
 #include "base/str.h"
 #include "files/xml_node.h"
@@ -339,6 +340,9 @@ private:
     bool mReportedNoNoise;
     // The milliseconds of the present frame step.
     uint32_t mFrameMs;
+    // The eating stations as the table step found them (a party leaving may change the list);
+    // kept between steps for its room.
+    std::vector<TEatingStation*> mStationsThisStep;
 };
 
 // Takes a window out of its parent and has the window manager destroy it late.

@@ -376,14 +376,18 @@ bool TGame::UpdateTableParties(float dt) {
     bool dessert = levels && levels->mHasDessertStation;
     int penalty = levels ? levels->mState.mLeavePenalty : 0;
     bool walkedOut = false;
-    std::list<TEatingStation*> stations = world->mEatingStations;
+    // The room of the last step's list is taken, and given back at the end.
+    std::vector<TEatingStation*> stations;
+    stations.swap(mStationsThisStep);
+    stations.assign(world->mEatingStations.begin(), world->mEatingStations.end());
     for (TEatingStation* station : stations) {
         TParty* party = station->mParty;
-        str const type = party ? party->mType.graphicType : str("");
         int result = station->Update(dt, world->mEatingStations, world->mYoz,
                                      &world->mFoodStations, world->mScoreManager,
                                      RunningTutorial(world), &world->mInteractions, mop, dessert,
                                      penalty, world->mLocalPlayer);
+        // Read before the party leaves the table, which may end it.
+        str const type = result == 2 && party ? party->mType.graphicType : str();
         if (result == 1 || result == 2) {
             world->PartyLeftTable(party, station);
         }
@@ -405,6 +409,7 @@ bool TGame::UpdateTableParties(float dt) {
             walkedOut = true;
         }
     }
+    stations.swap(mStationsThisStep);
     return walkedOut;
 }
 
