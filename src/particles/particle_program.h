@@ -1,0 +1,84 @@
+// A compiled stream checked once: every instruction's stack slots, sizes and float offsets
+// are worked out when the program is built, so that running it on a particle does only the
+// operations' arithmetic on fixed positions of the stack. What depends on values (an
+// assignment's offset read from the stack, an index, a division, NaN, an expiry) is still
+// decided while it runs, by the code the general machine uses. A stream whose layout the
+// build cannot prove is refused and runs on the general machine.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "particles/lua_particle_system.h"
+#include "particles/particle_function.h"
+
+class TParticleProgram {
+public:
+    // The program for the stream on records of recordSize floats. False (and nothing to run)
+    // when some instruction's arguments, sizes or result are not fixed by the stream alone:
+    // too few values on the stack, sizes an operation refuses or reads past, a result wider
+    // than the machine allows, a stack overflow, a member outside the record, an operation
+    // that is not one of the machine's own.
+    bool Build(TLuaParticleSystem::TStream const& stream, uint32_t recordSize);
+    // Forgets the program: the stream it was built from has changed.
+    void Invalidate() { mBuilt = false; }
+    bool IsBuiltFor(uint32_t recordSize) const { return mBuilt && mRecordSize == recordSize; }
+    bool IsRunnable() const { return mBuilt && mRunnable; }
+
+    // Runs the program on one record, as the general machine runs the stream: particle gives
+    // the update's milliseconds, receives the expiry and lends its stack's floats; machine
+    // receives the failures that stop the effect.
+    void Run(TParticleState& particle, TParticleMachineState& machine, float* record) const;
+
+private:
+    enum TCode : uint8_t {
+        kNothing,
+        kConstant,
+        kMember,
+        kAssign,
+        kAssignFixed,
+        kTimeScale,
+        kExpire,
+        kAge,
+        kAdd,
+        kSub,
+        kMul,
+        kDiv,
+        kUnm,
+        kDistance,
+        kLess,
+        kLessEqual,
+        kIndex,
+        kNewIndex,
+        kRange,
+        kPick,
+        kFade,
+        kOpenCycle,
+        kClosedCycle,
+        kAlpha,
+        kRadius,
+        kRadiusAround,
+        kRotation,
+        kDebug,
+    };
+
+    // One operation on fixed floats of the stack: its first argument, where its result goes,
+    // lies at mTo; mAt is the float of the operand after it (or a record float for members
+    // and fixed assignments).
+    struct TStep {
+        TCode mCode = kNothing;
+        uint8_t mSize = 0;   // floats of the value it works on
+        uint8_t mCount = 0;  // arguments, where the operation takes a varying number
+        uint16_t mTo = 0;
+        uint16_t mAt = 0;
+        uint32_t mSizeIndex = 0;  // kDebug: where its argument sizes begin in mArgumentSizes
+        float const* mConstant = nullptr;
+        TParticleFunction* mFunction = nullptr;  // the cycles, which keep a counter
+    };
+
+    std::vector<TStep> mSteps;
+    std::vector<uint8_t> mArgumentSizes;
+    uint32_t mRecordSize = 0;
+    bool mBuilt = false;
+    bool mRunnable = false;
+};
