@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "particles/lua_particle_system.h"
 #include "particles/particle_function.h"
@@ -16,8 +17,8 @@ namespace {
 using ParticleProgramTest = qztest::ParticleTest;
 
 struct TTwinCase {
-    char const* name;
-    char const* description;
+    std::string name;
+    std::string description;
     bool creationChecked;
     bool frameChecked;
 };
@@ -82,14 +83,14 @@ TEST_F(ParticleProgramTest, ProgramsLeaveTheParticlesTheGeneralMachineLeaves) {
         "pA:Anim(pA + fTimeScale(3)) "
         "pOut:Anim(fVec(CreateValue('index', {n = 2, 25, pA}), 1)) "
         "Anim(CreateValue('assign', {n = 3, 7, pN, 1})) "
-        "Anim(CreateValue('newindex', {n = 3, pN, 1, 9})) "
+        "Anim(CreateValue('newindex', {n = 3, -pN, 1, 9})) "
         "Anim(CreateValue('assign', {n = 3, 3, (pN - pN) / (pN - pN), 1})) "
         "pScale:Anim(pScale / (pN - pN)) "
         "pB:Anim(fVec(fLess(pScale, 1), (pN - pN) / (pN - pN))) "
         "function Update(s) CreateParticles(2) end"});
-    TTwinCase const cases[] = {
-        {"every operation", every.c_str(), true, true},
-        {"value-dependent stops", values.c_str(), true, true},
+    std::vector<TTwinCase> cases = {
+        {"every operation", every, true, true},
+        {"value-dependent stops", values, true, true},
         {"the gravity bench",
          "pAge = Allocate(1) SetUpGravity(300) SetNumParticles(50) "
          "pVelocity:Init(fVec(fRange(-60, 60), fRange(-320, -260))) "
@@ -109,6 +110,7 @@ TEST_F(ParticleProgramTest, ProgramsLeaveTheParticlesTheGeneralMachineLeaves) {
         {"an assignment past the record",
          "pN = Allocate(1) SetNumParticles(10) pN:Init(fRange(0, 20)) "
          "pScale:Anim(pScale + 1) Anim(CreateValue('assign', {n = 3, Vec2(1, 1), pN, 2})) "
+         "pColor:Anim(pColor * 2) "
          "function Update(s) CreateParticles(2) end",
          true, true},
         {"a constant assignment past the record",
@@ -122,7 +124,7 @@ TEST_F(ParticleProgramTest, ProgramsLeaveTheParticlesTheGeneralMachineLeaves) {
          true, true},
         {"an index written past the record",
          "pN = Allocate(1) SetNumParticles(10) pN:Init(fRange(1, 30)) "
-         "Anim(CreateValue('newindex', {n = 3, 0, pN, 1})) "
+         "Anim(CreateValue('newindex', {n = 3, 0, pN, 1})) pScale:Anim(pScale + 1) "
          "function Update(s) CreateParticles(2) end",
          true, true},
         {"a creation past the record",
@@ -141,9 +143,20 @@ TEST_F(ParticleProgramTest, ProgramsLeaveTheParticlesTheGeneralMachineLeaves) {
          "pA:Anim(fPick(pA, pPosition, pScale)) "
          "function Update(s) CreateParticles(1) end",
          false, false},
-        {"an operation refusing its sizes",
-         "pOut = Allocate(4) SetNumParticles(4) pPosition:Init(Vec2(3, 4)) "
-         "pOut:Anim(fVec(1, 2, 3, 4, 5)) pScale:Anim(0.5 * pPosition) "
+        // Reads past the arguments find what an earlier statement left above the top.
+        {"an addition reading past its second value",
+         "pD = Allocate(4) SetNumParticles(4) pD:Init(Color(1, 2, 3, 4)) "
+         "pD:Anim(pD + pD) pD:Anim(pD + 1) "
+         "function Update(s) CreateParticles(1) end",
+         true, false},
+        {"a colour without its alpha",
+         "pD = Allocate(4) SetNumParticles(4) pD:Init(Color(1, 2, 3, 4)) "
+         "pD:Anim(pD + pD) pColor:Anim(fAlpha(pD)) "
+         "function Update(s) CreateParticles(1) end",
+         true, false},
+        {"a fade of values without their durations",
+         "pD = Allocate(4) SetNumParticles(4) pD:Init(Color(1, 2, 3, 4)) "
+         "pD:Anim(pD + pD) pPosition:Anim(fFade(0.5, Vec2(0, 1), 1, 5)) "
          "function Update(s) CreateParticles(1) end",
          true, false},
         {"a result wider than the machine",
@@ -160,6 +173,26 @@ TEST_F(ParticleProgramTest, ProgramsLeaveTheParticlesTheGeneralMachineLeaves) {
          "end",
          true, true},
     };
+    // Operations refusing the sizes or counts of their arguments: the general machine
+    // skips the rest of the stream.
+    char const* const refused[] = {
+        "0.5 * pPosition", "fVec(1, 2, 3, 4, 5)", "fFade(0.5, 0, 1)", "fLess(Vec2(1, 1), 2)",
+        "fLessEqual(1, Vec2(1, 1))", "fRange(1, Vec2(1, 1))", "fExpire(Vec2(1, 1))",
+        "fAlpha(Vec2(1, 1), 1)", "fPick()", "fOpenCycle(Vec2(0, 1), 1, 4)",
+        "fClosedCycle(1, Vec2(0, 1), 4)", "f2dRadius(1, 2)", "f2dRadius(Vec2(1, 1))",
+        "f2dRotation(Vec2(1, 1))", "fTimeScale(1, 2)", "fAge(1)", "pPosition * pPosition",
+        "pPosition / pPosition", "CreateValue('index', {n = 2, Vec2(1, 1), 1})",
+        "CreateValue('newindex', {n = 3, 1, Vec2(1, 1), 1})",
+        "CreateValue('assign', {n = 2, 1, 2})"};
+    for (char const* expression : refused) {
+        cases.push_back({expression,
+                         std::string("pOut = Allocate(4) SetNumParticles(4) "
+                                     "pPosition:Init(Vec2(3, 4)) pOut:Anim(") +
+                             expression +
+                             ") pScale:Anim(pScale + 1) "
+                             "function Update(s) CreateParticles(1) end",
+                         true, false});
+    }
     int const steps[] = {16, 33, 7, 0, 32, 16, 100, 1, 16, 48};
     for (TTwinCase const& c : cases) {
         qztest::TTwinSystems twins;
