@@ -258,15 +258,66 @@ bool TParticleProgram::Build(TLuaParticleSystem::TStream const& stream, uint32_t
     }
 
     size_t kept = 0;
-    for (TStep const& step : mSteps) {
-        if (step.mCode != kNothing) {
-            mSteps[kept++] = step;
+    for (TStep step : mSteps) {
+        if (step.mCode == kNothing) {
+            continue;
         }
+        if (IsSized(step.mCode) && step.mSize >= 1 && step.mSize <= 4) {
+            step.mCode = static_cast<TCode>(step.mCode + step.mSize);
+        }
+        mSteps[kept++] = step;
     }
     mSteps.resize(kept);
     mRunnable = true;
     return true;
 }
+
+bool TParticleProgram::IsSized(TCode code) {
+    switch (code) {
+        case kConstant:
+        case kMember:
+        case kAssignFixed:
+        case kTimeScale:
+        case kAdd:
+        case kSub:
+        case kMul:
+        case kDiv:
+        case kUnm:
+        case kRange:
+        case kFade:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The cases of an operation: its size fixed for 1 to 4 floats, read from the step otherwise.
+#define QZ_SIZED_CASES(code, body)      \
+    case code##1: {                     \
+        constexpr unsigned size = 1;    \
+        body;                           \
+        break;                          \
+    }                                   \
+    case code##2: {                     \
+        constexpr unsigned size = 2;    \
+        body;                           \
+        break;                          \
+    }                                   \
+    case code##3: {                     \
+        constexpr unsigned size = 3;    \
+        body;                           \
+        break;                          \
+    }                                   \
+    case code##4: {                     \
+        constexpr unsigned size = 4;    \
+        body;                           \
+        break;                          \
+    }                                   \
+    case code: {                        \
+        unsigned const size = step.mSize; \
+        body;                           \
+        break;                          \
+    }
 
 void TParticleProgram::Run(TParticleState& particle, TParticleMachineState& machine,
                            float* record) const {
@@ -276,28 +327,29 @@ void TParticleProgram::Run(TParticleState& particle, TParticleMachineState& mach
     for (TStep const& step : mSteps) {
         float* to = stack + step.mTo;
         float const* at = stack + step.mAt;
-        unsigned const size = step.mSize;
         float result[kParticleMaxComputed];
+        // The element-wise operations write their result over their first argument: float i
+        // of the result is written after floats i of both arguments are read, and the second
+        // argument lies after the first.
         switch (step.mCode) {
             case kNothing:
                 break;
-            case kConstant:
-                Copy(to, step.mConstant, size);
-                break;
-            case kMember:
-                Copy(to, record + step.mAt, size);
-                break;
+            QZ_SIZED_CASES(kConstant, Copy(to, step.mConstant, size))
+            QZ_SIZED_CASES(kMember, Copy(to, record + step.mAt, size))
+            QZ_SIZED_CASES(kAssignFixed, Copy(record + step.mAt, to, size))
+            QZ_SIZED_CASES(kTimeScale, qzparticle::TimeScale(to, to, size, particle.mElapsed))
+            QZ_SIZED_CASES(kAdd, qzparticle::Add(to, to, at, size))
+            QZ_SIZED_CASES(kSub, qzparticle::Sub(to, to, at, size))
+            QZ_SIZED_CASES(kMul, qzparticle::Mul(to, to, size, at[0]))
+            QZ_SIZED_CASES(kDiv, qzparticle::Div(to, to, size, at[0]))
+            QZ_SIZED_CASES(kUnm, qzparticle::Unm(to, to, size))
+            QZ_SIZED_CASES(kRange, qzparticle::Range(to, to, at, size))
+            QZ_SIZED_CASES(kFade, qzparticle::Fade(result, to[0], at, size, step.mCount);
+                           Copy(to, result, size))
             case kAssign:
-                if (!qzparticle::Assign(machine, record, recordSize, to, size, *at)) {
+                if (!qzparticle::Assign(machine, record, recordSize, to, step.mSize, *at)) {
                     return;
                 }
-                break;
-            case kAssignFixed:
-                Copy(record + step.mAt, to, size);
-                break;
-            case kTimeScale:
-                qzparticle::TimeScale(result, to, size, particle.mElapsed);
-                Copy(to, result, size);
                 break;
             case kExpire:
                 to[0] = qzparticle::Expire(to[0], &particle.mAlive);
@@ -305,28 +357,8 @@ void TParticleProgram::Run(TParticleState& particle, TParticleMachineState& mach
             case kAge:
                 to[0] = static_cast<float>(particle.mElapsed);
                 break;
-            case kAdd:
-                qzparticle::Add(result, to, at, size);
-                Copy(to, result, size);
-                break;
-            case kSub:
-                qzparticle::Sub(result, to, at, size);
-                Copy(to, result, size);
-                break;
-            case kMul:
-                qzparticle::Mul(result, to, size, at[0]);
-                Copy(to, result, size);
-                break;
-            case kDiv:
-                qzparticle::Div(result, to, size, at[0]);
-                Copy(to, result, size);
-                break;
-            case kUnm:
-                qzparticle::Unm(result, to, size);
-                Copy(to, result, size);
-                break;
             case kDistance:
-                to[0] = qzparticle::Distance(to, at, size);
+                to[0] = qzparticle::Distance(to, at, step.mSize);
                 break;
             case kLess:
                 to[0] = qzparticle::Less(to[0], at[0]);
@@ -348,22 +380,14 @@ void TParticleProgram::Run(TParticleState& particle, TParticleMachineState& mach
                 to[0] = value;
                 break;
             }
-            case kRange:
-                qzparticle::Range(result, to, at, size);
-                Copy(to, result, size);
-                break;
             case kPick:
-                Copy(to, to + qzparticle::Pick(step.mCount) * size, size);
-                break;
-            case kFade:
-                qzparticle::Fade(result, to[0], at, size, step.mCount);
-                Copy(to, result, size);
+                Copy(to, to + qzparticle::Pick(step.mCount) * step.mSize, step.mSize);
                 break;
             case kOpenCycle:
-                to[0] = static_cast<FOpenCycle*>(step.mFunction)->Next(to[0], at[0], at[size]);
+                to[0] = static_cast<FOpenCycle*>(step.mFunction)->Next(to[0], at[0], at[step.mSize]);
                 break;
             case kClosedCycle:
-                to[0] = static_cast<FClosedCycle*>(step.mFunction)->Next(to[0], at[0], at[size]);
+                to[0] = static_cast<FClosedCycle*>(step.mFunction)->Next(to[0], at[0], at[step.mSize]);
                 break;
             case kAlpha:
                 // The colour's first three floats are already in place.

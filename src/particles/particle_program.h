@@ -31,28 +31,31 @@ public:
     void Run(TParticleState& particle, TParticleMachineState& machine, float* record) const;
 
 private:
+    // The operations of every size, and for the commonest ones a code for each size of 1 to
+    // 4 floats right after it, which runs with the size fixed.
+#define QZ_SIZED_CODES(name) name, name##1, name##2, name##3, name##4
     enum TCode : uint8_t {
         kNothing,
-        kConstant,
-        kMember,
+        QZ_SIZED_CODES(kConstant),
+        QZ_SIZED_CODES(kMember),
+        QZ_SIZED_CODES(kAssignFixed),
+        QZ_SIZED_CODES(kTimeScale),
+        QZ_SIZED_CODES(kAdd),
+        QZ_SIZED_CODES(kSub),
+        QZ_SIZED_CODES(kMul),
+        QZ_SIZED_CODES(kDiv),
+        QZ_SIZED_CODES(kUnm),
+        QZ_SIZED_CODES(kRange),
+        QZ_SIZED_CODES(kFade),
         kAssign,
-        kAssignFixed,
-        kTimeScale,
         kExpire,
         kAge,
-        kAdd,
-        kSub,
-        kMul,
-        kDiv,
-        kUnm,
         kDistance,
         kLess,
         kLessEqual,
         kIndex,
         kNewIndex,
-        kRange,
         kPick,
-        kFade,
         kOpenCycle,
         kClosedCycle,
         kAlpha,
@@ -61,6 +64,8 @@ private:
         kRotation,
         kDebug,
     };
+#undef QZ_SIZED_CODES
+    static bool IsSized(TCode code);
 
     // One operation on fixed floats of the stack: its first argument, where its result goes,
     // lies at mTo; mAt is the float of the operand after it (or a record float for members
