@@ -18,10 +18,12 @@ struct TSlot {
     int mStep;
 };
 
-// Exactly the machine's own operation: a subclass may run differently.
+// Exactly the machine's own operation: a subclass may run differently. Each of these classes
+// has one type_info object in the program, so its address tells it; a type whose object were
+// not found would only be refused.
 template <class T>
 bool Is(TParticleFunction const* function) {
-    return typeid(*function) == typeid(T);
+    return &typeid(*function) == &typeid(T);
 }
 
 inline void Copy(float* to, float const* from, unsigned size) {
@@ -40,7 +42,9 @@ bool TParticleProgram::Build(TLuaParticleSystem::TStream const& stream, uint32_t
     mSteps.clear();
     mArgumentSizes.clear();
 
+    mSteps.reserve(stream.size());
     std::vector<TSlot> slots;
+    slots.reserve(stream.size());
     unsigned end = 0;  // floats in use
     for (TLuaParticleSystem::PInstruction const& instruction : stream) {
         unsigned const n = instruction.mArgCount;
