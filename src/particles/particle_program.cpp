@@ -41,6 +41,7 @@ bool TParticleProgram::Build(TLuaParticleSystem::TStream const& stream, uint32_t
     mRecordSize = recordSize;
     mSteps.clear();
     mArgumentSizes.clear();
+    mConstants.clear();
 
     mSteps.reserve(stream.size());
     std::vector<TSlot> slots;
@@ -79,10 +80,12 @@ bool TParticleProgram::Build(TLuaParticleSystem::TStream const& stream, uint32_t
         if (instruction.mInline == TLuaParticleSystem::kPushConstant) {
             step.mCode = kConstant;
             step.mSize = instruction.mSize;
-            step.mConstant = instruction.mConstant;
+            step.mIndex = static_cast<uint32_t>(mConstants.size());
             if (!push(instruction.mSize)) {
                 return false;
             }
+            mConstants.insert(mConstants.end(), instruction.mConstant,
+                              instruction.mConstant + instruction.mSize);
             slots.back().mConstant = instruction.mSize == 1 ? instruction.mConstant : nullptr;
             slots.back().mStep = static_cast<int>(mSteps.size());
             mSteps.push_back(step);
@@ -246,7 +249,7 @@ bool TParticleProgram::Build(TLuaParticleSystem::TStream const& stream, uint32_t
         } else if (Is<FDebug>(function)) {
             step.mCode = kDebug;
             step.mCount = static_cast<uint8_t>(n);
-            step.mSizeIndex = static_cast<uint32_t>(mArgumentSizes.size());
+            step.mIndex = static_cast<uint32_t>(mArgumentSizes.size());
             for (unsigned i = 0; i < n; ++i) {
                 mArgumentSizes.push_back(static_cast<uint8_t>(size(i)));
             }
@@ -266,14 +269,76 @@ bool TParticleProgram::Build(TLuaParticleSystem::TStream const& stream, uint32_t
         if (step.mCode == kNothing) {
             continue;
         }
-        if (IsSized(step.mCode) && step.mSize >= 1 && step.mSize <= 4) {
-            step.mCode = static_cast<TCode>(step.mCode + step.mSize);
+        if (kept > 0) {
+            TStep& last = mSteps[kept - 1];
+            // Constants side by side on the stack and among the program's constants: one
+            // copy writes the same floats.
+            if (step.mCode == kConstant && last.mCode == kConstant && !last.mOutInRecord &&
+                last.mTo + last.mSize == step.mTo && last.mIndex + last.mSize == step.mIndex &&
+                last.mSize + step.mSize <= 0xFF) {
+                last.mSize = static_cast<uint8_t>(last.mSize + step.mSize);
+                continue;
+            }
+            // An assignment of exactly the floats the step before has just written: they
+            // are the value it assigns, and nothing reads them on the stack once it has
+            // taken them, so that step writes them into the record instead.
+            if (step.mCode == kAssignFixed && WritesOut(last.mCode) && !last.mOutInRecord &&
+                last.mTo == step.mTo && ResultSize(last.mCode, last.mSize) == step.mSize) {
+                last.mOut = step.mAt;
+                last.mOutInRecord = 1;
+                continue;
+            }
         }
+        step.mOut = step.mTo;
         mSteps[kept++] = step;
     }
     mSteps.resize(kept);
+    for (TStep& step : mSteps) {
+        if (step.mCode == kConstant) {
+            step.mConstant = mConstants.data() + step.mIndex;
+        }
+        if (IsSized(step.mCode) && step.mSize >= 1 && step.mSize <= 4) {
+            step.mCode = static_cast<TCode>(step.mCode + step.mSize);
+        }
+    }
     mRunnable = true;
     return true;
+}
+
+bool TParticleProgram::WritesOut(TCode code) {
+    switch (code) {
+        case kNothing:
+        case kMember:
+        case kAssign:
+        case kAssignFixed:
+        case kDebug:
+            return false;
+        default:
+            return true;
+    }
+}
+
+unsigned TParticleProgram::ResultSize(TCode code, unsigned size) {
+    switch (code) {
+        case kAlpha:
+            return 4;
+        case kRadius:
+        case kRadiusAround:
+        case kRotation:
+            return 2;
+        case kExpire:
+        case kAge:
+        case kDistance:
+        case kLess:
+        case kLessEqual:
+        case kIndex:
+        case kNewIndex:
+        case kOpenCycle:
+        case kClosedCycle:
+            return 1;
+        default:
+            return size;
+    }
 }
 
 bool TParticleProgram::IsSized(TCode code) {
@@ -328,92 +393,98 @@ void TParticleProgram::Run(TParticleState& particle, TParticleMachineState& mach
     particle.mAlive = true;
     float* stack = particle.mStackData;
     uint32_t const recordSize = mRecordSize;
+    float* const outs[2] = {stack, record};
     for (TStep const& step : mSteps) {
         float* to = stack + step.mTo;
         float const* at = stack + step.mAt;
+        float* out = outs[step.mOutInRecord] + step.mOut;
         float result[kParticleMaxComputed];
-        // The element-wise operations write their result over their first argument: float i
-        // of the result is written after floats i of both arguments are read, and the second
-        // argument lies after the first.
+        // The element-wise operations may write their result over their first argument:
+        // float i of the result is written after floats i of both arguments are read, and
+        // the second argument lies after the first.
         switch (step.mCode) {
             case kNothing:
                 break;
-            QZ_SIZED_CASES(kConstant, Copy(to, step.mConstant, size))
+            QZ_SIZED_CASES(kConstant, Copy(out, step.mConstant, size))
             QZ_SIZED_CASES(kMember, Copy(to, record + step.mAt, size))
             QZ_SIZED_CASES(kAssignFixed, Copy(record + step.mAt, to, size))
-            QZ_SIZED_CASES(kTimeScale, qzparticle::TimeScale(to, to, size, particle.mElapsed))
-            QZ_SIZED_CASES(kAdd, qzparticle::Add(to, to, at, size))
-            QZ_SIZED_CASES(kSub, qzparticle::Sub(to, to, at, size))
-            QZ_SIZED_CASES(kMul, qzparticle::Mul(to, to, size, at[0]))
-            QZ_SIZED_CASES(kDiv, qzparticle::Div(to, to, size, at[0]))
-            QZ_SIZED_CASES(kUnm, qzparticle::Unm(to, to, size))
-            QZ_SIZED_CASES(kRange, qzparticle::Range(to, to, at, size))
+            QZ_SIZED_CASES(kTimeScale, qzparticle::TimeScale(out, to, size, particle.mElapsed))
+            QZ_SIZED_CASES(kAdd, qzparticle::Add(out, to, at, size))
+            QZ_SIZED_CASES(kSub, qzparticle::Sub(out, to, at, size))
+            QZ_SIZED_CASES(kMul, qzparticle::Mul(out, to, size, at[0]))
+            QZ_SIZED_CASES(kDiv, qzparticle::Div(out, to, size, at[0]))
+            QZ_SIZED_CASES(kUnm, qzparticle::Unm(out, to, size))
+            QZ_SIZED_CASES(kRange, qzparticle::Range(out, to, at, size))
             QZ_SIZED_CASES(kFade, qzparticle::Fade(result, to[0], at, size, step.mCount);
-                           Copy(to, result, size))
+                           Copy(out, result, size))
             case kAssign:
                 if (!qzparticle::Assign(machine, record, recordSize, to, step.mSize, *at)) {
                     return;
                 }
                 break;
             case kExpire:
-                to[0] = qzparticle::Expire(to[0], &particle.mAlive);
+                out[0] = qzparticle::Expire(to[0], &particle.mAlive);
                 break;
             case kAge:
-                to[0] = static_cast<float>(particle.mElapsed);
+                out[0] = static_cast<float>(particle.mElapsed);
                 break;
             case kDistance:
-                to[0] = qzparticle::Distance(to, at, step.mSize);
+                out[0] = qzparticle::Distance(to, at, step.mSize);
                 break;
             case kLess:
-                to[0] = qzparticle::Less(to[0], at[0]);
+                out[0] = qzparticle::Less(to[0], at[0]);
                 break;
             case kLessEqual:
-                to[0] = qzparticle::LessEqual(to[0], at[0]);
+                out[0] = qzparticle::LessEqual(to[0], at[0]);
                 break;
             case kIndex:
                 if (!qzparticle::Index(record, recordSize, to[0], at[0], result)) {
                     return;
                 }
-                to[0] = result[0];
+                out[0] = result[0];
                 break;
             case kNewIndex: {
                 float value = to[2];
                 if (!qzparticle::NewIndex(machine, record, recordSize, to[0], to[1], value)) {
                     return;
                 }
-                to[0] = value;
+                out[0] = value;
                 break;
             }
             case kPick:
-                Copy(to, to + qzparticle::Pick(step.mCount) * step.mSize, step.mSize);
+                Copy(out, to + qzparticle::Pick(step.mCount) * step.mSize, step.mSize);
                 break;
             case kOpenCycle:
-                to[0] = static_cast<FOpenCycle*>(step.mFunction)->Next(to[0], at[0], at[step.mSize]);
+                out[0] = static_cast<FOpenCycle*>(step.mFunction)->Next(to[0], at[0], at[step.mSize]);
                 break;
             case kClosedCycle:
-                to[0] = static_cast<FClosedCycle*>(step.mFunction)->Next(to[0], at[0], at[step.mSize]);
+                out[0] = static_cast<FClosedCycle*>(step.mFunction)->Next(to[0], at[0], at[step.mSize]);
                 break;
-            case kAlpha:
-                // The colour's first three floats are already in place.
-                to[3] = at[0];
+            case kAlpha: {
+                float alpha = at[0];
+                out[0] = to[0];
+                out[1] = to[1];
+                out[2] = to[2];
+                out[3] = alpha;
                 break;
+            }
             case kRadius:
                 qzparticle::Radius(result, to[0], 0.0f, 0.0f);
-                Copy(to, result, 2);
+                Copy(out, result, 2);
                 break;
             case kRadiusAround:
                 qzparticle::Radius(result, to[0], at[0], at[1]);
-                Copy(to, result, 2);
+                Copy(out, result, 2);
                 break;
             case kRotation:
                 qzparticle::Rotation(result, to[0]);
-                Copy(to, result, 2);
+                Copy(out, result, 2);
                 break;
             case kDebug: {
                 std::string text;
                 float const* value = to;
                 for (unsigned i = 0; i < step.mCount; ++i) {
-                    unsigned valueSize = mArgumentSizes[step.mSizeIndex + i];
+                    unsigned valueSize = mArgumentSizes[step.mIndex + i];
                     qzparticle::AppendValue(text, value, valueSize);
                     value += valueSize;
                 }

@@ -14,6 +14,11 @@
 
 class TParticleProgram {
 public:
+    TParticleProgram() = default;
+    // Its steps point into its own constants.
+    TParticleProgram(TParticleProgram const&) = delete;
+    TParticleProgram& operator=(TParticleProgram const&) = delete;
+
     // The program for the stream on records of recordSize floats. False (and nothing to run)
     // when some instruction's arguments, sizes or result are not fixed by the stream alone:
     // too few values on the stack, sizes an operation refuses or reads past, a result wider
@@ -66,23 +71,33 @@ private:
     };
 #undef QZ_SIZED_CODES
     static bool IsSized(TCode code);
+    // Operations whose result may be written into the record by an assignment folded into
+    // them; a member is not, as its record floats may overlap the ones it is assigned to.
+    static bool WritesOut(TCode code);
+    static unsigned ResultSize(TCode code, unsigned size);
 
-    // One operation on fixed floats of the stack: its first argument, where its result goes,
-    // lies at mTo; mAt is the float of the operand after it (or a record float for members
-    // and fixed assignments).
+    // One operation on fixed floats of the stack: its first argument lies at mTo; mAt is the
+    // float of the operand after it (or a record float for members and fixed assignments).
+    // Its result goes to mOut: mTo on the stack, or the record's floats that an assignment
+    // of it right after would have written.
     struct TStep {
         TCode mCode = kNothing;
         uint8_t mSize = 0;   // floats of the value it works on
         uint8_t mCount = 0;  // arguments, where the operation takes a varying number
+        uint8_t mOutInRecord = 0;
         uint16_t mTo = 0;
         uint16_t mAt = 0;
-        uint32_t mSizeIndex = 0;  // kDebug: where its argument sizes begin in mArgumentSizes
+        uint16_t mOut = 0;
+        // kDebug: where its argument sizes begin in mArgumentSizes; kConstant: where its
+        // floats begin in mConstants.
+        uint32_t mIndex = 0;
         float const* mConstant = nullptr;
         TParticleFunction* mFunction = nullptr;  // the cycles, which keep a counter
     };
 
     std::vector<TStep> mSteps;
     std::vector<uint8_t> mArgumentSizes;
+    std::vector<float> mConstants;
     uint32_t mRecordSize = 0;
     bool mBuilt = false;
     bool mRunnable = false;

@@ -72,6 +72,9 @@ TEST_F(ParticleProgramTest, ProgramsLeaveTheParticlesTheGeneralMachineLeaves) {
         "Anim(CreateValue('newindex', {n = 3, GetParticleMemberParts(pE), 2, pA})) "
         "pColor:Anim(fAlpha(pE, pA)) "
         "pB:Anim(fPick(pB, Vec2(0, 0), fVec(pA, pN))) "
+        // Values narrower than what computed them, and a member assigned over itself.
+        "pScale:Anim(fVec(Vec2(7, 8))) pN:Anim(fVec(fRange(Vec2(0, 1), Vec2(2, 3)))) "
+        "Anim(CreateValue('assign', {n = 3, pColor, 6, 4})) "
         "Anim(fExpire(fLess(4, pA))) "
         "function Update(s) CreateParticles(3) end"});
     // Value-dependent outcomes that stop a particle's stream but not the effect: an index
