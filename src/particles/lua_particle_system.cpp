@@ -17,6 +17,7 @@
 #include "lua/script_code.h"
 #include "particles/2d_particle_renderer.h"
 #include "particles/particle_collection.h"
+#include "particles/particle_program.h"
 
 TRandom* TLuaParticleSystem::gRandom = nullptr;
 int TLuaParticleSystem::gRandomCount = 0;
@@ -130,6 +131,9 @@ TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
       mScript(nullptr),
       mParticleBuffer(nullptr),
       mFloatsPerParticle(0),
+      mCreationProgram(new TParticleProgram()),
+      mFrameProgram(new TParticleProgram()),
+      mCheckedStreams(true),
       mDrawAlpha(1.0f),
       mDone(false),
       mHalted(false),
@@ -170,6 +174,8 @@ void TLuaParticleSystem::NewScript() {
     mPendingStream.clear();
     mFrameStream.clear();
     mCreationStream.clear();
+    mCreationProgram->Invalidate();
+    mFrameProgram->Invalidate();
     mMemberSizes.clear();
     mCollection->Reset();
     delete[] mParticleBuffer;
@@ -571,11 +577,13 @@ boost::shared_ptr<TParticleFunction> TLuaParticleSystem::GetParticleFunction(str
 void TLuaParticleSystem::AccumulateInitStream() {
     mCreationStream.insert(mCreationStream.end(), mPendingStream.begin(), mPendingStream.end());
     mPendingStream.clear();
+    mCreationProgram->Invalidate();
 }
 
 void TLuaParticleSystem::AccumulateAnimStream() {
     mFrameStream.insert(mFrameStream.end(), mPendingStream.begin(), mPendingStream.end());
     mPendingStream.clear();
+    mFrameProgram->Invalidate();
 }
 
 int TLuaParticleSystem::RandomRange(int lo, int hi) { return gRandom->RandRange(lo, hi); }
@@ -638,15 +646,37 @@ void TLuaParticleSystem::RunStream(TStream const& stream, TParticleState& partic
     }
 }
 
+TParticleProgram const* TLuaParticleSystem::Checked(TStream const& stream,
+                                                    TParticleProgram& program,
+                                                    TParticleState const& particle) {
+    if (!mCheckedStreams) {
+        return nullptr;
+    }
+    // A program holds for its stream until the stream changes (each change invalidates it)
+    // and for the record it was checked against. Members cannot be added once the pool is
+    // sized, which any run needs; the size is compared all the same.
+    if (!program.IsBuiltFor(particle.RecordSize())) {
+        program.Build(stream, particle.RecordSize());
+    }
+    return program.IsRunnable() ? &program : nullptr;
+}
+
 void TLuaParticleSystem::ProcessParticles(int ms) {
     if (mCollection->GetCount() == 0 || mHalted) {
         return;
     }
     TParticleState particle;
     PrepareMachine(particle, static_cast<uint32_t>(ms));
+    TParticleProgram const* program = Checked(mFrameStream, *mFrameProgram, particle);
+    TParticleMachineState machine;
+    machine.mSystem = this;
     TParticleCollection::TList& live = mCollection->GetLiveList();
     for (TParticleCollection::TList::iterator it = live.begin(); it != live.end();) {
-        RunStream(mFrameStream, particle, *it);
+        if (program) {
+            program->Run(particle, machine, *it);
+        } else {
+            RunStream(mFrameStream, particle, *it);
+        }
         if (!particle.mAlive) {
             it = mCollection->Expire(it);
         } else {
@@ -672,6 +702,9 @@ void TLuaParticleSystem::CreateParticles(float count) {
     mCreationAccumulator += count;
     TParticleState particle;
     PrepareMachine(particle, 0);
+    TParticleProgram const* program = Checked(mCreationStream, *mCreationProgram, particle);
+    TParticleMachineState machine;
+    machine.mSystem = this;
     float const* prototype = mRenderer->GetPrototypeParticle();
     int prototypeSize = mRenderer->GetPrototypeParticleSize();
     if (prototypeSize > mFloatsPerParticle) {
@@ -687,7 +720,11 @@ void TLuaParticleSystem::CreateParticles(float count) {
         if (prototype && prototypeSize > 0) {
             std::memcpy(record, prototype, static_cast<size_t>(prototypeSize) * sizeof(float));
         }
-        RunStream(mCreationStream, particle, record);
+        if (program) {
+            program->Run(particle, machine, record);
+        } else {
+            RunStream(mCreationStream, particle, record);
+        }
         if (mHalted) {
             return;
         }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -19,6 +20,7 @@
 
 class TLuaBlockPool;
 class TParticleCollection;
+class TParticleProgram;
 class TParticleRenderer;
 class TRandom;
 class TScript;
@@ -103,6 +105,14 @@ public:
     void Halt() { mHalted = true; }
     bool IsHalted() const { return mHalted; }
 
+    // On (the default), each stream runs as a checked program where its build can prove
+    // the stream's layout; off, every stream runs on the general machine. Both give the
+    // same particles; tests compare them.
+    void SetCheckedStreams(bool on) { mCheckedStreams = on; }
+    // The programs of the streams, built at their first run after each change.
+    TParticleProgram const& GetCreationProgram() const { return *mCreationProgram; }
+    TParticleProgram const& GetFrameProgram() const { return *mFrameProgram; }
+
     TScript* GetScript() const { return mScript; }
     TParticleCollection* GetCollection() const { return mCollection; }
     TParticleRenderer* GetRenderer() const { return mRenderer; }
@@ -123,6 +133,10 @@ private:
     void BindFunctions();
     bool RunChunk(char const* text, size_t length, char const* name);
     void RunStream(TStream const& stream, TParticleState& particle, float* record);
+    // The stream's program when it runs checked, built first if the stream has changed;
+    // null when it runs on the general machine.
+    TParticleProgram const* Checked(TStream const& stream, TParticleProgram& program,
+                                    TParticleState const& particle);
     void PrepareMachine(TParticleState& particle, uint32_t elapsed);
     int LuaAllocate(lua_State* L);
     static int RandomRange(int lo, int hi);
@@ -145,6 +159,9 @@ private:
     TStream mCreationStream;
     TStream mFrameStream;
     TStream mPendingStream;
+    std::unique_ptr<TParticleProgram> mCreationProgram;
+    std::unique_ptr<TParticleProgram> mFrameProgram;
+    bool mCheckedStreams;
     float mDrawAlpha;
     bool mDone;
     bool mHalted;

@@ -9,32 +9,9 @@
 #include "base/random.h"
 #include "files/asset.h"
 #include "particles/lua_particle_system.h"
+#include "particles/particle_operations.h"
 
-namespace {
-
-// TRandom::RandFloat's factor: a 32-bit output to [0, 1).
-double const kRandomScale = 2.3283063671497593e-10;
-
-float RandomFactor() {
-    return static_cast<float>(TLuaParticleSystem::GetRandom()->Rand32() * kRandomScale);
-}
-
-// A float truncated to an integer without undefined behaviour: NaN reads 0, huge values
-// are held at the limits.
-int64_t Truncate(float v) {
-    if (!(v == v)) {
-        return 0;
-    }
-    if (v >= 9.0e18f) {
-        return INT64_C(9000000000000000000);
-    }
-    if (v <= -9.0e18f) {
-        return -INT64_C(9000000000000000000);
-    }
-    return static_cast<int64_t>(v);
-}
-
-}  // namespace
+using qzparticle::Truncate;
 
 bool TParticleMachineState::Arg(unsigned i, float** data, unsigned* size) const {
     unsigned slot = mBase + i;
@@ -152,22 +129,8 @@ bool FAssign::Process(TParticleState& particle, TParticleMachineState& machine) 
         !machine.Arg(1, &where, &whereSize) || whereSize < 1) {
         return false;
     }
-    int64_t offset = Truncate(where[0]);
-    if (offset < 0) {
-        return false;
-    }
-    if (size == 0) {
-        return true;
-    }
-    if (offset + size > particle.RecordSize()) {
-        machine.Fault("Particle assignment past the end of the record", __LINE__, __FILE__);
-        return false;
-    }
-    float* to = particle.mParticle.mData + offset;
-    for (unsigned i = 0; i < size; ++i) {
-        to[i] = value[i];
-    }
-    return true;
+    return qzparticle::Assign(machine, particle.mParticle.mData, particle.RecordSize(), value,
+                              size, where[0]);
 }
 
 int FTimeScale::GetReturnSize(int, unsigned char* sizes) { return sizes[0]; }
@@ -179,10 +142,7 @@ bool FTimeScale::Process(TParticleState& particle, TParticleMachineState& machin
     }
     QZ_REQUIRE_COMPUTED(machine, size)
     float result[kParticleMaxComputed];
-    float elapsed = static_cast<float>(particle.mElapsed);
-    for (unsigned i = 0; i < size; ++i) {
-        result[i] = (elapsed * a[i]) / 1000.0f;
-    }
+    qzparticle::TimeScale(result, a, size, particle.mElapsed);
     return machine.Push(result, size);
 }
 
@@ -193,11 +153,7 @@ bool FExpire::Process(TParticleState& particle, TParticleMachineState& machine) 
     if (machine.mCount != 1 || !machine.Arg(0, &a, &size) || size != 1) {
         return false;
     }
-    float result = 0.0f;
-    if (a[0] != 0.0f) {  // NaN too
-        particle.mAlive = false;
-        result = 1.0f;
-    }
+    float result = qzparticle::Expire(a[0], &particle.mAlive);
     return machine.Push(&result, 1);
 }
 
@@ -274,9 +230,7 @@ bool FAdd::Process(TParticleState&, TParticleMachineState& machine) {
     }
     QZ_REQUIRE_COMPUTED(machine, size)
     float result[kParticleMaxComputed];
-    for (unsigned i = 0; i < size; ++i) {
-        result[i] = a[i] + b[i];
-    }
+    qzparticle::Add(result, a, b, size);
     return machine.Push(result, size);
 }
 
@@ -290,9 +244,7 @@ bool FSub::Process(TParticleState&, TParticleMachineState& machine) {
     }
     QZ_REQUIRE_COMPUTED(machine, size)
     float result[kParticleMaxComputed];
-    for (unsigned i = 0; i < size; ++i) {
-        result[i] = a[i] - b[i];
-    }
+    qzparticle::Sub(result, a, b, size);
     return machine.Push(result, size);
 }
 
@@ -307,9 +259,7 @@ bool FMul::Process(TParticleState&, TParticleMachineState& machine) {
     }
     QZ_REQUIRE_COMPUTED(machine, size)
     float result[kParticleMaxComputed];
-    for (unsigned i = 0; i < size; ++i) {
-        result[i] = a[i] * b;
-    }
+    qzparticle::Mul(result, a, size, b);
     return machine.Push(result, size);
 }
 
@@ -323,9 +273,7 @@ bool FDiv::Process(TParticleState&, TParticleMachineState& machine) {
     }
     QZ_REQUIRE_COMPUTED(machine, size)
     float result[kParticleMaxComputed];
-    for (unsigned i = 0; i < size; ++i) {
-        result[i] = a[i] / b;
-    }
+    qzparticle::Div(result, a, size, b);
     return machine.Push(result, size);
 }
 
@@ -338,9 +286,7 @@ bool FUnm::Process(TParticleState&, TParticleMachineState& machine) {
     }
     QZ_REQUIRE_COMPUTED(machine, size)
     float result[kParticleMaxComputed];
-    for (unsigned i = 0; i < size; ++i) {
-        result[i] = -a[i];
-    }
+    qzparticle::Unm(result, a, size);
     return machine.Push(result, size);
 }
 
@@ -352,12 +298,7 @@ bool FDistance::Process(TParticleState&, TParticleMachineState& machine) {
     if (!PairArgs(machine, &a, &b, &size)) {
         return false;
     }
-    double sum = 0;
-    for (unsigned i = 0; i < size; ++i) {
-        double d = static_cast<double>(a[i]) - static_cast<double>(b[i]);
-        sum += d * d;
-    }
-    float result = static_cast<float>(std::sqrt(sum));
+    float result = qzparticle::Distance(a, b, size);
     return machine.Push(&result, 1);
 }
 
@@ -368,7 +309,7 @@ bool FLt::Process(TParticleState&, TParticleMachineState& machine) {
     if (!SingleArgs(machine, &a, &b)) {
         return false;
     }
-    float result = a < b ? 1.0f : 0.0f;
+    float result = qzparticle::Less(a, b);
     return machine.Push(&result, 1);
 }
 
@@ -379,18 +320,11 @@ bool FLe::Process(TParticleState&, TParticleMachineState& machine) {
     if (!SingleArgs(machine, &a, &b)) {
         return false;
     }
-    float result = a <= b ? 1.0f : 0.0f;
+    float result = qzparticle::LessEqual(a, b);
     return machine.Push(&result, 1);
 }
 
 namespace {
-
-// The record position of a member offset and a 1-based index (below 1 counts as 0).
-int64_t IndexPosition(float offset, float index) {
-    int64_t base = Truncate(offset) & 0xFF;
-    int64_t k = index > 0.0f ? Truncate(index) : 0;
-    return base + k - 1;
-}
 
 int IndexForReport(float index) {
     int64_t k = Truncate(index);
@@ -405,7 +339,36 @@ int IndexForReport(float index) {
 
 }  // namespace
 
-// The bound is the end of the record, not of the member.
+bool qzparticle::AssignPastTheEnd(TParticleMachineState& machine) {
+    machine.Fault("Particle assignment past the end of the record", __LINE__, __FILE__);
+    return false;
+}
+
+void qzparticle::ReportIndexOutOfRange(float index) {
+    str message = str::getFormatted("Out of range parameter index [%d]", IndexForReport(index));
+    TLuaParticleSystem::mFailureHandler->Failure(message.c_str(), __LINE__, __FILE__);
+}
+
+bool qzparticle::NewIndexOutOfRange(TParticleMachineState& machine, float index) {
+    str message = str::getFormatted("Out of range parameter index [%d]", IndexForReport(index));
+    machine.Fault(message.c_str(), __LINE__, __FILE__);
+    return false;
+}
+
+void qzparticle::WriteValues(std::string const& text) {
+    WriteDbg("Particle Values: %s", text.c_str());
+}
+
+void qzparticle::AppendValue(std::string& text, float const* value, unsigned size) {
+    char number[64];
+    text += "(";
+    for (unsigned c = 0; c < size; ++c) {
+        snprintf(number, sizeof number, c == 0 ? "%f" : ",%f", static_cast<double>(value[c]));
+        text += number;
+    }
+    text += ") ";
+}
+
 int FIndex::GetReturnSize(int, unsigned char*) { return 1; }
 bool FIndex::Process(TParticleState& particle, TParticleMachineState& machine) {
     float offset;
@@ -413,14 +376,11 @@ bool FIndex::Process(TParticleState& particle, TParticleMachineState& machine) {
     if (!SingleArgs(machine, &offset, &index)) {
         return false;
     }
-    int64_t position = IndexPosition(offset, index);
-    if (position < 0 || position >= static_cast<int64_t>(particle.RecordSize())) {
-        str message =
-            str::getFormatted("Out of range parameter index [%d]", IndexForReport(index));
-        TLuaParticleSystem::mFailureHandler->Failure(message.c_str(), __LINE__, __FILE__);
+    float result;
+    if (!qzparticle::Index(particle.mParticle.mData, particle.RecordSize(), offset, index,
+                           &result)) {
         return false;
     }
-    float result = particle.mParticle.mData[position];
     return machine.Push(&result, 1);
 }
 
@@ -436,18 +396,11 @@ bool FNewIndex::Process(TParticleState& particle, TParticleMachineState& machine
             return false;
         }
     }
-    if (Truncate(args[0][0]) < 0) {
-        return false;
-    }
-    int64_t position = IndexPosition(args[0][0], args[1][0]);
-    if (position < 0 || position >= static_cast<int64_t>(particle.RecordSize())) {
-        str message = str::getFormatted("Out of range parameter index [%d]",
-                                        IndexForReport(args[1][0]));
-        machine.Fault(message.c_str(), __LINE__, __FILE__);
-        return false;
-    }
     float value = args[2][0];
-    particle.mParticle.mData[position] = value;
+    if (!qzparticle::NewIndex(machine, particle.mParticle.mData, particle.RecordSize(),
+                              args[0][0], args[1][0], value)) {
+        return false;
+    }
     return machine.Push(&value, 1);
 }
 
@@ -463,10 +416,7 @@ bool FRange::Process(TParticleState&, TParticleMachineState& machine) {
     }
     QZ_REQUIRE_COMPUTED(machine, size)
     float result[kParticleMaxComputed];
-    for (unsigned i = 0; i < size; ++i) {
-        float r = RandomFactor();
-        result[i] = a[i] + r * (b[i] - a[i]);
-    }
+    qzparticle::Range(result, a, b, size);
     return machine.Push(result, size);
 }
 
@@ -476,11 +426,7 @@ bool FPick::Process(TParticleState&, TParticleMachineState& machine) {
     if (count < 1) {
         return false;
     }
-    TRandom* random = TLuaParticleSystem::GetRandom();
-    uint32_t x = random->Rand32() >> 5;
-    uint32_t y = random->Rand32() >> 6;
-    double f = (x * 67108864.0 + y) * (1.0 / 9007199254740992.0);
-    auto j = static_cast<unsigned>(f * count);
+    unsigned j = qzparticle::Pick(count);
     float* value;
     unsigned size;
     if (!machine.Arg(j, &value, &size)) {
@@ -507,27 +453,8 @@ bool FFade::Process(TParticleState&, TParticleMachineState& machine) {
     if (!machine.Floats(1, steps * (size + 1) + size)) {
         return false;
     }
-    float t = time[0] > 0.0f ? time[0] : 0.0f;
-    unsigned i = 1;
-    float* value = first;
     float result[kParticleMaxComputed];
-    for (;;) {
-        if (i + 1 >= count) {
-            std::memcpy(result, value, size * sizeof(float));
-            break;
-        }
-        float d = value[size];
-        if (d > t) {
-            float* next = value + size + 1;
-            for (unsigned c = 0; c < size; ++c) {
-                result[c] = value[c] + (next[c] - value[c]) * t / d;
-            }
-            break;
-        }
-        t -= d;
-        i += 2;
-        value += size + 1;
-    }
+    qzparticle::Fade(result, time[0], first, size, count);
     return machine.Push(result, size);
 }
 
@@ -560,12 +487,7 @@ bool FOpenCycle::Process(TParticleState&, TParticleMachineState& machine) {
     if (!CycleArgs(machine, &a, &b, &p)) {
         return false;
     }
-    float t = static_cast<float>(mStep) / p;
-    float result = a + (b - a) * t;
-    ++mStep;
-    if (static_cast<float>(mStep) >= p) {
-        mStep = 0;
-    }
+    float result = Next(a, b, p);
     return machine.Push(&result, 1);
 }
 
@@ -577,12 +499,7 @@ bool FClosedCycle::Process(TParticleState&, TParticleMachineState& machine) {
     if (!CycleArgs(machine, &a, &b, &p)) {
         return false;
     }
-    float t = static_cast<float>(mStep) / (p - 1.0f);
-    float result = a + (b - a) * t;
-    ++mStep;
-    if (static_cast<float>(mStep) >= p) {
-        mStep = 0;
-    }
+    float result = Next(a, b, p);
     return machine.Push(&result, 1);
 }
 
@@ -621,11 +538,8 @@ bool F2dRadius::Process(TParticleState&, TParticleMachineState& machine) {
         centre[0] = c[0];
         centre[1] = c[1];
     }
-    float r = radius[0];
-    float f = RandomFactor();
-    float theta = (f + f) * 3.1415927f;
-    float result[2] = {centre[0] + static_cast<float>(std::cos(static_cast<double>(theta)) * r),
-                       centre[1] + static_cast<float>(std::sin(static_cast<double>(theta)) * r)};
+    float result[2];
+    qzparticle::Radius(result, radius[0], centre[0], centre[1]);
     return machine.Push(result, 2);
 }
 
@@ -636,27 +550,22 @@ bool F2dRotation::Process(TParticleState&, TParticleMachineState& machine) {
     if (machine.mCount != 1 || !machine.Arg(0, &angle, &size) || size != 1) {
         return false;
     }
-    float result[2] = {std::cos(angle[0]), std::sin(angle[0])};
+    float result[2];
+    qzparticle::Rotation(result, angle[0]);
     return machine.Push(result, 2);
 }
 
 int FDebug::GetReturnSize(int, unsigned char*) { return 0; }
 bool FDebug::Process(TParticleState&, TParticleMachineState& machine) {
     std::string text;
-    char number[64];
     for (unsigned i = 0; i < machine.mCount; ++i) {
         float* value;
         unsigned size;
         if (!machine.Arg(i, &value, &size)) {
             return false;
         }
-        text += "(";
-        for (unsigned c = 0; c < size; ++c) {
-            snprintf(number, sizeof number, c == 0 ? "%f" : ",%f", static_cast<double>(value[c]));
-            text += number;
-        }
-        text += ") ";
+        qzparticle::AppendValue(text, value, size);
     }
-    WriteDbg("Particle Values: %s", text.c_str());
+    qzparticle::WriteValues(text);
     return true;
 }

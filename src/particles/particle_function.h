@@ -185,13 +185,37 @@ QZ_PARTICLE_OPERATION(FDebug)
 class FOpenCycle : public TParticleFunction {
     QZ_PARTICLE_FUNCTION(FOpenCycle)
 
+public:
+    // The value between a and b at this step of period p; steps the counter.
+    float Next(float a, float b, float p) {
+        float t = static_cast<float>(mStep) / p;
+        float result = a + (b - a) * t;
+        ++mStep;
+        if (static_cast<float>(mStep) >= p) {
+            mStep = 0;
+        }
+        return result;
+    }
+
 private:
     uint32_t mStep = 0;
 };
 TParticleFunction* FOpenCycleDynamicCreate();
 
+// Reaches b on the cycle's last step.
 class FClosedCycle : public TParticleFunction {
     QZ_PARTICLE_FUNCTION(FClosedCycle)
+
+public:
+    float Next(float a, float b, float p) {
+        float t = static_cast<float>(mStep) / (p - 1.0f);
+        float result = a + (b - a) * t;
+        ++mStep;
+        if (static_cast<float>(mStep) >= p) {
+            mStep = 0;
+        }
+        return result;
+    }
 
 private:
     uint32_t mStep = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -130,6 +131,31 @@ TEST_F(ParticleEffectsTest, ConfettiFallsBackUnderGravity) {
     RunClean(system, "gEmitParticles = false;");
     RunFor(system, 2.1);
     EXPECT_EQ(Live(system), 0);
+}
+
+// The demo's effects and the scene's smoke, switched on again and again, leave the same
+// particles as checked programs as on the general machine, frame by frame and bit for bit.
+TEST_F(ParticleEffectsTest, EffectsRunAsCheckedProgramsAsOnTheGeneralMachine) {
+    char const* const effects[] = {
+        "fx/heartboost.lua", "fx/hearts.lua", "fx/confetti.lua", "fx/flowers.lua",
+        "fx/credits.lua", "downloads/_default/restaurants/prehistoric/fx/smoke.lua"};
+    for (char const* effect : effects) {
+        qztest::TTwinSystems twins;
+        ASSERT_TRUE(twins.Init(effect)) << effect;
+        ASSERT_GT(twins.mChecked.GetFrameStream().size(), 0u) << effect;
+        int most = 0;
+        for (int frame = 0; frame < 300; ++frame) {
+            if (frame % 45 == 0) {
+                ASSERT_TRUE(twins.Lua("gEmitParticles = true")) << effect;
+            }
+            ASSERT_TRUE(twins.Update(frame % 3 == 0 ? 32 : 16)) << effect << ", frame " << frame;
+            most = std::max(most, Live(twins.mChecked));
+        }
+        EXPECT_GT(most, 5) << effect;
+        EXPECT_TRUE(twins.mChecked.GetCreationProgram().IsRunnable()) << effect;
+        EXPECT_TRUE(twins.mChecked.GetFrameProgram().IsRunnable()) << effect;
+        EXPECT_FALSE(twins.mChecked.IsHalted()) << effect;
+    }
 }
 
 // The three effects in one frame over the game's cream floor, saved for a look.
