@@ -31,6 +31,17 @@ constexpr unsigned kHeight = 600;
 // The one platform of the binary; null without a display.
 TPlatform* Platform() { return qzbench::DemoPlatform("score_draw_bench"); }
 
+// One frame of the layer over the floor's colour.
+void DrawFrame(TRenderer* renderer, TScoreManager& manager) {
+    renderer->BeginDraw(false);
+    renderer->FillRect(TURect(0, 0, kWidth, kHeight), TColor(0.16f, 0.35f, 0.30f, 1),
+                       boost::shared_ptr<TTexture>());
+    renderer->Begin2d();
+    manager.Draw();
+    renderer->End2d();
+    renderer->EndDraw(true);
+}
+
 void ScoreLayerFrames(benchmark::State& state, int bubbles, int coins) {
     TScoreManager manager;
     for (int i = 0; i < bubbles; ++i) {
@@ -44,13 +55,7 @@ void ScoreLayerFrames(benchmark::State& state, int bubbles, int coins) {
     manager.Update(0.1f);
     TRenderer* renderer = TRenderer::GetInstance();
     for (auto _ : state) {
-        renderer->BeginDraw(false);
-        renderer->FillRect(TURect(0, 0, kWidth, kHeight), TColor(0.16f, 0.35f, 0.30f, 1),
-                           boost::shared_ptr<TTexture>());
-        renderer->Begin2d();
-        manager.Draw();
-        renderer->End2d();
-        renderer->EndDraw(true);
+        DrawFrame(renderer, manager);
     }
     state.counters["bubbles"] = double(manager.mBubbles.size());
     state.counters["coins"] = double(manager.mCoins.size());
@@ -104,13 +109,7 @@ void BM_ScoreLayerMovingFrame(benchmark::State& state) {
         manager.Update(1.0f / 60);
         refill();
         state.ResumeTiming();
-        renderer->BeginDraw(false);
-        renderer->FillRect(TURect(0, 0, kWidth, kHeight), TColor(0.16f, 0.35f, 0.30f, 1),
-                           boost::shared_ptr<TTexture>());
-        renderer->Begin2d();
-        manager.Draw();
-        renderer->End2d();
-        renderer->EndDraw(true);
+        DrawFrame(renderer, manager);
     }
     state.counters["bubbles"] = double(manager.mBubbles.size());
     state.counters["coins"] = double(manager.mCoins.size());

@@ -408,6 +408,16 @@ void TGLDisplayHandler::LoadOrtho(TRect const& visible) {
     }
 }
 
+void TGLDisplayHandler::PushPixelViewport(int width, int height) {
+    PushViewport(0, 0, width, height);
+    // A render target's rows run upwards.
+    if (mRenderTarget) {
+        glOrtho(0, width, 0, height, mNear, mFar);
+    } else {
+        glOrtho(0, width, height, 0, mNear, mFar);
+    }
+}
+
 void TGLDisplayHandler::ApplyOrthogonalProjection() {
     TRect inDisplay, visible;
     inDisplay.Intersect(ViewportRect(), DisplayRect());
@@ -950,12 +960,7 @@ void TGLDisplayHandler::BeginSpanImageDraw(int width, int height, TCutBox const&
     glLoadIdentity();
     Scissor(TURect(unsigned(cut.left), unsigned(cut.top), unsigned(cut.right),
                    unsigned(cut.bottom)));
-    PushViewport(0, 0, width, height);
-    if (mRenderTarget) {
-        glOrtho(0, width, 0, height, mNear, mFar);
-    } else {
-        glOrtho(0, width, height, 0, mNear, mFar);
-    }
+    PushPixelViewport(width, height);
     glMatrixMode(GL_MODELVIEW);
 }
 
@@ -1324,12 +1329,7 @@ void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, unsigned int kind,
                            unsigned(std::max(box.right, 0)), unsigned(std::max(box.bottom, 0))));
             int w = mRenderTarget ? int(mRenderTarget->GetWidth()) : mDisplay.width;
             int h = mRenderTarget ? int(mRenderTarget->GetHeight()) : mDisplay.height;
-            PushViewport(0, 0, w, h);
-            if (mRenderTarget) {
-                glOrtho(0, w, 0, h, mNear, mFar);
-            } else {
-                glOrtho(0, w, h, 0, mNear, mFar);
-            }
+            PushPixelViewport(w, h);
         }
         glDisable(GL_LIGHTING);
         glEnableClientState(GL_COLOR_ARRAY);

@@ -151,6 +151,9 @@ private:
     void ApplyOrthogonalProjection();
     // glOrtho over the visible rectangle, offset where the viewport starts off the display.
     void LoadOrtho(TRect const& visible);
+    // A viewport of width x height display pixels from the origin, with its projection (the
+    // caller has the projection matrix current and pushed).
+    void PushPixelViewport(int width, int height);
     TRect ViewportRect() const;
     TRect DisplayRect() const;
     TRect ClipRect() const;
