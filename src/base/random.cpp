@@ -76,11 +76,26 @@ void TRandom::SeedArray(unsigned long* key, unsigned int count) {
     mState[0] = 0x80000000u;
 }
 
+namespace {
+
+inline uint32_t Mix(uint32_t upper, uint32_t lower, uint32_t far) {
+    uint32_t y = (upper & kUpperMask) | (lower & kLowerMask);
+    return far ^ (y >> 1) ^ ((y & 1u) ? kMatrixA : 0u);
+}
+
+}  // namespace
+
 void TRandom::Twist() {
-    for (int k = 0; k < kN; ++k) {
-        uint32_t y = (mState[k] & kUpperMask) | (mState[(k + 1) % kN] & kLowerMask);
-        mState[k] = mState[(k + kM) % kN] ^ (y >> 1) ^ ((y & 1u) ? kMatrixA : 0u);
+    // The word kM ahead wraps around at kN - kM, and the last word pairs with the new first:
+    // three loops instead of a remainder per word, the same words.
+    int k = 0;
+    for (; k < kN - kM; ++k) {
+        mState[k] = Mix(mState[k], mState[k + 1], mState[k + kM]);
     }
+    for (; k < kN - 1; ++k) {
+        mState[k] = Mix(mState[k], mState[k + 1], mState[k + kM - kN]);
+    }
+    mState[kN - 1] = Mix(mState[kN - 1], mState[0], mState[kM - 1]);
     mIndex = 0;
 }
 

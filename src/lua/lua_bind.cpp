@@ -1,6 +1,7 @@
 #include "lua/lua_bind.h"
 
 #include "base/debug.h"
+#include "lua/lua_block_pool.h"
 
 namespace {
 
@@ -16,6 +17,11 @@ void ReleaseLife(TLuaLife* life) {
 int CollectRecord(lua_State* L) {
     auto* head = static_cast<qzlua::TBindingHead*>(lua_touserdata(L, 1));
     if (head) {
+        if (head->life) {
+            if (TLuaBlockPool* pool = TLuaBlockPool::Of(L)) {
+                pool->NoteRecord(head->life, -1);
+            }
+        }
         ReleaseLife(head->life);
         head->life = nullptr;
     }
@@ -40,12 +46,18 @@ TLuaBoundObject::~TLuaBoundObject() {
 
 namespace qzlua {
 
+void ReleaseRecordLife(TLuaLife* life) { ReleaseLife(life); }
+
 void* NewMemberRecord(lua_State* L, std::size_t size, TLuaLife* life) {
     lua_checkstack(L, 4);
     auto* head = static_cast<TBindingHead*>(lua_newuserdata(L, size));
     head->life = life;
     head->reported = false;
     ++life->refs;
+    // A pooled state may be dropped without lua_close: its pool releases what is left.
+    if (TLuaBlockPool* pool = TLuaBlockPool::Of(L)) {
+        pool->NoteRecord(life, 1);
+    }
     if (luaL_newmetatable(L, kRecordMetatable)) {
         lua_pushliteral(L, "__gc");
         lua_pushcfunction(L, CollectRecord);

@@ -77,6 +77,8 @@ struct TFunctionRecord {
 
 // Makes the userdata of a member record (size bytes, head first) and pushes it.
 void* NewMemberRecord(lua_State* L, std::size_t size, TLuaLife* life);
+// What a record's finalizer does with its life: for a state dropped without lua_close.
+void ReleaseRecordLife(TLuaLife* life);
 // True while the object lives; writes one debug line per record once it is gone.
 bool CheckAlive(TBindingHead* head);
 void ReportException();

@@ -187,7 +187,7 @@ TScript::~TScript() {
         }
         qzLuaReleaseCoroutine(L);
         delete mThread;
-    } else {
+    } else if (!mLeftToPool) {
         lua_close(L);
     }
 }

@@ -133,6 +133,9 @@ public:
     virtual bool InjectFunction();
 
     lua_State* GetState() const { return mState; }
+    // For an owner that drops its pooled state whole (TLuaBlockPool::DropState) after this
+    // script is deleted: the destructor then leaves the state unclosed.
+    void LeaveStateToPool() { mLeftToPool = true; }
     // True once a resume of this script's coroutine has ended in an error.
     bool HasFailed() const { return mFailed; }
 
@@ -158,6 +161,7 @@ private:
     TLuaThread* mThread;
     std::vector<TLuaTable*> mDeferred;
     bool mFailed = false;
+    bool mLeftToPool = false;
     // CoroutineActive's look-up, kept while the state's count of body changes stays.
     unsigned long long const* mBodyChanges = nullptr;
     unsigned long long mBodySeen = 0;

@@ -27,6 +27,8 @@ TFailure* TLuaParticleSystem::mFailureHandler = &TLuaParticleSystem::mDefaultFai
 namespace {
 
 char const kMemberMetatable[] = "ParticleMemberMT";
+// The registry's key of the members' metatable the state was made with.
+char sMemberMetatableKey;
 char const kLanguageChunk[] = "particles.lua";
 char const kRendererInitChunk[] = "TLuaParticleSystem ParticleRenderer init string";
 
@@ -63,11 +65,26 @@ bool ReadMember(lua_State* L, int index, ParticleMember* member) {
     return isMember;
 }
 
+void PushOwnMemberMetatable(lua_State* L) {
+    lua_pushlightuserdata(L, &sMemberMetatableKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
 void PushMember(lua_State* L, ParticleMember member) {
     void* block = lua_newuserdata(L, sizeof member);
     std::memcpy(block, &member, sizeof member);
     PushGlobal(L, kMemberMetatable);
     if (lua_istable(L, -1)) {
+        // A metatable the script put in the global's place may be given `__gc`: the
+        // state's close may then run Lua.
+        PushOwnMemberMetatable(L);
+        bool own = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 1);
+        if (!own) {
+            if (TLuaBlockPool* pool = TLuaBlockPool::Of(L)) {
+                pool->NoteFinalizer();
+            }
+        }
         lua_setmetatable(L, -2);
     } else {
         lua_pop(L, 1);
@@ -154,11 +171,13 @@ TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
 }
 
 TLuaParticleSystem::~TLuaParticleSystem() {
+    // First: a description's finalizer may still call the system's functions and the
+    // shared generator while the state closes.
+    CloseScript();
     if (--gRandomCount == 0) {
         delete gRandom;
         gRandom = nullptr;
     }
-    delete mScript;
     delete mPool;
     mCollection->Reset();
     delete[] mParticleBuffer;
@@ -168,9 +187,37 @@ TLuaParticleSystem::~TLuaParticleSystem() {
     }
 }
 
-void TLuaParticleSystem::NewScript() {
+void TLuaParticleSystem::CloseScript() {
+    if (!mScript) {
+        return;
+    }
+    // lua_close visits every object of the state, a large part of an effect's cost: when
+    // nothing in it can have a finalizer but the engine's records, the pool ends it whole.
+    lua_State* L = mScript->GetState();
+    bool drop = TLuaBlockPool::Of(L) == mPool && !mPool->MayFinalize();
+    if (drop) {
+        lua_checkstack(L, 2);
+        PushOwnMemberMetatable(L);
+        if (lua_istable(L, -1)) {
+            lua_pushliteral(L, "__gc");
+            lua_rawget(L, -2);
+            drop = lua_isnil(L, -1);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    if (drop) {
+        mScript->LeaveStateToPool();
+    }
     delete mScript;
     mScript = nullptr;
+    if (drop) {
+        mPool->DropState();
+    }
+}
+
+void TLuaParticleSystem::NewScript() {
+    CloseScript();
     mPendingStream.clear();
     mFrameStream.clear();
     mCreationStream.clear();
@@ -186,6 +233,7 @@ void TLuaParticleSystem::NewScript() {
     mScript = new TScript(mPool->NewState());
     lua_State* L = mScript->GetState();
     lua_checkstack(L, 4);
+    TLuaBlockPool::WatchProxies(L);
     lua_pushcfunction(L, luaopen_math);
     lua_pushliteral(L, "math");
     if (qzLuaPCall(L, 1, 0, 0) != 0) {
@@ -201,6 +249,9 @@ void TLuaParticleSystem::NewScript() {
     }
 
     lua_newtable(L);
+    lua_pushlightuserdata(L, &sMemberMetatableKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     SetGlobal(L, kMemberMetatable);
     BindFunctions();
 
@@ -295,19 +346,26 @@ bool TLuaParticleSystem::Init(str description) {
 }
 
 void TLuaParticleSystem::Update(int ms) {
-    // Printed by to_chars, which ignores the locale: a decimal comma would break the call.
-    char text[64] = "Update(";
-    size_t start = std::strlen(text);
-    float seconds = static_cast<float>(ms) / 1000.0f;
-    auto printed = std::to_chars(text + start, text + sizeof text - 3, seconds,
-                                 std::chars_format::fixed, 6);
-    if (printed.ec == std::errc()) {
-        // The number Lua would read from the printed digits, read the same way (correctly
-        // rounded). The text runs only when Update is not a plain function, for Lua's words.
-        double value = 0;
-        std::from_chars(text + start, printed.ptr, value);
-        std::memcpy(printed.ptr, ");", 3);
-        mScript->CallGlobal("Update", &value, 1, text);
+    if (ms != mUpdateMs) {
+        // Printed by to_chars, which ignores the locale: a decimal comma would break the call.
+        mUpdateMs = -1;
+        char* text = mUpdateText;
+        std::memcpy(text, "Update(", 8);
+        size_t start = std::strlen(text);
+        float seconds = static_cast<float>(ms) / 1000.0f;
+        auto printed = std::to_chars(text + start, text + sizeof mUpdateText - 3, seconds,
+                                     std::chars_format::fixed, 6);
+        if (printed.ec == std::errc()) {
+            // The number Lua would read from the printed digits, read the same way
+            // (correctly rounded). The text runs only when Update is not a plain function,
+            // for Lua's words.
+            std::from_chars(text + start, printed.ptr, mUpdateSeconds);
+            std::memcpy(printed.ptr, ");", 3);
+            mUpdateMs = ms;
+        }
+    }
+    if (mUpdateMs == ms) {
+        mScript->CallGlobal("Update", &mUpdateSeconds, 1, mUpdateText);
     }
     ProcessParticles(ms);
 }

@@ -129,6 +129,9 @@ public:
 
 private:
     void NewScript();
+    // Deletes the script, dropping its state with the pool's memory where nothing but the
+    // engine's records could run at its close, else closing it.
+    void CloseScript();
     void RegisterFunction(char const* name);
     void BindFunctions();
     bool RunChunk(char const* text, size_t length, char const* name);
@@ -167,4 +170,9 @@ private:
     bool mHalted;
     bool mPoolSized;
     float mCreationAccumulator;
+    // Update's call text and the seconds in it, kept for the step length they were made
+    // for (steps are nearly always the same length); -1 when none is kept.
+    int mUpdateMs = -1;
+    char mUpdateText[64] = {};
+    double mUpdateSeconds = 0;
 };

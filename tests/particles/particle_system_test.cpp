@@ -315,6 +315,31 @@ TEST_F(ParticleSystemTest, TheStateHasTheEnginesGuardsAndDescriptionsAreText) {
     EXPECT_EQ(Type(system, "gRan"), "nil");
 }
 
+// A state is dropped whole unless a finalizer of the description's could run at its close:
+// a proxy's, one on the members' metatable, or one on a metatable put in its place. Those
+// run, and may still call the system and the shared generator.
+TEST_F(ParticleSystemTest, TheDescriptionsFinalizersRunWhenTheSystemGoes) {
+    char const* const descriptions[] = {
+        "keep = newproxy(true) getmetatable(keep).__gc = function() "
+        "_ALERT('finalized ' .. RandomFloat()) end",
+        "ParticleMemberMT.__gc = function() _ALERT('finalized ' .. RandomFloat()) end",
+        "local mt = {} for k, v in pairs(ParticleMemberMT) do mt[k] = v end "
+        "ParticleMemberMT = mt pMine = Allocate(1) "
+        "mt.__gc = function() _ALERT('finalized ' .. RandomFloat()) end",
+    };
+    for (char const* description : descriptions) {
+        // The only system, so that its going takes the generator with it.
+        ASSERT_EQ(TLuaParticleSystem::GetRandom(), nullptr);
+        auto* system = new TLuaParticleSystem(nullptr);
+        RunClean(*system, description);
+        testing::internal::CaptureStderr();
+        delete system;
+        std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_NE(out.find("Lua error: finalized 0."), std::string::npos)
+            << description << "\n" << out;
+    }
+}
+
 TEST_F(ParticleSystemTest, ParticleGeneratorCarriesTheRemainder) {
     TLuaParticleSystem system(nullptr);
     RunClean(system,
