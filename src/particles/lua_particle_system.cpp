@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <boost/make_shared.hpp>
+
 #include "base/debug.h"
 #include "base/identifiers.h"
 #include "base/random.h"
@@ -130,8 +132,10 @@ TFunctionName const kFunctionNames[] = {
 template <class T>
 TLuaParticleSystem::PInstruction PushInstruction(T const& value) {
     TLuaParticleSystem::PInstruction instruction;
-    auto* push = new FPush<T>(value);
-    instruction.mFunction.reset(push);
+    // One allocation for the operation and its count: a stream holds dozens of them.
+    boost::shared_ptr<FPush<T>> made = boost::make_shared<FPush<T>>(value);
+    FPush<T>* push = made.get();
+    instruction.mFunction = made;
     instruction.mInline = TLuaParticleSystem::kPushConstant;
     instruction.mConstant = reinterpret_cast<float const*>(&push->GetValue());
     instruction.mSize = FPush<T>::kFloats;
@@ -499,7 +503,7 @@ int TLuaParticleSystem::CompileParam(lua_State* L) {
         auto offset = static_cast<uint16_t>(member & 0xFFFF);
         auto size = static_cast<uint16_t>(member >> 16);
         PInstruction instruction;
-        instruction.mFunction.reset(new FGetParticleParam(offset, size));
+        instruction.mFunction = boost::make_shared<FGetParticleParam>(offset, size);
         instruction.mArgSizes[0] = static_cast<uint8_t>(offset);
         instruction.mArgSizes[1] = static_cast<uint8_t>(size);
         instruction.mInline = kPushMember;
