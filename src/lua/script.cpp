@@ -174,6 +174,10 @@ TScript::~TScript() {
         delete table;
     }
     mDeferred.clear();
+    if (mThread) {
+        // The state goes on without this script; a closed or dropped one takes them along.
+        ReleaseKept();
+    }
 
     if (mThread) {
         if (ScriptNamed(L, "_SCRIPT") == this) {
@@ -298,7 +302,8 @@ int TScript::RunFunction(int nargs, int nresults) {
     lua_checkstack(L, 4);
 
     if (CoroutineActive() && nresults <= 1) {
-        PushGlobal(L, "_ALERT");
+        PushKept(mAlertName, "_ALERT");
+        lua_rawget(L, LUA_GLOBALSINDEX);
         lua_insert(L, 1);
         PushGlobal(L, "GetClosure");
         if (lua_isnil(L, -1)) {
@@ -329,7 +334,8 @@ int TScript::RunFunction(int nargs, int nresults) {
         nargs = 0;
     }
 
-    PushGlobal(L, "_ALERT");
+    PushKept(mAlertName, "_ALERT");
+    lua_rawget(L, LUA_GLOBALSINDEX);
     lua_insert(L, 1);
     int status = qzLuaPCall(L, nargs, nresults, 1);
     lua_remove(L, 1);
@@ -373,10 +379,35 @@ bool TScript::CollectGarbage() {
     return ok;
 }
 
+void TScript::PushKept(TKeptString& kept, char const* text) {
+    lua_State* L = mState;
+    if (kept.mRef != LUA_NOREF && kept.mText == text) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, kept.mRef);
+        return;
+    }
+    lua_pushstring(L, text);
+    if (kept.mRef != LUA_NOREF) {
+        luaL_unref(L, LUA_REGISTRYINDEX, kept.mRef);
+    }
+    lua_pushvalue(L, -1);
+    kept.mRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    kept.mText = text;
+}
+
+void TScript::ReleaseKept() {
+    for (TKeptString* kept : {&mAlertName, &mPathName, &mPathText, &mCalledName}) {
+        if (kept->mRef != LUA_NOREF) {
+            luaL_unref(mState, LUA_REGISTRYINDEX, kept->mRef);
+            kept->mRef = LUA_NOREF;
+        }
+    }
+}
+
 void TScript::SetLuaPath() {
-    lua_checkstack(mState, 1);
-    lua_pushstring(mState, mLuaPath.c_str() ? mLuaPath.c_str() : "");
-    SetGlobal(mState, "LUA_PATH");
+    lua_checkstack(mState, 3);
+    PushKept(mPathName, "LUA_PATH");
+    PushKept(mPathText, mLuaPath.c_str() ? mLuaPath.c_str() : "");
+    lua_rawset(mState, LUA_GLOBALSINDEX);
 }
 
 bool TScript::RunScript(str file) {
@@ -588,7 +619,8 @@ void TScript::CallGlobal(char const* name, lua_Number const* args, int count, ch
     // GetClosure packs at most six arguments for a suspended coroutine.
     bool direct = name && count >= 0 && count <= 6 && lua_checkstack(L, count + 2);
     if (direct) {
-        PushGlobal(L, name);
+        PushKept(mCalledName, name);
+        lua_rawget(L, LUA_GLOBALSINDEX);
         direct = lua_isfunction(L, -1);
     }
     if (!direct) {

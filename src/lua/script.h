@@ -158,8 +158,22 @@ private:
     // error on top; the stack was top high before the load.
     void RunLoaded(int loaded, char const* source, int top, int nresults);
 
+    // A name the engine gives Lua on every call, kept as a Lua string in the registry so
+    // that a call does not hash it again: the reference and the text it holds.
+    struct TKeptString {
+        int mRef = LUA_NOREF;
+        std::string mText;
+    };
+    // Pushes the Lua string of text, through kept while it still holds that text.
+    void PushKept(TKeptString& kept, char const* text);
+    void ReleaseKept();
+
     TLuaThread* mThread;
     std::vector<TLuaTable*> mDeferred;
+    TKeptString mAlertName;
+    TKeptString mPathName;
+    TKeptString mPathText;
+    TKeptString mCalledName;
     bool mFailed = false;
     bool mLeftToPool = false;
     // CoroutineActive's look-up, kept while the state's count of body changes stays.

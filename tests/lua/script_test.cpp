@@ -618,6 +618,38 @@ TEST_F(ScriptTest, CallGlobalDoesWhatTheTextOfTheCallDoes) {
     }
 }
 
+// The names a call gives Lua are kept between calls: each call must still name what its
+// arguments and the engine's path say at that call.
+TEST_F(ScriptTest, RepeatedCallsNameWhatTheyNameNow) {
+    str const savedPath = TScript::mLuaPath;
+    TScript script(nullptr);
+    script.DoLuaString("function A(x) got = 'A' .. x path = LUA_PATH LUA_PATH = 'changed' end "
+                       "function B(x) got = 'B' .. x path = LUA_PATH end",
+                       -1, 0);
+    char name[8] = "A";
+    lua_Number one = 1;
+    TScript::mLuaPath = "first/?";
+    script.CallGlobal(name, &one, 1, "A(1)");
+    EXPECT_EQ(Global(script, "got"), "A1");
+    EXPECT_EQ(Global(script, "path"), "first/?");
+    // The same buffer naming another function; the script changed the path meanwhile.
+    std::strcpy(name, "B");
+    script.CallGlobal(name, &one, 1, "B(1)");
+    EXPECT_EQ(Global(script, "got"), "B1");
+    EXPECT_EQ(Global(script, "path"), "first/?");
+    TScript::mLuaPath = "second/?";
+    script.CallGlobal(name, &one, 1, "B(1)");
+    EXPECT_EQ(Global(script, "path"), "second/?");
+    // An _ALERT the script put in place meanwhile is the one a failure reaches.
+    script.DoLuaString("function _ALERT(m) alerted = m end function B(x) error('broken') end", -1,
+                       0);
+    testing::internal::CaptureStderr();
+    script.CallGlobal(name, &one, 1, "B(1)");
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(Global(script, "alerted").find("broken"), std::string::npos);
+    TScript::mLuaPath = savedPath;
+}
+
 // A suspended coroutine: the call is packed into a closure and offered to InjectFunction, as
 // the text is; the base runs it at once, an injecting script inside the coroutine, where the
 // function may wait.
