@@ -13,6 +13,7 @@
 #include "embedded/lua/dump_table.lua.h"
 #include "files/file.h"
 #include "lua/lua_bind.h"
+#include "lua/lua_block_pool.h"
 #include "lua/lua_object_wrapper.h"
 #include "lua/lua_table.h"
 #include "lua/script_code.h"
@@ -199,6 +200,13 @@ TScript::~TScript() {
 void TScript::LuaInit() {
     lua_State* L = mState;
     lua_checkstack(L, 4);
+    if (mThread) {
+        // The libraries a thread gets back include the library's own newproxy, which the
+        // pool does not watch: its state may no longer be dropped whole.
+        if (TLuaBlockPool* pool = TLuaBlockPool::Of(L)) {
+            pool->NoteFinalizer();
+        }
+    }
     // A thread shares its state's globals, which go back to what the state was opened with:
     // taken from the state's image, much cheaper than making every function again.
     if (mThread && qzLuaRestoreLibraryImage(L)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lua/lua_bind.h"
+#include "lua/script.h"
 
 namespace {
 
@@ -195,6 +196,19 @@ TEST(LuaBlockPool, AStateWhoseCloseMayRunLuaIsClosedAndItsFinalizersRun) {
             EXPECT_TRUE(pool.DropState()) << c.text;
         }
     }
+}
+
+// A thread opens the libraries again, unwatched: its proxies could get finalizers unseen.
+TEST(LuaBlockPool, AStateWithAScriptThreadIsNotDropped) {
+    TLuaBlockPool pool;
+    auto* script = new TScript(pool.NewState());
+    TLuaBlockPool::WatchProxies(script->GetState());
+    EXPECT_FALSE(pool.MayFinalize());
+    TScript* thread = script->NewThread();
+    EXPECT_TRUE(pool.MayFinalize());
+    EXPECT_FALSE(pool.DropState());
+    delete thread;
+    delete script;
 }
 
 TEST(LuaBlockPool, AWatchedNewproxyAnswersAsTheLibrarysOwn) {
