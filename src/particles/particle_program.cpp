@@ -286,6 +286,7 @@ bool TParticleProgram::Build(TLuaParticleSystem::TStream const& stream, uint32_t
                 last.mTo == step.mTo && ResultSize(last.mCode, last.mSize) == step.mSize) {
                 last.mOut = step.mAt;
                 last.mOutInRecord = 1;
+                kept = FuseAccumulate(kept);
                 continue;
             }
         }
@@ -294,7 +295,7 @@ bool TParticleProgram::Build(TLuaParticleSystem::TStream const& stream, uint32_t
     }
     mSteps.resize(kept);
     for (TStep& step : mSteps) {
-        if (step.mCode == kConstant) {
+        if (step.mCode == kConstant || step.mCode == kAccumulateConstant) {
             step.mConstant = mConstants.data() + step.mIndex;
         }
         if (IsSized(step.mCode) && step.mSize >= 1 && step.mSize <= 4) {
@@ -305,12 +306,65 @@ bool TParticleProgram::Build(TLuaParticleSystem::TStream const& stream, uint32_t
     return true;
 }
 
+size_t TParticleProgram::FuseAccumulate(size_t kept) {
+    if (kept < 4) {
+        return kept;
+    }
+    TStep const& member = mSteps[kept - 4];
+    TStep const& operand = mSteps[kept - 3];
+    TStep const& scale = mSteps[kept - 2];
+    TStep const& add = mSteps[kept - 1];
+    unsigned const size = add.mSize;
+    // The four run one after the other on the floats from add.mTo: the member's copy, the
+    // operand's floats right after it, scaled where they lie, and the sum of both written
+    // into the member's own floats. Nothing reads those stack floats afterwards: the
+    // addition took both values and its result went straight into the record, so the
+    // fused step need not leave them.
+    if (add.mCode != kAdd || !add.mOutInRecord || size < 1 || size > kParticleMaxComputed ||
+        add.mAt != add.mTo + size) {
+        return kept;
+    }
+    if (member.mCode != kMember || member.mSize != size || member.mTo != add.mTo ||
+        member.mAt != add.mOut) {
+        return kept;
+    }
+    if (scale.mCode != kTimeScale || scale.mSize != size || scale.mTo != add.mAt ||
+        scale.mOutInRecord) {
+        return kept;
+    }
+    if (operand.mSize != size || operand.mTo != add.mAt || operand.mOutInRecord) {
+        return kept;
+    }
+    TStep fused;
+    fused.mSize = static_cast<uint8_t>(size);
+    fused.mTo = add.mTo;
+    fused.mOut = add.mOut;
+    fused.mOutInRecord = 1;
+    if (operand.mCode == kConstant) {
+        fused.mCode = kAccumulateConstant;
+        fused.mIndex = operand.mIndex;
+    } else if (operand.mCode == kMember) {
+        // An operand member sharing floats with the one assigned keeps its own copy.
+        if (operand.mAt < member.mAt + size && member.mAt < operand.mAt + size) {
+            return kept;
+        }
+        fused.mCode = kAccumulateMember;
+        fused.mAt = operand.mAt;
+    } else {
+        return kept;
+    }
+    mSteps[kept - 4] = fused;
+    return kept - 3;
+}
+
 bool TParticleProgram::WritesOut(TCode code) {
     switch (code) {
         case kNothing:
         case kMember:
         case kAssign:
         case kAssignFixed:
+        case kAccumulateConstant:
+        case kAccumulateMember:
         case kDebug:
             return false;
         default:
@@ -354,6 +408,8 @@ bool TParticleProgram::IsSized(TCode code) {
         case kUnm:
         case kRange:
         case kFade:
+        case kAccumulateConstant:
+        case kAccumulateMember:
             return true;
         default:
             return false;
@@ -417,6 +473,15 @@ void TParticleProgram::Run(TParticleState& particle, TParticleMachineState& mach
             QZ_SIZED_CASES(kRange, qzparticle::Range(out, to, at, size))
             QZ_SIZED_CASES(kFade, qzparticle::Fade(result, to[0], at, size, step.mCount);
                            Copy(out, result, size))
+            // The member's floats are still the copy the addition would have read: the
+            // operand, scaled first, shares none of them.
+            QZ_SIZED_CASES(kAccumulateConstant,
+                           qzparticle::TimeScale(result, step.mConstant, size, particle.mElapsed);
+                           qzparticle::Add(out, out, result, size))
+            QZ_SIZED_CASES(kAccumulateMember,
+                           qzparticle::TimeScale(result, record + step.mAt, size,
+                                                 particle.mElapsed);
+                           qzparticle::Add(out, out, result, size))
             case kAssign:
                 if (!qzparticle::Assign(machine, record, recordSize, to, step.mSize, *at)) {
                     return;

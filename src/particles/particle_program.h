@@ -6,6 +6,7 @@
 // build cannot prove is refused and runs on the general machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     void Invalidate() { mBuilt = false; }
     bool IsBuiltFor(uint32_t recordSize) const { return mBuilt && mRecordSize == recordSize; }
     bool IsRunnable() const { return mBuilt && mRunnable; }
+    // The steps Run dispatches on each record, once fused.
+    size_t StepCount() const { return mSteps.size(); }
 
     // Runs the program on one record, as the general machine runs the stream: particle gives
     // the update's milliseconds, receives the expiry and lends its stack's floats; machine
@@ -52,6 +55,9 @@ private:
         QZ_SIZED_CODES(kUnm),
         QZ_SIZED_CODES(kRange),
         QZ_SIZED_CODES(kFade),
+        // m:Anim(m + fTimeScale(x)) in one step, x a constant or a member.
+        QZ_SIZED_CODES(kAccumulateConstant),
+        QZ_SIZED_CODES(kAccumulateMember),
         kAssign,
         kExpire,
         kAge,
@@ -75,9 +81,13 @@ private:
     // them; a member is not, as its record floats may overlap the ones it is assigned to.
     static bool WritesOut(TCode code);
     static unsigned ResultSize(TCode code, unsigned size);
+    // Folds the member, operand, time scale and addition ending at mSteps[kept - 1] into one
+    // step where that is exact; the steps kept afterwards.
+    size_t FuseAccumulate(size_t kept);
 
     // One operation on fixed floats of the stack: its first argument lies at mTo; mAt is the
-    // float of the operand after it (or a record float for members and fixed assignments).
+    // float of the operand after it (or a record float for members, fixed assignments and
+    // an accumulation's member operand).
     // Its result goes to mOut: mTo on the stack, or the record's floats that an assignment
     // of it right after would have written.
     struct TStep {

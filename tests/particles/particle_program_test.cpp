@@ -212,6 +212,60 @@ TEST_F(ParticleProgramTest, ProgramsLeaveTheParticlesTheGeneralMachineLeaves) {
     }
 }
 
+// m:Anim(m + fTimeScale(x)) runs as one step where that leaves exactly the particles the
+// four steps leave; forms that differ in any part keep their steps.
+TEST_F(ParticleProgramTest, AccumulationsRunAsOneStepOnlyWhereTheyAreExact) {
+    struct TCase {
+        char const* statements;
+        size_t steps;
+    };
+    TCase const cases[] = {
+        {"pA:Anim(pA + fTimeScale(1.5))", 1},
+        {"pB:Anim(pB + fTimeScale(Vec2(3, -2)))", 1},
+        {"pC:Anim(pC + fTimeScale(fVec(1, -2, 0.25)))", 1},
+        {"pD:Anim(pD + fTimeScale(pOut))", 1},
+        {"pPosition:Anim(pPosition + fTimeScale(pB))", 1},
+        {"pN:Anim(pN + fTimeScale(pA))", 1},
+        {"SetUpGravity(220) pA:Anim(pA + fTimeScale(1)) "
+         "pPosition:Anim(pPosition + fTimeScale(pVelocity)) Anim(fExpire(fLess(3, pA)))",
+         3 + 4},
+        // A different member assigned.
+        {"pN:Anim(pA + fTimeScale(1))", 4},
+        // Sizes that differ: the sum takes the first floats of a wider operand.
+        {"pA:Anim(pA + fTimeScale(Vec2(1, 2)))", 4},
+        {"pA:Anim(pA + fTimeScale(pB))", 4},
+        // The operand is the member itself.
+        {"pB:Anim(pB + fTimeScale(pB))", 4},
+        // The sum is used again, or left on the stack, or assigned where the record says.
+        {"pA:Anim((pA + fTimeScale(1)) * 2)", 6},
+        {"Anim(pA + fTimeScale(1)) pN:Anim(pN + 1)", 4 + 3},
+        {"Anim(CreateValue('assign', {n = 3, pA + fTimeScale(1), pN, 1}))", 6},
+        // Other orders and operations.
+        {"pA:Anim(pA - fTimeScale(1))", 4},
+        {"pA:Anim(fTimeScale(1) + pA)", 4},
+        {"pA:Anim(pA + 1)", 3},
+    };
+    int const steps[] = {16, 33, 7, 0, 32, 16, 100, 1, 16, 48};
+    for (TCase const& c : cases) {
+        std::string description = Join({kMembers, "pVelocity = Allocate(2) SetNumParticles(20)",
+            "pA:Init(fRange(-2, 2)) pB:Init(fRange(Vec2(-1, -1), Vec2(1, 1))) "
+            "pC:Init(fRange(Vec3(0, 0, 0), Vec3(1, 2, 3))) "
+            "pD:Init(fRange(Color(0, 0, 0, 0), Color(1, 1, 1, 1))) "
+            "pOut:Init(fRange(Color(-5, -5, -5, -5), Color(5, 5, 5, 5))) "
+            "pN:Init(fRange(-3, 3)) pPosition:Init(fRange(Vec2(-9, -9), Vec2(9, 9))) "
+            "pVelocity:Init(fRange(Vec2(-50, -50), Vec2(50, 50)))",
+            c.statements, "function Update(s) CreateParticles(2) end"});
+        qztest::TTwinSystems twins;
+        ASSERT_TRUE(twins.Init(description)) << c.statements;
+        for (int frame = 0; frame < 60; ++frame) {
+            ASSERT_TRUE(twins.Update(steps[frame % 10])) << c.statements << ", frame " << frame;
+        }
+        EXPECT_GT(Live(twins.mChecked), 0) << c.statements;
+        ASSERT_TRUE(twins.mChecked.GetFrameProgram().IsRunnable()) << c.statements;
+        EXPECT_EQ(twins.mChecked.GetFrameProgram().StepCount(), c.steps) << c.statements;
+    }
+}
+
 // An operation that is not exactly one of the machine's own, or a stream that reads a slot
 // above the top, is refused.
 class FDoubledAdd : public FAdd {
