@@ -291,6 +291,9 @@ bool TParticleProgram::Build(TLuaParticleSystem::TStream const& stream, uint32_t
             }
         }
         step.mOut = step.mTo;
+        if (step.mCode == kExpire && FuseExpire(step, kept)) {
+            kept -= 3;
+        }
         mSteps[kept++] = step;
     }
     mSteps.resize(kept);
@@ -357,6 +360,43 @@ size_t TParticleProgram::FuseAccumulate(size_t kept) {
     return kept - 3;
 }
 
+bool TParticleProgram::FuseExpire(TStep& expire, size_t kept) const {
+    if (kept < 3) {
+        return false;
+    }
+    TStep const& a = mSteps[kept - 3];
+    TStep const& b = mSteps[kept - 2];
+    TStep const& compare = mSteps[kept - 1];
+    // The values' copies side by side, compared, and the comparison expired where it lies:
+    // the comparison took both copies, so nothing reads them once the expiry has run, and
+    // the expiry writes its own float as it did.
+    if ((compare.mCode != kLess && compare.mCode != kLessEqual) || compare.mOutInRecord ||
+        compare.mTo != expire.mTo || compare.mAt != expire.mTo + 1) {
+        return false;
+    }
+    unsigned flags = 0;
+    for (TStep const* value : {&a, &b}) {
+        unsigned const place = value == &a ? 0u : 1u;
+        if (value->mSize != 1 || value->mOutInRecord || value->mTo != expire.mTo + place) {
+            return false;
+        }
+        if (value->mCode == kConstant) {
+            flags |= 1u << place;
+        } else if (value->mCode != kMember) {
+            return false;
+        }
+    }
+    uint32_t const first = flags & 1 ? a.mIndex : a.mAt;
+    if (first > 0xFFFF) {
+        return false;
+    }
+    expire.mCode = compare.mCode == kLess ? kExpireLess : kExpireLessEqual;
+    expire.mAt = static_cast<uint16_t>(first);
+    expire.mIndex = flags & 2 ? b.mIndex : b.mAt;
+    expire.mCount = static_cast<uint8_t>(flags);
+    return true;
+}
+
 bool TParticleProgram::WritesOut(TCode code) {
     switch (code) {
         case kNothing:
@@ -381,6 +421,8 @@ unsigned TParticleProgram::ResultSize(TCode code, unsigned size) {
         case kRotation:
             return 2;
         case kExpire:
+        case kExpireLess:
+        case kExpireLessEqual:
         case kAge:
         case kDistance:
         case kLess:
@@ -490,6 +532,16 @@ void TParticleProgram::Run(TParticleState& particle, TParticleMachineState& mach
             case kExpire:
                 out[0] = qzparticle::Expire(to[0], &particle.mAlive);
                 break;
+            case kExpireLess:
+            case kExpireLessEqual: {
+                float const* sources[2] = {record, mConstants.data()};
+                float a = sources[step.mCount & 1][step.mAt];
+                float b = sources[(step.mCount >> 1) & 1][step.mIndex];
+                float compared = step.mCode == kExpireLess ? qzparticle::Less(a, b)
+                                                           : qzparticle::LessEqual(a, b);
+                out[0] = qzparticle::Expire(compared, &particle.mAlive);
+                break;
+            }
             case kAge:
                 out[0] = static_cast<float>(particle.mElapsed);
                 break;

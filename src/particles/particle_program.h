@@ -74,6 +74,10 @@ private:
         kRadiusAround,
         kRotation,
         kDebug,
+        // fExpire(fLess(a, b)) and fExpire(fLessEqual(a, b)) in one step, a and b each a
+        // one-float constant or member.
+        kExpireLess,
+        kExpireLessEqual,
     };
 #undef QZ_SIZED_CODES
     static bool IsSized(TCode code);
@@ -81,9 +85,6 @@ private:
     // them; a member is not, as its record floats may overlap the ones it is assigned to.
     static bool WritesOut(TCode code);
     static unsigned ResultSize(TCode code, unsigned size);
-    // Folds the member, operand, time scale and addition ending at mSteps[kept - 1] into one
-    // step where that is exact; the steps kept afterwards.
-    size_t FuseAccumulate(size_t kept);
 
     // One operation on fixed floats of the stack: its first argument lies at mTo; mAt is the
     // float of the operand after it (or a record float for members, fixed assignments and
@@ -99,11 +100,20 @@ private:
         uint16_t mAt = 0;
         uint16_t mOut = 0;
         // kDebug: where its argument sizes begin in mArgumentSizes; kConstant: where its
-        // floats begin in mConstants.
+        // floats begin in mConstants. The fused expiries: their second value's float, in
+        // the record or among the constants as mCount's 2 says (its 1 for the first
+        // value's, mAt).
         uint32_t mIndex = 0;
         float const* mConstant = nullptr;
         TParticleFunction* mFunction = nullptr;  // the cycles, which keep a counter
     };
+
+    // Folds the member, operand, time scale and addition ending at mSteps[kept - 1] into one
+    // step where that is exact; the steps kept afterwards.
+    size_t FuseAccumulate(size_t kept);
+    // Folds the two values and the comparison before the expiry into it where that is
+    // exact; whether it did.
+    bool FuseExpire(TStep& expire, size_t kept) const;
 
     std::vector<TStep> mSteps;
     std::vector<uint8_t> mArgumentSizes;
