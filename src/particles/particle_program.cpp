@@ -286,15 +286,19 @@ bool TParticleProgram::Build(TLuaParticleSystem::TStream const& stream, uint32_t
                 last.mTo == step.mTo && ResultSize(last.mCode, last.mSize) == step.mSize) {
                 last.mOut = step.mAt;
                 last.mOutInRecord = 1;
+                kept = FuseAccumulate(kept);
                 continue;
             }
         }
         step.mOut = step.mTo;
+        if (step.mCode == kExpire && FuseExpire(step, kept)) {
+            kept -= 3;
+        }
         mSteps[kept++] = step;
     }
     mSteps.resize(kept);
     for (TStep& step : mSteps) {
-        if (step.mCode == kConstant) {
+        if (step.mCode == kConstant || step.mCode == kAccumulateConstant) {
             step.mConstant = mConstants.data() + step.mIndex;
         }
         if (IsSized(step.mCode) && step.mSize >= 1 && step.mSize <= 4) {
@@ -305,12 +309,102 @@ bool TParticleProgram::Build(TLuaParticleSystem::TStream const& stream, uint32_t
     return true;
 }
 
+size_t TParticleProgram::FuseAccumulate(size_t kept) {
+    if (kept < 4) {
+        return kept;
+    }
+    TStep const& member = mSteps[kept - 4];
+    TStep const& operand = mSteps[kept - 3];
+    TStep const& scale = mSteps[kept - 2];
+    TStep const& add = mSteps[kept - 1];
+    unsigned const size = add.mSize;
+    // The four run one after the other on the floats from add.mTo: the member's copy, the
+    // operand's floats right after it, scaled where they lie, and the sum of both written
+    // into the member's own floats. Nothing reads those stack floats afterwards: the
+    // addition took both values and its result went straight into the record, so the
+    // fused step need not leave them.
+    if (add.mCode != kAdd || !add.mOutInRecord || size < 1 || size > kParticleMaxComputed ||
+        add.mAt != add.mTo + size) {
+        return kept;
+    }
+    if (member.mCode != kMember || member.mSize != size || member.mTo != add.mTo ||
+        member.mAt != add.mOut) {
+        return kept;
+    }
+    if (scale.mCode != kTimeScale || scale.mSize != size || scale.mTo != add.mAt ||
+        scale.mOutInRecord) {
+        return kept;
+    }
+    if (operand.mSize != size || operand.mTo != add.mAt || operand.mOutInRecord) {
+        return kept;
+    }
+    TStep fused;
+    fused.mSize = static_cast<uint8_t>(size);
+    fused.mTo = add.mTo;
+    fused.mOut = add.mOut;
+    fused.mOutInRecord = 1;
+    if (operand.mCode == kConstant) {
+        fused.mCode = kAccumulateConstant;
+        fused.mIndex = operand.mIndex;
+    } else if (operand.mCode == kMember) {
+        // An operand member sharing floats with the one assigned keeps its own copy.
+        if (operand.mAt < member.mAt + size && member.mAt < operand.mAt + size) {
+            return kept;
+        }
+        fused.mCode = kAccumulateMember;
+        fused.mAt = operand.mAt;
+    } else {
+        return kept;
+    }
+    mSteps[kept - 4] = fused;
+    return kept - 3;
+}
+
+bool TParticleProgram::FuseExpire(TStep& expire, size_t kept) const {
+    if (kept < 3) {
+        return false;
+    }
+    TStep const& a = mSteps[kept - 3];
+    TStep const& b = mSteps[kept - 2];
+    TStep const& compare = mSteps[kept - 1];
+    // The values' copies side by side, compared, and the comparison expired where it lies:
+    // the comparison took both copies, so nothing reads them once the expiry has run, and
+    // the expiry writes its own float as it did.
+    if ((compare.mCode != kLess && compare.mCode != kLessEqual) || compare.mOutInRecord ||
+        compare.mTo != expire.mTo || compare.mAt != expire.mTo + 1) {
+        return false;
+    }
+    unsigned flags = 0;
+    for (TStep const* value : {&a, &b}) {
+        unsigned const place = value == &a ? 0u : 1u;
+        if (value->mSize != 1 || value->mOutInRecord || value->mTo != expire.mTo + place) {
+            return false;
+        }
+        if (value->mCode == kConstant) {
+            flags |= 1u << place;
+        } else if (value->mCode != kMember) {
+            return false;
+        }
+    }
+    uint32_t const first = flags & 1 ? a.mIndex : a.mAt;
+    if (first > 0xFFFF) {
+        return false;
+    }
+    expire.mCode = compare.mCode == kLess ? kExpireLess : kExpireLessEqual;
+    expire.mAt = static_cast<uint16_t>(first);
+    expire.mIndex = flags & 2 ? b.mIndex : b.mAt;
+    expire.mCount = static_cast<uint8_t>(flags);
+    return true;
+}
+
 bool TParticleProgram::WritesOut(TCode code) {
     switch (code) {
         case kNothing:
         case kMember:
         case kAssign:
         case kAssignFixed:
+        case kAccumulateConstant:
+        case kAccumulateMember:
         case kDebug:
             return false;
         default:
@@ -327,6 +421,8 @@ unsigned TParticleProgram::ResultSize(TCode code, unsigned size) {
         case kRotation:
             return 2;
         case kExpire:
+        case kExpireLess:
+        case kExpireLessEqual:
         case kAge:
         case kDistance:
         case kLess:
@@ -354,6 +450,8 @@ bool TParticleProgram::IsSized(TCode code) {
         case kUnm:
         case kRange:
         case kFade:
+        case kAccumulateConstant:
+        case kAccumulateMember:
             return true;
         default:
             return false;
@@ -417,6 +515,15 @@ void TParticleProgram::Run(TParticleState& particle, TParticleMachineState& mach
             QZ_SIZED_CASES(kRange, qzparticle::Range(out, to, at, size))
             QZ_SIZED_CASES(kFade, qzparticle::Fade(result, to[0], at, size, step.mCount);
                            Copy(out, result, size))
+            // The member's floats are still the copy the addition would have read: the
+            // operand, scaled first, shares none of them.
+            QZ_SIZED_CASES(kAccumulateConstant,
+                           qzparticle::TimeScale(result, step.mConstant, size, particle.mElapsed);
+                           qzparticle::Add(out, out, result, size))
+            QZ_SIZED_CASES(kAccumulateMember,
+                           qzparticle::TimeScale(result, record + step.mAt, size,
+                                                 particle.mElapsed);
+                           qzparticle::Add(out, out, result, size))
             case kAssign:
                 if (!qzparticle::Assign(machine, record, recordSize, to, step.mSize, *at)) {
                     return;
@@ -425,6 +532,16 @@ void TParticleProgram::Run(TParticleState& particle, TParticleMachineState& mach
             case kExpire:
                 out[0] = qzparticle::Expire(to[0], &particle.mAlive);
                 break;
+            case kExpireLess:
+            case kExpireLessEqual: {
+                float const* sources[2] = {record, mConstants.data()};
+                float a = sources[step.mCount & 1][step.mAt];
+                float b = sources[(step.mCount >> 1) & 1][step.mIndex];
+                float compared = step.mCode == kExpireLess ? qzparticle::Less(a, b)
+                                                           : qzparticle::LessEqual(a, b);
+                out[0] = qzparticle::Expire(compared, &particle.mAlive);
+                break;
+            }
             case kAge:
                 out[0] = static_cast<float>(particle.mElapsed);
                 break;

@@ -6,6 +6,7 @@
 // build cannot prove is refused and runs on the general machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     void Invalidate() { mBuilt = false; }
     bool IsBuiltFor(uint32_t recordSize) const { return mBuilt && mRecordSize == recordSize; }
     bool IsRunnable() const { return mBuilt && mRunnable; }
+    // The steps Run dispatches on each record, once fused.
+    size_t StepCount() const { return mSteps.size(); }
 
     // Runs the program on one record, as the general machine runs the stream: particle gives
     // the update's milliseconds, receives the expiry and lends its stack's floats; machine
@@ -52,6 +55,9 @@ private:
         QZ_SIZED_CODES(kUnm),
         QZ_SIZED_CODES(kRange),
         QZ_SIZED_CODES(kFade),
+        // m:Anim(m + fTimeScale(x)) in one step, x a constant or a member.
+        QZ_SIZED_CODES(kAccumulateConstant),
+        QZ_SIZED_CODES(kAccumulateMember),
         kAssign,
         kExpire,
         kAge,
@@ -68,6 +74,10 @@ private:
         kRadiusAround,
         kRotation,
         kDebug,
+        // fExpire(fLess(a, b)) and fExpire(fLessEqual(a, b)) in one step, a and b each a
+        // one-float constant or member.
+        kExpireLess,
+        kExpireLessEqual,
     };
 #undef QZ_SIZED_CODES
     static bool IsSized(TCode code);
@@ -77,7 +87,8 @@ private:
     static unsigned ResultSize(TCode code, unsigned size);
 
     // One operation on fixed floats of the stack: its first argument lies at mTo; mAt is the
-    // float of the operand after it (or a record float for members and fixed assignments).
+    // float of the operand after it (or a record float for members, fixed assignments and
+    // an accumulation's member operand).
     // Its result goes to mOut: mTo on the stack, or the record's floats that an assignment
     // of it right after would have written.
     struct TStep {
@@ -89,11 +100,20 @@ private:
         uint16_t mAt = 0;
         uint16_t mOut = 0;
         // kDebug: where its argument sizes begin in mArgumentSizes; kConstant: where its
-        // floats begin in mConstants.
+        // floats begin in mConstants. The fused expiries: their second value's float, in
+        // the record or among the constants as mCount's 2 says (its 1 for the first
+        // value's, mAt).
         uint32_t mIndex = 0;
         float const* mConstant = nullptr;
         TParticleFunction* mFunction = nullptr;  // the cycles, which keep a counter
     };
+
+    // Folds the member, operand, time scale and addition ending at mSteps[kept - 1] into one
+    // step where that is exact; the steps kept afterwards.
+    size_t FuseAccumulate(size_t kept);
+    // Folds the two values and the comparison before the expiry into it where that is
+    // exact; whether it did.
+    bool FuseExpire(TStep& expire, size_t kept) const;
 
     std::vector<TStep> mSteps;
     std::vector<uint8_t> mArgumentSizes;

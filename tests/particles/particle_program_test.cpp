@@ -212,6 +212,97 @@ TEST_F(ParticleProgramTest, ProgramsLeaveTheParticlesTheGeneralMachineLeaves) {
     }
 }
 
+// Statements after the members, each run on twin systems: the particles must match bit for
+// bit and the frame program must have the steps given, fewer where steps were fused.
+struct TFusionCase {
+    char const* statements;
+    size_t steps;
+};
+
+void CheckFusion(TFusionCase const& c) {
+    std::string description = Join({kMembers, "pVelocity = Allocate(2) SetNumParticles(20)",
+        "pA:Init(fRange(-2, 2)) pB:Init(fRange(Vec2(-1, -1), Vec2(1, 1))) "
+        "pC:Init(fRange(Vec3(0, 0, 0), Vec3(1, 2, 3))) "
+        "pD:Init(fRange(Color(0, 0, 0, 0), Color(1, 1, 1, 1))) "
+        "pOut:Init(fRange(Color(-5, -5, -5, -5), Color(5, 5, 5, 5))) "
+        "pN:Init(fRange(-3, 3)) pPosition:Init(fRange(Vec2(-9, -9), Vec2(9, 9))) "
+        "pVelocity:Init(fRange(Vec2(-50, -50), Vec2(50, 50)))",
+        c.statements, "function Update(s) CreateParticles(2) end"});
+    int const steps[] = {16, 33, 7, 0, 32, 16, 100, 1, 16, 48};
+    qztest::TTwinSystems twins;
+    ASSERT_TRUE(twins.Init(description)) << c.statements;
+    int most = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        ASSERT_TRUE(twins.Update(steps[frame % 10])) << c.statements << ", frame " << frame;
+        most = std::max(most, twins.mChecked.GetCollection()->GetCount());
+    }
+    EXPECT_GT(most, 0) << c.statements;
+    ASSERT_TRUE(twins.mChecked.GetFrameProgram().IsRunnable()) << c.statements;
+    EXPECT_EQ(twins.mChecked.GetFrameProgram().StepCount(), c.steps) << c.statements;
+}
+
+// m:Anim(m + fTimeScale(x)) runs as one step where that leaves exactly the particles the
+// four steps leave; forms that differ in any part keep their steps.
+TEST_F(ParticleProgramTest, AccumulationsRunAsOneStepOnlyWhereTheyAreExact) {
+    TFusionCase const cases[] = {
+        {"pA:Anim(pA + fTimeScale(1.5))", 1},
+        {"pB:Anim(pB + fTimeScale(Vec2(3, -2)))", 1},
+        {"pC:Anim(pC + fTimeScale(fVec(1, -2, 0.25)))", 1},
+        {"pD:Anim(pD + fTimeScale(pOut))", 1},
+        {"pPosition:Anim(pPosition + fTimeScale(pB))", 1},
+        {"pN:Anim(pN + fTimeScale(pA))", 1},
+        {"SetUpGravity(220) pA:Anim(pA + fTimeScale(1)) "
+         "pPosition:Anim(pPosition + fTimeScale(pVelocity))",
+         3},
+        // A different member assigned.
+        {"pN:Anim(pA + fTimeScale(1))", 4},
+        // Sizes that differ: the sum takes the first floats of a wider operand.
+        {"pA:Anim(pA + fTimeScale(Vec2(1, 2)))", 4},
+        {"pA:Anim(pA + fTimeScale(pB))", 4},
+        // The operand is the member itself.
+        {"pB:Anim(pB + fTimeScale(pB))", 4},
+        // The sum is used again, or left on the stack, or assigned where the record says.
+        {"pA:Anim((pA + fTimeScale(1)) * 2)", 6},
+        {"Anim(pA + fTimeScale(1)) pN:Anim(pN + 1)", 4 + 3},
+        {"Anim(CreateValue('assign', {n = 3, pA + fTimeScale(1), pN, 1}))", 6},
+        // Other orders and operations.
+        {"pA:Anim(pA - fTimeScale(1))", 4},
+        {"pA:Anim(fTimeScale(1) + pA)", 4},
+        {"pA:Anim(pA + 1)", 3},
+    };
+    for (TFusionCase const& c : cases) {
+        CheckFusion(c);
+    }
+}
+
+// fExpire(fLess(a, b)) and fExpire(fLessEqual(a, b)) of one-float constants and members run
+// as one step, after pA's own accumulation (one step); other expiries keep their steps.
+TEST_F(ParticleProgramTest, ExpiriesOfAComparisonRunAsOneStepOnlyWhereTheyAreExact) {
+    TFusionCase const cases[] = {
+        {"pA:Anim(pA + fTimeScale(1)) Anim(fExpire(fLess(1.2, pA)))", 1 + 1},
+        {"pA:Anim(pA + fTimeScale(1)) Anim(fExpire(fLessEqual(pA, -1.5)))", 1 + 1},
+        {"pA:Anim(pA + fTimeScale(1)) Anim(fExpire(fGreaterEqual(pA, pN)))", 1 + 1},
+        {"pA:Anim(pA + fTimeScale(1)) Anim(fExpire(fLess(pN, 1)))", 1 + 1},
+        // The expiry's value assigned, and read again by an assignment.
+        {"pA:Anim(pA + fTimeScale(1)) pN:Anim(fExpire(fLess(1, pA)))", 1 + 1},
+        {"pA:Anim(pA + fTimeScale(1)) "
+         "pOut:Anim(fVec(fExpire(fLess(1.5, pA)), pA, fExpire(fLess(pA, 0.5)), 7))",
+         1 + 5},
+        // A value that is neither a constant nor a member, or a comparison used otherwise.
+        {"pA:Anim(pA + fTimeScale(1)) Anim(fExpire(fLess(1, pA + 0)))", 1 + 6},
+        {"pA:Anim(pA + fTimeScale(1)) Anim(fExpire(fLess(1.2, pA) * 1))", 1 + 6},
+        {"pA:Anim(pA + fTimeScale(1)) Anim(fExpire(pA - pA))", 1 + 4},
+        // The first value's copy is not the last float written where it lies.
+        {"pA:Anim(pA + fTimeScale(1)) Anim(fExpire(fLess(fVec(fVec(1.5, pA)), pN)))", 1 + 5},
+        // Constants joined to the one before them.
+        {"pA:Anim(pA + fTimeScale(1)) Anim(fExpire(fLess(2, 1)))", 1 + 3},
+        {"pA:Anim(pA + fTimeScale(1)) Anim(5) Anim(fExpire(fLess(1.2, pA)))", 1 + 4},
+    };
+    for (TFusionCase const& c : cases) {
+        CheckFusion(c);
+    }
+}
+
 // An operation that is not exactly one of the machine's own, or a stream that reads a slot
 // above the top, is refused.
 class FDoubledAdd : public FAdd {
