@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/display_host.h"
+#include "graphics/gl/gl_texture_atlas.h"
 #include "graphics/gl/gl_texture_data.h"
 #include "graphics/texture.h"
 
@@ -71,6 +72,9 @@ namespace {
 // A gathered draw is sent once it holds this many vertices (4,096 quads), so that one draw
 // of a huge frame does not hold all of it at once.
 constexpr size_t kBatchVertices = 6 * 4096;
+// The atlas's pages: 16 MB each, room for about 900 textures of 64 x 64.
+constexpr unsigned int kAtlasPageSide = 2048;
+constexpr size_t kAtlasPages = 4;
 // Gathered lines are sent in draws of at most this many vertices (1,024 spans): the software
 // driver costs more per line beyond about that, and fewer draws gain little more.
 constexpr size_t kLineBatchVertices = 2048;
@@ -129,6 +133,8 @@ TGLDisplayHandler::TGLDisplayHandler() { mTheHandler = this; }
 TGLDisplayHandler::~TGLDisplayHandler() {
     // Without a frame to end there is nothing to draw the gathered triangles into.
     mBatch.clear();
+    mPendingPieces.clear();
+    mAtlas.reset();
     for (TSpanPiece& piece : mPieces) {
         DeletePiece(piece);
     }
@@ -173,6 +179,10 @@ TPoint TGLDisplayHandler::GetMouse() {
 
 bool TGLDisplayHandler::BeginDraw(bool restoreFront) {
     FlushBatch();
+    // Copies come in where nothing of the last frame waits to be drawn with the old pages.
+    if (mAtlas) {
+        mAtlas->Admit();
+    }
     GLint offscreen = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &offscreen);
     // An off-screen frame is never swapped away: it still holds the last frame.
@@ -476,6 +486,7 @@ void TGLDisplayHandler::EndRenderTarget() {
     int width = int(texture->GetWidth());
     int height = int(texture->GetHeight());
     TGLTextureData* data = static_cast<TGLTextureData*>(texture->GetTextureData());
+    data->ContentChanged();
 
     if (int(mode) >= TRenderer::kTargetOpaque && mode <= TRenderer::kTargetOverTextureKeepAlpha) {
         glBindTexture(GL_TEXTURE_2D, data->GetTextureName());
@@ -563,6 +574,11 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
     TTransformedLitVert const* v = set.GetVertices();
     // Lines are never textured, so the texture and its wrap do not part them.
     TBatchState state = {mTextureData, mMapModeU, mMapModeV, mBlendMode, false, false};
+    TGLTextureAtlas::TPlace place;
+    bool atlased = quads && AtlasPlace(v, vertices, &place);
+    if (atlased) {
+        state.texture = place.page;
+    }
     if (lines) {
         state = {nullptr, TRenderer::kMapClamp, TRenderer::kMapClamp, mBlendMode, true, true};
         for (unsigned int i = 0; i < vertices && state.flat; i += 2) {
@@ -573,6 +589,9 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
                    : mSpanDrawing == kSpansAsImages ? kImageLineBatchVertices
                                                     : kLineBatchVertices;
     if (!mBatch.empty() && (!(state == mBatchState) || mBatch.size() >= limit)) {
+        FlushBatch();
+    }
+    if (TouchesPendingPiece(v, vertices)) {
         FlushBatch();
     }
     mBatchState = state;
@@ -586,10 +605,62 @@ void TGLDisplayHandler::Draw(TRenderer::EDrawType type, TVertexSet const& set,
     } else {
         mBatch.insert(mBatch.end(), v, v + vertices);
     }
+    if (atlased) {
+        for (size_t i = mBatch.size() - (type == TRenderer::kDrawTriangleFan ? (vertices - 2) * 3
+                                                                               : vertices);
+             i < mBatch.size(); ++i) {
+            TVec2& uv = mBatch[i].mUV;
+            uv.x = (place.x + uv.x * place.width) * place.scale;
+            uv.y = (place.y + uv.y * place.height) * place.scale;
+        }
+    }
+}
+
+bool TGLDisplayHandler::AtlasPlace(TTransformedLitVert const* v, unsigned int count,
+                                   TGLTextureAtlas::TPlace* place) {
+    // Wrapping and coordinates past the edge would read the neighbours in the page.
+    if (!mAtlasOn || mCapturing || mMapModeU != TRenderer::kMapClamp ||
+        mMapModeV != TRenderer::kMapClamp) {
+        return false;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        if (!(v[i].mUV.x >= 0 && v[i].mUV.x <= 1 && v[i].mUV.y >= 0 && v[i].mUV.y <= 1)) {
+            return false;
+        }
+    }
+    if (!mAtlas) {
+        GLint largest = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+        unsigned int side = kAtlasPageSide;
+        while (side > unsigned(std::max(largest, 0))) {
+            side >>= 1;
+        }
+        if (side < 2 * TGLTextureAtlas::kLargestSide) {
+            mAtlasOn = false;
+            return false;
+        }
+        mAtlas.reset(new TGLTextureAtlas(side, kAtlasPages));
+    }
+    return mAtlas->Find(mTextureData, place);
+}
+
+void TGLDisplayHandler::SetAtlas(bool on) {
+    FlushBatch();
+    mAtlasOn = on;
+    if (!on) {
+        mAtlas.reset();
+    }
+}
+
+void TGLDisplayHandler::ForgetAtlasCopy(TGLTextureData* texture) {
+    if (mAtlas) {
+        mAtlas->Forget(texture);
+    }
 }
 
 void TGLDisplayHandler::FlushBatch() {
     if (mBatch.empty()) {
+        DrawPendingPieces();
         return;
     }
     TBatchState now = {mTextureData, mMapModeU, mMapModeV, mBlendMode, false, false};
@@ -625,6 +696,8 @@ void TGLDisplayHandler::FlushBatch() {
     mMapModeU = now.mapU;
     mMapModeV = now.mapV;
     mBlendMode = now.blend;
+    // Kept pieces asked for among the batch's draws: nothing gathered after them touches them.
+    DrawPendingPieces();
 }
 
 namespace {
@@ -1063,6 +1136,12 @@ void TGLDisplayHandler::DeletePiece(TSpanPiece& piece) {
 }
 
 void TGLDisplayHandler::ReleaseSpanPiece(int id) {
+    for (TPendingPiece const& at : mPendingPieces) {
+        if (at.id == id) {
+            FlushBatch();
+            break;
+        }
+    }
     for (size_t i = 0; i < mPieces.size(); ++i) {
         if (mPieces[i].id == id) {
             DeletePiece(mPieces[i]);
@@ -1236,51 +1315,120 @@ bool TGLDisplayHandler::DrawSpanPiece(int id, int dx, int dy) {
         std::abs(b.top + dy) > kPieceReach || std::abs(b.bottom + dy) > kPieceReach) {
         return false;
     }
-    // What was gathered before is drawn first, as it would have been.
-    FlushBatch();
     TCutBox const cut = SpanCutBox(width, height);
     if (cut.right <= cut.left || cut.bottom <= cut.top) {
+        FlushBatch();
         return true;  // its draws would light nothing
     }
-    for (TPieceStep const& step : piece->steps) {
+    TPendingPiece pending = {id, dx, dy, width, height, mBlendMode, cut, cut};
+    pending.box.left = std::max(cut.left, b.left + dx);
+    pending.box.top = std::max(cut.top, b.top + dy);
+    pending.box.right = std::min(cut.right, b.right + dx);
+    pending.box.bottom = std::min(cut.bottom, b.bottom + dy);
+    // Quads and spans gathered later that touch none of its pixels may be drawn before it, so
+    // that a text between sprites does not part their draws. Their coordinates are display
+    // pixels only where the viewport is the display.
+    if (mViewport.x == mDisplay.x && mViewport.y == mDisplay.y &&
+        mViewport.width == mDisplay.width && mViewport.height == mDisplay.height) {
+        mPendingPieces.push_back(pending);
+        return true;
+    }
+    // What was gathered before is drawn first, as it would have been.
+    FlushBatch();
+    DrawPieceNow(*piece, pending);
+    return true;
+}
+
+void TGLDisplayHandler::DrawPieceNow(TSpanPiece const& piece, TPendingPiece const& at) {
+    EBlendMode const blend = mBlendMode;
+    mBlendMode = at.blend;
+    for (TPieceStep const& step : piece.steps) {
         if (!step.lines.empty()) {
             std::vector<TTransformedLitVert>& moved = mPieceLines;
             moved.assign(step.lines.begin(), step.lines.end());
             for (TTransformedLitVert& v : moved) {
-                v.mPos.x += float(dx);
-                v.mPos.y += float(dy);
+                v.mPos.x += float(at.dx);
+                v.mPos.y += float(at.dy);
             }
             DrawNow(TRenderer::kDrawLines, TVertexSet::kPreScaledTransformedLit, moved.data(),
                     unsigned(moved.size()), nullptr, 0);
             continue;
         }
-        BeginSpanImageDraw(width, height, cut);
+        BeginSpanImageDraw(at.width, at.height, at.cut);
+        ++mDrawCount;
         glBindTexture(GL_TEXTURE_2D, GLuint(step.name));
         // One primitive after another, in order, as the separate images were.
         glBegin(GL_QUADS);
         for (TPieceImage const& image : step.images) {
-            float const l = float(image.left + dx), r = float(image.right + dx);
-            float const t = float(image.top + dy), b = float(image.bottom + dy);
+            float const l = float(image.left + at.dx), r = float(image.right + at.dx);
+            float const t = float(image.top + at.dy), b = float(image.bottom + at.dy);
             glTexCoord2f(0, image.v0);
-            glVertex3f(l, t, piece->z);
+            glVertex3f(l, t, piece.z);
             glTexCoord2f(image.u, image.v0);
-            glVertex3f(r, t, piece->z);
+            glVertex3f(r, t, piece.z);
             glTexCoord2f(image.u, image.v1);
-            glVertex3f(r, b, piece->z);
+            glVertex3f(r, b, piece.z);
             glTexCoord2f(0, image.v1);
-            glVertex3f(l, b, piece->z);
+            glVertex3f(l, b, piece.z);
             ++mSpanCounts.images;
         }
         glEnd();
         mSpanCounts.spans += step.spans;
         EndSpanImageDraw();
     }
-    return true;
+    mBlendMode = blend;
+}
+
+void TGLDisplayHandler::DrawPendingPieces() {
+    if (mPendingPieces.empty()) {
+        return;
+    }
+    // Taken out first: the draws below restore the clip, which sends what is gathered.
+    std::vector<TPendingPiece> pending;
+    pending.swap(mPendingPieces);
+    for (TPendingPiece const& at : pending) {
+        if (TSpanPiece const* piece = FindPiece(at.id)) {
+            DrawPieceNow(*piece, at);
+        }
+    }
+    pending.clear();
+    if (mPendingPieces.empty()) {
+        mPendingPieces.swap(pending);
+    }
+}
+
+bool TGLDisplayHandler::TouchesPendingPiece(TTransformedLitVert const* v,
+                                            unsigned int count) const {
+    if (mPendingPieces.empty()) {
+        return false;
+    }
+    float left = v[0].mPos.x, right = left, top = v[0].mPos.y, bottom = top;
+    for (unsigned int i = 1; i < count; ++i) {
+        left = std::min(left, v[i].mPos.x);
+        right = std::max(right, v[i].mPos.x);
+        top = std::min(top, v[i].mPos.y);
+        bottom = std::max(bottom, v[i].mPos.y);
+    }
+    // A pixel lit lies within the vertices' box; one more on each side for lines and rounding.
+    // Coordinates that are not numbers touch everything.
+    if (!(left >= -float(kPieceReach) && right <= float(kPieceReach) &&
+          top >= -float(kPieceReach) && bottom <= float(kPieceReach))) {
+        return true;
+    }
+    int const l = int(std::floor(left)) - 1, r = int(std::ceil(right)) + 1;
+    int const t = int(std::floor(top)) - 1, b = int(std::ceil(bottom)) + 1;
+    for (TPendingPiece const& at : mPendingPieces) {
+        if (l < at.box.right && at.box.left < r && t < at.box.bottom && at.box.top < b) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, unsigned int kind,
                                 TTransformedLitVert* vertices, unsigned int vertexCount,
                                 unsigned short* indices, int count, bool flat) {
+    ++mDrawCount;
     GLenum primitive = Primitive(type);
     ApplyBlendMode();
     bool capture = IsAlphaCapture();

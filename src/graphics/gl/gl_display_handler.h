@@ -7,6 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/color.h"
@@ -14,8 +15,10 @@
 #include "base/str.h"
 #include "graphics/display_handler.h"
 #include "graphics/draw_spec.h"
+#include "graphics/gl/gl_texture_atlas.h"
 #include "graphics/renderer.h"
 
+class TGLTextureAtlas;
 class TGLTextureData;
 class TTextureData;
 class TTexture;
@@ -105,6 +108,13 @@ public:
         FlushBatch();
         mGathering = on;
     }
+    // Gathered quads of small textures drawn in clamp mode use copies of them in a few large
+    // textures (see gl_texture_atlas.h), so that quads of different images share one draw. Off,
+    // the copies are dropped and every quad uses its own texture.
+    void SetAtlas(bool on);
+    // Null while nothing was copied in, or with the atlas off.
+    TGLTextureAtlas const* GetAtlas() const { return mAtlas.get(); }
+    void ForgetAtlasCopy(TGLTextureData* texture);
     // How gathered spans are drawn. As rectangles: spans of one colour that the line rule
     // lights exactly become rectangles of whole pixels, those of one x range on neighbouring
     // rows one rectangle. As images: such spans are written into textures, each holding spans
@@ -131,6 +141,9 @@ public:
     size_t GetSpanPieceCount() const;
     size_t GetSpanPieceTexels() const { return mPieceTexels; }
     void ResetSpanCounts() { mSpanCounts = TSpanCounts(); }
+    // Vertex draws and kept-piece image draws sent to the driver since the last reset.
+    size_t GetDrawCount() const { return mDrawCount; }
+    void ResetDrawCount() { mDrawCount = 0; }
     static void FlushPendingDraws() {
         if (mTheHandler) {
             mTheHandler->FlushBatch();
@@ -167,6 +180,9 @@ private:
     // Draws gathered spans (pairs of line vertices in display pixels) as rectangles where
     // that lights the same pixels in the same order, the rest as lines.
     void DrawSpans(std::vector<TTransformedLitVert>& lines, bool flat);
+    // Where the current texture's copy lies, for a gathered quad of these vertices.
+    bool AtlasPlace(TTransformedLitVert const* v, unsigned int count,
+                    TGLTextureAtlas::TPlace* place);
     // The same as images; false, having drawn nothing, where that is not proven.
     bool DrawSpanImages(std::vector<TTransformedLitVert> const& lines);
     struct TSpanPixels {
@@ -227,6 +243,8 @@ private:
     bool mDepthTest = false;
     bool mNvidia = false;
     bool mGathering = true;
+    bool mAtlasOn = true;
+    std::unique_ptr<TGLTextureAtlas> mAtlas;
     ESpanDrawing mSpanDrawing = kSpansAsImages;
     // Textures span images are drawn from, used in turn so that none is rewritten while a
     // draw of the frame may still read it; and the room their pixels are made in.
@@ -240,6 +258,7 @@ private:
     std::vector<unsigned char> mSpanLayers;
     std::vector<uint32_t> mSpanPixels;
     TSpanCounts mSpanCounts;
+    size_t mDrawCount = 0;
     // A kept piece: its draws in order, each either span images or lines drawn as they came,
     // and the pixels all of them may touch.
     // An image of a step: where it is drawn and the part of the step's texture it shows.
@@ -261,6 +280,18 @@ private:
         float z = 0;
         size_t texels = 0;
     };
+    // A kept piece asked for and not drawn yet: what its draw needs of the state of the
+    // moment, and the pixels it may touch.
+    struct TPendingPiece {
+        int id, dx, dy, width, height;
+        EBlendMode blend;
+        TCutBox cut, box;
+    };
+    void DrawPieceNow(TSpanPiece const& piece, TPendingPiece const& at);
+    void DrawPendingPieces();
+    // Whether a draw of these vertices may touch a pixel of a pending piece.
+    bool TouchesPendingPiece(TTransformedLitVert const* v, unsigned int count) const;
+    std::vector<TPendingPiece> mPendingPieces;
     TSpanPiece* FindPiece(int id);
     void DeletePiece(TSpanPiece& piece);
     bool BuildPiece(TSpanPiece& piece);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/gl/gl_display_handler.h"
+#include "graphics/gl/gl_texture_atlas.h"
 #include "graphics/renderer.h"
 
 namespace {
@@ -60,10 +61,19 @@ struct TCopy {
 
 TGLTextureData::~TGLTextureData() { FreeSurface(); }
 
+void TGLTextureData::ContentChanged() {
+    if (mAtlasState == TGLTextureAtlas::kNoted || mAtlasState == TGLTextureAtlas::kPlaced) {
+        if (TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance()) {
+            handler->ForgetAtlasCopy(this);
+        }
+    }
+}
+
 void TGLTextureData::FreeSurface() {
     // Triangles the display handler has gathered are drawn first, with the texture and the
     // GL state as they were; every entry here that touches GL does this.
     TGLDisplayHandler::FlushPendingDraws();
+    ContentChanged();
     delete[] mSoftware;
     mSoftware = nullptr;
     if (mTexture != kNoTexture) {
@@ -152,6 +162,7 @@ bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool
 
 bool TGLTextureData::FillSurface(unsigned int width, unsigned int height, TColor32* pixels) {
     TGLDisplayHandler::FlushPendingDraws();
+    ContentChanged();
     if (!pixels) {
         return true;
     }
@@ -246,6 +257,7 @@ bool TGLTextureData::Lock(TColor32** pixels, unsigned int* pitch) {
 
 void TGLTextureData::Unlock() {
     TGLDisplayHandler::FlushPendingDraws();
+    ContentChanged();
     TColor32* buffer = (mFlags & kSoftware) ? mSoftware : mReadBack;
     if (!buffer) {
         return;
@@ -286,6 +298,7 @@ void TGLTextureData::Clear() {
 
 void TGLTextureData::FillRect(int left, int top, int right, int bottom, TColor const& color) {
     TGLDisplayHandler::FlushPendingDraws();
+    ContentChanged();
     TColor fill = color;
     if (!(mFlags & kAlpha)) {
         fill.a = 1.0f;
@@ -434,6 +447,7 @@ void TGLTextureData::DrawVV(int x, int y, TRect const& source,
         !ReadBack()) {
         return;
     }
+    to->ContentChanged();
     glFinish();
     glBindTexture(GL_TEXTURE_2D, to->mTexture);
     UnpackRows(int(mSurfaceWidth), copy.sourceX, copy.sourceY);
@@ -452,6 +466,7 @@ void TGLTextureData::DrawSV(int x, int y, TRect const& source,
                    TRect(0, 0, int32_t(to->mWidth), int32_t(to->mHeight)))) {
         return;
     }
+    to->ContentChanged();
     glBindTexture(GL_TEXTURE_2D, to->mTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

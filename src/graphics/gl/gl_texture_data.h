@@ -38,8 +38,11 @@ public:
     unsigned int GetTextureName() const { return mTexture == kNoTexture ? 0 : mTexture; }
     bool IsMipmapped() const { return (mFlags & kMipmap) != 0; }
     bool IsSoftware() const { return (mFlags & kSoftware) != 0; }
+    // The surface's pixels changed or go: the display handler's copy of them is dropped.
+    void ContentChanged();
 
 private:
+    friend class TGLTextureAtlas;
     static constexpr unsigned int kNoTexture = 0xFFFFFFFFu;
 
     void FreeSurface();
@@ -57,4 +60,9 @@ private:
     TColor32* mReadBack = nullptr;
     TColor32* mSoftware = nullptr;
     bool mColorProcessed = false;
+    // The atlas's state for this texture and where its copy lies (the texel of its top left
+    // corner and the surface's size when copied).
+    uint8_t mAtlasState = 0;
+    uint8_t mAtlasDrops = 0;
+    uint16_t mAtlasPage = 0, mAtlasX = 0, mAtlasY = 0, mAtlasWidth = 0, mAtlasHeight = 0;
 };

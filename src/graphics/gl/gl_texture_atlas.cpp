@@ -1,0 +1,158 @@
+#include "graphics/gl/gl_texture_atlas.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+
+#include "graphics/gl/gl_texture_data.h"
+
+TGLTextureAtlas::TGLTextureAtlas(unsigned int pageSide, size_t maxPages)
+    : mPageSide(pageSide), mMaxPages(maxPages), mScale(1.0f / float(pageSide)) {}
+
+TGLTextureAtlas::~TGLTextureAtlas() {
+    // Textures outlive the atlas: none may keep a place in pages that go.
+    for (TGLTextureData* texture : mNoted) {
+        texture->mAtlasState = kNone;
+    }
+    for (TGLTextureData* texture : mPlaced) {
+        texture->mAtlasState = kNone;
+        texture->mAtlasDrops = 0;
+    }
+    mNoted.clear();
+    mPlaced.clear();
+    mPages.clear();
+}
+
+bool TGLTextureAtlas::Eligible(TGLTextureData const* texture) const {
+    return texture->mAtlasState == kNone && texture->mAtlasDrops < kMostDrops &&
+           !texture->IsMipmapped() && !texture->IsSoftware() && texture->GetTextureName() != 0 &&
+           texture->mSurfaceWidth > 0 && texture->mSurfaceHeight > 0 &&
+           texture->mSurfaceWidth <= kLargestSide && texture->mSurfaceHeight <= kLargestSide;
+}
+
+bool TGLTextureAtlas::Find(TGLTextureData* texture, TPlace* place) {
+    if (texture->mAtlasState == kPlaced) {
+        place->page = mPages[texture->mAtlasPage].data.get();
+        place->x = float(texture->mAtlasX);
+        place->y = float(texture->mAtlasY);
+        place->width = float(texture->mAtlasWidth);
+        place->height = float(texture->mAtlasHeight);
+        place->scale = mScale;
+        return true;
+    }
+    if (Eligible(texture)) {
+        texture->mAtlasState = kNoted;
+        mNoted.push_back(texture);
+    }
+    return false;
+}
+
+void TGLTextureAtlas::Forget(TGLTextureData* texture) {
+    if (texture->mAtlasState == kNoted) {
+        mNoted.erase(std::find(mNoted.begin(), mNoted.end(), texture));
+        texture->mAtlasState = kNone;
+    } else if (texture->mAtlasState == kPlaced) {
+        TSlot slot = {texture->mAtlasPage, uint16_t(texture->mAtlasX - 1),
+                      uint16_t(texture->mAtlasY - 1)};
+        mFree[{texture->mAtlasWidth + 2u, texture->mAtlasHeight + 2u}].push_back(slot);
+        mPlaced.erase(texture);
+        texture->mAtlasState = kNone;
+        ++texture->mAtlasDrops;
+    }
+}
+
+bool TGLTextureAtlas::Allocate(unsigned int width, unsigned int height, TSlot* slot) {
+    auto given = mFree.find({width, height});
+    if (given != mFree.end() && !given->second.empty()) {
+        *slot = given->second.back();
+        given->second.pop_back();
+        return true;
+    }
+    for (size_t p = 0;; ++p) {
+        if (p == mPages.size()) {
+            if (mPages.size() >= mMaxPages) {
+                return false;
+            }
+            std::unique_ptr<TGLTextureData> data(new TGLTextureData());
+            data->mFlags = TTextureData::kAlpha;
+            data->mAtlasState = kLeftOut;
+            if (!data->CreateSurface(mPageSide, mPageSide, false)) {
+                mMaxPages = mPages.size();
+                return false;
+            }
+            mPages.emplace_back();
+            mPages.back().data = std::move(data);
+        }
+        TPage& page = mPages[p];
+        // The lowest shelf that fits, wasting at most a quarter of its height.
+        for (TShelf& shelf : page.shelves) {
+            if (height <= shelf.height && height * 4 >= shelf.height * 3 &&
+                shelf.used + width <= mPageSide) {
+                *slot = {uint16_t(p), uint16_t(shelf.used), uint16_t(shelf.top)};
+                shelf.used += width;
+                return true;
+            }
+        }
+        if (page.shelfTop + height <= mPageSide && width <= mPageSide) {
+            page.shelves.push_back({page.shelfTop, height, width});
+            *slot = {uint16_t(p), 0, uint16_t(page.shelfTop)};
+            page.shelfTop += height;
+            return true;
+        }
+    }
+}
+
+bool TGLTextureAtlas::Copy(TGLTextureData* texture, TSlot const& slot) {
+    unsigned int const w = texture->mSurfaceWidth, h = texture->mSurfaceHeight;
+    unsigned int const bw = w + 2, bh = h + 2;
+    mPixels.resize(size_t(w) * h);
+    mBordered.resize(size_t(bw) * bh);
+    glGetError();
+    glBindTexture(GL_TEXTURE_2D, texture->GetTextureName());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, mPixels.data());
+    for (unsigned int row = 0; row < bh; ++row) {
+        unsigned int from = std::min(std::max(row, 1u) - 1, h - 1);
+        uint32_t const* source = mPixels.data() + size_t(from) * w;
+        uint32_t* line = mBordered.data() + size_t(row) * bw;
+        line[0] = source[0];
+        std::copy(source, source + w, line + 1);
+        line[bw - 1] = source[w - 1];
+    }
+    glBindTexture(GL_TEXTURE_2D, mPages[slot.page].data->GetTextureName());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, GLsizei(bw), GLsizei(bh), GL_BGRA,
+                    GL_UNSIGNED_INT_8_8_8_8_REV, mBordered.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void TGLTextureAtlas::Admit() {
+    for (TGLTextureData* texture : mNoted) {
+        texture->mAtlasState = kNone;
+        unsigned int const bw = texture->mSurfaceWidth + 2, bh = texture->mSurfaceHeight + 2;
+        TSlot slot;
+        if (!Allocate(bw, bh, &slot)) {
+            continue;  // noted again when drawn, should room come free
+        }
+        if (!Copy(texture, slot)) {
+            mFree[{bw, bh}].push_back(slot);
+            texture->mAtlasState = kLeftOut;
+            continue;
+        }
+        texture->mAtlasState = kPlaced;
+        texture->mAtlasPage = slot.page;
+        texture->mAtlasX = uint16_t(slot.x + 1);
+        texture->mAtlasY = uint16_t(slot.y + 1);
+        texture->mAtlasWidth = uint16_t(bw - 2);
+        texture->mAtlasHeight = uint16_t(bh - 2);
+        mPlaced.insert(texture);
+    }
+    mNoted.clear();
+}

@@ -1,0 +1,84 @@
+// Small sprite textures copied into a few large ones, so that sprites of different images
+// drawn one after another share a texture and reach the driver as one draw. With a software
+// rasteriser a change of texture costs the main thread about as much as drawing fifty quads
+// of one texture, and a floor of tables changes texture at nearly every sprite.
+//
+// A texture drawn in a frame is noted; where the next frame starts it is copied in, with a
+// border of one texel repeating its edge on every side, so that linear filtering of a quad
+// whose texture coordinates stay within the texture reads what clamping to the edge would.
+// Any change to the texture drops its copy; one that changes after being copied in twice is
+// left out for good. Only the display handler's gathered quads use the copies.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+class TGLTextureData;
+
+class TGLTextureAtlas {
+public:
+    // Surfaces larger than this on either side are never copied in.
+    static constexpr unsigned int kLargestSide = 256;
+    // A texture whose copy was dropped this often is not copied in again.
+    static constexpr uint8_t kMostDrops = 2;
+    // What a texture is to the atlas.
+    enum EState : uint8_t { kNone, kNoted, kPlaced, kLeftOut };
+
+    // Where a texture's copy lies: its texture coordinate u becomes (x + u * width) * scale,
+    // v likewise.
+    struct TPlace {
+        TGLTextureData* page;
+        float x, y, width, height, scale;
+    };
+
+    // pageSide: the side of each page, a power of two; at most maxPages are made.
+    TGLTextureAtlas(unsigned int pageSide, size_t maxPages);
+    ~TGLTextureAtlas();
+    TGLTextureAtlas(TGLTextureAtlas const&) = delete;
+    TGLTextureAtlas& operator=(TGLTextureAtlas const&) = delete;
+
+    // The texture's copy; false without one, the texture then noted for the next Admit where
+    // it may be copied in.
+    bool Find(TGLTextureData* texture, TPlace* place);
+    // Copies the noted textures in. Nothing may be gathered for drawing meanwhile.
+    void Admit();
+    // The texture changed or goes: its copy and its note are dropped.
+    void Forget(TGLTextureData* texture);
+
+    size_t GetTextureCount() const { return mPlaced.size(); }
+    size_t GetPageCount() const { return mPages.size(); }
+
+private:
+    struct TSlot {
+        uint16_t page, x, y;
+    };
+    struct TShelf {
+        unsigned int top, height, used;
+    };
+    struct TPage {
+        std::unique_ptr<TGLTextureData> data;
+        std::vector<TShelf> shelves;
+        unsigned int shelfTop = 0;
+    };
+
+    bool Eligible(TGLTextureData const* texture) const;
+    // A free rectangle of width x height texels (the border included).
+    bool Allocate(unsigned int width, unsigned int height, TSlot* slot);
+    bool Copy(TGLTextureData* texture, TSlot const& slot);
+
+    unsigned int mPageSide;
+    size_t mMaxPages;
+    float mScale;
+    std::vector<TPage> mPages;
+    // Slots given back, by their size.
+    std::map<std::pair<unsigned int, unsigned int>, std::vector<TSlot>> mFree;
+    std::vector<TGLTextureData*> mNoted;
+    std::unordered_set<TGLTextureData*> mPlaced;
+    std::vector<uint32_t> mPixels;
+    std::vector<uint32_t> mBordered;
+};
