@@ -44,7 +44,7 @@ class TCustomerWorld {
 public:
     TCustomerWorld() {
         namespace fs = std::filesystem;
-        fs::path source = fs::path(__FILE__).parent_path().parent_path();
+        fs::path source = QZ_ASSET_ROOT;
         char pattern[] = "/tmp/qzbench-XXXXXX";
         mScratch = mkdtemp(pattern) ? pattern : "";
         TPlatformFolders folders;

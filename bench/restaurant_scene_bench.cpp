@@ -48,7 +48,7 @@ class TSceneWorld {
 public:
     TSceneWorld() {
         namespace fs = std::filesystem;
-        fs::path source = fs::path(__FILE__).parent_path().parent_path();
+        fs::path source = QZ_ASSET_ROOT;
         char pattern[] = "/tmp/qzbench-XXXXXX";
         mScratch = mkdtemp(pattern) ? pattern : "";
         TPlatformFolders folders;
