@@ -111,6 +111,14 @@ bool TGLTextureAtlas::Copy(TGLTextureData* texture, TSlot const& slot) {
     mBordered.resize(size_t(bw) * bh);
     glGetError();
     glBindTexture(GL_TEXTURE_2D, texture->GetTextureName());
+    // The read-back fills the buffer by the texture object's own size.
+    GLint objectWidth = 0, objectHeight = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &objectWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &objectHeight);
+    if (objectWidth != GLint(w) || objectHeight != GLint(h)) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return false;
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, mPixels.data());
