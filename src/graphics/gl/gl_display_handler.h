@@ -18,7 +18,6 @@
 #include "graphics/gl/gl_texture_atlas.h"
 #include "graphics/renderer.h"
 
-class TGLTextureAtlas;
 class TGLTextureData;
 class TTextureData;
 class TTexture;
