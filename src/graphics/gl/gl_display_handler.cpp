@@ -142,6 +142,9 @@ TGLDisplayHandler::~TGLDisplayHandler() {
         glDeleteTextures(GLsizei(mSpanTextures.size()),
                          reinterpret_cast<GLuint*>(mSpanTextures.data()));
     }
+    if (mWhiteTexel) {
+        glDeleteTextures(1, &mWhiteTexel);
+    }
     if (mTheHandler == this) {
         mTheHandler = nullptr;
     }
@@ -1004,11 +1007,27 @@ void UploadSpanImage(unsigned int name, int w, int h, uint32_t const* pixels) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
+// Every vertex of a quad drawn here carries its colour, as the vertex arrays' do: a colour set
+// only before the quad would reach the driver as a constant, and a draw whose inputs differ from
+// the others' makes the driver build code of its own for it (at the first frame, where it shows).
+void WhiteVertices() { glColor4f(1, 1, 1, 1); }
+
+void FilledRect(int x0, int y0, int x1, int y1, TColor const& color) {
+    glBegin(GL_QUADS);
+    glColor4f(color.r, color.g, color.b, color.a);
+    glVertex2i(x0, y0);
+    glVertex2i(x1, y0);
+    glVertex2i(x1, y1);
+    glVertex2i(x0, y1);
+    glEnd();
+}
+
 // Texel rows run down as the spans' rows do; edges on pixel boundaries put every pixel centre
 // on a texel centre.
 void SpanImageQuad(int left, int top, int right, int bottom, float z) {
     float const l = float(left), r = float(right), t = float(top), b = float(bottom);
     glBegin(GL_QUADS);
+    WhiteVertices();
     glTexCoord2f(0, 0);
     glVertex3f(l, t, z);
     glTexCoord2f(1, 0);
@@ -1025,7 +1044,6 @@ void SpanImageQuad(int left, int top, int right, int bottom, float z) {
 void TGLDisplayHandler::BeginSpanImageDraw(int width, int height, TCutBox const& cut) {
     ApplyBlendMode();
     glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glMatrixMode(GL_PROJECTION);
@@ -1037,11 +1055,27 @@ void TGLDisplayHandler::BeginSpanImageDraw(int width, int height, TCutBox const&
     glMatrixMode(GL_MODELVIEW);
 }
 
+void TGLDisplayHandler::BindWhiteTexel() {
+    glEnable(GL_TEXTURE_2D);
+    if (!mWhiteTexel) {
+        // Sampled as sprites are, so that their code serves it.
+        uint32_t const white = 0xFFFFFFFFu;
+        glGenTextures(1, &mWhiteTexel);
+        glBindTexture(GL_TEXTURE_2D, mWhiteTexel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     &white);
+    }
+    glBindTexture(GL_TEXTURE_2D, mWhiteTexel);
+}
+
 void TGLDisplayHandler::EndSpanImageDraw() {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
     PopViewport();
@@ -1359,6 +1393,7 @@ void TGLDisplayHandler::DrawPieceNow(TSpanPiece const& piece, TPendingPiece cons
         glBindTexture(GL_TEXTURE_2D, GLuint(step.name));
         // One primitive after another, in order, as the separate images were.
         glBegin(GL_QUADS);
+        WhiteVertices();
         for (TPieceImage const& image : step.images) {
             float const l = float(image.left + at.dx), r = float(image.right + at.dx);
             float const t = float(image.top + at.dy), b = float(image.bottom + at.dy);
@@ -1439,7 +1474,7 @@ void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, unsigned int kind,
             glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
             glEnable(GL_TEXTURE_2D);
         } else {
-            glDisable(GL_TEXTURE_2D);
+            BindWhiteTexel();
         }
     } else {
         glEnable(GL_TEXTURE_2D);
@@ -1535,7 +1570,7 @@ void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColo
         mBlendMode = kBlendNormal;
         ApplyBlendMode();
     } else {
-        glDisable(GL_TEXTURE_2D);
+        BindWhiteTexel();
         glDisable(GL_BLEND);
     }
     glMatrixMode(GL_MODELVIEW);
@@ -1550,8 +1585,7 @@ void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColo
                 mDisplay.y + mDisplay.height, mNear, mFar);
         PushViewport(mDisplay.x, mDisplay.y, mDisplay.x + mDisplay.width,
                      mDisplay.y + mDisplay.height);
-        glColor4f(color.r, color.g, color.b, color.a);
-        glRecti(left, mDisplay.height - top, right, mDisplay.height - bottom);
+        FilledRect(left, mDisplay.height - top, right, mDisplay.height - bottom, color);
         PopViewport();
     } else {
         int w = int(mRenderTarget->GetWidth());
@@ -1561,8 +1595,7 @@ void TGLDisplayHandler::FillRect(int left, int top, int right, int bottom, TColo
         if (capture) {
             glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
         }
-        glColor4f(color.r, color.g, color.b, color.a);
-        glRecti(left, h - bottom, right, h - top);
+        FilledRect(left, h - bottom, right, h - top, color);
         PopViewport();
     }
 

@@ -204,6 +204,9 @@ private:
     void LayeredImages(std::vector<TSpanPixels> const& spans, TEmit emit);
     void BeginSpanImageDraw(int width, int height, TCutBox const& cut);
     void EndSpanImageDraw();
+    // Untextured draws sample one white texel: every draw then has the same inputs, and the
+    // driver builds one set of code for them instead of one per kind.
+    void BindWhiteTexel();
 
     // What a gathered draw is drawn with.
     struct TBatchState {
@@ -248,6 +251,7 @@ private:
     // Textures span images are drawn from, used in turn so that none is rewritten while a
     // draw of the frame may still read it; and the room their pixels are made in.
     std::vector<unsigned int> mSpanTextures;
+    unsigned int mWhiteTexel = 0;
     // The largest image side the driver takes (0: sides of powers of two only), or -1 before
     // it is asked.
     int mSpanImageSize = -1;

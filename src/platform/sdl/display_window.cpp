@@ -399,7 +399,9 @@ void TDisplayWindow::Swap() {
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, mColorTexture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // The frame times white, as the renderer draws its textures: the driver's code for them
+    // serves this quad too.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     // Corners in clip space, reckoned as the driver's own blit reckons them, so that every
     // pixel samples the frame where the blit did.
     float left = float(x) / float(drawableWidth) * 2.0f - 1.0f;
@@ -407,6 +409,8 @@ void TDisplayWindow::Swap() {
     float bottom = float(y) / float(drawableHeight) * 2.0f - 1.0f;
     float top = float(y + height) / float(drawableHeight) * 2.0f - 1.0f;
     glBegin(GL_TRIANGLE_FAN);
+    // Given inside the quad, the colour reaches the driver per vertex, as the renderer's do.
+    glColor4f(1, 1, 1, 1);
     glTexCoord2f(0, 1);
     glVertex2f(left, top);
     glTexCoord2f(1, 1);

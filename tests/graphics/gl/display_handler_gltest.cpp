@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/gl/gl_display_handler.h"
+#include "graphics/gl/gl_texture_data.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "support/test_display.h"
@@ -325,13 +326,56 @@ TEST_F(DisplayHandler, LinesAreNeverTextured) {
     v[0].mDiffuse = v[1].mDiffuse = kRed;
     TVertexSet set(v, 2);
     mRenderer->DrawVertices(TRenderer::kDrawLines, set);
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_NE(GLuint(bound),
+              static_cast<TGLTextureData*>(green->GetTextureData())->GetTextureName());
     // The same texture on a triangle fan does tint it.
     DrawQuad(60, 0, 80, 20, TColor32(255, 255, 255, 255));
     mRenderer->End2d();
     mRenderer->SetTexture(boost::shared_ptr<TTexture>());
     EXPECT_TRUE(Near(TTestDisplay::Pixel(30, 10), 255, 0, 0, -1));
     EXPECT_TRUE(Near(TTestDisplay::Pixel(70, 10), 0, 255, 0, -1));
+    mRenderer->EndDraw(true);
+}
+
+TEST_F(DisplayHandler, UntexturedDrawsLightTheirColoursExactly) {
+    // Untextured quads, lines and fills sample a white texel: the colour must come through
+    // unchanged in every channel, odd steps included, and blend as the colour itself does.
+    TColor32 const colours[] = {TColor32(1, 2, 3, 255), TColor32(254, 127, 128, 255),
+                                TColor32(37, 201, 99, 255), TColor32(255, 255, 255, 255)};
+    ASSERT_TRUE(mRenderer->BeginDraw(false));
+    ClearFrame();
+    ASSERT_TRUE(mRenderer->Begin2d());
+    mRenderer->SetTexture(boost::shared_ptr<TTexture>());
+    mRenderer->SetBlendMode(kBlendOpaque);
+    int x = 0;
+    for (TColor32 const& c : colours) {
+        DrawQuad(float(x), 0, float(x + 20), 20, c);
+        TTransformedLitVert v[2];
+        v[0].mPos = TVec3(float(x), 30.5f, 0.1f);
+        v[1].mPos = TVec3(float(x + 20), 30.5f, 0.1f);
+        v[0].mDiffuse = v[1].mDiffuse = c;
+        TVertexSet line(v, 2);
+        mRenderer->DrawVertices(TRenderer::kDrawLines, line);
+        Fill(TURect(unsigned(x), 40, unsigned(x + 20), 60),
+             TColor(c.Red() / 255.0f, c.Green() / 255.0f, c.Blue() / 255.0f, 1));
+        x += 20;
+    }
+    // Half-transparent grey over the red ground: (255 + 100) / 2 and 100 / 2, rounded.
+    Fill(TURect(100, 0, 120, 20), TColor(1, 0, 0, 1));
+    mRenderer->SetBlendMode(kBlendNormal);
+    DrawQuad(100, 0, 120, 20, TColor32(100, 100, 100, 128));
+    mRenderer->End2d();
+    x = 0;
+    for (TColor32 const& c : colours) {
+        for (int y : {10, 30, 50}) {
+            TColor32 p = TTestDisplay::Pixel(x + 10, y);
+            EXPECT_TRUE(Near(p, c.Red(), c.Green(), c.Blue(), -1, 0)) << "at " << x << ", " << y;
+        }
+        x += 20;
+    }
+    EXPECT_TRUE(Near(TTestDisplay::Pixel(110, 10), 177, 50, 50, -1, 1));
     mRenderer->EndDraw(true);
 }
 
