@@ -348,7 +348,8 @@ TEST_F(PlatformDisplay, TheLetterboxedFrameShowsWhatTheScalingBlitShowed) {
         glDrawPixels(800, 600, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
     };
 
-    // The first presentation after the window changed size shows the whole frame.
+    // The first presentation shows the whole frame: the window was made at the display's
+    // size, and no black frame came before to settle a change of size.
     drawFrame();
     mData->mWindow.Swap();
     std::vector<TColor32> shown = ReadShown(window, kScreenWidth, kScreenHeight);

@@ -68,6 +68,26 @@ bool HasWindowManager(SDL_Window* window) {
 #endif
 }
 
+// A display mode of exactly width x height on the window's display.
+bool FindDisplayMode(SDL_Window* window, unsigned int width, unsigned int height,
+                     SDL_DisplayMode* mode) {
+    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+        if (SDL_GetDisplayMode(display, i, mode) == 0 && mode->w == int(width) &&
+            mode->h == int(height)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where a full-screen window goes when nobody would carry out SDL's request: over the whole
+// display, by hand. False where a window manager is there to do it.
+bool LaidOverBounds(SDL_Window* window, SDL_Rect* bounds) {
+    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    return !HasWindowManager(window) && SDL_GetDisplayBounds(display, bounds) == 0;
+}
+
 // Without a window manager a window that left SDL's full screen keeps the display's size
 // and place, so it is placed by hand; with one it is left alone.
 void PlaceWithoutWindowManager(SDL_Window* window, SDL_Rect const& rect) {
@@ -150,7 +170,8 @@ TDisplayWindow::~TDisplayWindow() {
     }
 }
 
-bool TDisplayWindow::Create(unsigned int width, unsigned int height, char const* title) {
+bool TDisplayWindow::Create(unsigned int width, unsigned int height, bool fullscreen,
+                            char const* title) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         std::string why;
         if (!StartVideo(&why)) {
@@ -174,6 +195,16 @@ bool TDisplayWindow::Create(unsigned int width, unsigned int height, char const*
                                    SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(width),
                                    int(height), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (mWindow) {
+            // A window that will be laid over the display gets the display's size before its
+            // context exists: the driver then never sees it change size, and the first frame
+            // needs no black frame before it to settle the new size.
+            SDL_DisplayMode mode;
+            SDL_Rect bounds;
+            if (fullscreen && !FindDisplayMode(mWindow, width, height, &mode) &&
+                LaidOverBounds(mWindow, &bounds)) {
+                SDL_SetWindowPosition(mWindow, bounds.x, bounds.y);
+                SDL_SetWindowSize(mWindow, bounds.w, bounds.h);
+            }
             mContext = SDL_GL_CreateContext(mWindow);
             if (mContext) {
                 break;
@@ -194,7 +225,7 @@ bool TDisplayWindow::Create(unsigned int width, unsigned int height, char const*
 
 bool TDisplayWindow::Open(unsigned int width, unsigned int height, bool fullscreen,
                           char const* title) {
-    if (!mWindow && !Create(width, height, title)) {
+    if (!mWindow && !Create(width, height, fullscreen, title)) {
         return false;
     }
     MakeCurrent();
@@ -208,19 +239,18 @@ bool TDisplayWindow::Open(unsigned int width, unsigned int height, bool fullscre
     mLaidOverActive = false;
     if (fullscreen) {
         SDL_DisplayMode wanted = {};
-        bool found = false;
-        int display = std::max(SDL_GetWindowDisplayIndex(mWindow), 0);
-        for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n && !found; ++i) {
-            found = SDL_GetDisplayMode(display, i, &wanted) == 0 && wanted.w == int(width) &&
-                    wanted.h == int(height);
-        }
-        SDL_SetWindowSize(mWindow, int(width), int(height));
+        bool found = FindDisplayMode(mWindow, width, height, &wanted);
         SDL_Rect bounds;
+        bool layOver = !found && LaidOverBounds(mWindow, &bounds);
+        // A window to be laid over is not first sized to the frame: each size the driver sees
+        // change costs a black frame.
+        if (!layOver) {
+            SDL_SetWindowSize(mWindow, int(width), int(height));
+        }
         if (found && SDL_SetWindowDisplayMode(mWindow, &wanted) == 0 &&
             SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN) == 0) {
             mFullscreen = true;
-        } else if (!HasWindowManager(mWindow) && SDL_GetDisplayBounds(display, &bounds) == 0 &&
-                   MakeFrameBuffer()) {
+        } else if ((layOver || LaidOverBounds(mWindow, &bounds)) && MakeFrameBuffer()) {
             // Nobody would carry out SDL's full-screen request, and SDL would wait for it:
             // the window is laid over the display itself.
             SDL_SetWindowFullscreen(mWindow, 0);

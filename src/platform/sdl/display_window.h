@@ -67,7 +67,7 @@ public:
     uint32_t GetWindowId() const;
 
 private:
-    bool Create(unsigned int width, unsigned int height, char const* title);
+    bool Create(unsigned int width, unsigned int height, bool fullscreen, char const* title);
     bool MakeFrameBuffer();
     void FreeFrameBuffer();
     void PresentBlack();
