@@ -228,6 +228,25 @@ TEST_F(PlatformDisplay, FirstSetDisplayOpensTheWindowBlackWithThePointerCentred)
     EXPECT_TRUE(IsColor(again[300 * 800 + 400], 0, 0, 255));
 }
 
+TEST_F(PlatformDisplay, VideoStartedAheadGoesWithTheFirstWindow) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    TDisplayWindow::StartVideoAhead();
+    ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    {
+        TDisplayWindow window;
+        ASSERT_TRUE(window.Open(320, 240, false, "ahead"));
+        // The window has taken it over: the shell's give-back leaves it running.
+        TDisplayWindow::StopVideoAhead();
+        EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    // Started ahead and never taken, it goes with the give-back.
+    TDisplayWindow::StartVideoAhead();
+    ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    TDisplayWindow::StopVideoAhead();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
 TEST_F(PlatformDisplay, FullScreenWithoutAModeIsALetterboxedFrameOfTheSameSize) {
     mPlatform->SetDisplay(800, 600, false);
     EXPECT_TRUE(mPlatform->SetFullscreen(true));

@@ -29,6 +29,7 @@ struct TMainRecord {
     bool soundManager = false;
     bool qzUnicode = false;
     bool harlombUnicode = false;
+    bool videoUp = false;
     std::vector<int> eventTypes;  // without kIdle
 };
 
@@ -44,6 +45,7 @@ void LoopingMain(TPlatform* platform, char const* commandLine) {
     sRecord.soundManager = platform->GetSoundManager() != nullptr;
     sRecord.qzUnicode = gbQZUnicode;
     sRecord.harlombUnicode = gbHarlombUnicode;
+    sRecord.videoUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
 
     // A quit request of the session arrives as a close request; the game answers it with Exit.
     SDL_Event quit{};
@@ -131,6 +133,16 @@ TEST_F(ShellTest, RunsTheGameMainUntilQuitThenTearsDown) {
     // One close request for the quit request, then the quit that Exit asked for.
     EXPECT_EQ(sRecord.eventTypes, (std::vector<int>{TEvent::kCloseRequest, TEvent::kQuit}));
     EXPECT_EQ(TPlatform::GetInstance(), nullptr);
+}
+
+TEST_F(ShellTest, VideoStartsBeforeTheGameAndIsGivenBackWhenNoWindowTookIt) {
+    // The dummy driver stands for a display: the shell starts it before anything else runs,
+    // and a game that opened no window leaves it to the shell to give back.
+    Save("SDL_VIDEODRIVER");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Exec({"game"}, LoopingMain);
+    EXPECT_TRUE(sRecord.videoUp);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
 TEST_F(ShellTest, WithoutArgumentsTheCommandLineIsEmpty) {

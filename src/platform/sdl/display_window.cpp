@@ -153,6 +153,9 @@ bool StartVideo(std::string* why) {
     return false;
 }
 
+// Video started ahead of any window, not yet taken over by one.
+bool sVideoAhead = false;
+
 }  // namespace
 
 TDisplayWindow::~TDisplayWindow() {
@@ -170,9 +173,26 @@ TDisplayWindow::~TDisplayWindow() {
     }
 }
 
+void TDisplayWindow::StartVideoAhead() {
+    std::string why;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && StartVideo(&why)) {
+        sVideoAhead = true;
+    }
+}
+
+void TDisplayWindow::StopVideoAhead() {
+    if (sVideoAhead) {
+        sVideoAhead = false;
+        qzSdlQuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
 bool TDisplayWindow::Create(unsigned int width, unsigned int height, bool fullscreen,
                             char const* title) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (sVideoAhead) {
+        sVideoAhead = false;
+        mOwnVideo = true;
+    } else if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         std::string why;
         if (!StartVideo(&why)) {
             WriteDbg("The game needs a graphical display (an X server or a Wayland compositor) "

@@ -66,6 +66,15 @@ public:
     SDL_Window* GetWindow() const { return mWindow; }
     uint32_t GetWindowId() const;
 
+    // Starts SDL's video ahead of the first window, while the process still runs on one
+    // thread: X's input method reads the locale's compose table a character at a time, and
+    // once a second thread exists each of those reads takes the stream's lock (a start-up
+    // slower by a tenth). The first window takes the video over; where no display answers,
+    // nothing is started and Open reports it as before.
+    static void StartVideoAhead();
+    // Gives back video started ahead that no window took over.
+    static void StopVideoAhead();
+
 private:
     bool Create(unsigned int width, unsigned int height, bool fullscreen, char const* title);
     bool MakeFrameBuffer();

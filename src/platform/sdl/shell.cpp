@@ -15,6 +15,7 @@
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "platform/sdl/command_line.h"
+#include "platform/sdl/display_window.h"
 #include "platform/sdl/event_translator.h"
 #include "platform/sdl/folders.h"
 #include "platform/sdl/platform_data.h"
@@ -44,6 +45,7 @@ TPlatformFolders FindFolders() {
 void KorvanithExec(int argc, char** argv, void (*main)(TPlatform*, char const*), bool) {
     TPlatform* platform = nullptr;
     try {
+        TDisplayWindow::StartVideoAhead();
         TPlatformData* data = new TPlatformData(FindFolders(), nullptr);
         platform = new TPlatform(data);
         TRenderer::GetInstance();
@@ -72,4 +74,5 @@ void KorvanithExec(int argc, char** argv, void (*main)(TPlatform*, char const*),
         // Still tear down, so that a full-screen display mode and the devices are given back.
         delete platform;
     }
+    TDisplayWindow::StopVideoAhead();
 }
