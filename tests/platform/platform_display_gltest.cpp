@@ -368,7 +368,16 @@ TEST_F(PlatformDisplay, TheLetterboxedFrameShowsWhatTheScalingBlitShowed) {
     };
 
     // The first presentation shows the whole frame: the window was made at the display's
-    // size, and no black frame came before to settle a change of size.
+    // size, and no black frame came before to settle a change of size. Whatever the window
+    // held shows nowhere: the bars are painted black.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+    }
     drawFrame();
     mData->mWindow.Swap();
     std::vector<TColor32> shown = ReadShown(window, kScreenWidth, kScreenHeight);

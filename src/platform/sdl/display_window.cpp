@@ -445,8 +445,6 @@ void TDisplayWindow::Swap() {
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, mColorTexture);
     // The frame times white, as the renderer draws its textures: the driver's code for them
@@ -454,10 +452,29 @@ void TDisplayWindow::Swap() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     // Corners in clip space, reckoned as the driver's own blit reckons them, so that every
     // pixel samples the frame where the blit did.
-    float left = float(x) / float(drawableWidth) * 2.0f - 1.0f;
-    float right = float(x + width) / float(drawableWidth) * 2.0f - 1.0f;
-    float bottom = float(y) / float(drawableHeight) * 2.0f - 1.0f;
-    float top = float(y + height) / float(drawableHeight) * 2.0f - 1.0f;
+    auto clipX = [&](int px) { return float(px) / float(drawableWidth) * 2.0f - 1.0f; };
+    auto clipY = [&](int py) { return float(py) / float(drawableHeight) * 2.0f - 1.0f; };
+    float left = clipX(x), right = clipX(x + width);
+    float bottom = clipY(y), top = clipY(y + height);
+    // The bars beside the frame: black quads of the same kind (the frame's texture times
+    // black) rather than a clear of the whole window, which would write every pixel twice
+    // (and a clear cut to the bars costs the driver code of its own).
+    glBegin(GL_QUADS);
+    glColor4f(0, 0, 0, 1);
+    glTexCoord2f(0, 0);
+    float const bars[4][4] = {{-1, -1, left, 1},
+                              {right, -1, 1, 1},
+                              {left, -1, right, bottom},
+                              {left, top, right, 1}};
+    for (auto const& bar : bars) {
+        if (bar[2] > bar[0] && bar[3] > bar[1]) {
+            glVertex2f(bar[0], bar[1]);
+            glVertex2f(bar[2], bar[1]);
+            glVertex2f(bar[2], bar[3]);
+            glVertex2f(bar[0], bar[3]);
+        }
+    }
+    glEnd();
     glBegin(GL_TRIANGLE_FAN);
     // Given inside the quad, the colour reaches the driver per vertex, as the renderer's do.
     glColor4f(1, 1, 1, 1);
