@@ -270,7 +270,8 @@ bool TDisplayWindow::Open(unsigned int width, unsigned int height, bool fullscre
         if (found && SDL_SetWindowDisplayMode(mWindow, &wanted) == 0 &&
             SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN) == 0) {
             mFullscreen = true;
-        } else if ((layOver || LaidOverBounds(mWindow, &bounds)) && MakeFrameBuffer()) {
+        } else if ((layOver || (found && LaidOverBounds(mWindow, &bounds))) &&
+                   MakeFrameBuffer()) {
             // Nobody would carry out SDL's full-screen request, and SDL would wait for it:
             // the window is laid over the display itself.
             SDL_SetWindowFullscreen(mWindow, 0);
