@@ -1,12 +1,17 @@
 // The floor of the start-up benchmark: the least an SDL2 + OpenGL program does before its first
 // picture. It opens an 800 x 600 window, makes a 64 x 64 texture, draws it as one quad over the
 // middle of a black frame, presents it, and then waits for the window to be closed (or for a
-// signal).
+// signal). With --fullscreen the window covers the whole display and the 800 x 600 frame is
+// drawn scaled to fit its middle, as a full-screen game shows its frame.
+//
+//   startup_floor [--fullscreen]
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -15,9 +20,15 @@ constexpr int kHeight = 600;
 constexpr int kSide = 64;
 
 void Draw(SDL_Window* window, GLuint texture) {
-    glViewport(0, 0, kWidth, kHeight);
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    double scale = std::min(double(width) / kWidth, double(height) / kHeight);
+    int frameWidth = int(kWidth * scale + 0.5);
+    int frameHeight = int(kHeight * scale + 0.5);
+    glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    glViewport((width - frameWidth) / 2, (height - frameHeight) / 2, frameWidth, frameHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, kWidth, kHeight, 0, -1, 1);
@@ -40,15 +51,23 @@ void Draw(SDL_Window* window, GLuint texture) {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    bool fullscreen = argc > 1 && std::strcmp(argv[1], "--fullscreen") == 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("start-up floor", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_DisplayMode display;
+    SDL_Window* window = nullptr;
+    if (fullscreen && SDL_GetDesktopDisplayMode(0, &display) == 0) {
+        window = SDL_CreateWindow("start-up floor", 0, 0, display.w, display.h,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS);
+    } else if (!fullscreen) {
+        window = SDL_CreateWindow("start-up floor", SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    }
     if (!window) {
         std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
         SDL_Quit();

@@ -5,8 +5,12 @@
 # median / max of both and the ratio of the medians, then the processor time the game uses in
 # 10 s on its idle title screen (as a percentage of one core), from 3 s after its first picture
 # (a fresh player's game starts full screen, and the picture fades in over its first frames).
-# One unmeasured start of each comes first, so that both read warm files and the game has its
-# player's folder (where a first start keeps what it measured of the driver).
+# Each start is measured against a floor that starts the same way: the game in a window (a
+# player's folder whose profile says windowed) against the floor's 800 x 600 window, and a
+# fresh player's full-screen game (laid over the whole display, its frame scaled to fit)
+# against the floor drawing its frame scaled over the whole display.
+# One unmeasured start of each comes first, so that all read warm files and the game has its
+# players' folders (where a first start keeps what it measured of the driver).
 #
 #   bench/startup/startup.sh [BUILD_FOLDER] [RUNS]
 #
@@ -24,30 +28,39 @@ fi
 probe="$build/bench/startup_first_frame"
 floor="$build/bench/startup_floor"
 game="$build/zarnoby-pellmoor"
-for f in "$probe" "$floor" "$game"; do
+windowed_profile="$build/bench/startup_windowed_profile"
+for f in "$probe" "$floor" "$game" "$windowed_profile"; do
   [ -x "$f" ] || { echo "missing $f: build the benchmarks first" >&2; exit 1; }
 done
 
-# The game's player folder lives and dies with this run.
+# The game's players' folders live and die with this run: a fresh one (full screen) and one
+# whose profile says windowed.
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-export XDG_DATA_HOME="$data"
+fresh="$data/fresh"
+windowed="$data/windowed"
+mkdir -p "$fresh" "$windowed"
+"$windowed_profile" "$windowed" >/dev/null 2>&1 ||
+  { echo "the windowed player's folder could not be written" >&2; exit 1; }
 
 measure() { "$probe" --timeout 30 "$@"; }
+floor_window() { measure "$floor"; }
+floor_full() { measure "$floor" --fullscreen; }
+game_window() { XDG_DATA_HOME="$windowed" measure "$game"; }
+game_full() { XDG_DATA_HOME="$fresh" measure "$game"; }
 
-measure "$floor" >/dev/null
-measure "$game" >/dev/null
-floor_ms=()
-game_ms=()
+kinds=(floor_window game_window floor_full game_full)
+declare -A times
+for kind in "${kinds[@]}"; do
+  "$kind" >/dev/null
+  times[$kind]=""
+done
 for ((i = 0; i < runs; ++i)); do
-  # Alternate which goes first, so neither always follows the other.
-  if ((i % 2 == 0)); then
-    floor_ms+=("$(measure "$floor")")
-    game_ms+=("$(measure "$game")")
-  else
-    game_ms+=("$(measure "$game")")
-    floor_ms+=("$(measure "$floor")")
-  fi
+  # Rotate which goes first, so that none always follows another.
+  for ((k = 0; k < ${#kinds[@]}; ++k)); do
+    kind=${kinds[$(((i + k) % ${#kinds[@]}))]}
+    times[$kind]+="$("$kind") "
+  done
 done
 
 # min median max of the arguments
@@ -55,12 +68,24 @@ stats() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
   m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
   printf "%.1f %.1f %.1f\n", v[1], m, v[NR] }'; }
 
-read -r fmin fmed fmax < <(stats "${floor_ms[@]}")
-read -r gmin gmed gmax < <(stats "${game_ms[@]}")
+# compare TITLE FLOOR_KIND GAME_KIND
+compare() {
+  local -a f g
+  read -r -a f <<<"${times[$2]}"
+  read -r -a g <<<"${times[$3]}"
+  read -r fmin fmed fmax < <(stats "${f[@]}")
+  read -r gmin gmed gmax < <(stats "${g[@]}")
+  echo "$1"
+  printf '  floor  %7.1f %7.1f %7.1f   (%s)\n' "$fmin" "$fmed" "$fmax" "${f[*]}"
+  printf '  game   %7.1f %7.1f %7.1f   (%s)\n' "$gmin" "$gmed" "$gmax" "${g[*]}"
+  awk -v g="$gmed" -v f="$fmed" \
+    'BEGIN { printf "  game / floor (medians): %.2f (goal 1.20 or less)\n", g / f }'
+}
+
 echo "start-up to the first picture, ms over $runs starts (min / median / max):"
-printf '  floor  %7.1f %7.1f %7.1f   (%s)\n' "$fmin" "$fmed" "$fmax" "${floor_ms[*]}"
-printf '  game   %7.1f %7.1f %7.1f   (%s)\n' "$gmin" "$gmed" "$gmax" "${game_ms[*]}"
-awk -v g="$gmed" -v f="$fmed" \
-  'BEGIN { printf "  game / floor (medians): %.2f (goal 1.20 or less)\n", g / f }'
+compare "in an 800 x 600 window:" floor_window game_window
+compare "full screen (the frame scaled over the whole display):" floor_full game_full
+XDG_DATA_HOME="$fresh"
+export XDG_DATA_HOME
 read -r _ idle_cpu < <(measure --settle 3 --idle 10 "$game")
 printf 'the idle title screen: %.1f %% of one core over 10 s (goal under 5 %%)\n' "$idle_cpu"
