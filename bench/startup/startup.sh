@@ -85,7 +85,5 @@ compare() {
 echo "start-up to the first picture, ms over $runs starts (min / median / max):"
 compare "in an 800 x 600 window:" floor_window game_window
 compare "full screen (the frame scaled over the whole display):" floor_full game_full
-XDG_DATA_HOME="$fresh"
-export XDG_DATA_HOME
-read -r _ idle_cpu < <(measure --settle 3 --idle 10 "$game")
+read -r _ idle_cpu < <(XDG_DATA_HOME="$fresh" measure --settle 3 --idle 10 "$game")
 printf 'the idle title screen: %.1f %% of one core over 10 s (goal under 5 %%)\n' "$idle_cpu"
