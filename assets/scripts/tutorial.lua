@@ -1,8 +1,9 @@
 -- The walk-through of the stone-age diner's first level: one step per thing to learn, in the
 -- order the first party needs it. Each step names the action that completes it (and the
 -- table or station it must concern, -1 any), where its text box and arrows stand on the
--- 800 x 600 floor, and its text key in the string sheet. The first table built is table 0,
--- shown to the player as table 1. Rotations are 0: the arrow points down at its target.
+-- 800 x 600 floor, and its text key in the string sheet; the boxes keep off the first table,
+-- where the party being taught sits. The first table built is table 0, shown to the player
+-- as table 1. Rotations are 0: the arrow points down at its target.
 local queue = { x = 78, y = 148 }       -- above the head of the party at the door
 local table1 = { x = 417, y = 214 }     -- above the first table
 local wheel = { x = 292, y = 58 }       -- above the order wheel
@@ -26,9 +27,9 @@ tutorial = {
     step(2, 0, "tutorial_seat", 600, 430, table1),          -- seat it at table 1
     step(3, -1, "tutorial_menu", 600, 430, nil),            -- it reads the menu
     step(9, 0, "tutorial_order", 600, 430, table1),         -- take the order
-    step(4, -1, "tutorial_ticket", 420, 300, wheel),        -- the order wheel
-    step(5, -1, "tutorial_cooking", 420, 300, nil),         -- the dish is cooked
-    step(6, -1, "tutorial_pickupfood", 420, 300, tray),     -- pick the dish up
+    step(4, -1, "tutorial_ticket", 600, 430, wheel),        -- the order wheel
+    step(5, -1, "tutorial_cooking", 600, 430, nil),         -- the dish is cooked
+    step(6, -1, "tutorial_pickupfood", 600, 430, tray),     -- pick the dish up
     step(10, 0, "tutorial_serve", 600, 430, table1),        -- serve it
     step(7, -1, "tutorial_eating", 600, 430, nil),          -- they eat, then want the check
     step(11, 0, "tutorial_check", 600, 430, table1),        -- collect the check
