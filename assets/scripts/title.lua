@@ -61,6 +61,7 @@ MakeDialog({
         font = { kTextFont, 18, kCharcoal },
         flags = kHAlignCenter + kVAlignCenter,
     }),
+    Bitmap({ name = "namefield", x = 250, y = 266, image = "images/text_field.png" }),
     TextEdit({
         name = "playername",
         x = 250, y = 266, w = 300, h = 36,
@@ -85,3 +86,5 @@ SetVersion()
 if GetCurrentUser() >= 0 then
     SetWindowText("playername", GetCurrentUserName())
 end
+-- Typing goes into the name at once.
+SetFocus("playername")

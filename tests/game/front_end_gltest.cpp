@@ -129,6 +129,7 @@ protected:
         ASSERT_TRUE(mIntroPanel.Read(Source("assets/images/intro_panel.png")));
         ASSERT_TRUE(mSmallButton.Read(Source("assets/images/small_button_normal.png")));
         ASSERT_TRUE(mSmallButtonHover.Read(Source("assets/images/small_button_hover.png")));
+        ASSERT_TRUE(mField.Read(Source("assets/images/text_field.png")));
         mOutput = mFolder.Join("output.txt");
         ASSERT_TRUE(qztest::WriteWindowedProfile(mFolder.Join("user")));
         ASSERT_TRUE(mGame.Start(mFolder.Join("user"), mOutput, mFolder.Join("sound.raw")));
@@ -195,6 +196,9 @@ protected:
     static constexpr int kQuitY = 384;
     static constexpr int kFaceX = 20;
     static constexpr int kFaceY = 30;
+    // The name field's picture, 300 x 36.
+    static constexpr int kFieldX = 250;
+    static constexpr int kFieldY = 266;
 
     bool ShowsTitle(TPicture const& p) const {
         for (auto const& spot : kBackgroundSpots) {
@@ -264,7 +268,7 @@ protected:
     TPrivateXServer mServer{"1024x768x24"};
     qztest::TempDir mFolder;
     TPicture mBackground, mButton, mButtonHover, mPanel, mIntroPanel, mSmallButton,
-        mSmallButtonHover;
+        mSmallButtonHover, mField;
     std::string mOutput;
     TGame mGame;
     std::string mWindow;
@@ -322,8 +326,8 @@ TEST_F(FrontEnd, TitleScreenPlayAndQuitWithRealInput) {
     TRgb const cream{0xF6, 0xEB, 0xD9};
     TRgb const charcoal{0x2E, 0x2A, 0x27};
 
-    // The title screen: the picture, the title on the sign, the tagline, the name field's
-    // label, labelled buttons and the version line.
+    // The title screen: the picture, the title on the sign, the tagline, the name field and
+    // its label, labelled buttons and the version line.
     TPicture title;
     MoveTo(790, 590);
     ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsTitle(p); }, &title,
@@ -334,6 +338,8 @@ TEST_F(FrontEnd, TitleScreenPlayAndQuitWithRealInput) {
     EXPECT_GT(CountNear(title, 200, 88, 600, 180, cream), 800) << "no title on the sign";
     EXPECT_GT(CountNear(title, 150, 206, 650, 240, charcoal), 300) << "no tagline";
     EXPECT_GT(CountNear(title, 250, 240, 550, 266, charcoal), 60) << "no label over the name";
+    EXPECT_TRUE(Near(title.At(kFieldX + 12, kFieldY + 24), mField.At(12, 24)))
+        << "no field for the name: " << Text(title.At(kFieldX + 12, kFieldY + 24));
     EXPECT_GT(CountNear(title, kButtonX, kPlayY, kButtonX + 260, kPlayY + 60, cream), 100)
         << "no label on the Play button";
     EXPECT_GT(CountNear(title, kButtonX, kQuitY, kButtonX + 260, kQuitY + 60, cream), 100)
@@ -361,12 +367,15 @@ TEST_F(FrontEnd, TitleScreenPlayAndQuitWithRealInput) {
     }
     EXPECT_GT(cursorPixels, 20) << "no cursor at the pointer";
 
-    // A name typed into the field (clicked first) shows there, in the field's charcoal.
-    ClickAt(400, 284);
+    // The field has the keyboard from the start: a name typed shows inside it, in charcoal
+    // (its outline left out of the count).
     Type("Quince");
     TPicture named;
     EXPECT_TRUE(ShootUntil(
-        [&](TPicture const& p) { return CountNear(p, 250, 266, 550, 302, charcoal) > 150; },
+        [&](TPicture const& p) {
+            return CountNear(p, kFieldX + 6, kFieldY + 5, kFieldX + 294, kFieldY + 31,
+                             charcoal) > 150;
+        },
         &named, "front_end_name.png"))
         << "the typed name is not shown";
 

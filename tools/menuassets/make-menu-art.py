@@ -464,6 +464,32 @@ def dialog_panel(width=480, height=320, header=64):
     return s
 
 
+def text_field(width=300, height=36):
+    """A field to type into: a light well, shaded along its top, in the charcoal outline."""
+    s, c = surface(width, height)
+    x, y, w, h = 1.5, 1.5, width - 3, height - 3
+    r = 8
+
+    def body(cc):
+        rounded_rect(cc, x, y, w, h, r)
+
+    body(c)
+    c.set_source_rgb(*lighter(CREAM, 0.6))
+    c.fill()
+    c.save()
+    body(c)
+    c.clip()
+    c.rectangle(x, y, w, 5)
+    c.set_source_rgba(*CHARCOAL, 0.10)
+    c.fill()
+    c.restore()
+    body(c)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+    return s
+
+
 def dim(size=8):
     """The veil laid over the screen behind a dialog; shown scaled up."""
     s, c = surface(size, size)
@@ -477,6 +503,7 @@ IMAGES = {
     "dialog_panel.png": dialog_panel,
     "intro_panel.png": lambda: dialog_panel(480, 540),
     "dim.png": dim,
+    "text_field.png": text_field,
 }
 for state in ("normal", "hover", "pressed"):
     IMAGES["button_%s.png" % state] = (lambda s=state: button(TERRACOTTA, s, 260, 68))
