@@ -61,7 +61,7 @@ MakeDialog({
         font = { kTextFont, 18, kCharcoal },
         flags = kHAlignCenter + kVAlignCenter,
     }),
-    Bitmap({ name = "namefield", x = 250, y = 266, image = "images/text_field.png" }),
+    -- Its field is drawn in the background picture, at this place.
     TextEdit({
         name = "playername",
         x = 250, y = 266, w = 300, h = 36,

@@ -129,7 +129,6 @@ protected:
         ASSERT_TRUE(mIntroPanel.Read(Source("assets/images/intro_panel.png")));
         ASSERT_TRUE(mSmallButton.Read(Source("assets/images/small_button_normal.png")));
         ASSERT_TRUE(mSmallButtonHover.Read(Source("assets/images/small_button_hover.png")));
-        ASSERT_TRUE(mField.Read(Source("assets/images/text_field.png")));
         mOutput = mFolder.Join("output.txt");
         ASSERT_TRUE(qztest::WriteWindowedProfile(mFolder.Join("user")));
         ASSERT_TRUE(mGame.Start(mFolder.Join("user"), mOutput, mFolder.Join("sound.raw")));
@@ -196,9 +195,11 @@ protected:
     static constexpr int kQuitY = 384;
     static constexpr int kFaceX = 20;
     static constexpr int kFaceY = 30;
-    // The name field's picture, 300 x 36.
+    // The name field, 300 x 36, drawn in the background picture: a well lighter than the
+    // wallpaper.
     static constexpr int kFieldX = 250;
     static constexpr int kFieldY = 266;
+    static constexpr TRgb kFieldFill{0xFB, 0xF7, 0xF0};
 
     bool ShowsTitle(TPicture const& p) const {
         for (auto const& spot : kBackgroundSpots) {
@@ -268,7 +269,7 @@ protected:
     TPrivateXServer mServer{"1024x768x24"};
     qztest::TempDir mFolder;
     TPicture mBackground, mButton, mButtonHover, mPanel, mIntroPanel, mSmallButton,
-        mSmallButtonHover, mField;
+        mSmallButtonHover;
     std::string mOutput;
     TGame mGame;
     std::string mWindow;
@@ -338,7 +339,7 @@ TEST_F(FrontEnd, TitleScreenPlayAndQuitWithRealInput) {
     EXPECT_GT(CountNear(title, 200, 88, 600, 180, cream), 800) << "no title on the sign";
     EXPECT_GT(CountNear(title, 150, 206, 650, 240, charcoal), 300) << "no tagline";
     EXPECT_GT(CountNear(title, 250, 240, 550, 266, charcoal), 60) << "no label over the name";
-    EXPECT_TRUE(Near(title.At(kFieldX + 12, kFieldY + 24), mField.At(12, 24)))
+    EXPECT_TRUE(Near(title.At(kFieldX + 12, kFieldY + 24), kFieldFill))
         << "no field for the name: " << Text(title.At(kFieldX + 12, kFieldY + 24));
     EXPECT_GT(CountNear(title, kButtonX, kPlayY, kButtonX + 260, kPlayY + 60, cream), 100)
         << "no label on the Play button";

@@ -36,8 +36,7 @@ TEST(MenuAssets, PictureGeneratorReproducesTheCommittedImages) {
                            "button_normal.png", "button_hover.png", "button_pressed.png",
                            "dialog_button_normal.png", "dialog_button_hover.png",
                            "dialog_button_pressed.png", "small_button_normal.png",
-                           "small_button_hover.png", "small_button_pressed.png",
-                           "text_field.png"});
+                           "small_button_hover.png", "small_button_pressed.png"});
 }
 
 TEST(MenuAssets, SoundGeneratorReproducesTheCommittedSounds) {

@@ -377,6 +377,30 @@ def potted_plant(c, cx, base, rng):
     shape(c, lambda cc: rounded_rect(cc, cx - 46, base - 74, 92, 16, 5), TERRACOTTA, shadow=2)
 
 
+def name_field(c, x, y, w, h):
+    """The field the player's name is typed into: a light well, shaded along its top, in the
+    charcoal outline."""
+    x, y, w, h = x + 1.5, y + 1.5, w - 3, h - 3
+
+    def body(cc):
+        rounded_rect(cc, x, y, w, h, 8)
+
+    body(c)
+    c.set_source_rgb(*lighter(CREAM, 0.6))
+    c.fill()
+    c.save()
+    body(c)
+    c.clip()
+    c.rectangle(x, y, w, 5)
+    c.set_source_rgba(*CHARCOAL, 0.10)
+    c.fill()
+    c.restore()
+    body(c)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+
+
 def vignette(c, w, h):
     g = cairo.RadialGradient(w / 2, h / 2, h * 0.45, w / 2, h / 2, h * 0.95)
     g.add_color_stop_rgba(0, *CHARCOAL, 0)
@@ -397,6 +421,7 @@ def menu_background(width=800, height=600):
     potted_plant(c, width - 105, 578, rng)
     awning(c, width)
     sign(c, 190, 78, 420, 112)
+    name_field(c, 250, 266, 300, 36)
     vignette(c, width, height)
     return s
 
@@ -464,32 +489,6 @@ def dialog_panel(width=480, height=320, header=64):
     return s
 
 
-def text_field(width=300, height=36):
-    """A field to type into: a light well, shaded along its top, in the charcoal outline."""
-    s, c = surface(width, height)
-    x, y, w, h = 1.5, 1.5, width - 3, height - 3
-    r = 8
-
-    def body(cc):
-        rounded_rect(cc, x, y, w, h, r)
-
-    body(c)
-    c.set_source_rgb(*lighter(CREAM, 0.6))
-    c.fill()
-    c.save()
-    body(c)
-    c.clip()
-    c.rectangle(x, y, w, 5)
-    c.set_source_rgba(*CHARCOAL, 0.10)
-    c.fill()
-    c.restore()
-    body(c)
-    c.set_source_rgb(*CHARCOAL)
-    c.set_line_width(OUTLINE)
-    c.stroke()
-    return s
-
-
 def dim(size=8):
     """The veil laid over the screen behind a dialog; shown scaled up."""
     s, c = surface(size, size)
@@ -503,7 +502,6 @@ IMAGES = {
     "dialog_panel.png": dialog_panel,
     "intro_panel.png": lambda: dialog_panel(480, 540),
     "dim.png": dim,
-    "text_field.png": text_field,
 }
 for state in ("normal", "hover", "pressed"):
     IMAGES["button_%s.png" % state] = (lambda s=state: button(TERRACOTTA, s, 260, 68))
