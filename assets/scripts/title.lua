@@ -61,7 +61,7 @@ MakeDialog({
         font = { kTextFont, 18, kCharcoal },
         flags = kHAlignCenter + kVAlignCenter,
     }),
-    -- Its field is drawn in the background picture, at this place.
+    -- The box of the name field is part of the background picture (tools/menuassets).
     TextEdit({
         name = "playername",
         x = 250, y = 266, w = 300, h = 36,
