@@ -34,5 +34,5 @@ tutorial = {
     step(7, -1, "tutorial_eating", 600, 430, nil),          -- they eat, then want the check
     step(11, 0, "tutorial_check", 600, 430, table1),        -- collect the check
     step(12, 0, "tutorial_clear", 600, 430, table1),        -- clear the table
-    step(8, -1, "tutorial_dishes", 560, 330, cart),         -- the dishes to the cart
+    step(8, -1, "tutorial_dishes", 600, 430, cart),         -- the dishes to the cart
 }
