@@ -19,6 +19,11 @@ char const* const kBabyFile = "furniture/highchairbaby.anm";
 char const* const kChainFont = "assets/fonts/default.mvec";
 constexpr int kChainTextWidth = 13;
 constexpr int kChainTextHeight = 14;
+// The count is centred where the 13-pixel box centres it, in a box wide enough for "x" and
+// two digits of this game's font: in 13 pixels only the "x" fitted, and the digits broke onto
+// a line below the box.
+constexpr int kChainTextRoom = 27;
+constexpr int kChainTextShift = (kChainTextRoom - kChainTextWidth) / 2;
 
 float DrawScale() { return gSettings ? gSettings->mDrawScale : 1.0f; }
 
@@ -73,7 +78,7 @@ TChair::TChair(str folder, int colour, int number)
     }
     mSitOffset = Anchor(mAnim, "sit");
     mFlagOffset = Anchor(mAnim, "flag");
-    mChainText = TTextGraphic::Create("", kChainTextWidth, kChainTextHeight, 5, kChainFont, 13,
+    mChainText = TTextGraphic::Create("", kChainTextRoom, kChainTextHeight, 5, kChainFont, 13,
                                       TColor(0, 0, 0, 1));
 }
 
@@ -208,7 +213,8 @@ void TChair::Draw(float fade, float second) {
             int left = s.mFlipped
                            ? mLocation.x - mFlagOffset.x - mTextOffset.x - kChainTextWidth
                            : mLocation.x + mFlagOffset.x + mTextOffset.x;
-            mChainText->Draw(TRect(left, top, left + kChainTextWidth, top + kChainTextHeight),
+            left -= kChainTextShift;
+            mChainText->Draw(TRect(left, top, left + kChainTextRoom, top + kChainTextHeight),
                              1.0f, 0, 1.0f, boost::shared_ptr<TTexture>());
         }
     }

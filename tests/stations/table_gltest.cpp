@@ -1,7 +1,8 @@
 // Tables drawn with the demo restaurant's art under Xvfb: the marks, numbers and plates where
 // their anchors say, the chairs back to front, the upgrade looks, the grid snap, the hit test
-// at the box's edges, the spill and the zones, art without a shadow, and a floor of tables
-// kept as build/artifacts/tables_floor.png.
+// at the box's edges, the spill and the zones, art without a shadow, a chair's chain mark
+// with its whole count (build/artifacts/chair_chain_mark.png), and a floor of tables kept as
+// build/artifacts/tables_floor.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -390,6 +391,35 @@ TEST_F(Tables, ChairsAreDrawnBackToFront) {
     TFrame first = Frame([&] { station.DrawChairs(false, 0, 0); });
     TFrame alone = Frame([&] { station.mChairs[1]->Draw(0, 0); });
     EXPECT_TRUE(Empty(Differences(first, alone)));
+}
+
+TEST_F(Tables, AChairsChainMarkShowsItsWholeCount) {
+    boost::shared_ptr<TAnimatedTexture> art = Art("overlap");
+    ASSERT_TRUE(art);
+    TTestEatingStation station(0, 2);
+    int colours[8] = {0, 1, 6, 6, 6, 6, 6, 6};
+    station.Setup(str((kRestaurant + "chairs/").c_str()), str(kRestaurant.c_str()), art,
+                  colours, TPoint(300, 300), true, false);
+    TChair* chair = station.mChairs[0];
+    chair->mState.mColor = 0;
+    TFrame plain = Frame([&] { chair->Draw(0, 0); });
+    // "x2", "x3", "x12" and "x13" on the flag: the digits are part of the mark, so each count
+    // draws a mark of its own.
+    std::vector<TFrame> marks;
+    for (int chain : {1, 2, 11, 12}) {
+        chair->mState.mChain = chain;
+        marks.push_back(Frame([&] { chair->Draw(0, 0); },
+                              chain == 1 ? "chair_chain_mark.png" : nullptr));
+        EXPECT_FALSE(Empty(Differences(plain, marks.back()))) << "no mark for chain " << chain;
+    }
+    EXPECT_FALSE(Empty(Differences(marks[0], marks[1]))) << "x2 and x3 look the same";
+    EXPECT_FALSE(Empty(Differences(marks[2], marks[3]))) << "x12 and x13 look the same";
+    // Flipped, the mark is mirrored to the chair's other side and still whole.
+    chair->SetFlipped(true);
+    chair->mState.mChain = 1;
+    TFrame flippedTwo = Frame([&] { chair->Draw(0, 0); });
+    chair->mState.mChain = 2;
+    EXPECT_FALSE(Empty(Differences(flippedTwo, Frame([&] { chair->Draw(0, 0); }))));
 }
 
 TEST_F(Tables, UpgradeLevelsDrawTheirLooks) {
