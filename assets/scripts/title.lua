@@ -86,5 +86,3 @@ SetVersion()
 if GetCurrentUser() >= 0 then
     SetWindowText("playername", GetCurrentUserName())
 end
--- Typing goes into the name at once.
-SetFocus("playername")

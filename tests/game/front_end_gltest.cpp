@@ -368,8 +368,9 @@ TEST_F(FrontEnd, TitleScreenPlayAndQuitWithRealInput) {
     }
     EXPECT_GT(cursorPixels, 20) << "no cursor at the pointer";
 
-    // The field has the keyboard from the start: a name typed shows inside it, in charcoal
-    // (its outline left out of the count).
+    // A name typed into the field (clicked first) shows inside it, in charcoal (its outline
+    // left out of the count).
+    ClickAt(kFieldX + 150, kFieldY + 18);
     Type("Quince");
     TPicture named;
     EXPECT_TRUE(ShootUntil(
