@@ -206,6 +206,19 @@ protected:
                                      "table1_4top", "");
     }
 
+    // A station of two chairs (red and blue) drawn on top of each other, null without the art.
+    std::unique_ptr<TTestEatingStation> OverlappingChairs() {
+        boost::shared_ptr<TAnimatedTexture> art = Art("overlap");
+        if (!art) {
+            return nullptr;
+        }
+        std::unique_ptr<TTestEatingStation> station(new TTestEatingStation(0, 2));
+        int colours[8] = {0, 1, 6, 6, 6, 6, 6, 6};
+        station->Setup(str((kRestaurant + "chairs/").c_str()), str(kRestaurant.c_str()), art,
+                       colours, TPoint(300, 300), true, false);
+        return station;
+    }
+
     TTextPlatform::Files mFiles = TableFiles();
     TTextPlatform mPlatform{mFiles};
     TTestDisplay mDisplay;
@@ -367,12 +380,9 @@ TEST_F(Tables, TheSeatedOrTriedOutPartysHeartsAreDrawnWithTheTable) {
 
 TEST_F(Tables, ChairsAreDrawnBackToFront) {
     // Two chairs on top of each other: chair 1 in front (larger y) but created first.
-    boost::shared_ptr<TAnimatedTexture> art = Art("overlap");
-    ASSERT_TRUE(art);
-    TTestEatingStation station(0, 2);
-    int colours[8] = {0, 1, 6, 6, 6, 6, 6, 6};
-    station.Setup(str((kRestaurant + "chairs/").c_str()), str(kRestaurant.c_str()), art,
-                  colours, TPoint(300, 300), true, false);
+    std::unique_ptr<TTestEatingStation> owned = OverlappingChairs();
+    ASSERT_TRUE(owned);
+    TTestEatingStation& station = *owned;
     ASSERT_EQ(station.mDrawChairs.size(), 2u);
     EXPECT_EQ(station.mDrawChairs.front(), station.mChairs[1]);
     TFrame drawn = Frame([&] { station.DrawChairs(false, 0, 0); });
@@ -394,13 +404,9 @@ TEST_F(Tables, ChairsAreDrawnBackToFront) {
 }
 
 TEST_F(Tables, AChairsChainMarkShowsItsWholeCount) {
-    boost::shared_ptr<TAnimatedTexture> art = Art("overlap");
-    ASSERT_TRUE(art);
-    TTestEatingStation station(0, 2);
-    int colours[8] = {0, 1, 6, 6, 6, 6, 6, 6};
-    station.Setup(str((kRestaurant + "chairs/").c_str()), str(kRestaurant.c_str()), art,
-                  colours, TPoint(300, 300), true, false);
-    TChair* chair = station.mChairs[0];
+    std::unique_ptr<TTestEatingStation> station = OverlappingChairs();
+    ASSERT_TRUE(station);
+    TChair* chair = station->mChairs[0];
     chair->mState.mColor = 0;
     TFrame plain = Frame([&] { chair->Draw(0, 0); });
     // "x2", "x3", "x12" and "x13" on the flag: the digits are part of the mark, so each count

@@ -421,6 +421,7 @@ def menu_background(width=800, height=600):
     potted_plant(c, width - 105, 578, rng)
     awning(c, width)
     sign(c, 190, 78, 420, 112)
+    # Where "scripts/title.lua" places its name field.
     name_field(c, 250, 266, 300, 36)
     vignette(c, width, height)
     return s
