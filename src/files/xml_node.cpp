@@ -237,8 +237,7 @@ int TGetCharString::UngetChar(int c) {
 str qzGetToken(TGetChar* source, bool* quoted, bool* escapedFirst, int* length) {
     *quoted = false;
     *escapedFirst = false;
-    // One buffer serves every token: a fresh one per token would cost an allocation each.
-    static thread_local std::string token;
+    std::string& token = source->mTokenBuffer;
     token.clear();
     token.reserve(kTokenReserve);
 

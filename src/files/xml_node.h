@@ -4,6 +4,7 @@
 #pragma once
 
 #include <list>
+#include <string>
 
 #include "base/str.h"
 
@@ -18,6 +19,12 @@ public:
     // Steps back one byte; returns c, or -1 when it cannot.
     virtual int UngetChar(int c) = 0;
     virtual void Rewind() = 0;
+
+    // Where the tokens read from this source are gathered: one buffer a source rather than an
+    // allocation a token. Not one a thread: a thread's first use of a thread-local object with
+    // a destructor waits for any library another thread is loading (the display's driver, at
+    // start-up).
+    std::string mTokenBuffer;
 };
 
 // Reads a file of the file layer. Owns the open file and closes it when destroyed.
