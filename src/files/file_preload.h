@@ -1,7 +1,8 @@
 // Work on a file done ahead on a worker thread, for the main thread to take when it asks for
 // that file. Only the main thread calls these. A worker touches only its own file handle, its
-// result and its stop flag, and a result is read only after its worker has been joined, so
-// nothing is shared while a worker runs.
+// result and its stop flag, and a result is read only once its work has finished, so nothing is
+// shared while a worker runs. The work runs on the preload workers when they run, else on a
+// thread of its own.
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include "base/str.h"
 #include "files/file.h"
+#include "files/preload_workers.h"
 
 template <class TResult>
 class TFilePreloads {
@@ -49,18 +51,23 @@ public:
         entry->result.reset(new TResult());
         TResult* result = entry->result.get();
         std::atomic<bool> const* stop = &entry->stop;
-        try {
-            entry->worker =
-                std::thread([work, handle, result, stop] { work(handle, result, stop); });
-        } catch (std::system_error const&) {
-            qz_close(handle);
-            return;
+        entry->job = TPreloadWorkers::Post([work, handle, result, stop] { work(handle, result, stop); },
+                                           [handle] { qz_close(handle); });
+        if (!entry->job) {
+            try {
+                entry->worker =
+                    std::thread([work, handle, result, stop] { work(handle, result, stop); });
+            } catch (std::system_error const&) {
+                qz_close(handle);
+                return;
+            }
         }
         mEntries.push_back(std::move(entry));
     }
 
-    // The key's result, its worker joined, while the file's name still leads where it led when
-    // it was opened (a download may have put another file in its place); null otherwise.
+    // The key's result, its work finished, while the file's name still leads where it led when
+    // it was opened (a download may have put another file in its place); null otherwise, and
+    // when the work never ran.
     std::unique_ptr<TResult> Take(str const& key, str const& file) {
         for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
             if ((*it)->key != key) {
@@ -68,8 +75,7 @@ public:
             }
             std::unique_ptr<TEntry> entry = std::move(*it);
             mEntries.erase(it);
-            entry->Join();
-            if (TFile::TranslateResource(file, true) != entry->location) {
+            if (!entry->Finish(false) || TFile::TranslateResource(file, true) != entry->location) {
                 return nullptr;
             }
             return std::move(entry->result);
@@ -84,18 +90,28 @@ private:
     struct TEntry {
         ~TEntry() {
             stop = true;
-            Join();
+            Finish(true);
         }
-        void Join() {
+        // Waits for the work, or drops it while no worker has begun it (cancel); true when
+        // it ran.
+        bool Finish(bool cancel) {
+            if (job) {
+                ran = cancel ? TPreloadWorkers::Cancel(job) : TPreloadWorkers::Wait(job);
+                job.reset();
+            }
             if (worker.joinable()) {
                 worker.join();
+                ran = true;
             }
+            return ran;
         }
         str key;
         str location;
         std::atomic<bool> stop{false};
         std::unique_ptr<TResult> result;
+        std::shared_ptr<TPreloadWorkers::TJob> job;
         std::thread worker;
+        bool ran = false;
     };
 
     std::vector<std::unique_ptr<TEntry>> mEntries;

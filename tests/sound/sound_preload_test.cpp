@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/file.h"
+#include "files/preload_workers.h"
 #include "sound/sound.h"
 #include "support/file_fixture.h"
 #include "support/ogg_tools.h"
@@ -18,8 +23,35 @@ class SoundPreloadTest : public FileLayerTest {
 protected:
     void TearDown() override {
         TSound::DropPreloads();
+        TPreloadWorkers::Stop();
         FileLayerTest::TearDown();
     }
+
+    // Keeps the only worker busy until Release, so that what is posted meanwhile waits.
+    void HoldTheWorker() {
+        ASSERT_TRUE(TPreloadWorkers::Start(1));
+        mHold = TPreloadWorkers::Post(
+            [this] {
+                std::unique_lock<std::mutex> hold(mHoldLock);
+                mHeld = true;
+                mHoldChanged.notify_all();
+                mHoldChanged.wait(hold, [this] { return mReleased; });
+            },
+            [] {});
+        std::unique_lock<std::mutex> hold(mHoldLock);
+        mHoldChanged.wait(hold, [this] { return mHeld; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> hold(mHoldLock);
+        mReleased = true;
+        mHoldChanged.notify_all();
+    }
+
+    std::shared_ptr<TPreloadWorkers::TJob> mHold;
+    std::mutex mHoldLock;
+    std::condition_variable mHoldChanged;
+    bool mHeld = false;
+    bool mReleased = false;
 
     static void Name(std::string const& name, std::string const& location) {
         TFile::mResourceMap[str(name.c_str())] = location.c_str();
@@ -167,6 +199,62 @@ TEST_F(SoundPreloadTest, DroppedPreloadsStopAndLeaveTheNextGetToTheFile) {
     TSound::Preload("audio/missing.ogg", 1001);
     TSound::Preload("", 1001);
     EXPECT_EQ(Get("audio/", "missing.ogg", 1001).log, "OGG file not found: missing.ogg\n");
+}
+
+TEST_F(SoundPreloadTest, OnTheWorkersAPreloadIsTheSoundTheGetWouldHaveDecoded) {
+    ASSERT_TRUE(TPreloadWorkers::Start(2));
+    Tone("tone.ogg", 22050, 2, 0.4);
+    std::string whole = mRoot.ReadFile("tone.ogg");
+    Write("cut.ogg", whole.substr(0, whole.size() * 2 / 3));
+    Write("garbage.ogg", std::string(4000, 'x'));
+    for (char const* leaf : {"tone.ogg", "cut.ogg", "garbage.ogg"}) {
+        SCOPED_TRACE(leaf);
+        Name(std::string("plain/") + leaf, Path(leaf));
+        Name(std::string("ahead/") + leaf, Path(leaf));
+        TOutcome plain = Get("plain/", leaf, 1001);
+        TSound::Preload((std::string("ahead/") + leaf).c_str(), 1001);
+        TOutcome ahead = Get("ahead/", leaf, 1001);
+        EXPECT_EQ(ahead.found, plain.found);
+        EXPECT_EQ(ahead.length, plain.length);
+        EXPECT_TRUE(ahead.pcm == plain.pcm);
+        EXPECT_EQ(ahead.log, plain.log);
+    }
+}
+
+TEST_F(SoundPreloadTest, APreloadNoWorkerBeganLeavesTheGetToTheFile) {
+    Tone("tone.ogg", 22050, 1, 0.3);
+    Name("plain/tone.ogg", Path("tone.ogg"));
+    Name("audio/tone.ogg", Path("tone.ogg"));
+    TOutcome plain = Get("plain/", "tone.ogg", 1001);
+    ASSERT_TRUE(plain.found);
+
+    // Dropped while queued: its file is let go, and the Get decodes the file itself.
+    HoldTheWorker();
+    TSound::Preload("audio/tone.ogg", 1001);
+    TSound::DropPreloads();
+    Release();
+    TOutcome dropped = Get("audio/", "tone.ogg", 1001);
+    EXPECT_TRUE(dropped.pcm == plain.pcm);
+    EXPECT_EQ(dropped.log, "");
+    TPreloadWorkers::Stop();
+
+    // Still queued when the workers stop: the Get does not take an empty result.
+    mHeld = mReleased = false;
+    HoldTheWorker();
+    Name("other/tone.ogg", Path("tone.ogg"));
+    TSound::Preload("other/tone.ogg", 1001);
+    std::thread releaser([this] {
+        while (TPreloadWorkers::Running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Release();
+    });
+    TPreloadWorkers::Stop();
+    releaser.join();
+    TOutcome stopped = Get("other/", "tone.ogg", 1001);
+    EXPECT_TRUE(stopped.found);
+    EXPECT_TRUE(stopped.pcm == plain.pcm);
+    EXPECT_EQ(stopped.log, "");
 }
 
 }  // namespace
