@@ -247,6 +247,33 @@ TEST_F(PlatformDisplay, VideoStartedAheadGoesWithTheFirstWindow) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
+TEST_F(PlatformDisplay, TheDriverLoadedAheadServesTheFirstWindow) {
+    // Without video started ahead there is nothing to load it for.
+    TDisplayWindow::StartDriverAhead();
+    TDisplayWindow::StopVideoAhead();
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+
+    TDisplayWindow::StartVideoAhead();
+    TDisplayWindow::StartDriverAhead();
+    {
+        TDisplayWindow window;
+        ASSERT_TRUE(window.Open(320, 240, false, "ahead"));
+        window.MakeCurrent();
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        window.Swap();
+        EXPECT_TRUE(IsColor(ShownPixel(window.GetWindow(), 160, 120), 0, 255, 0));
+        TDisplayWindow::StopVideoAhead();
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+
+    // Loaded for a window that never came, it goes with the give-back.
+    TDisplayWindow::StartVideoAhead();
+    TDisplayWindow::StartDriverAhead();
+    TDisplayWindow::StopVideoAhead();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
 TEST_F(PlatformDisplay, FullScreenWithoutAModeIsALetterboxedFrameOfTheSameSize) {
     mPlatform->SetDisplay(800, 600, false);
     EXPECT_TRUE(mPlatform->SetFullscreen(true));

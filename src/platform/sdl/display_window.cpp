@@ -17,8 +17,12 @@
 // Xlib's macros (None, Bool, ...) would clash with names of the headers above.
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <GL/glx.h>
 #include <X11/Xatom.h>
 #endif
+
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -156,6 +160,36 @@ bool StartVideo(std::string* why) {
 // Video started ahead of any window, not yet taken over by one.
 bool sVideoAhead = false;
 
+// The thread loading the OpenGL driver ahead of the first window, and its X connection.
+struct TDriverAhead {
+    std::thread thread;
+    void* display = nullptr;
+};
+TDriverAhead* sDriverAhead = nullptr;
+// The connection of a driver loaded for a window that never came. Closing it would unload the
+// driver, whose libraries do not give back what they took when they started; it ends with the
+// process instead.
+void* sDriverAheadKept = nullptr;
+
+// Joins the thread; its connection is closed once a window's context holds the driver.
+void FinishDriverAhead(bool contextMade) {
+    if (!sDriverAhead) {
+        return;
+    }
+    sDriverAhead->thread.join();
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (sDriverAhead->display) {
+        if (contextMade || sDriverAheadKept) {
+            XCloseDisplay(static_cast<Display*>(sDriverAhead->display));
+        } else {
+            sDriverAheadKept = sDriverAhead->display;
+        }
+    }
+#endif
+    delete sDriverAhead;
+    sDriverAhead = nullptr;
+}
+
 }  // namespace
 
 TDisplayWindow::~TDisplayWindow() {
@@ -180,7 +214,32 @@ void TDisplayWindow::StartVideoAhead() {
     }
 }
 
+void TDisplayWindow::StartDriverAhead() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    char const* driver = sVideoAhead ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (sDriverAhead || !driver || strcmp(driver, "x11") != 0) {
+        return;
+    }
+    TDriverAhead* ahead = new TDriverAhead();
+    try {
+        // Xlib was made safe for threads when SDL's video started.
+        ahead->thread = std::thread([ahead] {
+            Display* display = XOpenDisplay(nullptr);
+            if (display) {
+                glXQueryExtensionsString(display, DefaultScreen(display));
+            }
+            ahead->display = display;
+        });
+    } catch (std::system_error const&) {
+        delete ahead;
+        return;
+    }
+    sDriverAhead = ahead;
+#endif
+}
+
 void TDisplayWindow::StopVideoAhead() {
+    FinishDriverAhead(false);
     if (sVideoAhead) {
         sVideoAhead = false;
         qzSdlQuitSubSystem(SDL_INIT_VIDEO);
@@ -233,6 +292,7 @@ bool TDisplayWindow::Create(unsigned int width, unsigned int height, bool fullsc
             mWindow = nullptr;
         }
     }
+    FinishDriverAhead(mContext != nullptr);
     if (!mContext) {
         WriteDbg("No window with an OpenGL context could be made: %s", SDL_GetError());
         return false;

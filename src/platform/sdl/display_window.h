@@ -72,7 +72,12 @@ public:
     // slower by a tenth). The first window takes the video over; where no display answers,
     // nothing is started and Open reports it as before.
     static void StartVideoAhead();
-    // Gives back video started ahead that no window took over.
+    // Loads the OpenGL driver on a thread of its own while the platform is constructed: on its
+    // own connection to the X server it asks GLX for the screen's extensions, which loads the
+    // driver's libraries and starts them. The first window's context then finds them loaded.
+    // Only after StartVideoAhead, on X; the thread is joined once that context exists.
+    static void StartDriverAhead();
+    // Gives back video started ahead that no window took over, and joins the driver's thread.
     static void StopVideoAhead();
 
 private:

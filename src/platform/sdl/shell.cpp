@@ -3,7 +3,8 @@
 // Provides: the resource folder (the one holding "assets": beside the executable in a build
 //   tree, else the installed data folder) as the working folder; the XDG user, common and
 //   desktop folders; the command line and the "--cheat" switch; the Unicode text-input
-//   switches; the sound manager; the catch-all that reports "Unhandled exception".
+//   switches; the preload workers and the OpenGL driver loaded ahead of the window; the sound
+//   manager; the catch-all that reports "Unhandled exception".
 // Leaves out: an application event loop with a start timer (the game's main function is called
 //   directly, and its own loop pumps the events); menus and an interface file (there are
 //   none); the display rebuild and the system cursor at start, which come with the display.
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "files/preload_workers.h"
 #include "graphics/renderer.h"
 #include "platform/config.h"
 #include "platform/platform.h"
@@ -25,6 +27,8 @@ namespace {
 
 char const* const kCheatCode = "cheatcode";
 char const* const kHarlombUnicode = "HarlombUnicode";
+// Enough for the title's pictures, sounds and music to decode side by side.
+constexpr unsigned int kPreloadWorkers = 4;
 
 TPlatformFolders FindFolders() {
     TPlatformFolders folders;
@@ -46,6 +50,9 @@ void KorvanithExec(int argc, char** argv, void (*main)(TPlatform*, char const*),
     TPlatform* platform = nullptr;
     try {
         TDisplayWindow::StartVideoAhead();
+        // The workers first: no thread starts while the driver's libraries load.
+        TPreloadWorkers::Start(kPreloadWorkers);
+        TDisplayWindow::StartDriverAhead();
         TPlatformData* data = new TPlatformData(FindFolders(), nullptr);
         platform = new TPlatform(data);
         TRenderer::GetInstance();
@@ -75,4 +82,5 @@ void KorvanithExec(int argc, char** argv, void (*main)(TPlatform*, char const*),
         delete platform;
     }
     TDisplayWindow::StopVideoAhead();
+    TPreloadWorkers::Stop();
 }
