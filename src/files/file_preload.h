@@ -51,12 +51,11 @@ public:
         entry->result.reset(new TResult());
         TResult* result = entry->result.get();
         std::atomic<bool> const* stop = &entry->stop;
-        entry->job = TPreloadWorkers::Post([work, handle, result, stop] { work(handle, result, stop); },
-                                           [handle] { qz_close(handle); });
+        auto run = [work, handle, result, stop] { work(handle, result, stop); };
+        entry->job = TPreloadWorkers::Post(run, [handle] { qz_close(handle); });
         if (!entry->job) {
             try {
-                entry->worker =
-                    std::thread([work, handle, result, stop] { work(handle, result, stop); });
+                entry->worker = std::thread(run);
             } catch (std::system_error const&) {
                 qz_close(handle);
                 return;

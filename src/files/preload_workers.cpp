@@ -12,7 +12,6 @@ class TPreloadWorkers::TJob {
 public:
     std::function<void()> run;
     std::function<void()> discard;
-    bool begun = false;
     bool done = false;
     bool ran = false;
 };
@@ -27,6 +26,14 @@ struct TState {
     std::vector<std::thread> workers;
     bool stopping = false;
 };
+
+// Marks the job finished, run or discarded, and lets go of its work. Under the lock.
+void Settle(TPreloadWorkers::TJob* job, bool ran) {
+    job->run = nullptr;
+    job->discard = nullptr;
+    job->ran = ran;
+    job->done = true;
+}
 
 // Reached from every worker until it is joined; never destroyed, so that no worker outlives
 // it at exit.
@@ -45,14 +52,10 @@ void Serve() {
         }
         std::shared_ptr<TPreloadWorkers::TJob> job = state.queue.front();
         state.queue.pop_front();
-        job->begun = true;
         hold.unlock();
         job->run();
         hold.lock();
-        job->run = nullptr;
-        job->discard = nullptr;
-        job->ran = true;
-        job->done = true;
+        Settle(job.get(), true);
         state.finished.notify_all();
     }
 }
@@ -91,9 +94,7 @@ void TPreloadWorkers::Stop() {
         if (job->discard) {
             job->discard();
         }
-        job->run = nullptr;
-        job->discard = nullptr;
-        job->done = true;
+        Settle(job.get(), false);
     }
     state.stopping = false;
     state.finished.notify_all();
@@ -132,20 +133,17 @@ bool TPreloadWorkers::Wait(std::shared_ptr<TJob> const& job) {
 bool TPreloadWorkers::Cancel(std::shared_ptr<TJob> const& job) {
     TState& state = State();
     std::unique_lock<std::mutex> hold(state.lock);
-    if (!job->begun && !job->done) {
-        auto queued = std::find(state.queue.begin(), state.queue.end(), job);
-        if (queued != state.queue.end()) {
-            state.queue.erase(queued);
-            std::function<void()> discard = std::move(job->discard);
-            job->run = nullptr;
-            job->discard = nullptr;
-            job->done = true;
-            hold.unlock();
-            if (discard) {
-                discard();
-            }
-            return false;
+    // Still queued means no worker has begun it.
+    auto queued = std::find(state.queue.begin(), state.queue.end(), job);
+    if (queued != state.queue.end()) {
+        state.queue.erase(queued);
+        std::function<void()> discard = std::move(job->discard);
+        Settle(job.get(), false);
+        hold.unlock();
+        if (discard) {
+            discard();
         }
+        return false;
     }
     state.finished.wait(hold, [&] { return job->done; });
     return job->ran;

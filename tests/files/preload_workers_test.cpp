@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -43,6 +45,20 @@ private:
 class PreloadWorkers : public testing::Test {
 protected:
     void TearDown() override { TPreloadWorkers::Stop(); }
+
+    // A job the worker holds at the gate until it opens, begun by the time this returns;
+    // done is set when it is let go.
+    static std::shared_ptr<TPreloadWorkers::TJob> PostHeld(TGate* gate, std::atomic<bool>* done,
+                                                           std::function<void()> discard) {
+        std::shared_ptr<TPreloadWorkers::TJob> job = TPreloadWorkers::Post(
+            [gate, done] {
+                gate->Pass();
+                *done = true;
+            },
+            std::move(discard));
+        gate->WaitEntered();
+        return job;
+    }
 };
 
 TEST_F(PreloadWorkers, JobsRunOnTheWorkersOnlyWhileTheyRun) {
@@ -83,17 +99,12 @@ TEST_F(PreloadWorkers, ACancelDiscardsAJobNotBegunAndWaitsForOneBegun) {
     ASSERT_TRUE(TPreloadWorkers::Start(1));
     TGate gate;
     std::atomic<bool> firstDone{false};
-    std::shared_ptr<TPreloadWorkers::TJob> first = TPreloadWorkers::Post(
-        [&] {
-            gate.Pass();
-            firstDone = true;
-        },
-        [] { ADD_FAILURE() << "a begun job was discarded"; });
+    std::shared_ptr<TPreloadWorkers::TJob> first =
+        PostHeld(&gate, &firstDone, [] { ADD_FAILURE() << "a begun job was discarded"; });
     bool secondRan = false;
     std::thread::id discardedOn;
     std::shared_ptr<TPreloadWorkers::TJob> second = TPreloadWorkers::Post(
         [&] { secondRan = true; }, [&] { discardedOn = std::this_thread::get_id(); });
-    gate.WaitEntered();
 
     // The only worker is busy with the first: the second is discarded here.
     EXPECT_FALSE(TPreloadWorkers::Cancel(second));
@@ -115,18 +126,12 @@ TEST_F(PreloadWorkers, StoppingDiscardsTheQueuedJobsAndFinishesTheBegunOne) {
     ASSERT_TRUE(TPreloadWorkers::Start(1));
     TGate gate;
     std::atomic<bool> firstDone{false};
-    std::shared_ptr<TPreloadWorkers::TJob> first = TPreloadWorkers::Post(
-        [&] {
-            gate.Pass();
-            firstDone = true;
-        },
-        [] {});
+    std::shared_ptr<TPreloadWorkers::TJob> first = PostHeld(&gate, &firstDone, [] {});
     std::atomic<int> ran{0}, discarded{0};
     std::vector<std::shared_ptr<TPreloadWorkers::TJob>> queued;
     for (int i = 0; i < 4; ++i) {
         queued.push_back(TPreloadWorkers::Post([&] { ++ran; }, [&] { ++discarded; }));
     }
-    gate.WaitEntered();
     // Let go once the stop has taken the queue and the workers.
     std::thread opener([&] {
         while (TPreloadWorkers::Running()) {
