@@ -248,13 +248,9 @@ TEST_F(PlatformDisplay, VideoStartedAheadGoesWithTheFirstWindow) {
 }
 
 TEST_F(PlatformDisplay, TheDriverLoadedAheadServesTheFirstWindow) {
-    // Without video started ahead there is nothing to load it for.
+    // As the shell starts them: the driver's thread first, then the video.
     TDisplayWindow::StartDriverAhead();
-    TDisplayWindow::StopVideoAhead();
-    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-
     TDisplayWindow::StartVideoAhead();
-    TDisplayWindow::StartDriverAhead();
     {
         TDisplayWindow window;
         ASSERT_TRUE(window.Open(320, 240, false, "ahead"));
@@ -267,8 +263,11 @@ TEST_F(PlatformDisplay, TheDriverLoadedAheadServesTheFirstWindow) {
     }
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 
-    // Loaded for a window that never came, it goes with the give-back.
+    // Loaded for a window that never came, with or without video, it goes with the give-back.
+    TDisplayWindow::StartDriverAhead();
     TDisplayWindow::StartVideoAhead();
+    TDisplayWindow::StopVideoAhead();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     TDisplayWindow::StartDriverAhead();
     TDisplayWindow::StopVideoAhead();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);

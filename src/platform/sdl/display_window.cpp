@@ -216,13 +216,17 @@ void TDisplayWindow::StartVideoAhead() {
 
 void TDisplayWindow::StartDriverAhead() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    char const* driver = sVideoAhead ? SDL_GetCurrentVideoDriver() : nullptr;
-    if (sDriverAhead || !driver || strcmp(driver, "x11") != 0) {
+    // SDL's video will start on X when no other driver is named and an X display is.
+    char const* asked = getenv("SDL_VIDEODRIVER");
+    char const* named = getenv("DISPLAY");
+    if (sDriverAhead || (asked && *asked && strcmp(asked, "x11") != 0) || !named ||
+        !*named) {
         return;
     }
+    // Before any other Xlib call of the process, as Xlib asks; SDL's video calls it again.
+    XInitThreads();
     TDriverAhead* ahead = new TDriverAhead();
     try {
-        // Xlib was made safe for threads when SDL's video started.
         ahead->thread = std::thread([ahead] {
             Display* display = XOpenDisplay(nullptr);
             if (display) {

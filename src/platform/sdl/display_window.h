@@ -66,16 +66,15 @@ public:
     SDL_Window* GetWindow() const { return mWindow; }
     uint32_t GetWindowId() const;
 
-    // Starts SDL's video ahead of the first window, while the process still runs on one
-    // thread: X's input method reads the locale's compose table a character at a time, and
-    // once a second thread exists each of those reads takes the stream's lock (a start-up
-    // slower by a tenth). The first window takes the video over; where no display answers,
-    // nothing is started and Open reports it as before.
+    // Starts SDL's video ahead of the first window, while the driver's libraries load
+    // (StartDriverAhead comes first). The first window takes the video over; where no display
+    // answers, nothing is started and Open reports it as before.
     static void StartVideoAhead();
-    // Loads the OpenGL driver on a thread of its own while the platform is constructed: on its
-    // own connection to the X server it asks GLX for the screen's extensions, which loads the
-    // driver's libraries and starts them. The first window's context then finds them loaded.
-    // Only after StartVideoAhead, on X; the thread is joined once that context exists.
+    // Loads the OpenGL driver on a thread of its own while SDL's video starts and the platform
+    // is constructed: on its own connection to the X server it asks GLX for the screen's
+    // extensions, which loads the driver's libraries and starts them. The first window's
+    // context then finds them loaded. Only where SDL's video will start on X (no other driver
+    // named in SDL_VIDEODRIVER, DISPLAY set); the thread is joined once that context exists.
     static void StartDriverAhead();
     // Gives back video started ahead that no window took over, and joins the driver's thread.
     static void StopVideoAhead();

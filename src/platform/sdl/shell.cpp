@@ -49,10 +49,11 @@ TPlatformFolders FindFolders() {
 void KorvanithExec(int argc, char** argv, void (*main)(TPlatform*, char const*), bool) {
     TPlatform* platform = nullptr;
     try {
-        TDisplayWindow::StartVideoAhead();
         // The workers first: no thread starts while the driver's libraries load.
         TPreloadWorkers::Start(kPreloadWorkers);
+        // The driver's libraries take longer to load than SDL's video takes to start.
         TDisplayWindow::StartDriverAhead();
+        TDisplayWindow::StartVideoAhead();
         TPlatformData* data = new TPlatformData(FindFolders(), nullptr);
         platform = new TPlatform(data);
         TRenderer::GetInstance();
