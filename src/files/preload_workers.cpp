@@ -1,6 +1,10 @@
 #include "files/preload_workers.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -147,4 +151,21 @@ bool TPreloadWorkers::Cancel(std::shared_ptr<TJob> const& job) {
     }
     state.finished.wait(hold, [&] { return job->done; });
     return job->ran;
+}
+
+std::shared_ptr<TPreloadWorkers::TJob> TPreloadWorkers::FaultInAhead(void* first, size_t bytes) {
+    uintptr_t const page = uintptr_t(sysconf(_SC_PAGESIZE));
+    uintptr_t const begin = (uintptr_t(first) + page - 1) / page * page;
+    uintptr_t const end = (uintptr_t(first) + bytes) / page * page;
+    if (end <= begin) {
+        return nullptr;
+    }
+    return Post(
+        [begin, end] {
+#if defined(MADV_POPULATE_WRITE)
+            // As a write would fault them in, without the write.
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+        },
+        [] {});
 }

@@ -2,9 +2,11 @@
 // thread waits while another thread loads a library (the C library holds its thread-local
 // storage lock through the whole load), and the display loads its driver on a thread just as
 // the first preloads start; workers already running take their work without that wait.
-// Without workers each preload gets a thread of its own, as in tests.
+// Without workers each preload gets a thread of its own, as in tests. They also fault memory
+// in ahead of the thread that is about to use it.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -25,4 +27,10 @@ public:
     static bool Wait(std::shared_ptr<TJob> const& job);
     // Discards the job when no worker has begun it, else waits for it; true when it ran.
     static bool Cancel(std::shared_ptr<TJob> const& job);
+
+    // Has a worker fault in the pages wholly inside [first, first + bytes) without changing
+    // what they hold, so that the thread about to write that memory finds them present
+    // instead of taking each fault itself; that thread may write them meanwhile. Null without
+    // workers. Where the system cannot fault pages in ahead, the job does nothing.
+    static std::shared_ptr<TJob> FaultInAhead(void* first, size_t bytes);
 };

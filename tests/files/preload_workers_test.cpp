@@ -1,11 +1,14 @@
 // The preload workers: jobs run on them, a job cancelled before a worker began it is
 // discarded on the cancelling thread instead, one begun is waited for, and stopping discards
-// what is still queued.
+// what is still queued; memory they fault in ahead is present and holds what it held.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -150,6 +153,56 @@ TEST_F(PreloadWorkers, StoppingDiscardsTheQueuedJobsAndFinishesTheBegunOne) {
         EXPECT_FALSE(TPreloadWorkers::Cancel(job));
     }
     EXPECT_EQ(discarded.load(), 4);
+}
+
+// Pages of the range that are in memory.
+size_t Resident(unsigned char* first, size_t pages, size_t page) {
+    std::vector<unsigned char> in(pages);
+    if (mincore(first, pages * page, in.data()) != 0) {
+        return 0;
+    }
+    size_t count = 0;
+    for (unsigned char bit : in) {
+        count += bit & 1;
+    }
+    return count;
+}
+
+TEST_F(PreloadWorkers, FaultingInAheadMakesPagesPresentAndLeavesWhatTheyHold) {
+    size_t const page = size_t(sysconf(_SC_PAGESIZE));
+    size_t const pages = 256;
+    void* mapped =
+        mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    unsigned char* memory = static_cast<unsigned char*>(mapped);
+    // Written before: the first page and one in the middle.
+    memset(memory, 0x5A, page);
+    memset(memory + 100 * page, 0xA5, page);
+    ASSERT_EQ(Resident(memory, pages, page), 2u);
+
+    // Without workers nothing is done.
+    EXPECT_EQ(TPreloadWorkers::FaultInAhead(memory, pages * page), nullptr);
+    EXPECT_EQ(Resident(memory, pages, page), 2u);
+
+    ASSERT_TRUE(TPreloadWorkers::Start(1));
+    // Only pages wholly inside the range: from the middle of the first page to the middle of
+    // the last, the two are left out.
+    std::shared_ptr<TPreloadWorkers::TJob> job =
+        TPreloadWorkers::FaultInAhead(memory + page / 2, (pages - 1) * page);
+    ASSERT_NE(job, nullptr);
+    EXPECT_TRUE(TPreloadWorkers::Wait(job));
+    EXPECT_EQ(Resident(memory, pages, page), pages - 1);
+    EXPECT_EQ(Resident(memory + (pages - 1) * page, 1, page), 0u);
+    for (size_t i = 0; i < pages * page; ++i) {
+        unsigned char const want = i < page ? 0x5A : (i / page == 100 ? 0xA5 : 0);
+        if (memory[i] != want) {
+            ADD_FAILURE() << "byte " << i << " is " << int(memory[i]);
+            break;
+        }
+    }
+    // A range within one page has no page wholly inside it.
+    EXPECT_EQ(TPreloadWorkers::FaultInAhead(memory + 1, page - 2), nullptr);
+    munmap(mapped, pages * page);
 }
 
 }  // namespace

@@ -12,13 +12,16 @@
 //   this platform, as before). Until an engine cursor is set the system's stays visible.
 #include <SDL.h>
 #include <malloc.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/debug.h"
 #include "files/file.h"
+#include "files/preload_workers.h"
 #include "graphics/fade_layer.h"
 #include "graphics/gl/gl_display_handler.h"
 #include "graphics/qz_mini_vec_draw.h"
@@ -43,7 +46,33 @@ constexpr unsigned kFrameRateLineMs = 1000;
 // first fixes the second).
 constexpr int kHeapKeptBetweenFrames = 64 << 20;
 constexpr int kHeapMapThreshold = 32 << 20;
+// The heap's top that a worker faults in while the first window is made: what the driver's
+// start, the first frames and the title's textures take (under the map threshold, so that it
+// comes from the heap).
+constexpr size_t kHeapFaultedAhead = 24 << 20;
 constexpr unsigned kFrameRing = 15;
+
+// The software GL driver takes each frame's memory from the heap and frees it when the frame
+// is drawn; at the C library's default the heap's top went back to the system after every
+// frame and the next frame faulted each page in again. The first window's memory comes from
+// fresh pages at the heap's top, each faulted in at its first write on the main thread: a
+// worker faults them in ahead.
+void KeepHeapForFrames() {
+    mallopt(M_TRIM_THRESHOLD, kHeapKeptBetweenFrames);
+    mallopt(M_MMAP_THRESHOLD, kHeapMapThreshold);
+    void* block = malloc(kHeapFaultedAhead);
+    if (!block) {
+        return;
+    }
+    // Freed at the heap's top, the block stays the top: below the trim threshold nothing goes
+    // back. A block from elsewhere (a sanitizer's allocator maps its own) is left alone.
+    uintptr_t const start = uintptr_t(block);
+    bool const atTop = start + kHeapFaultedAhead <= uintptr_t(sbrk(0));
+    free(block);
+    if (atTop) {
+        TPreloadWorkers::FaultInAhead(reinterpret_cast<void*>(start), kHeapFaultedAhead);
+    }
+}
 
 bool SystemCursorVisible() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
@@ -125,6 +154,9 @@ str TPlatform::StringFromClipboard() { return str(""); }
 
 void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen) {
     bool first = !mWindow.IsOpen();
+    if (first && !mVecDraw) {
+        KeepHeapForFrames();
+    }
     // Entering full screen: the picture fades to black before the mode changes, and back after.
     TFadeLayer* fade = TRenderer::GetInstance()->GetFadeLayer();
     bool faded = fullscreen && fade->Reserve(TFadeLayer::kMaxReservationMs);
@@ -182,11 +214,6 @@ void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen)
     renderer->SetClippingRectangle(TURect(0, 0, width, height));
 
     if (!mVecDraw) {
-        // The software GL driver takes each frame's memory from the heap and frees it when the
-        // frame is drawn; at the C library's default the heap's top went back to the system
-        // after every frame and the next frame faulted each page in again.
-        mallopt(M_TRIM_THRESHOLD, kHeapKeptBetweenFrames);
-        mallopt(M_MMAP_THRESHOLD, kHeapMapThreshold);
         mVecDraw = new TQzMiniVecDraw();
         mVecDraw->CalibrateWithCache(kLineCalibrationFile);
     }
