@@ -64,12 +64,12 @@ void KeepHeapForFrames() {
     if (!block) {
         return;
     }
-    // Freed at the heap's top, the block stays the top: below the trim threshold nothing goes
-    // back. A block from elsewhere (a sanitizer's allocator maps its own) is left alone.
+    // Freed, the block stays in the heap: below the trim threshold nothing goes back. A block
+    // from elsewhere (a sanitizer's allocator maps its own) is left alone.
     uintptr_t const start = uintptr_t(block);
-    bool const atTop = start + kHeapFaultedAhead <= uintptr_t(sbrk(0));
+    bool const fromHeap = start + kHeapFaultedAhead <= uintptr_t(sbrk(0));
     free(block);
-    if (atTop) {
+    if (fromHeap) {
         TPreloadWorkers::FaultInAhead(reinterpret_cast<void*>(start), kHeapFaultedAhead);
     }
 }
@@ -154,7 +154,7 @@ str TPlatform::StringFromClipboard() { return str(""); }
 
 void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen) {
     bool first = !mWindow.IsOpen();
-    if (first && !mVecDraw) {
+    if (first) {
         KeepHeapForFrames();
     }
     // Entering full screen: the picture fades to black before the mode changes, and back after.
