@@ -399,6 +399,8 @@ void TGameData::ResetLevelState() {
         gSettings->mGameClock.Reset();
     }
     mState.mClosingIdleTime = 0;
+    // The level before this one ended; this one has not.
+    mState.mLevelEnded = false;
     mState.mBenchPatienceFactor = 1.0f;
     mState.mOpponentStarted = false;
     mState.mBumpCooldown = 0;
