@@ -463,6 +463,10 @@ bool TPathfinder::Update(TVec2 position, TVec2* newPosition, float dt, float spe
 }
 
 void TPathfinder::Reset() {
+    // Idle as when constructed: nothing of the last walk stays in a snapshot.
+    mState.mStart = 0;
+    mState.mDest = 0;
+    mState.mCurrentNode = 0;
     mState.mDone = false;
     mState.mSearching = false;
     mPoints.clear();

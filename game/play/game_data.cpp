@@ -404,6 +404,7 @@ void TGameData::ResetLevelState() {
     mState.mBenchPatienceFactor = 1.0f;
     mState.mOpponentStarted = false;
     mState.mBumpCooldown = 0;
+    mState.mCacheClearTimer = 0;
     for (int32_t& count : mState.mPartyTypeCounts) {
         count = 0;
     }

@@ -48,6 +48,9 @@ void TDishCart::ShowLoads(bool restartWait) {
 
 void TDishCart::Reset() {
     mState.mLoads = 0;
+    // A level starts with an empty cart that nobody is bringing dishes to.
+    mState.mCarryTime = 0;
+    mState.mEmptyTime = 0;
     ShowLoads(false);
 }
 

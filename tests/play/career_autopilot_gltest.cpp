@@ -4,11 +4,14 @@
 // won the levels before it with offer a taken at every choice point, plays level L from the
 // start of play to the level-over card and, below the last level, goes on through "continue"
 // and the career choices (offer a again) to the next level's intro with that pick in place.
+// A last case plays several levels one after another in one game window, as a player does.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <algorithm>
+#include <iterator>
 
 #include "game_window_fixture.h"
 #include "graphics/animated_sprite.h"
@@ -36,7 +39,7 @@ constexpr unsigned kGameTimeLimitMs = 10 * 60 * 1000;
 
 char const* const kRestaurant = "prehistoric";
 
-class CareerAutopilot : public qztest::GameWindowTest, public testing::WithParamInterface<int> {
+class CareerWindow : public qztest::GameWindowTest {
 protected:
     using Clock = std::chrono::steady_clock;
 
@@ -85,6 +88,8 @@ protected:
 
     Clock::time_point mStart = Clock::now();
 };
+
+class CareerAutopilot : public CareerWindow, public testing::WithParamInterface<int> {};
 
 bool HasOverlay(TGameData* world, char const* name, int layer) {
     for (TRestaurantOverlay* overlay : world->mRestaurant->mUpgradeOverlays) {
@@ -254,5 +259,163 @@ INSTANTIATE_TEST_SUITE_P(Demo, CareerAutopilot, testing::Range(1, kLevels + 1),
                          [](testing::TestParamInfo<int> const& info) {
                              return "Level" + std::to_string(info.param);
                          });
+
+
+// What the world holds at the start of play, as the snapshots see it, step by step.
+struct TStartHash {
+    uint64_t mSteps[TGameData::kNumSaveSteps] = {};
+};
+TStartHash StartHash(TGameData* world) {
+    TStartHash hash;
+    world->GetStateHash(hash.mSteps);
+    return hash;
+}
+// Every step alike but the walking grid's layout count, which the program counts from its
+// start (a window opened later counts on from the windows before it).
+void ExpectSameStart(TStartHash const& a, TStartHash const& b) {
+    for (int step = 0; step < TGameData::kNumSaveSteps; ++step) {
+        if (std::string(TGameData::kSaveStepNames[step]) != "obstacles") {
+            EXPECT_EQ(a.mSteps[step], b.mSteps[step])
+                << "the worlds differ in " << TGameData::kSaveStepNames[step];
+        }
+    }
+}
+
+class CareerOneWindow : public CareerWindow {
+protected:
+    // Play from its start to the level-over card, by the computer or by nobody.
+    void PlayToCard(TGame* game, bool autopilot) {
+        TGameData* world = game->GetGameData();
+        unsigned const start = gSettings->mGameClock.GetTime();
+        game->mAutopilot = autopilot;
+        while (world->mGameState == TGame::kStatePlay &&
+               gSettings->mGameClock.GetTime() - start < kGameTimeLimitMs &&
+               WallSeconds() < kWallLimitSeconds * 4) {
+            PlayStep();
+        }
+        game->mAutopilot = false;
+        ASSERT_EQ(world->mGameState, TGame::kStateLevelOverOpen)
+            << "the level did not end: " << gSettings->mGameClock.GetTime() - start
+            << " ms of play";
+        EXPECT_TRUE(world->mState.mLevelEnded);
+        ASSERT_NE(Card(), nullptr);
+        for (int i = 0; i < 400 && Card()->mStage < TLevelOver::kFinished; ++i) {
+            Step();
+        }
+        ASSERT_EQ(Card()->mStage, TLevelOver::kFinished);
+    }
+    // A button of the finished card, then the career choices when they come (offer a) and the
+    // intro, and play started; the gameplay generator seeded as the click is made.
+    void LeaveCardBy(char const* button, TGame* game, unsigned seed) {
+        TWindow* target = Card()->GetChildWindow(button, -1);
+        ASSERT_TRUE(Shown(target)) << button;
+        gSettings->mRandom.Seed(seed);
+        mData->mRandom.Seed(seed);
+        mTimer.Advance(100);
+        Click(target);
+        Send(TEvent::kIdle);
+        bool chosen = false;
+        for (int i = 0; i < 300 && TopName() != TGame::kIntroScript; ++i) {
+            if (!chosen && TopName() == TGame::kCareerChoicesScript) {
+                TakeOfferA();
+                ASSERT_FALSE(HasFatalFailure());
+                chosen = true;
+                continue;
+            }
+            Step();
+        }
+        ASSERT_EQ(TopName(), TGame::kIntroScript) << "no intro after " << button;
+        PlayThroughIntro(game);
+    }
+};
+
+// Levels 1, 2 and 3 one after another in one game window, each to its level-over card; then
+// level 4 lost and played again after "Try Again". A level set up after another starts as the
+// same level does in a fresh window: nothing of the level before carries over.
+TEST_F(CareerOneWindow, PlaysLevelAfterLevelAndALostLevelAgain) {
+    ASSERT_TRUE(mPlatform->InitSound());
+    mManager->SetDrawSuspended(true);
+    mData->mRandom.Seed(5200);
+    gSettings->mRandom.Seed(5200);
+    gSettings->CreateNewUser("Ann");
+    gSettings->SetCurrentLevel(0);
+
+    TGame* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    TGameData* world = game->GetGameData();
+    PlayThroughIntro(game);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(world->mTutorial.IsActive());
+    game->DoSkipTutorial();
+
+    TStartHash starts[4];
+    bool world1Flags[TGameData::kNumOptionalStations] = {};
+    for (int level = 1; level <= 3; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ASSERT_EQ(gSettings->GetCurrentLevel(), level - 1);
+        PlayToCard(game, true);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Card()->mWon);
+        EXPECT_EQ(gSettings->GetNumBeatLevels(kRestaurant), level);
+        if (level < 3) {
+            LeaveCardBy("continue", game, 5300u + unsigned(level));
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_EQ(world, game->GetGameData());
+            starts[level + 1] = StartHash(world);
+            if (level == 1) {
+                std::copy(std::begin(world->mState.mPrevStationFlags),
+                          std::end(world->mState.mPrevStationFlags), std::begin(world1Flags));
+            }
+        }
+    }
+    int const levelOneScore = gSettings->GetLevelScore(kRestaurant, 0);
+
+    // Level 4, left to itself, is lost; "Try Again" starts it as it started the first time.
+    LeaveCardBy("continue", game, 5303u);
+    ASSERT_FALSE(HasFatalFailure());
+    TStartHash const firstTry = StartHash(world);
+    PlayToCard(game, false);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(Card()->mWon);
+    EXPECT_FALSE(Shown(Card()->GetChildWindow("continue", -1)));
+    LeaveCardBy("tryagain", game, 5303u);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(gSettings->GetCurrentLevel(), 3);
+    {
+        SCOPED_TRACE("level 4 again");
+        ExpectSameStart(firstTry, StartHash(world));
+    }
+    PlayToCard(game, true);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Card()->mWon);
+    EXPECT_EQ(gSettings->GetNumBeatLevels(kRestaurant), 4);
+
+    // Level 2 in a fresh window, for a player who won level 1 with the same score. The game
+    // closes its modal as it does at the end of a restaurant.
+    Lua("PopModal('scripts/game.lua')");
+    for (int i = 0; i < 5; ++i) {
+        Step();
+    }
+    ASSERT_EQ(TopName(), mScreen->GetName().c_str());
+    gSettings->CreateNewUser("Bob");
+    ASSERT_TRUE(gSettings->RecordLevelScore(kRestaurant, 0, levelOneScore, false));
+    gSettings->SetLastCareerLevel(kRestaurant, 0);
+    gSettings->SetCurrentLevel(1);
+    gSettings->mRandom.Seed(5301u);
+    mData->mRandom.Seed(5301u);
+    TGame* fresh = OpenGame();
+    ASSERT_NE(fresh, nullptr);
+    TakeOfferA();
+    ASSERT_GE(StepUntilTop(TGame::kIntroScript, 200), 0);
+    PlayThroughIntro(fresh);
+    ASSERT_FALSE(HasFatalFailure());
+    SCOPED_TRACE("level 2 fresh");
+    // The shown-before flags of the optional stations are the level before's on purpose: a
+    // fresh window has no level before.
+    TGameData* freshWorld = fresh->GetGameData();
+    std::copy(std::begin(world1Flags), std::end(world1Flags),
+              std::begin(freshWorld->mState.mPrevStationFlags));
+    ExpectSameStart(starts[2], StartHash(freshWorld));
+}
 
 }  // namespace
