@@ -88,6 +88,19 @@ protected:
         return mLoop.HandleEvent(&event);
     }
 
+    // The title screen's Play, and the loop passes that open the game.
+    void PressPlay() {
+        TWindow* title = Windows()->GetTopModalWindow();
+        TButton* play = TWindow::GetCast<TButton>(title->GetChildWindow("play", -1));
+        ASSERT_NE(play, nullptr);
+        testing::internal::CaptureStderr();
+        play->DoCommand();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(Pass(TEvent::kIdle));
+        }
+        testing::internal::GetCapturedStderr();
+    }
+
     // Queued messages are delivered on the next idle event.
     void Deliver() {
         TEvent idle(TEvent::kIdle, 0, TPoint(0, 0), 0);
@@ -333,14 +346,8 @@ TEST_F(GameMainTest, PlaySelectsThePlayerNamedAndOpensTheCareer) {
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(std::string(field->GetText().c_str()), "Bo");
     field->SetText("Ada");
-    TButton* play = TWindow::GetCast<TButton>(title->GetChildWindow("play", -1));
-    ASSERT_NE(play, nullptr);
-    testing::internal::CaptureStderr();
-    play->DoCommand();
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(Pass(TEvent::kIdle));
-    }
-    testing::internal::GetCapturedStderr();
+    PressPlay();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(profile->GetCurrentUser(), 0);
     EXPECT_EQ(profile->GetNumUsers(), 2);
     EXPECT_TRUE(CurrentlyInGame());
@@ -380,15 +387,8 @@ TEST_P(PlayStartLevel, PlayOpensTheFirstLevelNotYetWon) {
     StartUp();
     TSettings* profile = TSettings::GetInstance();
     ASSERT_NE(profile, nullptr);
-    TWindow* title = Windows()->GetTopModalWindow();
-    TButton* play = TWindow::GetCast<TButton>(title->GetChildWindow("play", -1));
-    ASSERT_NE(play, nullptr);
-    testing::internal::CaptureStderr();
-    play->DoCommand();
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(Pass(TEvent::kIdle));
-    }
-    testing::internal::GetCapturedStderr();
+    PressPlay();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(std::string(profile->GetCurrentUserName().c_str()), "Ada");
     EXPECT_EQ(profile->GetCurrentLevel(), c.opens);
     TGame* game =

@@ -76,6 +76,18 @@ protected:
         ASSERT_EQ(std::string(gSettings->GetCurrentUserName().c_str()), player);
     }
 
+    // Play pressed again: after a new start of the program, or in a new game window of the
+    // same run.
+    TGame* PlayAgain(bool newStart) {
+        if (newStart) {
+            RestartProfile();
+            if (HasFatalFailure()) {
+                return nullptr;
+            }
+        }
+        return Play();
+    }
+
     TCareerChoices& Choices(TGame* game) { return game->GetGameData()->mCareerChoices; }
     // The career-choices card on top and slid in; the offer taken with "choose", after a click
     // on it unless it is negative (the offer the card opened on).
@@ -173,13 +185,9 @@ TEST_F(ProgressKept, AWonTutorialLevelIsNotPlayedAgainNorItsTutorial) {
         QuitToTitle();
         ASSERT_FALSE(HasFatalFailure());
 
-        for (bool restart : {true, false}) {
-            SCOPED_TRACE(restart ? "after a new start" : "in a new game window");
-            if (restart) {
-                RestartProfile();
-                ASSERT_FALSE(HasFatalFailure());
-            }
-            game = Play();
+        for (bool newStart : {true, false}) {
+            SCOPED_TRACE(newStart ? "after a new start" : "in a new game window");
+            game = PlayAgain(newStart);
             ASSERT_NE(game, nullptr);
             EXPECT_EQ(gSettings->GetCurrentLevel(), 1);
             EXPECT_FALSE(game->GetGameData()->mTutorial.IsActive());
@@ -213,13 +221,9 @@ TEST_F(ProgressKept, TheCareerChoiceBeforeLevelTwoStaysTakenWhenLevelTwoComesAga
     QuitToTitle();
     ASSERT_FALSE(HasFatalFailure());
 
-    for (bool restart : {false, true}) {
-        SCOPED_TRACE(restart ? "after a new start" : "in a new game window");
-        if (restart) {
-            RestartProfile();
-            ASSERT_FALSE(HasFatalFailure());
-        }
-        game = Play();
+    for (bool newStart : {false, true}) {
+        SCOPED_TRACE(newStart ? "after a new start" : "in a new game window");
+        game = PlayAgain(newStart);
         ASSERT_NE(game, nullptr);
         ASSERT_EQ(gSettings->GetCurrentLevel(), 1);
         EXPECT_EQ(gSettings->GetCareerChoice(1), 1);
