@@ -1,7 +1,9 @@
 -- The career-choices card between two career levels: the choice point's title, its three
 -- offers as buttons with their icons, the long description of the one selected, and the
 -- button that takes it. The game slides the card in; taking the offer stores it for the
--- coming level and slides the card away, which closes the screen.
+-- coming level and slides the card away, which closes the screen. The card comes again when
+-- the level is played again (a restart, a new game): it opens on the offer taken before, so
+-- taking it as it opens keeps that pick.
 require("scripts/ui.lua")
 
 local kOfferTop = 118
@@ -85,4 +87,4 @@ MakeDialog({
         }),
     }),
 })
-SelectCareerOffer(0)
+SelectCareerOffer(CareerStoredChoice())

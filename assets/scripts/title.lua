@@ -19,8 +19,25 @@ local function ChoosePlayer()
     return true
 end
 
--- Career play in the demo restaurant, at its first level not yet won: the last career level
--- the player reached there.
+local kLevelsInRestaurant = 10
+
+-- The restaurant's first level not yet won, however the game was left after a win (the
+-- level-over card's quit leaves the last level reached on the level won); with every level
+-- won, the last career level the player reached there.
+local function StartLevel(restaurant)
+    for level = 0, kLevelsInRestaurant - 1 do
+        if GetLevelScore(restaurant, level) < 1 then
+            return level
+        end
+    end
+    local last, level = string.match(GetStrSetting("lastlevel", ""), "^(.*)_(%d+)$")
+    if last == restaurant then
+        return tonumber(level)
+    end
+    return 0
+end
+
+-- Career play in the demo restaurant, at its first level not yet won.
 local function Play()
     if not ChoosePlayer() then
         SetFocus("playername")
@@ -28,10 +45,7 @@ local function Play()
     end
     SetDefaultGameSettings()
     SetCurrentGameMode(0)
-    local restaurant, level = string.match(GetStrSetting("lastlevel", ""), "^(.*)_(%d+)$")
-    if restaurant == GetCurrentRestaurantName() then
-        SetCurrentLevel(tonumber(level))
-    end
+    SetCurrentLevel(StartLevel(GetCurrentRestaurantName()))
     DoModal("scripts/game.lua")
     AllowQuitCofirm(false)
     PlayMainMenuMusic()

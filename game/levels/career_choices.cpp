@@ -2,6 +2,7 @@
 
 #include <list>
 
+#include "base/debug.h"
 #include "files/file.h"
 #include "files/string_table.h"
 #include "frontend/validate.h"
@@ -112,6 +113,7 @@ void TCareerChoices::BindLuaFunctions() {
     Bind(L, "CareerItemIcon", this, &TCareerChoices::GetCurrentItemIcon);
     Bind(L, "SetCurrentUIChoice", this, &TCareerChoices::SetCurrentUIChoice);
     Bind(L, "ActivateCurrentChoice", this, &TCareerChoices::ActivateCurrentChoice);
+    Bind(L, "CareerStoredChoice", this, &TCareerChoices::GetStoredChoice);
 }
 
 TXmlNode* TCareerChoices::Choices() const { return mDocument.GetChild("choices"); }
@@ -228,6 +230,19 @@ void TCareerChoices::ActivateCurrentChoice() {
     str value = str::getFormatted("%d, \"", L + 1) +
                 Lookup(GetCurrentItemDescrip(mCurrentUIChoice)) + "\"";
     gSettings->RecordEventMetric("UpgradeStory", value);
+}
+
+int TCareerChoices::GetStoredChoice() {
+    if (!gSettings) {
+        return 0;
+    }
+    int const pick = gSettings->GetCareerChoice(CurrentLevel());
+    if (pick < 0 || pick >= kNumOffers) {
+        WriteDbg("CareerStoredChoice: the stored pick %d of choice point %d is not an offer",
+                 pick, CurrentLevel() + 1);
+        return 0;
+    }
+    return pick;
 }
 
 void TCareerChoices::EnableFunctionalUpgrades(TYoz* waitress, TDrinkStation* drinks,

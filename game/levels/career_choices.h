@@ -1,8 +1,9 @@
 // TCareerChoices: the career upgrades of the current restaurant. It reads the offers
 // ("upgrades/choices.xml" of the restaurant, "config/practice.xml" in a two-player game),
-// serves the choice screen's script with string keys and icons through six Lua globals,
-// records the player's pick in the profile, and replays every pick so far when a level is set
-// up: the functional ones on the level's objects, the decor ones on the restaurant scene.
+// serves the choice screen's script with string keys, icons and the pick stored before
+// through seven Lua globals, records the player's pick in the profile, and replays every pick
+// so far when a level is set up: the functional ones on the level's objects, the decor ones on
+// the restaurant scene.
 //
 // Choice point k is the file's "choice<k>"; the screen before the level of index L offers
 // choice point L + 1 and stores the pick as career choice L. Each pass starts from scratch.
@@ -65,6 +66,10 @@ public:
     str GetCurrentItemIcon(int offer);
     void SetCurrentUIChoice(int offer);
     void ActivateCurrentChoice();
+    // The offer stored as the pick of the choice point on offer, for the screen to select when
+    // it opens: a restart or a new game shows the card again, and taking it as it opens keeps
+    // the pick. 0 (offer a) when nothing was stored.
+    int GetStoredChoice();
 
     void EnableFunctionalUpgrades(TYoz* waitress, TDrinkStation* drinks, TPodium* podium,
                                   TOven* oven, TChef* chef, TBench* bench,

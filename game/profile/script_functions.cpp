@@ -196,4 +196,7 @@ void TSettings::RegisterScriptFunctions() {
     global("GetMultiplayerMode");
     lua_pushdirectclosure(L, &TSettings::IsMacintoshBuild);
     global("IsMacintoshBuild");
+    // The title screen's Play opens the first level not yet won.
+    lua_pushdirectclosure(L, this, &TSettings::GetLevelScore);
+    global("GetLevelScore");
 }

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "people/customer_animations.h"
 #include "platform/platform.h"
 #include "play/game.h"
+#include "play/game_data.h"
 #include "profile/settings.h"
 #include "stations/game_lua_api.h"
 #include "support/test_platform.h"
@@ -84,6 +86,19 @@ protected:
         mLoop.BeforeEvent();
         TEvent event(type, parameter, TPoint(0, 0), 0);
         return mLoop.HandleEvent(&event);
+    }
+
+    // The title screen's Play, and the loop passes that open the game.
+    void PressPlay() {
+        TWindow* title = Windows()->GetTopModalWindow();
+        TButton* play = TWindow::GetCast<TButton>(title->GetChildWindow("play", -1));
+        ASSERT_NE(play, nullptr);
+        testing::internal::CaptureStderr();
+        play->DoCommand();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(Pass(TEvent::kIdle));
+        }
+        testing::internal::GetCapturedStderr();
     }
 
     // Queued messages are delivered on the next idle event.
@@ -331,14 +346,8 @@ TEST_F(GameMainTest, PlaySelectsThePlayerNamedAndOpensTheCareer) {
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(std::string(field->GetText().c_str()), "Bo");
     field->SetText("Ada");
-    TButton* play = TWindow::GetCast<TButton>(title->GetChildWindow("play", -1));
-    ASSERT_NE(play, nullptr);
-    testing::internal::CaptureStderr();
-    play->DoCommand();
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(Pass(TEvent::kIdle));
-    }
-    testing::internal::GetCapturedStderr();
+    PressPlay();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(profile->GetCurrentUser(), 0);
     EXPECT_EQ(profile->GetNumUsers(), 2);
     EXPECT_TRUE(CurrentlyInGame());
@@ -346,6 +355,57 @@ TEST_F(GameMainTest, PlaySelectsThePlayerNamedAndOpensTheCareer) {
     EXPECT_EQ(std::string(profile->GetCurrentRestaurantName().c_str()), "prehistoric");
     EXPECT_EQ(profile->GetCurrentLevel(), 0);
 }
+
+// Play opens the restaurant's first level not yet won, read from the store a new start reads:
+// a player who won level 1 and closed the game on its level-over card comes back to level 2
+// and not to level 1 and its tutorial; with every level won Play opens the last level reached.
+struct TStartLevelCase {
+    char const* what;
+    int won;   // levels won from the first
+    int last;  // the last level reached, -1 none stored
+    int opens;
+};
+
+void PrintTo(TStartLevelCase const& c, std::ostream* out) { *out << c.what; }
+
+class PlayStartLevel : public GameMainTest, public testing::WithParamInterface<TStartLevelCase> {};
+
+TEST_P(PlayStartLevel, PlayOpensTheFirstLevelNotYetWon) {
+    TStartLevelCase const& c = GetParam();
+    SetSettingsKey();
+    {
+        TSettings* stored = TSettings::CreateSettings();
+        stored->CreateNewUser("Ada");
+        for (int n = 0; n < c.won; ++n) {
+            stored->RecordLevelScore("prehistoric", n, 900 + n, false);
+        }
+        if (c.last >= 0) {
+            stored->SetLastCareerLevel("prehistoric", c.last);
+        }
+        TSettings::DeleteSettings();
+    }
+    StartUp();
+    TSettings* profile = TSettings::GetInstance();
+    ASSERT_NE(profile, nullptr);
+    PressPlay();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(std::string(profile->GetCurrentUserName().c_str()), "Ada");
+    EXPECT_EQ(profile->GetCurrentLevel(), c.opens);
+    TGame* game =
+        TWindow::GetCast<TGame>(Windows()->GetScreen()->GetChildWindow("maingamewindow", -1));
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->GetGameData(), nullptr);
+    EXPECT_EQ(game->GetGameData()->mTutorial.IsActive(), c.opens == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, PlayStartLevel,
+                         testing::Values(TStartLevelCase{"NewPlayer", 0, -1, 0},
+                                         TStartLevelCase{"FirstWonLeftOnItsCard", 1, 0, 1},
+                                         TStartLevelCase{"FourWonFifthReached", 4, 4, 4},
+                                         TStartLevelCase{"AllWonSeventhLast", 10, 6, 6}),
+                         [](testing::TestParamInfo<TStartLevelCase> const& info) {
+                             return std::string(info.param.what);
+                         });
 
 // The window closed during a level, confirmed with "yes": the quit event finds the game open,
 // tells it, and the game window goes with every other window before the singletons.

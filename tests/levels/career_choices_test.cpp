@@ -1,6 +1,7 @@
 // The career offers on offer files written here: the screen's keys and icons, the pick and its
-// metric line, the functional and decor passes replayed from the stored picks, the two-player
-// offers, the computer rival's looks, tuning and name, and a missing file.
+// metric line, the stored pick the screen opens on, the functional and decor passes replayed
+// from the stored picks, the two-player offers, the computer rival's looks, tuning and name,
+// and a missing file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -180,6 +181,39 @@ TEST_F(CareerChoicesTest, ThePickIsStoredForTheLevelAndWrittenAsAMetric) {
     EXPECT_NE(line.find(", 3, \""), std::string::npos) << line;
     // The bench offered now was declined at choice point 2, so it keeps that text.
     EXPECT_EQ(line.substr(line.size() - 16), "\"A softer bench\"") << line;
+}
+
+// The screen opens on the pick stored for its choice point, so that the card offered again (a
+// restart, a new game, a new start of the program) keeps the pick when taken as it opens.
+TEST_F(CareerChoicesTest, TheScreenOpensOnThePickStoredForItsChoicePoint) {
+    Restaurant(kOffers);
+    mSettings->SetCurrentLevel(2);
+    {
+        TCareerChoices choices;
+        EXPECT_EQ(Lua("return CareerStoredChoice()"), "0");  // nothing picked yet: offer a
+        choices.SetCurrentUIChoice(2);
+        choices.ActivateCurrentChoice();
+    }
+    // The profile as the next start reads it from its file.
+    mSettings = Restart();
+    mSettings->SetCurrentRestaurantByName("prehistoric");
+    mSettings->SetCurrentLevel(2);
+    TCareerChoices choices;
+    EXPECT_EQ(Lua("return CareerStoredChoice()"), "2");
+    EXPECT_EQ(choices.mCurrentUIChoice, 0);  // the screen selects it, as it selects any offer
+    mSettings->SetCurrentLevel(1);
+    EXPECT_EQ(choices.GetStoredChoice(), 0);  // another choice point, not picked
+    // A stored value that names no offer selects offer a and says so.
+    for (int bad : {3, -1}) {
+        mSettings->SetCareerChoice(1, bad);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(choices.GetStoredChoice(), 0) << bad;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("CareerStoredChoice: the stored pick " + std::to_string(bad) +
+                            " of choice point 2 is not an offer"),
+                  std::string::npos)
+            << said;
+    }
 }
 
 TEST_F(CareerChoicesTest, FunctionalPicksReplayFromTheFirstCareerChoice) {

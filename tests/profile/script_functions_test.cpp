@@ -53,11 +53,11 @@ char const* const kGlobals[] = {
     "IsMPTutorialLevel", "MultiplayerEnabled", "GetLastCareerRestaurant", "GetRestartScreen",
     "SetRestartScreen", "IsFirstPeek", "SetCurrentRestaurantByName", "MetricEvent",
     "GetMainMenuScript", "GetSessionSetting", "SetSessionSetting", "QZUserAccount",
-    "GetMultiplayerMode", "IsMacintoshBuild",
+    "GetMultiplayerMode", "IsMacintoshBuild", "GetLevelScore",
 };
 
 TEST_F(ScriptFunctionsTest, EveryGlobalIsAFunctionOnceTheProfileExists) {
-    static_assert(sizeof(kGlobals) / sizeof(kGlobals[0]) == 85, "the profile offers 85 globals");
+    static_assert(sizeof(kGlobals) / sizeof(kGlobals[0]) == 86, "the profile offers 86 globals");
     EXPECT_EQ(Lua("return type(GetNumUsers)"), "nil");
     Create();
     for (char const* name : kGlobals) {
