@@ -27,6 +27,7 @@
 #include "play/event_logger.h"
 #include "play/game.h"
 #include "play/game_data.h"
+#include "play/game_ui.h"
 #include "play/score_manager.h"
 #include "stations/bench.h"
 #include "stations/chair.h"
@@ -320,6 +321,29 @@ TEST_F(Play, AClosedEmptyRestaurantEndsAfterOneSecondAndADirtyTableWaitsForTheCl
     EXPECT_GT(world->mState.mClosingIdleTime, 1.0f);
     EXPECT_LT(world->mState.mClosingIdleTime, 1.0f + 0.017f);
     EXPECT_TRUE(world->mState.mLevelEnded);
+}
+
+TEST_F(Play, TheLevelClockKeepsTheEndedLevelsAngleBehindTheLevelOverCard) {
+    Start(1);
+    TGameData* world = World();
+    // Three quarters of the schedule played, then the restaurant closes and empties.
+    float const length = world->mLevelManager->mState.mTotalTime;
+    ASSERT_GT(length, 0);
+    world->mState.mStateTime = 0.75f * length;
+    Step();
+    float const played = world->mState.mLevelProgress;
+    ASSERT_GT(played, 4.0f);
+    CloseNow(world->mLevelManager);
+    world->mLine.clear();
+    ASSERT_TRUE(StepUntil([&] { return world->mGameState == TGame::kStateLevelOverOpen; }, 400));
+    EXPECT_GE(world->mState.mLevelProgress, played);
+    // The HUD behind the card is drawn with the same angle, frame after frame.
+    for (int i = 0; i < 30; ++i) {
+        Step();
+    }
+    TGameUI* hud = TWindow::GetCast<TGameUI>(mGame->GetChildWindow("gameui", -1));
+    ASSERT_NE(hud, nullptr);
+    EXPECT_GE(hud->mClockAngle, played);
 }
 
 TEST_F(Play, ADirtyTableKeepsAClosedRestaurantOpenUntilTheClosingTime) {
