@@ -14,12 +14,21 @@ local function Label(name, label, x, y, w, h, size, flags)
     })
 end
 
--- A row of the statistics: its caption on the left, the value (which flies in) on the right.
+-- The statistics' captions on the left, their values (which fly in) on the right.
+local kValueX = 370
+-- Where the game starts the flights of the two scores, in their parent.
+local kScoreStartX = 50
+
+local function Caption(name, caption, y)
+    return Label(name, caption, 200, y, 170, 34, 19)
+end
+
+local function Value(name, x, y)
+    return Label(name, "#", x, y, 86, 34, 22, kHAlignRight + kVAlignCenter)
+end
+
 local function Statistic(name, caption, captionName, y)
-    return Group({
-        Label(captionName, caption, 200, y, 170, 34, 19),
-        Label(name, "#", 370, y, 86, 34, 22, kHAlignRight + kVAlignCenter),
-    })
+    return Group({ Caption(captionName, caption, y), Value(name, kValueX, y) })
 end
 
 MakeDialog({
@@ -46,8 +55,17 @@ MakeDialog({
             Bitmap({ name = "yozlose", x = 24, y = 118, image = "ui/levelover_lose.png", alpha = true }),
             Statistic("served", "LEVELOVER_SERVED", "servedstr", 124),
             Statistic("lost", "LEVELOVER_LOST", "loststr", 160),
-            Statistic("levelscore", "LEVELOVER_LEVELSCORE", "levelscorestr", 196),
-            Statistic("score", "LEVELOVER_TOTAL", "scorestr", 232),
+            Caption("levelscorestr", "LEVELOVER_LEVELSCORE", 196),
+            Caption("scorestr", "LEVELOVER_TOTAL", 232),
+            -- The two scores set out from the left of their parent. Laid out in a column of
+            -- their own, whose left part lies under the value column, they rise into their
+            -- rows from below instead of crossing the captions beside them.
+            Window({
+                name = "scorecolumn",
+                x = kValueX - kScoreStartX, y = 0, w = 160, h = 290,
+                Value("levelscore", kScoreStartX, 196),
+                Value("score", kScoreStartX, 232),
+            }),
             -- Money is not earned in this game: its caption stays empty and its value hidden.
             Label("levelmoneystr", "#", 200, 270, 170, 30, 19),
             Label("levelmoney", "#", 370, 270, 86, 30, 19),

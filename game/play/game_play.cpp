@@ -203,8 +203,10 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     }
     // 17.
     st.mStateTime += dt;
-    // 18.
-    if (TLevelManager* levels = world->mLevelManager) {
+    // 18. A level that ended in this step has already left play, which restarted the state
+    //     time: the clock keeps the ended level's angle behind the level-over card.
+    TLevelManager* levels = st.mLevelEnded ? nullptr : world->mLevelManager;
+    if (levels) {
         float length = levels->mState.mTotalTime;
         if (length > 0) {
             st.mLevelProgress = kFullTurn * std::min(1.0f, st.mStateTime / length);

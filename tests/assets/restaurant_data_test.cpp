@@ -120,7 +120,7 @@ TEST(RestaurantSetup, EveryItemTheFirstBatchNeedsIsThere) {
                 << "setup.xml: \"" << item.item << "\" has no \"" << attribute << "\"";
         }
     }
-    EXPECT_EQ(Attr(setup.Item("queue"), "max_limit"), "7");
+    EXPECT_EQ(Attr(setup.Item("queue"), "max_limit"), "6");
     EXPECT_EQ(Attr(setup.Item("queue"), "modifyPathfinding"), "1");
     EXPECT_EQ(Attr(setup.Item("counter"), "background"), "false");
     EXPECT_FLOAT_EQ(Float(Attr(setup.Item("careertuning"), "yozspeed")), 1.0f);

@@ -311,11 +311,14 @@ TEST_F(AutoPilot, TheBigTableIsDroppedForAPartyOfTwo) {
             world.mLine.clear();
         }
     }
-    // A party of three keeps the only table that holds it.
+    // A party of three keeps to the tables that hold it: one of the two of four seats.
     mEvents.Reset();
     Arrive(30, {kCustomerRed, kCustomerBlue, kCustomerGreen});
     ASSERT_TRUE(pilot.PlaceQueue(&mEvents, &world));
-    EXPECT_EQ(Events().at(0).mStationId, TableWithSeats(4)->GetStationId());
+    uint16_t const chosen = Events().at(0).mStationId;
+    EXPECT_TRUE(chosen == TableWithSeats(4, 0)->GetStationId() ||
+                chosen == TableWithSeats(4, 1)->GetStationId())
+        << "station " << chosen;
 }
 
 TEST_F(AutoPilot, SeatingZeroChoosesAtRandomAndSeatingOneAlwaysByScore) {

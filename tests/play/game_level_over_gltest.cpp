@@ -220,9 +220,14 @@ TEST_F(GameLevelOver, ALostLevelKeepsItsStarAndAnEndlessGameOverTellsItsTime) {
     EXPECT_EQ(world->mState.mStars, stars);
     EXPECT_EQ(CardText("levelinfo"),
               std::string(world->mLevelManager->GetLevelOverText(false).c_str()));
+    // A missed goal records no level score: the total is the career's, still 0.
+    EXPECT_EQ(CardText("levelscore"), "1");
+    EXPECT_EQ(gSettings->GetLevelScore("prehistoric", 0), 0);
+    EXPECT_EQ(CardText("score"), "0");
     for (int i = 0; i < 400 && Card()->mStage < TLevelOver::kFinished; ++i) {
         Step();
     }
+    Picture("game_level_over_lost.png");
     EXPECT_FALSE(Shown(Card()->GetChildWindow("continue", -1)));
     EXPECT_TRUE(Shown(Card()->GetChildWindow("tryagain", -1)));
     EXPECT_TRUE(Shown(Card()->GetChildWindow("quit", -1)));
@@ -244,6 +249,75 @@ TEST_F(GameLevelOver, ALostLevelKeepsItsStarAndAnEndlessGameOverTellsItsTime) {
         mManager->PopModal(TGame::kLevelOverScript);
         Send(TEvent::kIdle);
     }
+}
+
+// Every value flies to its place over empty card: never across a caption, nor across a value
+// that has landed before it.
+TEST_F(GameLevelOver, TheStatisticsLandOnTheirPlacesWithoutCrossingTheCaptions) {
+    gSettings->CreateNewUser("Ann");
+    TGame* game = PlayLevel(0);
+    ASSERT_NE(game, nullptr);
+    Score(game, 1234);
+    game->EnterLevelOver();
+    ASSERT_NE(Card(), nullptr);
+    auto screenRect = [](TWindow* window) {
+        TRect rect;
+        window->GetWindowRect(&rect);
+        return rect;
+    };
+    auto overlap = [](TRect const& a, TRect const& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    char const* const captions[] = {"servedstr", "loststr", "levelscorestr", "scorestr",
+                                    "levelcaption", "level"};
+    std::vector<std::string> flown;
+    std::vector<TRect> landed;
+    TWindow* flying = nullptr;
+    bool pictured = false;
+    for (int i = 0; i < 600 && Card()->mStage < TLevelOver::kFinished; ++i) {
+        Step();
+        if (Card()->mFlyingWindow != flying) {
+            if (flying) {
+                landed.push_back(screenRect(flying));
+            }
+            flying = Card()->mFlyingWindow;
+            if (flying) {
+                flown.push_back(flying->GetName().c_str());
+            }
+        }
+        if (!flying) {
+            continue;
+        }
+        TRect at = screenRect(flying);
+        for (char const* name : captions) {
+            TWindow* caption = Card()->GetChildWindow(name, -1);
+            ASSERT_NE(caption, nullptr) << name;
+            EXPECT_FALSE(overlap(at, screenRect(caption)))
+                << flown.back() << " crosses \"" << name << "\" at (" << at.left << ", "
+                << at.top << ")";
+        }
+        for (TRect const& value : landed) {
+            EXPECT_FALSE(overlap(at, value))
+                << flown.back() << " crosses a landed value at (" << at.left << ", " << at.top
+                << ")";
+        }
+        if (!pictured && flown.back() == "score" && Card()->mStage == 4) {
+            Picture("game_level_over_flight.png");
+            pictured = true;
+        }
+    }
+    EXPECT_EQ(Card()->mStage, TLevelOver::kFinished);
+    EXPECT_EQ(flown, (std::vector<std::string>{"served", "lost", "levelscore", "score"}));
+    // Each value lands in its caption's row, right of the caption.
+    for (auto const& row : {std::make_pair("levelscore", "levelscorestr"),
+                            std::make_pair("score", "scorestr")}) {
+        TRect value = screenRect(Card()->GetChildWindow(row.first, -1));
+        TRect caption = screenRect(Card()->GetChildWindow(row.second, -1));
+        EXPECT_EQ(value.top, caption.top) << row.first;
+        EXPECT_GE(value.left, caption.right) << row.first;
+    }
+    EXPECT_EQ(CardText("levelscore"), "1234");
+    Picture("game_level_over_landed.png");
 }
 
 TEST_F(GameLevelOver, TheTenthExpertScoreOpensTheExpertLevel) {

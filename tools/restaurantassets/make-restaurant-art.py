@@ -72,7 +72,11 @@ PLACES = {
                     {"x": 530, "y": 132, "stand": (0, 64)},
                     {"x": 630, "y": 132, "stand": (0, 64)}],
     "dishcart": {"x": 748, "y": 258, "stand": (-52, 6)},
-    "queue": {"x": 78, "y": 262, "xspacing": 0, "yspacing": 46},
+    # The waiting line: its head below the bench, the parties one under the other towards the
+    # door. A row is deeper than a face, so that the party behind never stands over the faces
+    # of the one ahead, and it holds six parties on the floor; a party of six reaches 154 px
+    # to the right of the head, short of the tables of the left column.
+    "queue": {"x": 52, "y": 300, "xspacing": 0, "yspacing": 58, "max_limit": 6},
     "bench": {"x": 120, "y": 168},
     "closedsign": {"x": -90, "y": 520, "endx": 58, "speed": 240},
     "yoz1": {"x": 400, "y": 214},
@@ -605,21 +609,26 @@ def draw_background():
         c.fill()
     q = PLACES["queue"]
 
+    # The runner reaches from the head of the line to its last place (or the floor's end).
+    run_x = q["x"] - 30
+    run_top = q["y"] - 26
+    run_length = min(q["yspacing"] * (q["max_limit"] - 1) + 44, FLOOR_BOTTOM + 4 - run_top)
+
     def runner(cc):
-        rounded_rect(cc, q["x"] - 32, q["y"] - 26, 64, 334, 8)
+        rounded_rect(cc, run_x, run_top, 64, run_length, 8)
     shape(c, runner, lighter(MUSTARD, 0.45), shadow=0, highlight=False)
     c.save()
     runner(c)
     c.clip()
-    for i in range(0, 334, 6):
-        c.move_to(q["x"] - 32, q["y"] - 26 + i)
-        c.line_to(q["x"] + 32, q["y"] - 26 + i)
+    for i in range(0, run_length, 6):
+        c.move_to(run_x, run_top + i)
+        c.line_to(run_x + 64, run_top + i)
         c.set_source_rgba(*WOOD_DARK, 0.12)
         c.set_line_width(1)
         c.stroke()
-    for bx in (-24, 24):
-        c.move_to(q["x"] + bx, q["y"] - 26)
-        c.line_to(q["x"] + bx, q["y"] + 308)
+    for bx in (8, 56):
+        c.move_to(run_x + bx, run_top)
+        c.line_to(run_x + bx, run_top + run_length)
         c.set_source_rgba(*TERRACOTTA, 0.6)
         c.set_line_width(3)
         c.stroke()
@@ -952,8 +961,9 @@ def write_setup_xml(out):
         '<!-- Written by tools/restaurantassets/make-restaurant-art.py from its table of',
         '     positions, with the background and the walking map. -->',
         '<restaurant>',
-        '  <queue x="%s" y="%s" max_limit="7" xspacing="%s" yspacing="%s" '
-        'modifyPathfinding="1"/>' % (f(q["x"]), f(q["y"]), f(q["xspacing"]), f(q["yspacing"])),
+        '  <queue x="%s" y="%s" max_limit="%d" xspacing="%s" yspacing="%s" '
+        'modifyPathfinding="1"/>' % (f(q["x"]), f(q["y"]), q["max_limit"], f(q["xspacing"]),
+                                     f(q["yspacing"])),
         '  <closedsign x="%s" y="%s" endx="%s" speed="%s"/>'
         % (f(cs["x"]), f(cs["y"]), f(cs["endx"]), f(cs["speed"])),
         item("ticketstation", P["ticketstation"], ' file="furniture/ticketwheel"'),
