@@ -5,12 +5,16 @@
 // rematch builds a new world with stations from 0 and offers the rivals again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game_window_fixture.h"
+#include "graphics/texture.h"
 #include "levels/level_manager.h"
 #include "multiplayer/multiplayer.h"
 #include "people/autopilot.h"
@@ -90,6 +94,16 @@ protected:
         return S(name) + " " + S(color);
     }
     static std::string S(str const& s) { return s.c_str() ? s.c_str() : ""; }
+    // The frame the window manager draws, kept in the artifacts.
+    std::vector<TColor32> Frame(char const* name) {
+        TRenderer* renderer = TRenderer::GetInstance();
+        EXPECT_TRUE(renderer->BeginDraw(false));
+        mManager->DrawLayer(TWindow::kDrawNormal);
+        std::vector<TColor32> frame = qztest::TTestDisplay::ReadFrame(800, 600);
+        EXPECT_TRUE(qztest::TTestDisplay::SaveFrame(name, 800, 600));
+        renderer->EndDraw(true);
+        return frame;
+    }
     std::string LastMetricLine() {
         std::ifstream in(mRoot.Join("user") + "/" + "metrics.txt");
         std::string line, last;
@@ -123,6 +137,48 @@ TEST_F(TwoPlayerLocal, TheIntroDressesTunesAndNamesThePickedRival) {
     EXPECT_TRUE(world->mYoz[1]->mState.mOpponentClothing) << "she wears the rival's clothes";
     EXPECT_FALSE(world->mYoz[0]->mState.mOpponentClothing);
     Picture("two_player_local_rival.png");
+}
+
+// Once the shift has closed, the closed sign slides in to its end and stands there whole,
+// clear of the screen's left edge, beside the two-player HUD.
+TEST_F(TwoPlayerLocal, TheClosedSignEndsWhollyOnTheScreen) {
+    StartShift(0);
+    TGameData* world = World();
+    ASSERT_TRUE(world->mClosedSignTexture);
+    int const h = int(world->mClosedSignTexture->GetHeight());
+    float endX = 0, speed = 0;
+    TRestaurantSettings::GetInstance()->GetClosedSignEnding(endX, speed);
+    world->mLevelManager->mState.mPartiesCreated =
+        uint16_t(world->mLevelManager->mState.mShiftCustomers);
+    ASSERT_TRUE(world->mLevelManager->IsClosed());
+    for (int i = 0; i < 200 && world->mState.mClosedSignPos.x != endX; ++i) {
+        Step();
+    }
+    ASSERT_EQ(world->mState.mClosedSignPos.x, endX);
+    TVec2 const end = world->mState.mClosedSignPos;
+    // The columns of the sign's plum board, drawn where it stands.
+    auto board = [&](std::vector<TColor32> const& frame, int x) {
+        int left = 800, right = -1;
+        int const top = int(end.y) - h / 2;
+        for (int yy = std::max(top, 0); yy < std::min(top + h, 600); ++yy) {
+            for (int xx = std::max(x - 100, 0); xx < std::min(x + 100, 800); ++xx) {
+                TColor32 c = frame[size_t(yy) * 800 + size_t(xx)];
+                if (std::abs(c.Red() - 122) < 12 && std::abs(c.Green() - 62) < 12 &&
+                    std::abs(c.Blue() - 107) < 12) {
+                    left = std::min(left, xx);
+                    right = std::max(right, xx);
+                }
+            }
+        }
+        return std::make_pair(left, right);
+    };
+    auto atEnd = board(Frame("two_player_closed_sign.png"), int(end.x));
+    world->mState.mClosedSignPos = TVec2(400, end.y);
+    auto onTheFloor = board(Frame("two_player_closed_sign_floor.png"), 400);
+    ASSERT_GT(onTheFloor.second, onTheFloor.first);
+    EXPECT_EQ(atEnd.second - atEnd.first, onTheFloor.second - onTheFloor.first)
+        << "the whole board is drawn";
+    EXPECT_GE(atEnd.first, 8) << "its outline and its picture's margin are on the screen too";
 }
 
 TEST_F(TwoPlayerLocal, TheComputerWaitsThirtySecondsWhenNobodySeats) {
