@@ -26,6 +26,7 @@
 #include "stations/food_station.h"
 #include "stations/table.h"
 #include "stations/station.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -137,6 +138,56 @@ TEST_F(TwoPlayerLocal, TheIntroDressesTunesAndNamesThePickedRival) {
     EXPECT_TRUE(world->mYoz[1]->mState.mOpponentClothing) << "she wears the rival's clothes";
     EXPECT_FALSE(world->mYoz[0]->mState.mOpponentClothing);
     Picture("two_player_local_rival.png");
+}
+
+// The rivals' card: its hint names the choice of a rival, and each rival's name stands on its
+// button's face on one line, clear of the face's round ends.
+TEST_F(TwoPlayerLocal, TheRivalsCardNamesItsChoiceAndTheNamesFitTheirButtons) {
+    mGame = OpenGame();
+    ASSERT_NE(mGame, nullptr);
+    ASSERT_GE(StepUntilTop(kChoicesScript), 0) << "no rivals offered";
+    for (int i = 0; i < 60; ++i) {
+        Step();
+    }
+    TWindow* card = mManager->GetTopModalWindow();
+    TText* hint = TWindow::GetCast<TText>(card->GetChildWindow("hint", -1));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(S(hint->GetText()), LuaText("GetString('practiceopponenthint')"));
+    EXPECT_NE(S(hint->GetText()), LuaText("GetString('CAREER_HINT')"));
+    std::vector<TColor32> frame = Frame("two_player_rivals_card.png");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TWindow* offer = card->GetChildWindow(("offer" + std::to_string(i)).c_str(), -1);
+        ASSERT_NE(offer, nullptr);
+        TText* label = TWindow::GetCast<TText>(offer->GetChildWindow("label", -1));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetLineCount(), 1) << S(label->GetText());
+        // The name's letters: what the face lacks without them.
+        str const name = label->GetText();
+        label->SetText("");
+        std::vector<TColor32> bare = Frame("two_player_rivals_card_bare.png");
+        label->SetText(name);
+        TRect face;
+        offer->GetWindowRect(&face);
+        int left = 800, right = -1, count = 0;
+        for (int yy = face.top; yy < face.bottom; ++yy) {
+            for (int xx = face.left; xx < face.right; ++xx) {
+                TColor32 a = frame[size_t(yy) * 800 + size_t(xx)];
+                TColor32 b = bare[size_t(yy) * 800 + size_t(xx)];
+                if (std::abs(a.Red() - b.Red()) + std::abs(a.Green() - b.Green()) +
+                        std::abs(a.Blue() - b.Blue()) > 30) {
+                    left = std::min(left, xx);
+                    right = std::max(right, xx);
+                    ++count;
+                }
+            }
+        }
+        ASSERT_GT(count, 50);
+        // The face's ends are half circles of its height: 12 pixels in, the letters are clear
+        // of their curve.
+        EXPECT_GE(left - face.left, 12) << face.left << " to " << face.right;
+        EXPECT_GE(face.right - 1 - right, 12) << face.left << " to " << face.right;
+    }
 }
 
 // Once the shift has closed, the closed sign slides in to its end and stands there whole,
