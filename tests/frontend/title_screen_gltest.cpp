@@ -41,18 +41,7 @@ TInk NameInk(std::vector<TColor32> const& frame) {
     return ink;
 }
 
-class TitleScreen : public qztest::GameWindowTest {
-protected:
-    std::vector<TColor32> Frame(char const* name) {
-        TRenderer* renderer = TRenderer::GetInstance();
-        EXPECT_TRUE(renderer->BeginDraw(false));
-        mManager->DrawLayer(TWindow::kDrawNormal);
-        std::vector<TColor32> frame = qztest::TTestDisplay::ReadFrame(800, 600);
-        EXPECT_TRUE(qztest::TTestDisplay::SaveFrame(name, 800, 600));
-        renderer->EndDraw(true);
-        return frame;
-    }
-};
+class TitleScreen : public qztest::GameWindowTest {};
 
 TEST_F(TitleScreen, ALongNameOfWideLettersStaysWholeOnTheFieldsLine) {
     mManager->GetScript()->DoLuaString(

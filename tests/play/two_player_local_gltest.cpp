@@ -95,16 +95,6 @@ protected:
         return S(name) + " " + S(color);
     }
     static std::string S(str const& s) { return s.c_str() ? s.c_str() : ""; }
-    // The frame the window manager draws, kept in the artifacts.
-    std::vector<TColor32> Frame(char const* name) {
-        TRenderer* renderer = TRenderer::GetInstance();
-        EXPECT_TRUE(renderer->BeginDraw(false));
-        mManager->DrawLayer(TWindow::kDrawNormal);
-        std::vector<TColor32> frame = qztest::TTestDisplay::ReadFrame(800, 600);
-        EXPECT_TRUE(qztest::TTestDisplay::SaveFrame(name, 800, 600));
-        renderer->EndDraw(true);
-        return frame;
-    }
     std::string LastMetricLine() {
         std::ifstream in(mRoot.Join("user") + "/" + "metrics.txt");
         std::string line, last;
@@ -165,7 +155,7 @@ TEST_F(TwoPlayerLocal, TheRivalsCardNamesItsChoiceAndTheNamesFitTheirButtons) {
         // The name's letters: what the face lacks without them.
         str const name = label->GetText();
         label->SetText("");
-        std::vector<TColor32> bare = Frame("two_player_rivals_card_bare.png");
+        std::vector<TColor32> bare = Frame();
         label->SetText(name);
         TRect face;
         offer->GetWindowRect(&face);
