@@ -18,7 +18,8 @@ function SelectCareerOffer(i)
     end
 end
 
--- One offer: its icon, a button with its name that selects it, and the selection mark.
+-- One offer: its icon, a button with its name that selects it, and the selection mark. The
+-- button's face is 210 x 53, its ends round: a name keeps clear of them.
 local function Offer(i)
     local y = kOfferTop + i * kOfferStep
     return Group({
@@ -27,22 +28,22 @@ local function Offer(i)
             name = "offer" .. i,
             x = 150, y = y,
             graphics = {
-                "images/dialog_button_normal.png",
-                "images/dialog_button_pressed.png",
-                "images/dialog_button_hover.png",
+                "images/offer_button_normal.png",
+                "images/offer_button_pressed.png",
+                "images/offer_button_hover.png",
             },
             sound = "sounds/click.ogg",
             rolloversound = "sounds/hover.ogg",
             command = function() SelectCareerOffer(i) end,
             Text({
                 name = "label",
-                w = 170, h = 53,
+                x = 16, w = 178, h = 53,
                 label = OutlinedLabel(CareerItemDescrip(i), kDeepTeal, 2),
                 font = { kTextFont, 17, kCream },
                 flags = kHAlignCenter + kVAlignCenter,
             }),
         }),
-        Bitmap({ name = "mark" .. i, x = 336, y = y + 12, image = "ui/checkmark.png", alpha = true }),
+        Bitmap({ name = "mark" .. i, x = 376, y = y + 12, image = "ui/checkmark.png", alpha = true }),
     })
 end
 
@@ -59,10 +60,11 @@ MakeDialog({
             font = { kTextFont, 28, kCream },
             flags = kHAlignCenter + kVAlignCenter,
         }),
+        -- The two-player game offers rivals to play against, the career upgrades.
         Text({
             name = "hint",
             x = 36, y = 86, w = 408, h = 28,
-            label = "CAREER_HINT",
+            label = MultiPlayerGame(true) and "practiceopponenthint" or "CAREER_HINT",
             font = { kTextFont, 18, kCharcoal },
             flags = kHAlignCenter + kVAlignCenter,
         }),

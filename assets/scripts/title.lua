@@ -75,10 +75,11 @@ MakeDialog({
         font = { kTextFont, 18, kCharcoal },
         flags = kHAlignCenter + kVAlignCenter,
     }),
-    -- The box of the name field is part of the background picture (tools/menuassets).
+    -- The box of the name field is part of the background picture (tools/menuassets), at
+    -- (250, 266), 300 x 36; the field keeps its one line 12 pixels clear of the box's sides.
     TextEdit({
         name = "playername",
-        x = 250, y = 266, w = 300, h = 36,
+        x = 262, y = 266, w = 276, h = 36,
         label = "",
         length = 24,
         utf8 = true,

@@ -161,14 +161,31 @@ void TTextEdit::SetText(str text) {
 
 str TTextEdit::GetText() { return mText; }
 
-void TTextEdit::UpdateText() {
-    str shown = mText;
-    if (mPassword) {
-        shown = "";
-        for (unsigned i = mText.length(); i > 0; --i) {
-            shown += '*';
-        }
+str TTextEdit::Shown(str const& text) const {
+    if (!mPassword) {
+        return text;
     }
+    str stars;
+    for (unsigned i = text.length(); i > 0; --i) {
+        stars += '*';
+    }
+    return stars;
+}
+
+bool TTextEdit::FitsOnOneLine(str const& text) {
+    if (!mTextGraphic) {
+        return true;
+    }
+    // Laid out on the field's own text graphic, which then gets its display back.
+    str display = mTextGraphic->GetText();
+    mTextGraphic->SetText(TTextGraphic::EscapeMarkup(Shown(text)));
+    bool fits = mTextGraphic->GetLineCount() <= 1;
+    mTextGraphic->SetText(display);
+    return fits;
+}
+
+void TTextEdit::UpdateText() {
+    str shown = Shown(mText);
     // What was typed shows as typed: markup in it is escaped, around the cursor mark.
     TWindowManager* manager = TWindowManager::GetInstance();
     if (!manager || manager->GetFocus() != this) {
@@ -239,7 +256,11 @@ bool TTextEdit::KeyHit(eKeyType type, char ch) {
 bool TTextEdit::KeyHitUTF8(eKeyType type, unsigned codePoint) {
     char ch = codePoint < unsigned(kFirstNonAscii) ? char(codePoint) : ' ';
     if (type == kKeyInsert) {
-        bool full = mUTF8 && int(CharacterCount(mText)) >= mLengthLimit;
+        // The field is one line: a character that would wrap the text fills it too.
+        unsigned cursor = std::min(mCursor, mText.length());
+        bool full = (mUTF8 && int(CharacterCount(mText)) >= mLengthLimit) ||
+                    !FitsOnOneLine(mText.substr(0, int(cursor)) + str::from_utf32(codePoint) +
+                                   mText.substr(cursor));
         if (full || !CanDraw(codePoint)) {
             if (codePoint >= unsigned(kFirstNonAscii)) {
                 KeyHitUTF8(kKeyRefused, codePoint);
@@ -404,6 +425,10 @@ bool TTextEdit::Paste(str text) {
         if (static_cast<unsigned char>(*p) >= kFirstPrintable) {
             kept += *p;
         }
+    }
+    // Cut further, by whole characters, to what the field shows on its one line.
+    for (unsigned count = CharacterCount(kept); count > 0 && !FitsOnOneLine(kept);) {
+        kept = kept.substr(0, int(PrefixBytes(kept, --count)));
     }
     SetText("");
     if (kept.length()) {

@@ -2,7 +2,8 @@
 // shows: the text, or one "*" per byte for a password, with a blinking cursor while the field
 // has the keyboard focus. It takes typed characters (ASCII, or any character the font can
 // draw in UTF-8 mode), backspace, delete, left and right and pasting, swallows a set of
-// characters and enforces a length limit. The fields of one modal window share a focus chain
+// characters and enforces a length limit and its one line: a character that would wrap the
+// text is refused as one past the limit. The fields of one modal window share a focus chain
 // in the order they registered: Tab moves the focus along it. Every accepted typed edit posts
 // kTextEditChanged named after the field.
 //
@@ -90,6 +91,10 @@ public:
 protected:
     // Whether the font of the field, or failing that the default font, draws the character.
     bool CanDraw(unsigned codePoint);
+    // The text as the field shows it: itself, or one "*" per byte for a password.
+    str Shown(str const& text) const;
+    // Whether the text, shown as the field shows it, lays out on one line of the field.
+    bool FitsOnOneLine(str const& text);
     // The byte index of the start of the character that ends at or spans the cursor.
     unsigned CharacterBeforeCursor() const;
 

@@ -38,6 +38,7 @@
 #include "ui/message.h"
 #include "ui/modal_window.h"
 #include "ui/screen.h"
+#include "ui/text.h"
 #include "ui/window_manager.h"
 #include "ui/window_script.h"
 
@@ -292,6 +293,10 @@ TEST_F(GameFlow, TheNextLevelFadesInFullyThenTheCareerChoicesComeIn) {
         Step();
     }
     Picture("game_career_choices.png");
+    // The career's card offers upgrades (the two-player game's offers rivals).
+    TText* hint = TWindow::GetCast<TText>(choices->GetChildWindow("hint", -1));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(std::string(hint->GetText().c_str()), LuaText("GetString('CAREER_HINT')"));
     Click(mManager->GetTopModalWindow()->GetChildWindow("choose", -1));
     ASSERT_GE(StepUntilTop(TGame::kGameModalName), 0);
     // Choices open, then intro due: the card of a regular level shows its numbers.

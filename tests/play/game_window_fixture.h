@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "files/file.h"
 #include "frontend/game_window_types.h"
@@ -176,12 +177,18 @@ protected:
         return window && (window->GetFlags() & TWindow::kWindowEnabled);
     }
     float Fade(TGame* game) { return game->GetScreenFade()->GetFade(); }
-    void Picture(char const* name) {
+    void Picture(char const* name) { Frame(name); }
+    // The frame the window manager draws, top row first; kept in the artifacts when named.
+    std::vector<TColor32> Frame(char const* name = nullptr) {
         TRenderer* renderer = TRenderer::GetInstance();
         EXPECT_TRUE(renderer->BeginDraw(false));
         mManager->DrawLayer(TWindow::kDrawNormal);
-        EXPECT_TRUE(TTestDisplay::SaveFrame(name, 800, 600));
+        std::vector<TColor32> frame = TTestDisplay::ReadFrame(800, 600);
+        if (name) {
+            EXPECT_TRUE(TTestDisplay::SaveFrame(name, 800, 600));
+        }
         renderer->EndDraw(true);
+        return frame;
     }
 
     qztest::TempDir mRoot;

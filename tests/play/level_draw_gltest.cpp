@@ -209,7 +209,7 @@ TEST_F(LevelDraw, ALevelShowsItsFloorTheMeterAndTheDayTimer) {
     EXPECT_FALSE(Same(At(closed, 152, 76), pie, 20));
 }
 
-TEST_F(LevelDraw, TheFloorDrawsInDepthOrderAndTheSignsCaptionInItsBand) {
+TEST_F(LevelDraw, TheFloorDrawsInDepthOrderAndTheSignsCaptionOnItsPanel) {
     TGame* game = OpenGame();
     ASSERT_TRUE(game && mHud);
     TGameData* world = game->GetGameData();
@@ -229,7 +229,7 @@ TEST_F(LevelDraw, TheFloorDrawsInDepthOrderAndTheSignsCaptionInItsBand) {
     EXPECT_FALSE(Same(At(over, x, y), At(none, x, y), 10));
     EXPECT_TRUE(Same(At(under, x, y), At(none, x, y)));
 
-    // On the open floor: "Closed" in black, 8 to 28 pixels below the image's top.
+    // On the open floor: "Closed" in black, 8 to 28 pixels below the image's top...
     world->mState.mClosedSignPos = TVec2(620.5f, 420.5f);
     std::vector<TColor32> sign = Picture("level_closed_sign.png");
     int const h = int(world->mClosedSignTexture->GetHeight());
@@ -246,6 +246,38 @@ TEST_F(LevelDraw, TheFloorDrawsInDepthOrderAndTheSignsCaptionInItsBand) {
     };
     EXPECT_GT(dark(top + 8, top + 28), 20);
     EXPECT_EQ(dark(top + 28, top + h - 8), 0);
+    // ... in the middle of the sign's light panel, which the picture draws in that band: the
+    // caption is what a frame without its text lacks.
+    str const caption = world->mClosedText->GetText();
+    world->mClosedText->SetText("");
+    std::vector<TColor32> bare = Picture();
+    world->mClosedText->SetText(caption);
+    int panelTop = -1, panelBottom = -1, inkTop = -1, inkBottom = -1;
+    for (int yy = top; yy < top + h; ++yy) {
+        int cream = 0, ink = 0;
+        for (int xx = 580; xx < 660; ++xx) {
+            TColor32 c = At(bare, xx, yy);
+            cream += c.Red() > 240 && c.Green() > 228 && c.Blue() > 208;
+            ink += !Same(At(sign, xx, yy), c, 30);
+        }
+        if (cream > 20) {
+            panelTop = panelTop < 0 ? yy : panelTop;
+            panelBottom = yy;
+        }
+        if (ink > 0) {
+            inkTop = inkTop < 0 ? yy : inkTop;
+            inkBottom = yy;
+        }
+    }
+    ASSERT_GE(panelTop, 0);
+    ASSERT_GE(inkTop, 0);
+    EXPECT_NEAR(panelTop - top, 8, 2);
+    EXPECT_NEAR(panelBottom + 1 - top, 28, 2);
+    EXPECT_NEAR(inkTop + inkBottom, panelTop + panelBottom, 3)
+        << "caption " << inkTop << " to " << inkBottom << ", panel " << panelTop << " to "
+        << panelBottom;
+    EXPECT_GE(inkTop - panelTop, 3);
+    EXPECT_GE(panelBottom - inkBottom, 3);
 }
 
 TEST_F(LevelDraw, AShakeMovesTheFloorButNotTheHud) {

@@ -5,12 +5,16 @@
 // rematch builds a new world with stations from 0 and offers the rivals again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game_window_fixture.h"
+#include "graphics/texture.h"
 #include "levels/level_manager.h"
 #include "multiplayer/multiplayer.h"
 #include "people/autopilot.h"
@@ -22,6 +26,7 @@
 #include "stations/food_station.h"
 #include "stations/table.h"
 #include "stations/station.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -123,6 +128,98 @@ TEST_F(TwoPlayerLocal, TheIntroDressesTunesAndNamesThePickedRival) {
     EXPECT_TRUE(world->mYoz[1]->mState.mOpponentClothing) << "she wears the rival's clothes";
     EXPECT_FALSE(world->mYoz[0]->mState.mOpponentClothing);
     Picture("two_player_local_rival.png");
+}
+
+// The rivals' card: its hint names the choice of a rival, and each rival's name stands on its
+// button's face on one line, clear of the face's round ends.
+TEST_F(TwoPlayerLocal, TheRivalsCardNamesItsChoiceAndTheNamesFitTheirButtons) {
+    mGame = OpenGame();
+    ASSERT_NE(mGame, nullptr);
+    ASSERT_GE(StepUntilTop(kChoicesScript), 0) << "no rivals offered";
+    for (int i = 0; i < 60; ++i) {
+        Step();
+    }
+    TWindow* card = mManager->GetTopModalWindow();
+    TText* hint = TWindow::GetCast<TText>(card->GetChildWindow("hint", -1));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(S(hint->GetText()), LuaText("GetString('practiceopponenthint')"));
+    EXPECT_NE(S(hint->GetText()), LuaText("GetString('CAREER_HINT')"));
+    std::vector<TColor32> frame = Frame("two_player_rivals_card.png");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TWindow* offer = card->GetChildWindow(("offer" + std::to_string(i)).c_str(), -1);
+        ASSERT_NE(offer, nullptr);
+        TText* label = TWindow::GetCast<TText>(offer->GetChildWindow("label", -1));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetLineCount(), 1) << S(label->GetText());
+        // The name's letters: what the face lacks without them.
+        str const name = label->GetText();
+        label->SetText("");
+        std::vector<TColor32> bare = Frame();
+        label->SetText(name);
+        TRect face;
+        offer->GetWindowRect(&face);
+        int left = 800, right = -1, count = 0;
+        for (int yy = face.top; yy < face.bottom; ++yy) {
+            for (int xx = face.left; xx < face.right; ++xx) {
+                TColor32 a = frame[size_t(yy) * 800 + size_t(xx)];
+                TColor32 b = bare[size_t(yy) * 800 + size_t(xx)];
+                if (std::abs(a.Red() - b.Red()) + std::abs(a.Green() - b.Green()) +
+                        std::abs(a.Blue() - b.Blue()) > 30) {
+                    left = std::min(left, xx);
+                    right = std::max(right, xx);
+                    ++count;
+                }
+            }
+        }
+        ASSERT_GT(count, 50);
+        // The face's ends are half circles of its height: 12 pixels in, the letters are clear
+        // of their curve.
+        EXPECT_GE(left - face.left, 12) << face.left << " to " << face.right;
+        EXPECT_GE(face.right - 1 - right, 12) << face.left << " to " << face.right;
+    }
+}
+
+// Once the shift has closed, the closed sign slides in to its end and stands there whole,
+// clear of the screen's left edge, beside the two-player HUD.
+TEST_F(TwoPlayerLocal, TheClosedSignEndsWhollyOnTheScreen) {
+    StartShift(0);
+    TGameData* world = World();
+    ASSERT_TRUE(world->mClosedSignTexture);
+    int const h = int(world->mClosedSignTexture->GetHeight());
+    float endX = 0, speed = 0;
+    TRestaurantSettings::GetInstance()->GetClosedSignEnding(endX, speed);
+    world->mLevelManager->mState.mPartiesCreated =
+        uint16_t(world->mLevelManager->mState.mShiftCustomers);
+    ASSERT_TRUE(world->mLevelManager->IsClosed());
+    for (int i = 0; i < 200 && world->mState.mClosedSignPos.x != endX; ++i) {
+        Step();
+    }
+    ASSERT_EQ(world->mState.mClosedSignPos.x, endX);
+    TVec2 const end = world->mState.mClosedSignPos;
+    // The columns of the sign's plum board, drawn where it stands.
+    auto board = [&](std::vector<TColor32> const& frame, int x) {
+        int left = 800, right = -1;
+        int const top = int(end.y) - h / 2;
+        for (int yy = std::max(top, 0); yy < std::min(top + h, 600); ++yy) {
+            for (int xx = std::max(x - 100, 0); xx < std::min(x + 100, 800); ++xx) {
+                TColor32 c = frame[size_t(yy) * 800 + size_t(xx)];
+                if (std::abs(c.Red() - 122) < 12 && std::abs(c.Green() - 62) < 12 &&
+                    std::abs(c.Blue() - 107) < 12) {
+                    left = std::min(left, xx);
+                    right = std::max(right, xx);
+                }
+            }
+        }
+        return std::make_pair(left, right);
+    };
+    auto atEnd = board(Frame("two_player_closed_sign.png"), int(end.x));
+    world->mState.mClosedSignPos = TVec2(400, end.y);
+    auto onTheFloor = board(Frame("two_player_closed_sign_floor.png"), 400);
+    ASSERT_GT(onTheFloor.second, onTheFloor.first);
+    EXPECT_EQ(atEnd.second - atEnd.first, onTheFloor.second - onTheFloor.first)
+        << "the whole board is drawn";
+    EXPECT_GE(atEnd.first, 8) << "its outline and its picture's margin are on the screen too";
 }
 
 TEST_F(TwoPlayerLocal, TheComputerWaitsThirtySecondsWhenNobodySeats) {

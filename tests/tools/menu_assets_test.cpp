@@ -35,7 +35,9 @@ TEST(MenuAssets, PictureGeneratorReproducesTheCommittedImages) {
                           {"menu_background.png", "dialog_panel.png", "intro_panel.png", "dim.png",
                            "button_normal.png", "button_hover.png", "button_pressed.png",
                            "dialog_button_normal.png", "dialog_button_hover.png",
-                           "dialog_button_pressed.png", "small_button_normal.png",
+                           "dialog_button_pressed.png", "offer_button_normal.png",
+                           "offer_button_hover.png", "offer_button_pressed.png",
+                           "small_button_normal.png",
                            "small_button_hover.png", "small_button_pressed.png"});
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,58 @@ TEST_F(TextEditTest, TypedMarkupShowsAsTyped) {
     TTextGraphic::Destroy(plain);
     EXPECT_GT(bounds.right - bounds.left, 0);
     EXPECT_NEAR(bounds.right - bounds.left, plainBounds.right - plainBounds.left, 12);
+}
+
+// The field is one line: a character that would wrap the text is refused as one past the
+// limit, typed or pasted, counted on what the field shows.
+TEST_F(TextEditTest, ACharacterThatWouldWrapTheTextIsRefused) {
+    // Whether the text lays out on one line of a field 60 pixels wide.
+    auto oneLine = [](std::string const& text) {
+        TTextGraphic* graphic = TTextGraphic::Create(text.c_str(), 60, 20, 0, "fonts/field.mvec",
+                                                     16, TColor(1, 1, 1, 1));
+        bool fits = graphic->GetLineCount() <= 1;
+        TTextGraphic::Destroy(graphic);
+        return fits;
+    };
+    for (bool password : {false, true}) {
+        TFilterProbe* field = Make(mPanel, new TFilterProbe(),
+                                   std::string("{name = 'f', w = 60, h = 20, length = 40, "
+                                               "utf8 = true, font = {'fonts/field.mvec'}, "
+                                               "password = ") +
+                                       (password ? "true" : "false") + "}");
+        mManager->SetFocus(field);
+        Take();
+        Type("abcdefghijklmnopqrstuvwxyz");
+        std::string text = field->GetText().c_str();
+        ASSERT_GT(text.size(), 2u) << password;
+        EXPECT_LT(text.size(), 26u) << password;
+        EXPECT_EQ(text, std::string("abcdefghijklmnopqrstuvwxyz").substr(0, text.size()));
+        EXPECT_TRUE(oneLine(text)) << text;
+        EXPECT_FALSE(oneLine(text + "a")) << text;
+        EXPECT_EQ(field->GetLineCount(), 1) << password;
+        EXPECT_EQ(Changes(), text.size()) << password;
+        // Each refusal was offered as the notice of a full field.
+        std::string const next = std::to_string(int('a' + text.size()));
+        auto notice = std::find(field->mCalls.begin(), field->mCalls.end(), "hit 5 " + next);
+        EXPECT_NE(notice, field->mCalls.end()) << password;
+        // Room again after a backspace, in the middle as at the end.
+        Type("\b");
+        Key(TEvent::kLeft);
+        Type("Z");
+        EXPECT_EQ(field->GetText().length(), text.size()) << password;
+        EXPECT_FALSE(field->OnUTF8Char("Y"));
+        mManager->SetFocus(nullptr);
+    }
+    // A pasted text is cut to what fits on the line.
+    TTextEdit* pasted = Field("{name = 'p', w = 60, h = 20, length = 40, "
+                              "font = {'fonts/field.mvec'}}");
+    EXPECT_TRUE(pasted->Paste("abcdefghijklmnopqrstuvwxyz"));
+    std::string text = pasted->GetText().c_str();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text, std::string("abcdefghijklmnopqrstuvwxyz").substr(0, text.size()));
+    EXPECT_TRUE(oneLine(text)) << text;
+    EXPECT_FALSE(oneLine(text + "a")) << text;
+    EXPECT_EQ(pasted->GetCursor(), text.size());
 }
 
 TEST_F(TextEditTest, TheCursorBlinksOnlyInTheFocusedField) {

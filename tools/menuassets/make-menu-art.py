@@ -507,6 +507,8 @@ IMAGES = {
 for state in ("normal", "hover", "pressed"):
     IMAGES["button_%s.png" % state] = (lambda s=state: button(TERRACOTTA, s, 260, 68))
     IMAGES["dialog_button_%s.png" % state] = (lambda s=state: button(TEAL, s, 170, 60))
+    # The career choices' offers: wider, for names such as a rival's with her nickname.
+    IMAGES["offer_button_%s.png" % state] = (lambda s=state: button(TEAL, s, 210, 60))
     IMAGES["small_button_%s.png" % state] = (lambda s=state: button(PLUM, s, 130, 44))
 
 

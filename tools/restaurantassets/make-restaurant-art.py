@@ -78,7 +78,8 @@ PLACES = {
     # to the right of the head, short of the tables of the left column.
     "queue": {"x": 52, "y": 300, "xspacing": 0, "yspacing": 58, "max_limit": 6},
     "bench": {"x": 120, "y": 168},
-    "closedsign": {"x": -90, "y": 520, "endx": 58, "speed": 240},
+    # The closed sign (120 pixels wide) ends wholly on the screen, 6 pixels from its edge.
+    "closedsign": {"x": -90, "y": 520, "endx": 66, "speed": 240},
     "yoz1": {"x": 400, "y": 214},
     "yoz2": {"x": 560, "y": 214},
     # Fixed decoration, blocked on the walking map: potted ferns and the stone pillar.
@@ -1201,14 +1202,22 @@ def make_highchair_baby(out):
              image="highchairbaby_base.png")
 
 
+# The band the game writes the closed sign's caption into, from the picture's top edge.
+SIGN_CAPTION_TOP = 8
+SIGN_CAPTION_BOTTOM = 28
+
+
 def sign_board(c, w, h, colour):
-    """A board with a light panel in the middle for a caption the game draws."""
-    shape(c, lambda cc: rounded_rect(cc, 4, 4, w - 8, h - 10, 10), colour)
-    rounded_rect(c, 12, h / 2 - 12, w - 24, 20, 6)
+    """A board with a light panel for the caption the game draws: the panel fills the
+    caption's band, the board stands 6 pixels around it, a nail either side."""
+    top, bottom = SIGN_CAPTION_TOP - 6, SIGN_CAPTION_BOTTOM + 6
+    assert bottom + SHADOW_DROP + 1 <= h
+    shape(c, lambda cc: rounded_rect(cc, 2, top, w - 4, bottom - top, 8), colour)
+    rounded_rect(c, 12, SIGN_CAPTION_TOP, w - 24, SIGN_CAPTION_BOTTOM - SIGN_CAPTION_TOP, 6)
     c.set_source_rgb(*CREAM)
     c.fill()
-    for x in (10, w - 10):
-        c.arc(x, 10, 2.5, 0, 2 * math.pi)
+    for x in (7, w - 7):
+        c.arc(x, (SIGN_CAPTION_TOP + SIGN_CAPTION_BOTTOM) / 2, 2.5, 0, 2 * math.pi)
         c.set_source_rgb(*CHARCOAL)
         c.fill()
 
@@ -1301,7 +1310,7 @@ def make_furniture(out):
         draw_baby(cc, 0, 1, 0, False)
     single(out, "furniture/highchair_prop_a", 48, 72, prop)
 
-    single(out, "furniture/closed", 100, 54, lambda c: sign_board(c, 100, 54, TERRACOTTA))
+    single(out, "furniture/closed", 100, 38, lambda c: sign_board(c, 100, 38, TERRACOTTA))
 
     # What the waitress carries from the drink, dessert and snack stations.
     def cup(cc):
@@ -1548,7 +1557,7 @@ def make_ui(out):
     single(out, "ui/check", 24, 24, lambda c: draw_check(c, 24, TEAL))
 
     # The closed sign: a board whose caption the game writes on it from the string table.
-    single(out, "ui/closed", 120, 54, lambda c: sign_board(c, 120, 54, PLUM))
+    single(out, "ui/closed", 120, 38, lambda c: sign_board(c, 120, 38, PLUM))
 
     def dropshadow(c):
         g = cairo.RadialGradient(24, 10, 2, 24, 10, 24)
