@@ -204,8 +204,7 @@ public:
     bool mHasAlways;
     str mGroupType;
     str mGroupColors;
-    // Set by the world after construction; the level world comes with a later part of the
-    // game, so it stays null until then.
+    // The level's world, which sets it right after making the level manager.
     TGameData* mWorld;
 
 private:

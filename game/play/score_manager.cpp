@@ -386,6 +386,16 @@ void TScoreManager::Tip(int player, int amount, float x, float y) {
 }
 
 void TScoreManager::Update(float seconds) {
+    // The bubbles first: one that a coin makes below starts ageing at the next update, so a
+    // step longer than a bubble's life does not end it before it is drawn.
+    for (auto it = mBubbles.begin(); it != mBubbles.end();) {
+        if ((*it)->Update(seconds)) {
+            ++it;
+            continue;
+        }
+        delete *it;
+        it = mBubbles.erase(it);
+    }
     for (auto it = mCoins.begin(); it != mCoins.end();) {
         TCoinFlip* coin = *it;
         if (coin->Update(seconds)) {
@@ -401,14 +411,6 @@ void TScoreManager::Update(float seconds) {
         }
         delete coin;
         it = mCoins.erase(it);
-    }
-    for (auto it = mBubbles.begin(); it != mBubbles.end();) {
-        if ((*it)->Update(seconds)) {
-            ++it;
-            continue;
-        }
-        delete *it;
-        it = mBubbles.erase(it);
     }
 }
 

@@ -34,8 +34,6 @@ class TEatingStation : public IStation {
 public:
     // The plate flags hold one entry per chair.
     static constexpr int kMaxChairs = 8;
-    // The walking grid's square size, until the pathfinder owns it.
-    static constexpr int kWalkGridSize = 10;
     static char const* const kFlowerEffect;
 
     enum ESound {

@@ -5,6 +5,7 @@
 #include "graphics/animated_texture.h"
 #include "graphics/texture.h"
 #include "people/party.h"
+#include "people/pathfinder.h"
 #include "stations/chair.h"
 #include "stations/eating_station.h"
 
@@ -64,7 +65,7 @@ void TEatingStation::SnapToGrid() {
     if (!mTableArt) {
         return;
     }
-    while (mBox.top % kWalkGridSize != 0) {
+    while (mBox.top % TPathfinder::GridSize() != 0) {
         mLocation.y -= 1;
         CreateDefaultBoundingBox(false);
     }

@@ -6,8 +6,13 @@
 
 #include <cstring>
 
+void (*TDirectorySearch::mListingHook)(char const* path) = nullptr;
+
 TDirectorySearch::TDirectorySearch(char const* path) : mListing(nullptr), mPath(path) {
     if (path && path[0]) {
+        if (mListingHook) {
+            mListingHook(path);
+        }
         mListing = opendir(path);
     }
 }

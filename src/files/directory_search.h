@@ -17,6 +17,9 @@ public:
     // False when the folder could not be opened or the listing has ended.
     bool IsOpen() const { return mListing != nullptr; }
 
+    // Called with the path of every listing begun, when set (tests count them).
+    static void (*mListingHook)(char const* path);
+
 private:
     void Finish();
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/debug.h"
 #include "files/directory_search.h"
@@ -168,12 +169,21 @@ void TFlatFile::Unget() {
 }
 
 void TFlatFile::InitFlatFiles(str folder, std::map<str, str>& resourceMap) {
-    std::vector<str> archives;
+    std::vector<str> files;
     TDirectorySearch search(folder.c_str());
     str name;
     while (search.GetNextFile(&name, nullptr)) {
-        if (name.find(".qzp") >= 0) {
-            archives.push_back(name);
+        files.push_back(name);
+    }
+    InitFlatFiles(folder, std::move(files), resourceMap);
+}
+
+void TFlatFile::InitFlatFiles(str folder, std::vector<str> files,
+                              std::map<str, str>& resourceMap) {
+    std::vector<str> archives;
+    for (str& file : files) {
+        if (file.find(".qzp") >= 0) {
+            archives.push_back(std::move(file));
         }
     }
     std::sort(archives.begin(), archives.end());

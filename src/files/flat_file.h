@@ -30,6 +30,9 @@ public:
 
     // Reads the directories of every archive of a folder, in byte-wise order of their names.
     static void InitFlatFiles(str folder, std::map<str, str>& resourceMap);
+    // The same from the names of the folder's files, listed already.
+    static void InitFlatFiles(str folder, std::vector<str> files,
+                              std::map<str, str>& resourceMap);
     static void ReadFlatFile(std::map<str, str>& resourceMap, str archiveName);
 
     // Names the archives are opened by; an "@" location's index points here.

@@ -75,8 +75,22 @@ void TFile::ScanFolderForResources(str folder, str prefix) {
         sFoldersInScan.emplace_back(info.st_dev, info.st_ino);
     }
 
-    TFlatFile::InitFlatFiles(folder, mResourceMap);
-    TDirectorySearch search(folder.c_str());
+    // One listing serves both passes: the folder's archives are read first, so that its loose
+    // files, mapped after them, win.
+    std::vector<std::pair<str, bool>> entries;
+    std::vector<str> files;
+    {
+        TDirectorySearch search(folder.c_str());
+        str name;
+        bool isFolder;
+        while (search.GetNextFile(&name, &isFolder)) {
+            entries.emplace_back(name, isFolder);
+            if (!isFolder) {
+                files.push_back(name);
+            }
+        }
+    }
+    TFlatFile::InitFlatFiles(folder, std::move(files), mResourceMap);
 
     // Keys are lower case; paths keep the spelling found on disk.
     str lowerFolder = folder;
@@ -102,9 +116,7 @@ void TFile::ScanFolderForResources(str folder, str prefix) {
         }
     }
 
-    str name;
-    bool isFolder;
-    while (search.GetNextFile(&name, &isFolder)) {
+    for (auto const& [name, isFolder] : entries) {
         str lowerName = name;
         lowerName.downcase();
         str key = lead + stem + lowerName;

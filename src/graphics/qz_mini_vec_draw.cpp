@@ -501,11 +501,10 @@ void TQzMiniVecDraw::Parse(unsigned char const* stream) {
             break;
         }
         case kOpColor:
-            // Later glyphs see these slots only when this one is parsed, not replayed.
+            // A replay sets these slots again (ReplayColours).
             mStreamColours = true;
             mPieceUnsure = true;
-            colourCount = std::min(colourCount + 1, kColorSlots - 1);
-            SetColor(colourCount, TColor(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1), 1);
+            StreamColour(&colourCount, p);
             p += 3;
             break;
         case kOpEnd:
@@ -864,7 +863,46 @@ void TQzMiniVecDraw::FlushToPixelBuffer() {
     }
 }
 
+void TQzMiniVecDraw::StreamColour(int* count, unsigned char const* rgb) {
+    *count = std::min(*count + 1, kColorSlots - 1);
+    SetColor(*count, TColor(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1), 1);
+}
+
+void TQzMiniVecDraw::ReplayColours(unsigned char const* stream) {
+    SetColor(0, TColor(0, 0, 0, 0), 1);
+    int count = 0;
+    for (unsigned char const* p = stream;;) {
+        switch (*p++) {
+        case kOpGroup:
+            break;
+        case kOpFill1:
+        case kOpFill2:
+            p += 1;
+            break;
+        case kOpMove:
+        case kOpLine:
+            p += 4;
+            break;
+        case kOpCurve:
+            p += 8;
+            break;
+        case kOpColor:
+            StreamColour(&count, p);
+            p += 3;
+            break;
+        default:
+            // The end, or a command the parse stopped at as well.
+            return;
+        }
+    }
+}
+
 void TQzMiniVecDraw::Replay(TCacheEntry const& entry) {
+    if (entry.setsColours) {
+        // The slots become what the parse left, before the spans take their shades.
+        mPieceUnsure = true;
+        ReplayColours(entry.key.stream);
+    }
     int block = entry.block, index = entry.index;
     int rowBase = (mQuarterY >> 2) + mOriginY;
     int xBase = mGlyphX + mOriginX;
@@ -876,7 +914,7 @@ void TQzMiniVecDraw::Replay(TCacheEntry const& entry) {
         TSpanRecord const& record = mBlocks[block][index++];
         if (record.shade == kEndOfGlyph)
             return;
-        if (record.layer == kOwnColourLayer || entry.setsColours)
+        if (record.layer == kOwnColourLayer)
             mPieceUnsure = true;
         EmitSpan(record.left + xBase, record.right + xBase, record.row + rowBase,
                  mLayerShades[record.layer][record.shade]);

@@ -131,7 +131,7 @@ private:
         TCacheKey key;
         int block, index;  // first span record
         int next;          // next entry in the bucket, -1 at the end
-        bool setsColours;  // its stream sets colour slots, which a replay leaves alone
+        bool setsColours;  // its stream sets colour slots, which a replay sets again
     };
 
     // One call of a text being drawn, kept until Stop decides how to draw the text; positions
@@ -166,6 +166,11 @@ private:
     void Output(int s, int e);
     void EmitSpan(int x0, int x1, int row, TColor32 colour);
     void Replay(TCacheEntry const& entry);
+    // The next of a stream's own colour slots, from a colour command's red, green and blue.
+    void StreamColour(int* count, unsigned char const* rgb);
+    // The colour commands of a stream that a replay skips past: slot 0 cleared and the
+    // stream's own slots set, as its parse leaves them.
+    void ReplayColours(unsigned char const* stream);
     void SetCalibrationOffsets(int test);
     std::string CalibrationKey() const;
     bool ReadCalibration(str file, std::string const& key);

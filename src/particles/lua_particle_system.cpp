@@ -1,5 +1,6 @@
 #include "particles/lua_particle_system.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -658,6 +659,9 @@ void TLuaParticleSystem::PrepareMachine(TParticleState& particle, uint32_t elaps
     particle.mStack.mSizes = particle.mStackSizes;
     std::memset(particle.mStack.mOffsets, 0, sizeof particle.mStack.mOffsets);
     particle.mStack.mCount = kParticleStackSlots;
+    // Cleared by the general machine's first run: checked programs never read what they did
+    // not write.
+    particle.mStackDirty = kParticleStackFloats;
 
     TParticleValueArray& record = particle.mParticle;
     record.mSizes = mMemberSizes.data();
@@ -671,6 +675,9 @@ void TLuaParticleSystem::PrepareMachine(TParticleState& particle, uint32_t elaps
 
 void TLuaParticleSystem::RunStream(TStream const& stream, TParticleState& particle,
                                    float* record) {
+    // A stream may read floats past those it pushed (an addition reads its second value
+    // from after its first): they read 0, not what a run before this one left.
+    std::fill(particle.mStackData, particle.mStackData + particle.mStackDirty, 0.0f);
     TParticleMachineState machine;
     machine.mSystem = this;
     machine.mStack = &particle.mStack;
@@ -702,10 +709,11 @@ void TLuaParticleSystem::RunStream(TStream const& stream, TParticleState& partic
                 break;
         }
         if (!ok) {
-            return;
+            break;
         }
         machine.mTop = machine.mBase;
     }
+    particle.mStackDirty = machine.mWritten;
 }
 
 TParticleProgram const* TLuaParticleSystem::Checked(TStream const& stream,

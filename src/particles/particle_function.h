@@ -34,6 +34,9 @@ struct TParticleState {
     TParticleValueArray mStack;
     float mStackData[kParticleStackFloats];
     unsigned char mStackSizes[kParticleStackSlots];
+    // Floats from the start of mStackData that may hold something other than 0: all of them
+    // until the general machine first clears them, then as far as its last run wrote.
+    uint32_t mStackDirty = kParticleStackFloats;
 
     // Floats in the particle's record.
     uint32_t RecordSize() const { return mParticle.mOffsets[mParticle.mCount]; }
@@ -46,6 +49,7 @@ struct TParticleMachineState {
     uint8_t mBase = 0;   // slot of the first argument, where the result goes
     uint8_t mTop = 0;    // slots occupied before the instruction
     uint8_t mCount = 0;  // the instruction's argument count
+    uint32_t mWritten = 0;  // floats of the stack pushed so far, from its start
 
     // Argument i: its floats and size. False when its slot, or floats, would lie outside
     // the stack (only a malformed stream gets there).
@@ -73,6 +77,9 @@ inline bool TParticleMachineState::Push(float const* values, unsigned size) {
     mStack->mCount = slot + 1;
     mStack->mSizes[slot] = static_cast<unsigned char>(size);
     mStack->mOffsets[slot + 1] = offset + size;
+    if (offset + size > mWritten) {
+        mWritten = offset + size;
+    }
     // The values lie in a local, the record, or at or after the destination: a forward
     // copy is safe where they overlap.
     float* to = mStack->mData + offset;

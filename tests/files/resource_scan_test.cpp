@@ -2,8 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+#include <set>
 #include <string>
 
+#include "files/directory_search.h"
 #include "files/file.h"
 #include "support/file_fixture.h"
 
@@ -169,6 +172,83 @@ TEST_F(Scan, ShutDownEmptiesOnlyTheMap) {
     EXPECT_TRUE(TFile::mResourceMap.empty());
     EXPECT_EQ(TFile::mIgnoredFiles.size(), 1u);
     EXPECT_EQ(TFlatFile::mFlatFiles.size(), 1u);
+}
+
+// Listings begun per folder, while a test counts them.
+std::map<std::string, int> sListings;
+void CountListing(char const* path) { ++sListings[path]; }
+
+TEST_F(Scan, EachFolderIsListedOncePerScanAndArchivesStillComeFirst) {
+    Pack("assets/a.qzp", {{"Logo.png", "a logo"}, {"only_a.txt", "a"}, {"over.txt", "packed"}});
+    Pack("assets/b.qzp", {{"logo.png", "b logo"}, {"Sub/Packed.txt", "p"}});
+    Write("assets/loose.txt", "l");
+    Write("assets/over.txt", "loose");
+    Pack("assets/sub/c.qzp", {{"inner.txt", "i"}});
+    Write("assets/sub/deep/x.txt", "x");
+    UseUserFolders();
+    Write("home/user/u.txt", "u");
+    Write("home/user/saves/s.dat", "s");
+    std::map<std::string, std::string> const files = {
+        {"a.qzp", "assets/a.qzp"},
+        {"b.qzp", "assets/b.qzp"},
+        {"loose.txt", "assets/loose.txt"},
+        {"over.txt", "assets/over.txt"},
+        {"sub/c.qzp", "assets/sub/c.qzp"},
+        {"sub/deep/x.txt", "assets/sub/deep/x.txt"},
+        {"user:.keep", Path("home/user/.keep")},
+        {"user:u.txt", Path("home/user/u.txt")},
+        {"user:saves/s.dat", Path("home/user/saves/s.dat")},
+        {"common:.keep", Path("home/common/.keep")},
+    };
+    // Archive entries: the archive (by its place in the scan's order) and what they read.
+    struct TPacked {
+        int archive;
+        std::string bytes;
+    };
+    std::map<std::string, TPacked> const packed = {
+        {"logo.png", {1, "b logo"}},
+        {"only_a.txt", {0, "a"}},
+        {"sub/packed.txt", {1, "p"}},
+        {"inner.txt", {2, "i"}},
+    };
+    std::set<std::string> const folders = {"assets", "assets/sub", "assets/sub/deep",
+                                           Path("home/user"), Path("home/user") + "/saves",
+                                           Path("home/common")};
+
+    TDirectorySearch::mListingHook = CountListing;
+    // The two scans of a start.
+    for (int scan = 0; scan < 2; ++scan) {
+        SCOPED_TRACE(scan);
+        sListings.clear();
+        TFile::ScanForResources();
+        std::map<std::string, int> const once = [&folders] {
+            std::map<std::string, int> m;
+            for (std::string const& folder : folders)
+                m[folder] = 1;
+            return m;
+        }();
+        EXPECT_EQ(sListings, once);
+
+        std::set<std::string> keys;
+        for (auto const& entry : TFile::mResourceMap)
+            keys.insert(entry.first.c_str());
+        std::set<std::string> expectedKeys;
+        for (auto const& entry : files)
+            expectedKeys.insert(entry.first);
+        for (auto const& entry : packed)
+            expectedKeys.insert(entry.first);
+        EXPECT_EQ(keys, expectedKeys);
+        for (auto const& [key, location] : files)
+            EXPECT_EQ(Lookup(key.c_str()), location) << key;
+        for (auto const& [key, entry] : packed) {
+            std::string at = "@" + std::to_string(3 * scan + entry.archive) + ":";
+            EXPECT_EQ(Lookup(key.c_str()).rfind(at, 0), 0u) << key << " " << Lookup(key.c_str());
+            EXPECT_EQ(ReadAll(key.c_str()), entry.bytes) << key;
+        }
+        EXPECT_EQ(ReadAll("over.txt"), "loose") << "a loose file wins over an archive's entry";
+    }
+    TDirectorySearch::mListingHook = nullptr;
+    EXPECT_EQ(TFlatFile::mFlatFiles.size(), 6u);
 }
 
 }  // namespace

@@ -599,8 +599,8 @@ TEST_F(VecDrawGl, TextsDrawnAgainAsKeptPiecesLightTheSamePixelsAsTextsDrawnAfres
     TFile::ShutDownFileSystem();
 }
 
-// A glyph that sets colour slots changes what later glyphs draw only when it is parsed, not
-// when its spans are replayed: a text holding one is never kept.
+// A glyph that sets colour slots changes the shades its text's later glyphs start from: a
+// text holding one is never kept.
 TEST_F(VecDrawGl, ATextWhoseGlyphSetsColoursIsNeverKept) {
     // A square in its own colour, slot 1 set by the stream; whole font units x 128.
     std::vector<unsigned char> stream = {kOpColor, 200, 40, 40, kOpFill1, 1};

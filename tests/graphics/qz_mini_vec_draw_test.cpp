@@ -496,4 +496,59 @@ TEST(QzMiniVecDraw, ManyEdgesGrowThePool) {
     }
 }
 
+TEST(QzMiniVecDraw, AGlyphsOwnColoursHoldWhenItsSpansAreReplayed) {
+    // Two squares in the stream's own colours, in whole font units: red in slot 1 (the text
+    // colour's layer), then a second group with green in slot 2 (the own colours' layer).
+    std::vector<uint8_t> glyph;
+    auto square = [&glyph](int x0, int x1) {
+        int const corners[5][2] = {{x0, 0}, {x1, 0}, {x1, 4}, {x0, 4}, {x0, 0}};
+        for (int i = 0; i < 5; ++i) {
+            glyph.push_back(i == 0 ? 4 : 5);
+            for (int v : corners[i]) {
+                glyph.push_back(uint8_t(v * 128));
+                glyph.push_back(uint8_t((v * 128) >> 8));
+            }
+        }
+    };
+    glyph = {7, 220, 30, 30, 2, 1};
+    square(0, 4);
+    glyph.insert(glyph.end(), {1, 7, 30, 200, 60, 2, 1});
+    square(6, 10);
+    glyph.push_back(8);
+
+    // Each pass: the caller's white text colour, the colour glyph at two places (the second
+    // from the cache), then a plain box after it.
+    auto pass = [&glyph](TBufferDraw& draw, TPixels& pixels) {
+        draw.SetColor(1, TColor(1, 1, 1, 1), 1);
+        draw.StartOn(pixels, 2, 2);
+        draw.mScaleX = draw.mScaleY = 4;
+        draw.Draw(glyph.data(), 0, 0);
+        draw.Draw(glyph.data(), 0, 4 * 8);
+        DrawBox(&draw, 0, 0, 4, 4, 4 * 16, 0);
+        draw.Stop();
+    };
+    auto red = [](TColor32 p) { return p.Red() > 200 && p.Green() < 40 && p.Blue() < 40; };
+    TBufferDraw draw, uncached;
+    uncached.mCacheBudget = 0;
+    TPixels reference(32, 20);
+    pass(uncached, reference);
+    EXPECT_TRUE(red(reference.At(4, 4)));
+    EXPECT_TRUE(red(reference.At(4, 12)));
+    TColor32 green = reference.At(10, 4);
+    EXPECT_TRUE(green.Green() > 180 && green.Red() < 40) << std::hex << green.value;
+    // The plain box takes slot 1 as the colour glyph left it.
+    EXPECT_TRUE(red(reference.At(20, 4)));
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TPixels pixels(32, 20);
+        pass(draw, pixels);
+        EXPECT_LE(draw.GetCacheEntryCount(), 2) << "the glyph and the box, each recorded once";
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(pixels.At(x, y + 8).value, pixels.At(x, y).value) << x << "," << y;
+        EXPECT_TRUE(pixels == reference);
+    }
+}
+
 }  // namespace

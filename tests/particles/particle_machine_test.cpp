@@ -445,4 +445,49 @@ TEST_F(ParticleMachineTest, MissingArgumentsBorrowThePreviousRegisters) {
     EXPECT_TRUE(mFailures.mMessages.empty());
 }
 
+// An addition reads its second value from the floats after its first: with a one-float second
+// value on a two-float first, the general machine reads a float no push of this run wrote.
+// It reads 0, whatever an earlier system or the particle before left on the stack.
+TEST_F(ParticleMachineTest, FloatsNoRunWroteReadZero) {
+    char const* const kStream = "pB = Allocate(2) SetNumParticles(4) pB:Init(Vec2(3, 4)) "
+                                "pB:Anim(pB + 1)";
+    // Leaves large values in the stack's first floats, run from where the twins run.
+    TLuaParticleSystem filler(nullptr);
+    ASSERT_TRUE(InitClean(filler, "pD = Allocate(4) SetNumParticles(2) "
+                                  "pD:Anim(Color(1e30, 2e30, 3e30, 4e30) + "
+                                  "Color(5e30, 6e30, 7e30, 8e30))"));
+    filler.SetCheckedStreams(false);
+    RunClean(filler, "CreateParticles(2)");
+    std::vector<std::vector<float>> seen[2];
+    for (int twin = 0; twin < 2; ++twin) {
+        TLuaParticleSystem system(nullptr);
+        ASSERT_TRUE(InitClean(system, kStream));
+        RunClean(system, "CreateParticles(4)");
+        ASSERT_EQ(Live(system), 4);
+        for (int frame = 0; frame < 2; ++frame) {
+            for (TLuaParticleSystem* run : {&filler, &system}) {
+                if (run == &system || twin == 0) {
+                    run->ProcessParticles(16);
+                }
+            }
+        }
+        EXPECT_FALSE(system.GetFrameProgram().IsRunnable()) << "runs on the general machine";
+        unsigned const floats = system.GetFloatsPerParticle();
+        for (float* record : system.GetCollection()->GetLiveList()) {
+            seen[twin].emplace_back(record, record + floats);
+            // The member's floats after the renderer's ten.
+            EXPECT_EQ(record[10], 5.0f);
+            EXPECT_EQ(record[11], 4.0f);
+        }
+    }
+    ASSERT_EQ(seen[0].size(), seen[1].size());
+    for (size_t i = 0; i < seen[0].size(); ++i) {
+        EXPECT_EQ(std::memcmp(seen[0][i].data(), seen[1][i].data(),
+                              seen[0][i].size() * sizeof(float)),
+                  0)
+            << "particle " << i;
+    }
+    EXPECT_TRUE(mFailures.mMessages.empty());
+}
+
 }  // namespace

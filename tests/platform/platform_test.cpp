@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/anim_task.h"
 #include "base/identifiers.h"
@@ -15,6 +16,7 @@
 #include "files/asset_manager.h"
 #include "files/file.h"
 #include "files/string_table.h"
+#include "files/zxml.h"
 #include "platform/config.h"
 #include "platform/sdl/platform_data.h"
 #include "qz_version.h"
@@ -24,6 +26,14 @@
 #include "ui/window_script.h"
 
 namespace {
+
+int Count(std::string const& text, std::string const& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
 
 std::string Sheet(std::string const& label, std::string const& text) {
     return "<?xml version=\"1.0\"?>\n<Workbook><Worksheet><Table>\n"
@@ -125,22 +135,33 @@ TEST_F(PlatformTest, WithoutSettingsOrStringsTheDefaultsStay) {
 }
 
 TEST_F(PlatformTest, DamagedSettingsFileSaysWhere) {
+    std::string packed;
+    std::string const sound = "<settings>\n<utf8mode>1</utf8mode>\n</settings>\n";
+    ASSERT_TRUE(qzZxmlPack(sound.data(), sound.size(), &packed));
+    // A header that claims 40 compressed bytes, 8 following.
+    std::string const cut = std::string("ZXML\x28\0\0\0\x64\0\0\0", 12) + "12345678";
     struct {
         char const* what;
         std::string bytes;
-        char const* line;
+        std::vector<char const*> lines;  // each written exactly once
         char const* utf8;
     } const cases[] = {
-        {"sound", "<settings>\n<utf8mode>1</utf8mode>\n</settings>\n", nullptr, "1"},
+        {"sound", sound, {}, "1"},
+        {"sound, compressed", packed, {}, "1"},
         {"broken", "<settings>\n<utf8mode>1</utf8>\n</settings>\n",
-         "Settings file assets/settings.xml is damaged at line 2: </utf8> closes <utf8mode> of "
-         "line 2\n",
+         {"Settings file assets/settings.xml is damaged at line 2: </utf8> closes <utf8mode> of "
+          "line 2\n"},
          nullptr},
         {"random bytes", std::string("\x17\xe2\x01<se\x90\x00\x7f", 9),
-         "Settings file assets/settings.xml is damaged at line 1: text outside any element\n",
+         {"Settings file assets/settings.xml is damaged at line 1: text outside any element\n"},
          nullptr},
         {"no settings", "<config><utf8mode>1</utf8mode></config>",
-         "Settings file assets/settings.xml holds no <settings> element; no settings are read\n",
+         {"Settings file assets/settings.xml holds no <settings> element; no settings are read\n"},
+         ""},
+        {"compressed, cut short", cut,
+         {"ZXML: header claims 40 compressed bytes but only 8 follow\n",
+          "Settings file assets/settings.xml is damaged: its compressed text does not unpack; no "
+          "settings are read\n"},
          ""},
     };
     for (auto const& c : cases) {
@@ -149,10 +170,12 @@ TEST_F(PlatformTest, DamagedSettingsFileSaysWhere) {
         testing::internal::CaptureStderr();
         Start();
         std::string log = testing::internal::GetCapturedStderr();
-        if (c.line) {
-            EXPECT_NE(log.find(c.line), std::string::npos) << log;
-        } else {
+        for (char const* line : c.lines) {
+            EXPECT_EQ(Count(log, line), 1) << line << log;
+        }
+        if (c.lines.empty()) {
             EXPECT_EQ(log.find("Settings file"), std::string::npos) << log;
+            EXPECT_EQ(log.find("ZXML"), std::string::npos) << log;
         }
         if (c.utf8) {
             EXPECT_EQ(TPlatform::GetConfig("utf8mode", ""), str(c.utf8));

@@ -1,6 +1,6 @@
 // The score layer on a real window under Xvfb with the demo's coin animation and heading font:
-// a bubble and a tip coin are drawn where their formulas put them, read back at two frames,
-// and the second frame is kept as build/artifacts/score_layer.png.
+// a bubble and a tip coin are drawn where their formulas put them, read back frame by frame;
+// build/artifacts/score_layer.png and score_layer_tip.png keep two of the frames.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -150,19 +150,23 @@ TEST_F(ScoreDrawing, ABubbleAndACoinDrawWhereTheyAreAndMove) {
     EXPECT_NEAR((coin2.left + coin2.right) / 2.0, 600, 4);
     EXPECT_TRUE(mLastFrameSaved);
 
-    // Landed: the coin is gone and its green bubble bounces up from the landing point, 60 px
-    // in the 0.6 s step that landed it.
+    // Landed: the coin is gone and its green bubble stands at the landing point, not aged by
+    // the 0.6 s step that landed it; the next step bounces it up, 30 px in 0.3 s.
     mLastFrameSaved = false;
     manager.Update(0.6f);
     EXPECT_TRUE(manager.mCoins.empty());
     std::vector<TColor32> third = DrawFrame(manager, "score_layer_tip.png");
     EXPECT_TRUE(mLastFrameSaved);
-    EXPECT_EQ(Ink(third, TRect(570, 262, 630, 310)).count, 0);
     TInk tip = Ink(third, right);
     ASSERT_GT(tip.count, 100);
     EXPECT_NEAR((tip.left + tip.right) / 2.0, 600, 6);
-    EXPECT_NEAR((tip.top + tip.bottom) / 2.0, 240, 12);
+    EXPECT_NEAR((tip.top + tip.bottom) / 2.0, 300, 12);
     EXPECT_EQ(Ink(third, left).count, 0);  // the ticket's bubble has lived its 0.75 s
+    manager.Update(0.3f);
+    TInk risen = Ink(DrawFrame(manager), right);
+    ASSERT_GT(risen.count, 100);
+    EXPECT_NEAR(risen.cy - tip.cy, -30, 1.5);
+    EXPECT_NEAR(risen.cx - tip.cx, 0, 1.5);
 }
 
 }  // namespace

@@ -308,7 +308,9 @@ TEST_F(ScoreManager, ATipCountsOnlyWhenItsCoinLands) {
         {"quarter seconds", {0.25f, 0.25f, 0.25f, 0.25f}, 4},
         {"just before a second", {0.5f, 0.499f}, 0},
         {"a second exactly", {0.999f, 0.001f}, 2},
-        // The landing bubble is stepped in the same update, so a step this long ends it too.
+        // The bubble a coin makes starts ageing at the next update: a step longer than its
+        // life leaves it for the next draw.
+        {"one second", {1.0f}, 1},
         {"one long step", {3.0f}, 1},
     };
     for (auto const& c : cases) {
@@ -323,7 +325,7 @@ TEST_F(ScoreManager, ATipCountsOnlyWhenItsCoinLands) {
             EXPECT_EQ(m->GetScore(1), landed ? 25 : 0) << "after step " << i;
             EXPECT_EQ(m->mCoins.size(), landed ? 0u : 1u);
         }
-        if (c.landsAfter && c.steps.back() < 0.75f) {
+        if (c.landsAfter) {
             ASSERT_EQ(m->mBubbles.size(), 1u);
             TScoreBubble const* bubble = m->mBubbles.front();
             EXPECT_EQ(bubble->mText, str("+ 25!"));
@@ -331,7 +333,14 @@ TEST_F(ScoreManager, ATipCountsOnlyWhenItsCoinLands) {
             EXPECT_EQ(bubble->mState.mColor.g, 1);
             EXPECT_EQ(bubble->mState.mColor.r + bubble->mState.mColor.b, 0);
             EXPECT_EQ(bubble->mState.mX, 300);
-        } else if (c.landsAfter) {
+            EXPECT_EQ(bubble->mState.mY, 400);
+            EXPECT_EQ(bubble->mState.mElapsed, 0) << "not aged by the update that made it";
+            // Its life then runs from the next update on.
+            m->Update(0.5f);
+            EXPECT_EQ(m->mBubbles.size(), 1u);
+            m->Update(0.5f);
+            EXPECT_TRUE(m->mBubbles.empty());
+        } else {
             EXPECT_TRUE(m->mBubbles.empty());
         }
     }

@@ -37,30 +37,37 @@ namespace {
 char const* const kSettingsFile = "::assets/settings.xml";
 char const* const kStringTableFile = "strings.xml";
 
-// The reader takes any bytes as some tree, so a damaged settings file is named here: one line
-// saying where it is broken, or that it holds no settings. A missing file is no damage.
-void CheckSettingsFile(TXmlNode const& document) {
+// The settings file's text, unpacked when it is compressed; false when it is missing or does
+// not unpack. The file is read once: its check and its parse take the same text.
+bool ReadSettingsText(std::string* text) {
     TFile* file = qz_open(kSettingsFile, kFileRead);
     if (!file) {
-        return;
+        return false;
     }
-    char const* shown = kSettingsFile + 2;
     qz_seek(file, 0, kSeekEnd);
     long size = qz_tell(file);
     qz_seek(file, 0, kSeekStart);
-    std::string bytes(size > 0 && size <= long(kZxmlMaxTextSize) ? size_t(size) : 0, '\0');
+    unsigned long const most = kZxmlHeaderSize + kZxmlMaxTextSize;
+    bool fits = size > 0 && static_cast<unsigned long>(size) <= most;
+    std::string bytes(fits ? size_t(size) : 0, '\0');
     bytes.resize(bytes.empty() ? 0 : qz_read(file, &bytes[0], bytes.size()));
     qz_close(file);
-    std::string text;
-    if (qzIsZxml(bytes.data(), bytes.size())) {
-        if (!qzZxmlUnpack(bytes.data(), bytes.size(), &text)) {
-            WriteDbg("Settings file %s is damaged: its compressed text does not unpack; no "
-                     "settings are read", shown);
-            return;
-        }
-    } else {
-        text.swap(bytes);
+    if (!qzIsZxml(bytes.data(), bytes.size())) {
+        text->swap(bytes);
+        return true;
     }
+    if (!qzZxmlUnpack(bytes.data(), bytes.size(), text)) {
+        WriteDbg("Settings file %s is damaged: its compressed text does not unpack; no "
+                 "settings are read", kSettingsFile + 2);
+        return false;
+    }
+    return true;
+}
+
+// The reader takes any bytes as some tree, so a damaged settings file is named here: one line
+// saying where it is broken, or that it holds no settings. A missing file is no damage.
+void CheckSettingsText(std::string const& text, TXmlNode const& document) {
+    char const* shown = kSettingsFile + 2;
     std::string fault = qzFindXmlFault(text.data(), text.size());
     if (!fault.empty()) {
         WriteDbg("Settings file %s is damaged at %s", shown, fault.c_str());
@@ -72,9 +79,14 @@ void CheckSettingsFile(TXmlNode const& document) {
 // The children of the settings file's "settings" element, in document order: a later one of the
 // same name wins.
 void ReadSettings() {
+    std::string text;
+    if (!ReadSettingsText(&text)) {
+        return;
+    }
     TXmlNode document;
-    document.ParseFile(kSettingsFile);
-    CheckSettingsFile(document);
+    TGetCharString source(text.data(), text.size());
+    document.Parse(&source);
+    CheckSettingsText(text, document);
     TXmlNode* settings = document.GetChild("settings");
     if (!settings) {
         return;
