@@ -195,23 +195,31 @@ void TLevelManager::LoadLevelDocument() {
 bool TLevelManager::ParseWithinLimits(str const& file) {
     mDocument.Clear();
     char const* name = file.c_str() ? file.c_str() : "";
+    // Read as the parser reads a file: in text mode, unless it is a compressed container.
     TFile in;
-    if (!in.Open(file, kFileRead)) {
+    if (!in.Open(file, kFileReadText)) {
         WriteDbg("Level file %s cannot be opened", name);
         return false;
+    }
+    char magic[4];
+    bool packed = in.Read(magic, sizeof magic) == sizeof magic && qzIsZxml(magic, sizeof magic);
+    if (packed) {
+        in.Close();
+        if (!in.Open(file, kFileRead)) {
+            WriteDbg("Level file %s cannot be opened", name);
+            return false;
+        }
     }
     long size = in.Size();
     if (size < 0 || size > kMaxFileBytes) {
         WriteDbg("Level file %s is refused: %ld bytes, more than %ld", name, size, kMaxFileBytes);
         return false;
     }
+    in.Seek(0, kSeekStart);
     std::string bytes(static_cast<size_t>(size), '\0');
-    if (size > 0 && in.Read(&bytes[0], bytes.size()) != bytes.size()) {
-        WriteDbg("Level file %s cannot be read whole", name);
-        return false;
-    }
+    // Text mode may deliver fewer bytes than are stored.
+    bytes.resize(size > 0 ? in.Read(&bytes[0], bytes.size()) : 0);
     in.Close();
-    bool packed = qzIsZxml(bytes.data(), bytes.size());
     std::string text;
     if (packed) {
         // The container says how large its text is before anything is unpacked.
@@ -231,23 +239,20 @@ bool TLevelManager::ParseWithinLimits(str const& file) {
             WriteDbg("Level file %s does not unpack", name);
             return false;
         }
+    } else {
+        text.swap(bytes);
     }
-    std::string const& content = packed ? text : bytes;
     long tags = 0;
-    for (char c : content) {
+    for (char c : text) {
         tags += c == '<' ? 1 : 0;
     }
     if (tags > kMaxTags) {
         WriteDbg("Level file %s is refused: %ld tags, more than %ld", name, tags, kMaxTags);
         return false;
     }
-    if (packed) {
-        mDocument.ParseString(text.data(), text.size());
-    } else {
-        // Read again as the parser reads files (text mode), so that nothing changes for a
-        // file within the limits.
-        mDocument.ParseFile(name);
-    }
+    // From memory: the file's own reader fetches and steps back byte by byte.
+    TGetCharString source(text.data(), text.size());
+    mDocument.Parse(&source);
     return true;
 }
 
