@@ -275,7 +275,8 @@ void TLevelManager::ScheduleNextGroup() {
     // is 0 to 2, and a level index below -1 draws as -1 (every customer red).
     long long difficulty =
         TwoPlayerGame() ? GetLevelDifficulty() : (gSettings ? gSettings->mCurrentLevel : 0);
-    unsigned long long span = difficulty < -1 ? 1ull : static_cast<unsigned long long>(difficulty + 2);
+    unsigned long long span =
+        difficulty < -1 ? 1ull : static_cast<unsigned long long>(difficulty + 2);
     static char const kLetters[] = "rbgy";
     std::string colours;
     for (int i = 0; i < size; ++i) {

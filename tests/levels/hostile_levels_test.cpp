@@ -364,8 +364,9 @@ TEST_F(HostileLevelTest, ALevelAtTheGroupLimitPlaysAndOneGroupMoreIsRefused) {
 
     Write(kCareer, groups(LM::kMaxGroups + 1, false));
     played = Play(kCareer, &manager);
-    EXPECT_NE(played.log.find("Level file " + file + " is refused: 100001 groups, more than 100000"),
-              std::string::npos)
+    EXPECT_NE(
+        played.log.find("Level file " + file + " is refused: 100001 groups, more than 100000"),
+        std::string::npos)
         << played.log;
     EXPECT_EQ(manager->GetLevelNode(), nullptr);
     EXPECT_EQ(manager->NumPartiesInLevel(), 0);
