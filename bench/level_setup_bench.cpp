@@ -4,21 +4,28 @@
 // textures, so this needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/level_setup_bench
 // The argument is the level: 1 to 10 career, 11 to 13 endless at difficulty 0 to 2.
+// BM_LargeLevelStart starts a one-off career level of 10^3, 10^4 and 10^5 groups as play
+// starts one: the file read, the set-up, the questions the world asks of every group and the
+// first group scheduled. Its time grows with the groups, not with their square.
 #include <benchmark/benchmark.h>
 
 #include "bench_demo.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "files/file.h"
+#include "files/xml_node.h"
 #include "levels/level_manager.h"
 #include "levels/restaurant_info.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
+#include "stations/eating_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
 
@@ -78,5 +85,62 @@ void BM_SetupLevel(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SetupLevel)->DenseRange(1, 13)->Unit(benchmark::kMillisecond);
+
+// The level file of n groups as the level editor writes it (one element a line), in the
+// player's folder.
+std::string WriteLargeLevel(int n) {
+    TXmlNode root("dataroot");
+    TXmlNode* career = root.CreateChild("career");
+    career->CreateChild("goal")->SetContent("1000");
+    for (int i = 1; i <= n; ++i) {
+        std::string k = std::to_string(i);
+        career->CreateChild(("time" + k).c_str())->SetContent("2000");
+        career->CreateChild(("groupDef" + k).c_str())->SetContent("rb");
+        career->CreateChild(("groupType" + k).c_str())->SetContent("villager");
+        if (i % 10 == 0) {
+            career->CreateChild(("groupReservation" + k).c_str())->SetContent("1");
+        }
+    }
+    std::string name = "large_level_" + std::to_string(n) + ".xml";
+    std::string path = std::string(TFile::mUserDir.c_str()) + "/" + name;
+    std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                          << root.AsString().c_str();
+    return "user:" + name;
+}
+
+void BM_LargeLevelStart(benchmark::State& state) {
+    if (!Platform()) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    int groups = int(state.range(0));
+    TSettings* settings = gSettings;
+    TRestaurantInfo::GetInstance()->ParseRestaurants();
+    settings->SetCurrentRestaurantByName("prehistoric");
+    settings->mGameMode = TSettings::kCareerMode;
+    settings->SetOneOffLevelName(WriteLargeLevel(groups).c_str());
+    settings->SetLevelMode(TSettings::kExpertLevels);
+    // Two stations numbered 1, as reserved tables of a restaurant.
+    TEatingStation first(1, 2, false, false, false, nullptr);
+    TEatingStation second(1, 4, false, false, false, nullptr);
+    std::list<TEatingStation*> stations = {&first, &second};
+    int parties = 0;
+    for (auto _ : state) {
+        TLevelManager manager(TLevelManager::kCareer);
+        manager.MaxCustomersPerPartyInLevel();
+        manager.SetupTableReservations(stations);
+        parties = manager.NumPartiesInLevel();
+        manager.StartLevel();
+        benchmark::DoNotOptimize(parties);
+    }
+    settings->SetLevelMode(TSettings::kRegularLevels);
+    if (parties != groups) {
+        state.SkipWithError("the level was not read whole");
+    }
+    state.counters["groups"] = double(groups);
+    state.counters["reservations"] = double(first.mReservationTimes.size());
+}
+
+BENCHMARK(BM_LargeLevelStart)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "levels/level_layout.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,10 +35,32 @@ int TableSeats(char c, int* zone) {
 
 int IntAttribute(TXmlNode* node, char const* name) { return node->GetAttribute(name).to_int(); }
 
+// Pixels of a position; past any screen the conversion to int would be undefined.
+int ToPixel(float v) { return v < 1.0e6f ? static_cast<int>(v) : 1000000; }
+
 }  // namespace
 
+int TLevelLayout::RangedAttribute(TXmlNode* node, char const* name, int low, int high,
+                                  int fallback) {
+    str text = node->GetAttribute(name);
+    errno = 0;
+    // Read as atoi reads: a text without digits is 0.
+    long long value = strtoll(text.c_str() ? text.c_str() : "", nullptr, 10);
+    if (errno == ERANGE || value < low || value > high) {
+        // A layout of many bad tables says so a few times, not once a table.
+        static constexpr int kMaxReports = 16;
+        if (++mReports <= kMaxReports) {
+            WriteDbg("Level file %s: %s \"%s\" is out of range; %d is used",
+                     mSource.length() != 0 ? mSource.c_str() : "(none)", name,
+                     text.c_str() ? text.c_str() : "", fallback);
+        }
+        return fallback;
+    }
+    return static_cast<int>(value);
+}
+
 TLevelLayout::TLevelLayout()
-    : mName(""), mRows(kGridRows), mColumns(kGridColumns), mXmlNode(nullptr) {
+    : mName(""), mRows(kGridRows), mColumns(kGridColumns), mXmlNode(nullptr), mReports(0) {
     memset(mCells, '.', sizeof(mCells));
 }
 
@@ -56,17 +80,11 @@ void TLevelLayout::OpenLevelFromMem(str text) {
 
 void TLevelLayout::OpenLevelFromXmlNode(TXmlNode* node) {
     mXmlNode = node;
+    mReports = 0;
     memset(mCells, '.', sizeof(mCells));
-    mRows = node ? IntAttribute(node, "rows") : kGridRows;
-    mColumns = node ? IntAttribute(node, "columns") : kGridColumns;
-    if (mRows <= 0 || mColumns <= 0) {
-        // Positions divide by both.
-        WriteDbg("Layout \"xmllayout\" has no usable \"rows\" or \"columns\" (%d, %d): read as "
-                 "%d x %d",
-                 mRows, mColumns, kGridRows, kGridColumns);
-        mRows = kGridRows;
-        mColumns = kGridColumns;
-    }
+    // Positions divide by both.
+    mRows = node ? RangedAttribute(node, "rows", 1, kMaxRows, kGridRows) : kGridRows;
+    mColumns = node ? RangedAttribute(node, "columns", 1, kMaxColumns, kGridColumns) : kGridColumns;
 }
 
 bool TLevelLayout::HasStation(char letter, char const* attribute) {
@@ -115,8 +133,7 @@ TPoint TLevelLayout::Location(int row, int column, int size, bool bar) {
             r += 3.5f;
         }
     }
-    return TPoint(static_cast<int>(c / mColumns * kScreenWidth),
-                  static_cast<int>(r / mRows * kScreenHeight));
+    return TPoint(ToPixel(c / mColumns * kScreenWidth), ToPixel(r / mRows * kScreenHeight));
 }
 
 TPoint TLevelLayout::GetTableLocation(int row, int column, int size) {
@@ -240,21 +257,16 @@ void TLevelLayout::SetupFromXml(std::list<TTable*>* tables, str folder, bool fli
         if (!isTable && name != "bar") {
             continue;
         }
-        str letters = child->GetAttribute("colors");
-        int seats = IntAttribute(child, "numSeats");
-        int row = IntAttribute(child, "row");
-        int column = IntAttribute(child, "column");
         if (!isTable) {
             barSeen = true;
             continue;
         }
-        if (seats < 0) {
-            seats = 0;
-        }
-        // The station holds at most this many chairs.
-        if (seats > TEatingStation::kMaxChairs) {
-            seats = TEatingStation::kMaxChairs;
-        }
+        str letters = child->GetAttribute("colors");
+        // The station holds at most this many chairs; a table may stand on the last row or
+        // column (at the screen's edge), not beyond.
+        int seats = RangedAttribute(child, "numSeats", 0, TEatingStation::kMaxChairs, 0);
+        int row = RangedAttribute(child, "row", 0, mRows, 0);
+        int column = RangedAttribute(child, "column", 0, mColumns, 0);
         int colours[TEatingStation::kMaxChairs];
         char const* text = letters.c_str() ? letters.c_str() : "";
         int length = int(strlen(text));
@@ -267,7 +279,7 @@ void TLevelLayout::SetupFromXml(std::list<TTable*>* tables, str folder, bool fli
         }
         TTable* table = new TTable(folder, int(tables->size()), seats, colours, location, flipped,
                                    upgradeLevel, oven);
-        table->SetZone(IntAttribute(child, "zone"), true);
+        table->SetZone(RangedAttribute(child, "zone", -1, 1, 0), true);
         table->SetUpgradeLevel(upgradeLevel);
         tables->push_back(table);
     }

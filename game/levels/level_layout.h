@@ -62,6 +62,11 @@ public:
     str mName;
     int mRows;
     int mColumns;
+    // The level file the XML form comes from, for debug lines.
+    str mSource;
+    // Most rows and columns an XML layout may have: a cell is at least one pixel.
+    static constexpr int kMaxRows = 600;
+    static constexpr int kMaxColumns = 800;
 
 private:
     bool HasStation(char letter, char const* attribute);
@@ -71,7 +76,12 @@ private:
     void SetupFromXml(std::list<TTable*>* tables, str folder, bool flipped, int upgradeLevel,
                       TOven* oven);
     int CellColor(int index) const;
+    // An integer attribute of the XML form within [low, high]; fallback, with a debug line,
+    // outside.
+    int RangedAttribute(TXmlNode* node, char const* name, int low, int high, int fallback);
 
     char mCells[kNumCells];
     TXmlNode* mXmlNode;
+    // Values refused since the XML form was opened.
+    int mReports;
 };

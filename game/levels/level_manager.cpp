@@ -4,12 +4,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "base/debug.h"
 #include "files/file.h"
+#include "files/zxml.h"
 #include "levels/downloads.h"
 #include "levels/restaurant_info.h"
 #include "platform/platform.h"
@@ -138,8 +143,7 @@ TLevelManager::TLevelManager(eLevelMode mode)
         str chosen = TFile::Exists(local) ? local : name;
         mLevelFile = chosen;
         if (TFile::Exists(chosen)) {
-            mDocument.ParseFile(chosen.c_str());
-            if (!mDocument.GetChild("dataroot")) {
+            if (ParseWithinLimits(chosen) && !mDocument.GetChild("dataroot")) {
                 WriteDbg("Level file %s is unreadable or has no element \"dataroot\"",
                          chosen.c_str());
             }
@@ -175,11 +179,153 @@ void TLevelManager::LoadLevelDocument() {
         }
     }
 
+    if (mLevelNode && !LevelNodeWithinLimits()) {
+        mLevelNode = nullptr;
+        mRoot = nullptr;
+    }
+
     bool localTwoPlayer = gSettings && gSettings->MultiPlayerGame(true) &&
                           !gSettings->MultiPlayerGame(false);
-    mAIType = localTwoPlayer ? 2 : GetLevelValue("aitype").to_int();
+    // Kinds are compared, never computed with: any int will do.
+    mAIType = localTwoPlayer ? 2 : LevelInt("aitype", INT_MIN, INT_MAX, 0);
     mFlashLight = GetLevelValue("flashlight") == "1";
-    mTableType = GetLevelValue("mpTableType").to_int();
+    mTableType = LevelInt("mpTableType", INT_MIN, INT_MAX, 0);
+}
+
+bool TLevelManager::ParseWithinLimits(str const& file) {
+    mDocument.Clear();
+    char const* name = file.c_str() ? file.c_str() : "";
+    // Read as the parser reads a file: in text mode, unless it is a compressed container.
+    TFile in;
+    if (!in.Open(file, kFileReadText)) {
+        WriteDbg("Level file %s cannot be opened", name);
+        return false;
+    }
+    char magic[4];
+    bool packed = in.Read(magic, sizeof magic) == sizeof magic && qzIsZxml(magic, sizeof magic);
+    if (packed) {
+        in.Close();
+        if (!in.Open(file, kFileRead)) {
+            WriteDbg("Level file %s cannot be opened", name);
+            return false;
+        }
+    }
+    long size = in.Size();
+    if (size < 0 || size > kMaxFileBytes) {
+        WriteDbg("Level file %s is refused: %ld bytes, more than %ld", name, size, kMaxFileBytes);
+        return false;
+    }
+    in.Seek(0, kSeekStart);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    // Text mode may deliver fewer bytes than are stored.
+    bytes.resize(size > 0 ? in.Read(&bytes[0], bytes.size()) : 0);
+    in.Close();
+    std::string text;
+    if (packed) {
+        // The container says how large its text is before anything is unpacked.
+        unsigned long plain =
+            bytes.size() >= kZxmlHeaderSize
+                ? static_cast<unsigned char>(bytes[8]) |
+                      static_cast<unsigned long>(static_cast<unsigned char>(bytes[9])) << 8 |
+                      static_cast<unsigned long>(static_cast<unsigned char>(bytes[10])) << 16 |
+                      static_cast<unsigned long>(static_cast<unsigned char>(bytes[11])) << 24
+                : 0;
+        if (plain > static_cast<unsigned long>(kMaxFileBytes)) {
+            WriteDbg("Level file %s is refused: its text is %lu bytes, more than %ld", name,
+                     plain, kMaxFileBytes);
+            return false;
+        }
+        if (!qzZxmlUnpack(bytes.data(), bytes.size(), &text)) {
+            WriteDbg("Level file %s does not unpack", name);
+            return false;
+        }
+    } else {
+        text.swap(bytes);
+    }
+    long tags = 0;
+    for (char c : text) {
+        tags += c == '<' ? 1 : 0;
+    }
+    if (tags > kMaxTags) {
+        WriteDbg("Level file %s is refused: %ld tags, more than %ld", name, tags, kMaxTags);
+        return false;
+    }
+    // From memory: the file's own reader fetches and steps back byte by byte.
+    TGetCharString source(text.data(), text.size());
+    mDocument.Parse(&source);
+    return true;
+}
+
+bool TLevelManager::LevelNodeWithinLimits() {
+    int groups = 0;
+    str name;
+    TXmlNode* child;
+    mLevelNode->ResetChildren();
+    while (mLevelNode->GetNextChild(&name, &child)) {
+        if (strncmp(name.c_str() ? name.c_str() : "", "groupType", 9) == 0) {
+            ++groups;
+        }
+    }
+    if (groups > kMaxGroups) {
+        WriteDbg("Level file %s is refused: %d groups, more than %d",
+                 mLevelFile.length() != 0 ? mLevelFile.c_str() : "(none)", groups, kMaxGroups);
+        return false;
+    }
+    return true;
+}
+
+void TLevelManager::ReportRefusedValue(char const* what, str const& text, str const& used) {
+    // A file full of bad values says so once per value, and not without end.
+    static constexpr size_t kMaxReports = 16;
+    if (mRefusedValues.size() > kMaxReports || !mRefusedValues.insert(what).second) {
+        return;
+    }
+    char const* file = mLevelFile.length() != 0 ? mLevelFile.c_str() : "(none)";
+    if (mRefusedValues.size() > kMaxReports) {
+        WriteDbg("Level file %s: more values are out of range; they are not reported", file);
+        return;
+    }
+    WriteDbg("Level file %s: %s \"%s\" is out of range; %s is used", file, what,
+             text.c_str() ? text.c_str() : "", used.c_str());
+}
+
+int TLevelManager::CheckedInt(str const& text, char const* what, int low, int high,
+                              int fallback) {
+    char const* s = text.c_str() ? text.c_str() : "";
+    errno = 0;
+    // As the integers were always read: leading space, a sign, digits; the rest is ignored,
+    // and a text without digits is 0.
+    long long value = strtoll(s, nullptr, 10);
+    if (errno == ERANGE || value < low || value > high) {
+        ReportRefusedValue(what, text, str::getFormatted("%d", fallback));
+        return fallback;
+    }
+    return static_cast<int>(value);
+}
+
+float TLevelManager::CheckedFloat(str const& text, char const* what, float low, float high,
+                                  float fallback) {
+    char const* s = text.c_str() ? text.c_str() : "";
+    double value = strtod(s, nullptr);
+    if (!std::isfinite(value) || value < double(low) || value > double(high)) {
+        ReportRefusedValue(what, text, str::getFormatted("%f", double(fallback)));
+        return fallback;
+    }
+    return static_cast<float>(value);
+}
+
+int TLevelManager::LevelInt(str const& name, int low, int high, int fallback, bool* present) {
+    TXmlNode* child = FindChild(name);
+    if (present) {
+        *present = child != nullptr;
+    }
+    return child ? CheckedInt(child->GetContent(), name.c_str(), low, high, fallback) : fallback;
+}
+
+float TLevelManager::LevelFloat(str const& name, float low, float high, float fallback) {
+    TXmlNode* child = FindChild(name);
+    return child ? CheckedFloat(child->GetContent(), name.c_str(), low, high, fallback)
+                 : fallback;
 }
 
 str TLevelManager::ParseLevelFile(str const& name) {
@@ -192,7 +338,9 @@ str TLevelManager::ParseLevelFile(str const& name) {
         WriteDbg("Level file %s is missing", chosen.c_str());
         return chosen;
     }
-    mDocument.ParseFile(chosen.c_str());
+    if (!ParseWithinLimits(chosen)) {
+        return chosen;
+    }
     mRoot = mDocument.GetChild("dataroot");
     if (!mRoot) {
         WriteDbg("Level file %s is unreadable or has no element \"dataroot\"", chosen.c_str());
@@ -248,7 +396,7 @@ void TLevelManager::OpenEndlessFile() {
     mRoot->ResetChildren();
     while (mRoot->GetNextChild(&name, &child)) {
         TXmlNode* level = child->GetChild("level");
-        if (level && level->GetContent().to_int() == wanted) {
+        if (level && CheckedInt(level->GetContent(), "level", 1, 3, 0) == wanted) {
             mLevelNode = child;
             return;
         }
@@ -302,50 +450,47 @@ void TLevelManager::SetInt(char const* name, int value) {
 str TLevelManager::GetDoodle() { return GetLevelValue("doodle"); }
 bool TLevelManager::GetStartDirty() { return GetLevelValue("startdirty") == "1"; }
 bool TLevelManager::GetMustColorMatch() { return GetLevelValue("mustcolor") == "1"; }
-int TLevelManager::GetLevelDifficulty() { return GetLevelValue("difficulty").to_int(); }
-int TLevelManager::GetMPLevelLayout() { return GetLevelValue("mpLayout").to_int(); }
-int TLevelManager::GetMPShiftType() { return GetLevelValue("mpShift").to_int(); }
-int TLevelManager::BGState() { return GetLevelValue("bgState").to_int(); }
+int TLevelManager::GetLevelDifficulty() { return LevelInt("difficulty", 0, kMaxDifficulty, 0); }
+int TLevelManager::GetMPLevelLayout() { return LevelInt("mpLayout", INT_MIN, INT_MAX, 0); }
+int TLevelManager::GetMPShiftType() { return LevelInt("mpShift", INT_MIN, INT_MAX, 0); }
+int TLevelManager::BGState() { return LevelInt("bgState", INT_MIN, INT_MAX, 0); }
 str TLevelManager::GetLevelGuid() { return mRoot ? mRoot->GetAttribute("guid") : str(""); }
 
-namespace {
-
-void ReadFloat(TLevelManager* manager, char const* name, float* out) {
-    if (!out) {
-        return;
-    }
-    *out = 0.0f;
-    if (manager->GetLevelNode() && manager->GetLevelNode()->GetChild(name)) {
-        *out = manager->GetLevelValue(name).to_float();
-    }
-}
-
-}  // namespace
-
 void TLevelManager::GetDashBarValue(float* power, float* length, float* avail) {
-    ReadFloat(this, "dashpower", power);
-    ReadFloat(this, "dashlength", length);
-    ReadFloat(this, "dashavail", avail);
+    float* outs[3] = {power, length, avail};
+    char const* const names[3] = {"dashpower", "dashlength", "dashavail"};
+    for (int i = 0; i < 3; ++i) {
+        if (outs[i]) {
+            *outs[i] = LevelFloat(names[i], 0.0f, kMaxAmount, 0.0f);
+        }
+    }
 }
 
 void TLevelManager::GetShakeValue(float* freq, float* length, float* spill) {
-    ReadFloat(this, "shakefreq", freq);
-    ReadFloat(this, "shakelength", length);
-    ReadFloat(this, "shakespill", spill);
+    float* outs[3] = {freq, length, spill};
+    char const* const names[3] = {"shakefreq", "shakelength", "shakespill"};
+    for (int i = 0; i < 3; ++i) {
+        if (outs[i]) {
+            *outs[i] = LevelFloat(names[i], 0.0f, kMaxAmount, 0.0f);
+        }
+    }
 }
 
 void TLevelManager::Get4HandValue(float* life, float* avail) {
-    ReadFloat(this, "handlife", life);
-    ReadFloat(this, "handavail", avail);
+    if (life) {
+        *life = LevelFloat("handlife", 0.0f, kMaxAmount, 0.0f);
+    }
+    if (avail) {
+        *avail = LevelFloat("handavail", 0.0f, kMaxAmount, 0.0f);
+    }
 }
 
 int TLevelManager::GetGroupTime(int i) {
-    return GetLevelValue(str::getFormatted("time%d", i + 1)).to_int();
+    return LevelInt(str::getFormatted("time%d", i + 1), 0, kMaxDurationMs, 0);
 }
 
 int TLevelManager::GetGroupReservation(int i) {
-    TXmlNode* child = FindChild(str::getFormatted("groupReservation%d", i + 1));
-    return child ? child->GetContent().to_int() : -1;
+    return LevelInt(str::getFormatted("groupReservation%d", i + 1), -1, kMaxTableNumber, -1);
 }
 
 str TLevelManager::GetGroupType(int i) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "base/str.h"
@@ -63,6 +65,23 @@ public:
     };
 
     static char const* const kArrivalSound;
+
+    // What a level file may hold. A file over these is refused as a whole (no level node),
+    // with a debug line: a level is downloaded or edited by hand, and each group is looked at
+    // at every set-up. 100000 groups are about 27 hours of play at one a second; their file
+    // in the editor's layout is about 20 MB.
+    static constexpr long kMaxFileBytes = 32l << 20;  // the text, after decompression
+    static constexpr long kMaxTags = 1000000;         // "<" in the text: elements and ends
+    static constexpr int kMaxGroups = 100000;         // career groups ("groupType%d")
+    // Ranges of the values read from a level file; a value outside takes the default.
+    static constexpr int kMaxScore = 100000000;     // goals, expert scores, leave penalties
+    static constexpr int kMaxDurationMs = 3600000;  // group gaps, difficulty steps
+    static constexpr int kMaxDifficulty = 2;        // two-player difficulty 0 to 2
+    static constexpr int kMaxStars = 100;
+    static constexpr int kMaxFrequency = 1000000;  // weight of an endless candidate
+    static constexpr int kMaxTableNumber = 65535;  // reservations
+    static constexpr float kMaxMultiplier = 100.0f;
+    static constexpr float kMaxAmount = 100000.0f;  // power-up and shake values
 
     explicit TLevelManager(eLevelMode mode);
     ~TLevelManager();
@@ -222,7 +241,29 @@ private:
     void EndlessSetup();
     bool OpenLayout(str xmlName, str gridName);
     str LayoutText(str gridName, str xmlName);
-    int LevelInt(str name, bool* present);
+    // The integer of a level node's child: fallback when the child is absent or its value
+    // lies outside [low, high] (a debug line names the file and the value).
+    int LevelInt(str const& name, int low, int high, int fallback, bool* present = nullptr);
+    float LevelFloat(str const& name, float low, float high, float fallback);
+    // The same for a text from the level file; what names the value in the debug line.
+    int CheckedInt(str const& text, char const* what, int low, int high, int fallback);
+    float CheckedFloat(str const& text, char const* what, float low, float high, float fallback);
+    void ReportRefusedValue(char const* what, str const& text, str const& used);
+    // Parses a level file into the document when it is within the size limits; false, with a
+    // debug line, when it is not (the document is then left empty).
+    bool ParseWithinLimits(str const& file);
+    // The career groups over kMaxGroups refuse the level node.
+    bool LevelNodeWithinLimits();
+    // Each career group's elements (the first of each name), group n at n - 1, in one walk
+    // over the level node's children.
+    struct TGroupNodes {
+        TXmlNode* time = nullptr;
+        TXmlNode* type = nullptr;
+        TXmlNode* def = nullptr;
+        TXmlNode* reservation = nullptr;
+    };
+    std::vector<TGroupNodes> IndexGroups();
+    static int CountGroups(std::vector<TGroupNodes> const& groups);
     bool ScheduleBroken();
 
     TXmlNode mDocument;
@@ -233,4 +274,6 @@ private:
     TLevelLayout mLayout;
     bool mBrokenReported;
     str mLevelFile;
+    // Values refused since the level was set up, each reported once.
+    std::set<std::string> mRefusedValues;
 };

@@ -2,6 +2,7 @@
 // gameplay generator in a fixed order, so that replays and two-player games repeat it.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/debug.h"
 #include "levels/level_manager.h"
@@ -157,13 +158,16 @@ void TLevelManager::ScheduleNextGroup() {
         mLevelNode->ResetChildren();
         while (mLevelNode->GetNextChild(&name, &child)) {
             if (name == timeName) {
-                mState.mArrivalGap = float(child->GetContent().to_int()) / 1000.0f;
+                mState.mArrivalGap =
+                    float(CheckedInt(child->GetContent(), name.c_str(), 0, kMaxDurationMs, 0)) /
+                    1000.0f;
             } else if (name == typeName) {
                 mGroupType = child->GetContent();
             } else if (name == defName) {
                 mGroupColors = child->GetContent();
             } else if (name == reservationName) {
-                mState.mReservation = child->GetContent().to_int();
+                mState.mReservation =
+                    CheckedInt(child->GetContent(), name.c_str(), -1, kMaxTableNumber, -1);
             }
         }
         int overrides = mCustomers->GetNumGraphicOverrides(mGroupType);
@@ -175,10 +179,12 @@ void TLevelManager::ScheduleNextGroup() {
 
     int s = mState.mGroupIndex + 1;
     static char const kCandidates[] = "abcd";
+    // Four weights of at most kMaxFrequency each add up without overflow.
     int total = 0;
     for (int i = 0; i < 4; ++i) {
         if (GetLevelValue(str::getFormatted("group%d_%c", s, kCandidates[i])).length() != 0) {
-            total += GetLevelValue(str::getFormatted("frequency%d_%c", s, kCandidates[i])).to_int();
+            total += LevelInt(str::getFormatted("frequency%d_%c", s, kCandidates[i]), 0,
+                              kMaxFrequency, 0);
         }
     }
     if (total < 1) {
@@ -189,9 +195,7 @@ void TLevelManager::ScheduleNextGroup() {
     str chosen("");
     for (int i = 0; i < 4; ++i) {
         str frequency = str::getFormatted("frequency%d_%c", s, kCandidates[i]);
-        if (FindChild(frequency)) {
-            sum += GetLevelValue(frequency).to_int();
-        }
+        sum += LevelInt(frequency, 0, kMaxFrequency, 0);
         str text = GetLevelValue(str::getFormatted("group%d_%c", s, kCandidates[i]));
         if (sum >= 0 && unsigned(sum) >= pick && text.length() != 0) {
             chosen = text;
@@ -203,7 +207,7 @@ void TLevelManager::ScheduleNextGroup() {
     }
     mGroupType = chosen;
     bool present;
-    int timeMs = LevelInt(str::getFormatted("time%d", s), &present);
+    int timeMs = LevelInt(str::getFormatted("time%d", s), 0, kMaxDurationMs, 0, &present);
     if (present) {
         mState.mArrivalGap = float(timeMs) / 1000.0f;
     }
@@ -267,12 +271,16 @@ void TLevelManager::ScheduleNextGroup() {
     if (Contains(mGroupType, "critic")) {
         size = 1;
     }
-    int k = (TwoPlayerGame() ? GetLevelDifficulty() : (gSettings ? gSettings->mCurrentLevel : 0)) +
-            1;
+    // k = difficulty + 1 and x = a draw modulo k + 1; the difficulty read from a level file
+    // is 0 to 2, and a level index below -1 draws as -1 (every customer red).
+    long long difficulty =
+        TwoPlayerGame() ? GetLevelDifficulty() : (gSettings ? gSettings->mCurrentLevel : 0);
+    unsigned long long span =
+        difficulty < -1 ? 1ull : static_cast<unsigned long long>(difficulty + 2);
     static char const kLetters[] = "rbgy";
     std::string colours;
     for (int i = 0; i < size; ++i) {
-        unsigned x = Draw() % unsigned(k + 1);
+        unsigned long long x = Draw() % span;
         if (x <= 3) {
             colours += kLetters[x];
         }
@@ -286,7 +294,8 @@ bool TLevelManager::ScheduleBroken() {
     if (mState.mPartiesCreated > 0) {
         return false;
     }
-    bool broken = NumPartiesInLevel() == 0 ||
+    // No first group is no group at all; asked on every update, so only that one is looked up.
+    bool broken = GetGroupType(0).length() == 0 ||
                   (mGroupType.length() != 0 && mGroupColors.length() == 0);
     if (broken && !mBrokenReported) {
         mBrokenReported = true;
@@ -310,16 +319,82 @@ bool TLevelManager::IsClosed() {
     return false;
 }
 
-int TLevelManager::NumPartiesInLevel() {
-    if (mMode != kEndless) {
-        if (!mLevelNode) {
+namespace {
+
+// The number of a group element's name, "groupType12" with prefix "groupType" giving 12; 0
+// when the name is not the prefix and a number as "%d" writes it (no sign, no leading zero),
+// or the number lies beyond the groups a level may have.
+int GroupNumber(char const* name, char const* prefix, size_t prefixLength, int most) {
+    if (strncmp(name, prefix, prefixLength) != 0) {
+        return 0;
+    }
+    char const* digits = name + prefixLength;
+    if (*digits < '1' || *digits > '9') {
+        return 0;
+    }
+    long long n = 0;
+    for (char const* p = digits; *p; ++p) {
+        if (*p < '0' || *p > '9') {
             return 0;
         }
-        int n = 0;
-        while (GetLevelValue(str::getFormatted("groupType%d", n + 1)).length() != 0) {
-            ++n;
+        n = n * 10 + (*p - '0');
+        if (n > most) {
+            return 0;
         }
-        return n;
+    }
+    return int(n);
+}
+
+}  // namespace
+
+std::vector<TLevelManager::TGroupNodes> TLevelManager::IndexGroups() {
+    std::vector<TGroupNodes> groups;
+    if (!mLevelNode) {
+        return groups;
+    }
+    // One past the most groups a level may have, so that a level at the limit still ends.
+    int const most = kMaxGroups + 1;
+    str name;
+    TXmlNode* child;
+    mLevelNode->ResetChildren();
+    while (mLevelNode->GetNextChild(&name, &child)) {
+        char const* text = name.c_str() ? name.c_str() : "";
+        TXmlNode* TGroupNodes::*slot = nullptr;
+        int n = 0;
+        if ((n = GroupNumber(text, "time", 4, most)) != 0) {
+            slot = &TGroupNodes::time;
+        } else if ((n = GroupNumber(text, "groupType", 9, most)) != 0) {
+            slot = &TGroupNodes::type;
+        } else if ((n = GroupNumber(text, "groupDef", 8, most)) != 0) {
+            slot = &TGroupNodes::def;
+        } else if ((n = GroupNumber(text, "groupReservation", 16, most)) != 0) {
+            slot = &TGroupNodes::reservation;
+        } else {
+            continue;
+        }
+        if (groups.size() < size_t(n)) {
+            groups.resize(size_t(n));
+        }
+        // The first element of a name counts, as a look-up by name finds it.
+        if (!(groups[size_t(n) - 1].*slot)) {
+            groups[size_t(n) - 1].*slot = child;
+        }
+    }
+    return groups;
+}
+
+int TLevelManager::CountGroups(std::vector<TGroupNodes> const& groups) {
+    int n = 0;
+    while (size_t(n) < groups.size() && groups[size_t(n)].type &&
+           groups[size_t(n)].type->GetContent().length() != 0) {
+        ++n;
+    }
+    return n;
+}
+
+int TLevelManager::NumPartiesInLevel() {
+    if (mMode != kEndless) {
+        return CountGroups(IndexGroups());
     }
     if (TwoPlayerGame() && gSettings->mMultiplayerMode == 1) {
         return mState.mShiftCustomers;
@@ -332,8 +407,9 @@ int TLevelManager::MaxCustomersPerPartyInLevel() {
         return 4;
     }
     int most = 0;
-    for (int n = 1; FindChild(str::getFormatted("groupDef%d", n)); ++n) {
-        str text = GetLevelValue(str::getFormatted("groupDef%d", n));
+    std::vector<TGroupNodes> groups = IndexGroups();
+    for (size_t n = 0; n < groups.size() && groups[n].def; ++n) {
+        str text = groups[n].def->GetContent();
         char const* s = text.c_str() ? text.c_str() : "";
         int length = 0;
         for (int i = 0; s[i] != '\0'; ++i) {
@@ -356,12 +432,23 @@ void TLevelManager::SetupTableReservations(std::list<TEatingStation*>& stations)
     if (mMode == kEndless) {
         return;
     }
-    int t = 0;
-    int n = NumPartiesInLevel();
+    // At most kMaxGroups gaps of kMaxDurationMs: 64 bits hold the sum, and a time past the
+    // game clock's range is never reached.
+    long long t = 0;
+    std::vector<TGroupNodes> groups = IndexGroups();
+    int n = CountGroups(groups);
     for (int i = 0; i < n; ++i) {
-        t += GetGroupTime(i);
-        int reservation = GetGroupReservation(i);
-        if (reservation < 0) {
+        TGroupNodes const& group = groups[size_t(i)];
+        if (group.time) {
+            t += CheckedInt(group.time->GetContent(), group.time->GetName().c_str(), 0,
+                            kMaxDurationMs, 0);
+        }
+        int reservation = group.reservation
+                              ? CheckedInt(group.reservation->GetContent(),
+                                           group.reservation->GetName().c_str(), -1,
+                                           kMaxTableNumber, -1)
+                              : -1;
+        if (reservation < 0 || t > 0xFFFFFFFFll) {
             continue;
         }
         for (TEatingStation* station : stations) {

@@ -1,4 +1,5 @@
 // The level manager's set-up, goals, texts, tables and snapshots.
+#include <climits>
 #include <cstring>
 
 #include "base/debug.h"
@@ -32,14 +33,6 @@ str CareerKey(char const* what) {
 
 }  // namespace
 
-int TLevelManager::LevelInt(str name, bool* present) {
-    TXmlNode* child = FindChild(name);
-    if (present) {
-        *present = child != nullptr;
-    }
-    return child ? child->GetContent().to_int() : 0;
-}
-
 void TLevelManager::SetupLevel() {
     mState.mStars = 3;
     mState.mLeavePenalty = -500;
@@ -48,6 +41,7 @@ void TLevelManager::SetupLevel() {
     mState.mSnackChance = 0;
     mState.mPartiesCreated = 0;
     mBrokenReported = false;
+    mRefusedValues.clear();
     // A restaurant level's file is read again, and an XML layout points into the old
     // document; an endless entry without a layout would otherwise keep that pointer.
     if (RestaurantLevels() && mLayout.GetXmlNode()) {
@@ -84,6 +78,7 @@ bool TLevelManager::OpenLayout(str xmlName, str gridName) {
         return false;
     }
     if (TXmlNode* xml = mLevelNode->GetChild(xmlName.c_str())) {
+        mLayout.mSource = mLevelFile;
         mLayout.OpenLevelFromXmlNode(xml);
         return true;
     }
@@ -97,16 +92,17 @@ bool TLevelManager::OpenLayout(str xmlName, str gridName) {
 void TLevelManager::CareerSetup() {
     mState.mTotalTime = 0;
     if (mLevelNode) {
-        int sum = 0;
+        // At most kMaxGroups gaps of kMaxDurationMs each: no overflow in 64 bits.
+        long long sum = 0;
         str name;
         TXmlNode* child;
         mLevelNode->ResetChildren();
         while (mLevelNode->GetNextChild(&name, &child)) {
             if (name.find("time") >= 0) {
-                sum += child->GetContent().to_int();
+                sum += CheckedInt(child->GetContent(), name.c_str(), 0, kMaxDurationMs, 0);
             }
         }
-        mState.mTotalTime = float(sum) / 1000.0f;
+        mState.mTotalTime = float(double(sum) / 1000.0);
     }
     mState.mGoal = 0;
     mState.mExpert = 0;
@@ -117,26 +113,13 @@ void TLevelManager::CareerSetup() {
         mLayout.OpenLevelFromMem("");
         return;
     }
-    bool present;
-    int value = LevelInt("goal", &present);
-    if (present) {
-        mState.mGoal = value;
-    }
-    value = LevelInt("expert", &present);
-    if (present) {
-        mState.mExpert = value;
-    }
-    value = LevelInt("leavePenalty", &present);
-    if (present) {
-        mState.mLeavePenalty = -value;
-    }
+    mState.mGoal = LevelInt("goal", 0, kMaxScore, 0);
+    mState.mExpert = LevelInt("expert", 0, kMaxScore, 0);
+    mState.mLeavePenalty = -LevelInt("leavePenalty", 0, kMaxScore, 500);
     if (!OpenLayout("xmllayout", "layout")) {
         mLayout.OpenLevelFromMem("");
     }
-    value = LevelInt("snackChance", &present);
-    if (present) {
-        mState.mSnackChance = value;
-    }
+    mState.mSnackChance = LevelInt("snackChance", 0, 100, 0);
     if (!RestaurantLevels() && FindChild("restaurant")) {
         gSettings->SetCurrentRestaurantByName(GetLevelValue("restaurant"));
     }
@@ -152,29 +135,31 @@ void TLevelManager::EndlessSetup() {
     mState.mSnackChance = 0;
     if (mLevelNode) {
         bool present;
-        int value = LevelInt("numStars", &present);
+        // Below 1 the level starts with 5 stars, as it always has.
+        int value = LevelInt("numStars", INT_MIN, kMaxStars, 3, &present);
         if (present) {
             mState.mStars = value < 1 ? 5 : value;
         }
-        value = LevelInt("leavePenalty", &present);
-        if (present) {
-            mState.mLeavePenalty = -value;
-        }
-        value = LevelInt("difficultyIncreaseMS", &present);
+        mState.mLeavePenalty = -LevelInt("leavePenalty", 0, kMaxScore, 500);
+        value = LevelInt("difficultyIncreaseMS", 0, kMaxDurationMs, 0, &present);
         if (present) {
             mState.mStepInterval = float(value) / 1000.0f;
         }
         if (FindChild("startingTimeMultiplier")) {
-            mState.mTimeMultiplier = GetLevelValue("startingTimeMultiplier").to_float();
+            mState.mTimeMultiplier =
+                LevelFloat("startingTimeMultiplier", 0.0f, kMaxMultiplier, 1.0f);
         }
         if (FindChild("timeMultiplierDecrease")) {
-            mState.mMultiplierDecrease = GetLevelValue("timeMultiplierDecrease").to_float();
+            mState.mMultiplierDecrease =
+                LevelFloat("timeMultiplierDecrease", 0.0f, kMaxMultiplier, 0.0f);
         }
         if (FindChild("timeMultiplierMinimum")) {
-            mState.mMultiplierMinimum = GetLevelValue("timeMultiplierMinimum").to_float();
+            mState.mMultiplierMinimum =
+                LevelFloat("timeMultiplierMinimum", 0.0f, kMaxMultiplier, 1.0f);
         }
-        mState.mShiftCustomers = LevelInt("numShiftCustomers", nullptr);
-        mState.mDoubleUp = LevelInt("doubleUpGroups", nullptr) == 1;
+        // Parties are counted in 16 bits.
+        mState.mShiftCustomers = LevelInt("numShiftCustomers", 0, 65535, 0);
+        mState.mDoubleUp = LevelInt("doubleUpGroups", INT_MIN, INT_MAX, 0) == 1;
         float const defaults[6] = {0, 0, 0.25f, 0.75f, 0, 0};
         memcpy(mState.mSizeWeights, defaults, sizeof(defaults));
         if (TXmlNode* weights = FindChild("combinableProbabilities")) {
@@ -183,7 +168,8 @@ void TLevelManager::EndlessSetup() {
             for (int i = 0; i < 6; ++i) {
                 str text = weights->GetAttribute(kNames[i]);
                 if (text.length() != 0) {
-                    mState.mSizeWeights[i] = text.to_float();
+                    mState.mSizeWeights[i] =
+                        CheckedFloat(text, kNames[i], 0.0f, 1.0f, defaults[i]);
                 }
             }
         }
@@ -191,14 +177,10 @@ void TLevelManager::EndlessSetup() {
     mState.mGoal = 0;
     mState.mExpert = 0;
     if (mLevelNode) {
-        bool present;
-        int value = LevelInt("goal1", &present);
-        if (present) {
-            mState.mGoal = value;
-        }
+        mState.mGoal = LevelInt("goal1", 0, kMaxScore, 0);
         OpenLayout("xmllayout", "layout");
         if (TwoPlayerGame()) {
-            mState.mSnackChance = LevelInt("snackChance", nullptr);
+            mState.mSnackChance = LevelInt("snackChance", 0, 100, 0);
         }
     }
 }
@@ -236,17 +218,15 @@ bool TLevelManager::AdvanceLevel() {
 void TLevelManager::GoalReached() {
     if (mMode == kEndless && mLevelNode) {
         mState.mEndlessLevel += 1;
-        bool present;
-        int next = LevelInt(str::getFormatted("goal%d", mState.mGroupIndex + 2), &present);
-        if (present && next > 0) {
+        // Goals grow by at most kMaxScore a time, and stop short of overflowing.
+        int next = LevelInt(str::getFormatted("goal%d", mState.mGroupIndex + 2), 0, kMaxScore, 0);
+        int step = next;
+        if (next > 0) {
             mState.mGroupIndex += 1;
-            mState.mGoal += next;
         } else {
-            int same = LevelInt(str::getFormatted("goal%d", mState.mGroupIndex + 1), &present);
-            if (present) {
-                mState.mGoal += same;
-            }
+            step = LevelInt(str::getFormatted("goal%d", mState.mGroupIndex + 1), 0, kMaxScore, 0);
         }
+        mState.mGoal = mState.mGoal > INT_MAX - step ? INT_MAX : mState.mGoal + step;
     } else if (EndlessGame()) {
         mState.mGoal = 2500;
     }

@@ -1,5 +1,7 @@
 #include "online/hiscores.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -72,6 +74,13 @@ std::vector<char> Decipher(TEncrypt* cipher, void const* in, unsigned length) {
         out.clear();
     }
     return out;
+}
+
+// A number of the file as atoi reads it; 0 beyond int, where atoi is undefined.
+int Integer(str const& text) {
+    errno = 0;
+    long long value = strtoll(text.c_str() ? text.c_str() : "", nullptr, 10);
+    return errno == ERANGE || value < INT_MIN || value > INT_MAX ? 0 : int(value);
 }
 
 void SetIfNotEmpty(TXmlNode* node, char const* name, str const& value) {
@@ -467,6 +476,16 @@ bool TQzHiscores::SavePreferences() {
     }
     if (ok) {
         cipher.insert(cipher.end(), check.begin(), check.end());
+        if (d->mDamaged) {
+            // What could not be read stays for the player to recover.
+            d->mDamaged = false;
+            str kept = TFile::KeepDamagedFile(kFileName);
+            if (kept.length() != 0) {
+                WriteDbg("HiScores: %s could not be read: it is kept as %s, and a new one is "
+                         "written",
+                         kFileName, kept.c_str());
+            }
+        }
         // A new file replaces the old one whole, so a failed write keeps the old tables.
         ok = TFile::ReplaceFile(kFileName, cipher.data(), cipher.size());
     }
@@ -484,11 +503,19 @@ void TQzHiscores::LoadPreferences() {
         return;
     }
     long size = file.Size();
+    if (size > kMaxFileBytes) {
+        WriteDbg("HiScores: %s is %ld bytes, more than %ld: ignoring saved score data.",
+                 kFileName, size, kMaxFileBytes);
+        d->mDamaged = true;
+        return;
+    }
     std::vector<char> bytes(size > 0 ? size_t(size) : 0);
     unsigned long got = bytes.empty() ? 0 : file.Read(bytes.data(), bytes.size());
     file.Close();
     if (got != bytes.size() || bytes.size() < kCheckCipherBytes + 1) {
         WriteDbg("HiScores: Checksum did not match! Ignoring saved score data.\n");
+        // An empty file holds nothing to keep.
+        d->mDamaged = !bytes.empty();
         return;
     }
     unsigned long body = bytes.size() - kCheckCipherBytes;
@@ -499,6 +526,17 @@ void TQzHiscores::LoadPreferences() {
     if (stored.size() < kCheckBytes || memcmp(stored.data(), sum, kCheckBytes) != 0 ||
         text.empty()) {
         WriteDbg("HiScores: Checksum did not match! Ignoring saved score data.\n");
+        d->mDamaged = true;
+        return;
+    }
+    long tags = 0;
+    for (char c : text) {
+        tags += c == '<' ? 1 : 0;
+    }
+    if (tags > kMaxTags) {
+        WriteDbg("HiScores: %s holds %ld tags, more than %ld: ignoring saved score data.",
+                 kFileName, tags, kMaxTags);
+        d->mDamaged = true;
         return;
     }
     text.push_back(0);
@@ -540,14 +578,21 @@ void TQzHiscores::LoadPreferences() {
         if (rows.empty()) {
             continue;
         }
+        // Tables never grow past their limit; rows are saved best first.
+        if (rows.size() > size_t(TQzHiscoreTable::kMaxLocalRows)) {
+            WriteDbg("HiScores: table %s has %zu rows; the first %d are kept",
+                     child->GetAttribute("name").c_str(), rows.size(),
+                     TQzHiscoreTable::kMaxLocalRows);
+            rows.resize(size_t(TQzHiscoreTable::kMaxLocalRows));
+        }
         TQzHiscoreTable* table = new TQzHiscoreTable();
         table->mName = child->GetAttribute("name");
         TQzHiscoreRow* array = new TQzHiscoreRow[rows.size()];
         for (size_t i = 0; i < rows.size(); ++i) {
             TXmlNode* r = rows[i];
-            array[i].mRank = atoi(r->GetAttribute("rank").c_str());
-            array[i].mScore = atoi(r->GetAttribute("score").c_str());
-            array[i].mSubmitted = atoi(r->GetAttribute("submit").c_str()) >= 1;
+            array[i].mRank = Integer(r->GetAttribute("rank"));
+            array[i].mScore = Integer(r->GetAttribute("score"));
+            array[i].mSubmitted = Integer(r->GetAttribute("submit")) >= 1;
             array[i].mGuid = r->GetAttribute("guid");
             array[i].mName = r->GetAttribute("name");
             array[i].mGameData = r->GetAttribute("gameData");
@@ -583,7 +628,7 @@ void TQzHiscores::LoadPreferences() {
             medal->mPer = m->GetAttribute("type");
             medal->mMode = m->GetAttribute("mode");
             medal->mGameData = m->GetAttribute("gameData");
-            medal->mSubmitted = atoi(m->GetAttribute("submit").c_str()) >= 1;
+            medal->mSubmitted = Integer(m->GetAttribute("submit")) >= 1;
             medals->Append(medal);
         }
         TQzMedalsTable*& slot = d->mMedals[user];

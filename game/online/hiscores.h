@@ -114,6 +114,8 @@ public:
     bool mLanguageFixed;
     TEncrypt* mEncrypt;
     bool mSaveEnabled;
+    // The file could not be read: the next save keeps it aside first.
+    bool mDamaged = false;
 };
 
 class TQzHiscores {
@@ -122,6 +124,12 @@ public:
     enum EUserScore { kEligibleScore = 0, kGlobalScore = 1 };
 
     static char const* const kFileName;  // "user:hiscore.dat"
+    // A larger file is refused unread: full tables of the longest rows the game writes (a
+    // long name and a dozen medals, under 2 KB) take about 1 MB each.
+    static constexpr long kMaxFileBytes = 8l << 20;
+    // Elements and ends ("<") of its text: every row the game writes has attributes, so
+    // 8 MiB hold fewer than 70000 of them.
+    static constexpr long kMaxTags = 200000;
 
     explicit TQzHiscores(bool saveEnabled);
     ~TQzHiscores();

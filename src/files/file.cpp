@@ -315,6 +315,29 @@ bool TFile::DeleteFile(str name) {
     return true;
 }
 
+str TFile::KeepDamagedFile(str name) {
+    str kept = name + ".damaged";
+    if ((!StartsWith(Lower(name), "user:") && !StartsWith(Lower(name), "common:")) ||
+        name.find("..") >= 0) {
+        WriteDbg("File %s is not kept: only a player's files are", name.c_str());
+        return str();
+    }
+    str from = TranslateResource(name, false);
+    str to = TranslateResource(kept, false);
+    if (from.length() == 0 || to.length() == 0 || from[0] == '@' || from[0] == '&') {
+        WriteDbg("File %s is not kept: it has no place on disk", name.c_str());
+        return str();
+    }
+    // One step within the folder, replacing an older kept file.
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        WriteDbg("File %s could not be kept as %s: %s", name.c_str(), kept.c_str(),
+                 strerror(errno));
+        return str();
+    }
+    mResourceMap.erase(Lower(name));
+    return kept;
+}
+
 void TFile::RemoveStaleReplacements(str name) {
     str enteredKey;
     str location = Resolve(name, false, &enteredKey);

@@ -58,6 +58,11 @@ public:
     static bool ReplaceFile(str name, void const* data, unsigned long size);
     // The same removal alone, for a program starting up.
     static void RemoveStaleReplacements(str name);
+    // Puts a player's file that could not be read aside under its name with ".damaged"
+    // appended (an older file of that name is replaced), so that a new save does not destroy
+    // what may still be recovered by hand. The name it was kept under; empty, with a debug
+    // line, when it could not be moved. Files of the "user:" and "common:" folders only.
+    static str KeepDamagedFile(str name);
     // Walks the logical names below a folder; start with an empty *name.
     static bool GetNextFile(str folder, str* name, bool recurse);
     // The memory stays the caller's and must outlive every reader; null data forgets the name.

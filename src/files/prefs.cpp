@@ -109,7 +109,8 @@ TPrefs::TPrefs(bool saveEnabled)
       mKeyText(TPlatform::GetConfig(TPlatform::kEncryptionKey, "")),
       mFileName(kPrefsFile),
       mInstallKey(TPlatform::GetConfig(TPlatform::kInstallKey, "")),
-      mSaveEnabled(saveEnabled) {
+      mSaveEnabled(saveEnabled),
+      mDamaged(false) {
     if (mKeyText.length() == 0) {
         WriteDbg("ERROR: No encryption key set before TPrefs construction!");
     }
@@ -294,6 +295,17 @@ bool TPrefs::SavePrefs() {
         (out.empty() || memcmp(held.data(), out.data(), out.size()) == 0)) {
         return true;
     }
+    if (mDamaged) {
+        // What could not be read stays for the player to recover; the store goes on with
+        // what it has.
+        mDamaged = false;
+        str kept = TFile::KeepDamagedFile(mFileName);
+        if (kept.length() != 0) {
+            WriteDbg("Preferences file %s was damaged: it is kept as %s, and a new one is "
+                     "written",
+                     mFileName.c_str(), kept.c_str());
+        }
+    }
     return TFile::ReplaceFile(mFileName, out.data(), out.size());
 }
 
@@ -371,6 +383,8 @@ void TPrefs::LoadPrefs() {
     if (!ReadChunk(file, payload, tag) || tag[0] != 'I') {
         WriteDbg("Preferences file %s does not begin with an install key: nothing loaded",
                  mFileName.c_str());
+        // An empty file holds nothing to keep.
+        mDamaged = size > 0;
         return;
     }
     str groupKey = Lower(TextOf(payload));
@@ -414,6 +428,7 @@ void TPrefs::LoadPrefs() {
         if (damaged) {
             WriteDbg("Preferences file %s is damaged at byte %ld: what came before is kept",
                      mFileName.c_str(), at);
+            mDamaged = true;
             return;
         }
     }
@@ -445,6 +460,7 @@ bool TPrefs::LoadXMLPrefs() {
         }
         if (!read) {
             WriteDbg("Preferences file %s fails its check: no users loaded", mFileName.c_str());
+            mDamaged = true;
         }
     }
 

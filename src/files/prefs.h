@@ -48,7 +48,8 @@ public:
     void DeleteUser(unsigned user);
 
     // False, with a debug line, when the file could not be replaced; the old one then stays.
-    // A file that already holds these bytes is left alone.
+    // A file that already holds these bytes is left alone. A file that was damaged when it
+    // was loaded is first kept as "prefs.dat.damaged", once.
     bool SavePrefs();
 
     void LoadPrefs();
@@ -77,4 +78,6 @@ private:
     str mFileName;
     str mInstallKey;
     bool mSaveEnabled;
+    // The file on disk could not be read whole: the next save keeps it aside first.
+    bool mDamaged;
 };

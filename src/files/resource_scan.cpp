@@ -117,6 +117,13 @@ void TFile::ScanFolderForResources(str folder, str prefix) {
     }
 
     for (auto const& [name, isFolder] : entries) {
+        // A ":" would make the key a folder prefix or a fixed name ("user:prefs.dat" at the
+        // top of the assets would stand for the player's file), as archive entries may not.
+        if (strchr(name.c_str() ? name.c_str() : "", ':')) {
+            WriteDbg("Resource scan: %s/%s is skipped, a name may not hold \":\"",
+                     folder.c_str(), name.c_str());
+            continue;
+        }
         str lowerName = name;
         lowerName.downcase();
         str key = lead + stem + lowerName;

@@ -2,12 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 
 #include "files/directory_search.h"
 #include "files/file.h"
+#include "files/prefs.h"
 #include "support/file_fixture.h"
 
 namespace {
@@ -161,6 +163,48 @@ TEST_F(Scan, LinksAreFollowedButLoopsEnd) {
     EXPECT_NE(debug.find("assets/real/loop"), std::string::npos) << debug;
     EXPECT_EQ(Lookup("dangling"), "<none>");
     EXPECT_EQ(Lookup("pipe"), "<none>");
+}
+
+TEST_F(Scan, LooseFilesNamedLikeThePlayersFilesDoNotTakeTheirPlace) {
+    TPlatform::SetConfig("encryptionkey", "UHJlZnNUZXN0");
+    // A real store of another player, planted at the top of the assets with the player's
+    // own file name, and a hiscore file beside it.
+    Write("home/other/.keep", "");
+    TFile::mUserDir = Path("home/other").c_str();
+    {
+        TPrefs other(true);
+        other.SetStr("name", "Mallory", 0, true);
+    }
+    std::string planted = qztest::ReadWholeFile(Path("home/other/prefs.dat"));
+    ASSERT_FALSE(planted.empty());
+    Reset();
+    Write("assets/user:prefs.dat", planted);
+    Write("assets/User:HISCORE.dat", "planted scores");
+    Write("assets/sub/common:x.txt", "x");
+    Write("assets/a:b/c.txt", "c");
+    UseUserFolders();
+    testing::internal::CaptureStderr();
+    TFile::ScanForResources();
+    std::string debug = testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(debug.find("assets/user:prefs.dat is skipped"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("assets/User:HISCORE.dat is skipped"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("assets/sub/common:x.txt is skipped"), std::string::npos) << debug;
+    EXPECT_EQ(Lookup("sub/common:x.txt"), "<none>");
+    EXPECT_EQ(Lookup("a:b/c.txt"), "<none>");
+    EXPECT_EQ(TFile::TranslateResource("user:hiscore.dat", false).c_str(),
+              Path("home/user/hiscore.dat"));
+    {
+        // The player's folder holds no store yet: nobody is loaded, and the save goes there.
+        TPrefs prefs(true);
+        EXPECT_EQ(prefs.GetNumUsers(), 0u);
+        prefs.SetStr("name", "Ann", 0, true);
+    }
+    EXPECT_TRUE(std::filesystem::exists(Path("home/user/prefs.dat")));
+    EXPECT_EQ(qztest::ReadWholeFile(Path("assets/user:prefs.dat")), planted);
+    TPrefs again(false);
+    EXPECT_STREQ(again.GetStr("name", "", 0).c_str(), "Ann");
+    TPlatform::SetConfig("encryptionkey", "");
 }
 
 TEST_F(Scan, ShutDownEmptiesOnlyTheMap) {

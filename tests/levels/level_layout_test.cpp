@@ -159,7 +159,7 @@ TEST_F(LayoutTest, XmlLayoutsWithoutSizesReadAsTheGrid) {
         TLevelLayout layout;
         layout.OpenLevelFromXmlNode(document.GetChild("xmllayout"));
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("\"rows\" or \"columns\""), std::string::npos) << err;
+        EXPECT_NE(err.find("out of range"), std::string::npos) << err;
         EXPECT_EQ(layout.mRows, 16);
         EXPECT_EQ(layout.mColumns, 23);
         EXPECT_EQ(layout.GetTableLocation(3, 10, 2).y, 112);

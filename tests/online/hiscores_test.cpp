@@ -341,4 +341,77 @@ TEST_F(HiscoresTest, AFailedSaveKeepsTheOldFileAndTheTablesAndSaysSo) {
     EXPECT_EQ(Scores(*h), std::vector<int>{300});
 }
 
+TEST_F(HiscoresTest, AFileThatCannotBeReadIsKeptAsideOnceByTheNextSave) {
+    { Make()->RecordScore(500, true, "", nullptr); }
+    std::string good = qztest::ReadWholeFile(FilePath().string());
+    std::filesystem::path kept = UserDir() / "hiscore.dat.damaged";
+    std::string first = good, second = good;
+    first[5] ^= 0x01;
+    second[9] ^= 0x10;
+    for (std::string const& damaged : {first, second}) {
+        { std::ofstream(FilePath(), std::ios::binary | std::ios::trunc) << damaged; }
+        std::unique_ptr<TQzHiscores> h = Make();
+        EXPECT_EQ(h->GetScoreCount(true), 0);
+        // Reading changes nothing on disk.
+        EXPECT_EQ(qztest::ReadWholeFile(FilePath().string()), damaged);
+        std::string log = Logged([&] { h->RecordScore(70, true, "", nullptr); });
+        EXPECT_NE(log.find("kept as user:hiscore.dat.damaged"), std::string::npos) << log;
+        // The older kept file is replaced by the newer damaged one.
+        EXPECT_EQ(qztest::ReadWholeFile(kept.string()), damaged);
+        log = Logged([&] { h->RecordScore(80, true, "", nullptr); });
+        EXPECT_EQ(log.find("kept as"), std::string::npos) << log;
+        EXPECT_EQ(qztest::ReadWholeFile(kept.string()), damaged);
+        h = Make();
+        EXPECT_EQ(Scores(*h), std::vector<int>{80});
+    }
+    // A readable file is never put aside, and an empty one holds nothing to keep.
+    std::filesystem::remove(kept);
+    Make()->RecordScore(90, true, "", nullptr);
+    { std::ofstream(FilePath(), std::ios::binary | std::ios::trunc); }
+    Make()->RecordScore(95, true, "", nullptr);
+    EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
+TEST_F(HiscoresTest, AFileLargerThanFullTablesIsRefusedUnreadAndTablesKeepTheirRowLimit) {
+    // More bytes than the tables can need: refused before it is read or deciphered.
+    std::string big(size_t(TQzHiscores::kMaxFileBytes) + 1, '\0');
+    for (size_t i = 0; i < big.size(); ++i) {
+        big[i] = char((i * 2654435761u) >> 13);
+    }
+    { std::ofstream(FilePath(), std::ios::binary | std::ios::trunc) << big; }
+    std::unique_ptr<TQzHiscores> h;
+    std::string log = Logged([&] { h = Make(); });
+    EXPECT_NE(log.find("is 8388609 bytes, more than 8388608"), std::string::npos) << log;
+    EXPECT_EQ(h->GetScoreCount(true), 0);
+    h->RecordScore(10, true, "", nullptr);
+    EXPECT_EQ(std::filesystem::file_size(UserDir() / "hiscore.dat.damaged"), big.size());
+
+    // A table of 2000 rows, as no run of the game writes it: the first 500 are kept.
+    TQzHiscoreRow* rows = new TQzHiscoreRow[2000];
+    for (int i = 0; i < 2000; ++i) {
+        rows[i].mScore = 2000 - i;
+        rows[i].mRank = i + 1;
+        rows[i].mName = "P";
+    }
+    Table(*h)->AdoptRows(rows, 2000);
+    ASSERT_TRUE(h->SavePreferences());
+    log = Logged([&] { h = Make(); });
+    EXPECT_NE(log.find("table game_career has 2000 rows; the first 500 are kept"),
+              std::string::npos)
+        << log;
+    std::vector<int> scores = Scores(*h);
+    ASSERT_EQ(scores.size(), 500u);
+    EXPECT_EQ(scores.front(), 2000);
+    EXPECT_EQ(scores.back(), 1501);
+
+    // Within the bytes but beyond the elements a file of written rows can hold.
+    rows = new TQzHiscoreRow[100001];
+    Table(*h)->AdoptRows(rows, 100001);
+    ASSERT_TRUE(h->SavePreferences());
+    ASSERT_LE(std::filesystem::file_size(FilePath()), uintmax_t(TQzHiscores::kMaxFileBytes));
+    log = Logged([&] { h = Make(); });
+    EXPECT_NE(log.find("tags, more than 200000"), std::string::npos) << log;
+    EXPECT_EQ(h->GetScoreCount(true), 0);
+}
+
 }  // namespace

@@ -74,6 +74,54 @@ TEST_F(FailureTest, ACutStoreKeepsWhatItRead) {
     EXPECT_EQ(s->GetLevelScore("first", 0), 500);
 }
 
+TEST_F(FailureTest, ADamagedStoreIsKeptBesideTheNewOneOnce) {
+    TSettings* s = Create();
+    s->CreateNewUser("Ann");
+    s->RecordLevelScore("first", 0, 500, false);
+    s->CreateNewUser("Bob");
+    TSettings::DeleteSettings();
+    std::string whole = qztest::ReadWholeFile(PrefsPath());
+    std::filesystem::path kept = UserDir() / "prefs.dat.damaged";
+
+    std::string tail = whole;
+    for (size_t i = whole.size() - 16; i < whole.size(); ++i) {
+        tail[i] = static_cast<char>(tail[i] ^ 0x5A);
+    }
+    struct TCase {
+        char const* what;
+        std::string bytes;
+        unsigned users;  // read from it
+    } const cases[] = {
+        {"damaged in its last record", tail, 1},
+        {"not a store at all", "these are not the preferences", 0},
+    };
+    for (TCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(PrefsPath(), std::ios::binary | std::ios::trunc);
+            out << c.bytes;
+        }
+        std::string log = Logged([&] { s = Create(); });
+        EXPECT_EQ(unsigned(s->GetNumUsers()), c.users);
+        log += Logged([&] { s->CreateNewUser("Cat"); });
+        EXPECT_NE(log.find("kept as user:prefs.dat.damaged"), std::string::npos) << log;
+        // The older kept file is replaced; the new store holds what was read and the new
+        // player.
+        EXPECT_EQ(qztest::ReadWholeFile(kept), c.bytes);
+        EXPECT_EQ(UsersOnDisk(), c.users + 1);
+        log = Logged([&] { s->CreateNewUser("Dan"); });
+        EXPECT_EQ(log.find("kept as"), std::string::npos) << log;
+        EXPECT_EQ(qztest::ReadWholeFile(kept), c.bytes);
+        TSettings::DeleteSettings();
+    }
+    // A store that reads whole puts nothing aside.
+    std::filesystem::remove(kept);
+    s = Create();
+    s->CreateNewUser("Eve");
+    TSettings::DeleteSettings();
+    EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
 TEST_F(FailureTest, AFileWhereTheUserFolderShouldBe) {
     TSettings* s = Create();
     s->CreateNewUser("Ann");
