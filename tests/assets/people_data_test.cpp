@@ -556,15 +556,20 @@ TEST_F(People, TheTutorialWalksThroughTheFirstLevel) {
         std::string text = step->GetString("textName", "").c_str();
         EXPECT_NE(table.GetString(str(text.c_str()), "", "", "", "", ""), "#####") << text;
         double x = step->GetNumber("mX", -1), y = step->GetNumber("mY", -1);
-        EXPECT_TRUE(x - 160 >= 0 && x + 160 <= 800 && y - 62 >= 0 && y + 62 <= 600)
-            << "the box of step " << i << " leaves the screen";
+        // Only the wait for the first party shows no box: nothing stands there yet.
+        EXPECT_EQ(x < 0, action == 0) << "step " << i;
+        if (x >= 0) {
+            // The box is 300 x 124.
+            EXPECT_TRUE(x - 150 >= 0 && x + 150 <= 800 && y - 62 >= 0 && y + 62 <= 600)
+                << "the box of step " << i << " leaves the screen";
+        }
         double ax = step->GetNumber("arrow1X", -1), ay = step->GetNumber("arrow1Y", -1);
         if (ax >= 0) {
             EXPECT_TRUE(ax <= 800 && ay >= 0 && ay <= 600) << "arrow of step " << i;
         }
     }
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(actions, (std::vector<int>{0, 1, 2, 3, 9, 4, 5, 6, 10, 7, 11, 12, 8}));
+    EXPECT_EQ(actions, (std::vector<int>{0, 14, 1, 2, 3, 9, 4, 5, 6, 10, 7, 11, 12, 8}));
     // Table steps name the first table (0); the others any object.
     for (size_t i = 0; i < actions.size(); ++i) {
         bool table = actions[i] == 2 || actions[i] == 9 || actions[i] == 10 ||

@@ -32,6 +32,7 @@
 #include "play/game_data.h"
 #include "play/game_ui.h"
 #include "play/score_manager.h"
+#include "play/tutorial.h"
 #include "stations/bench.h"
 #include "stations/chair.h"
 #include "stations/dish_cart.h"
@@ -537,9 +538,18 @@ TEST_F(Play, TheTutorialLevelTakesThePartyOnlyAtTheTableItNames) {
     Start(0);
     TGameData* world = World();
     ASSERT_TRUE(world->mTutorial.IsActive());
+    // The steps of the demo's script: pick up, seat at the table, read the menu.
+    std::vector<TTutorialDef> const& steps = world->mTutorial.GetSteps();
+    int pickup = -1;
+    for (size_t i = 0; i < steps.size() && pickup < 0; ++i) {
+        pickup = steps[i].mAction == kTutorialPickup ? int(i) : -1;
+    }
+    ASSERT_GE(pickup, 0);
+    ASSERT_EQ(steps[size_t(pickup) + 1].mAction, kTutorialSeated);
     ASSERT_TRUE(StepUntil([&] { return FirstInLine() != nullptr; }));
     TParty* party = FirstInLine();
-    for (int i = 0; i < 120; ++i) {
+    ASSERT_TRUE(StepUntil([&] { return world->mTutorial.GetCurrentStep() == pickup; }));
+    for (int i = 0; i < 60; ++i) {
         Step();
     }
     TEatingStation* named = nullptr;
@@ -552,19 +562,19 @@ TEST_F(Play, TheTutorialLevelTakesThePartyOnlyAtTheTableItNames) {
     Drag(OnParty(party), Centre(other->MouseOverBox()));
     ASSERT_EQ(world->mHeldParty, party);
     EXPECT_EQ(world->mTryoutTable, nullptr);
-    EXPECT_EQ(world->mTutorial.GetCurrentStep(), 2);  // arrived and picked up
+    EXPECT_EQ(world->mTutorial.GetCurrentStep(), pickup + 1);  // picked up
     SdlMouse(SDL_MOUSEBUTTONUP, Centre(other->MouseOverBox()));
     EXPECT_FALSE(mGame->mEventManager.IsPartyBeingSeated(party->mState.mId));
     Step();
     EXPECT_EQ(other->mParty, nullptr);
     // Let go, the pick-up step is current again; at the named table the party sits.
-    EXPECT_EQ(world->mTutorial.GetCurrentStep(), 1);
+    EXPECT_EQ(world->mTutorial.GetCurrentStep(), pickup);
     Drag(OnParty(party), Centre(named->MouseOverBox()));
     EXPECT_EQ(world->mTryoutTable, named);
     SdlMouse(SDL_MOUSEBUTTONUP, Centre(named->MouseOverBox()));
     Step();
     EXPECT_EQ(named->mParty, party);
-    EXPECT_EQ(world->mTutorial.GetCurrentStep(), 3);
+    EXPECT_EQ(world->mTutorial.GetCurrentStep(), pickup + 2);
     Picture("play_tutorial_seated.png");
 }
 

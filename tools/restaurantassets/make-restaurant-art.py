@@ -1647,9 +1647,16 @@ def make_ui(out):
         text(c, 18, 18, "x4", 12, CREAM)
     single(out, "ui/4hand", 36, 38, fourhand)
 
+    # The tutorial's hints carry no title, so their card has no title bar: a teal frame
+    # inside the outline keeps it apart from the cream cards of the menus.
+    # Narrow enough to stand between the tables and the right wall.
     def tutorialbox(c):
-        panel(c, 2, 2, 316, 116, TEAL)
-    single(out, "ui/tutorialbox", 320, 124, tutorialbox)
+        panel(c, 2, 2, 296, 116)
+        rounded_rect(c, 7, 7, 286, 106, 8)
+        c.set_source_rgb(*TEAL)
+        c.set_line_width(3)
+        c.stroke()
+    single(out, "ui/tutorialbox", 300, 124, tutorialbox)
 
     def tutorialarrow(c):
         def arrow(cc):
