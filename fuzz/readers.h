@@ -26,6 +26,7 @@
 #include "lua/lua_memory.h"
 #include "lua/script.h"
 #include "particles/lua_particle_system.h"
+#include "game_readers.h"
 #include "prefs_input.h"
 #include "sound/sound.h"
 
@@ -281,6 +282,9 @@ inline std::vector<TReader> const& Readers() {
         {"strings", ReadStrings}, {"archive", ReadArchive}, {"font", ReadFont},
         {"animation", ReadAnimation}, {"png", ReadPng},     {"jpeg", ReadJpeg},
         {"ogg", ReadOgg},         {"particles", ReadParticles}, {"lua", ReadLua},
+        // The game's readers (game_readers.h).
+        {"mprecords", ReadMpRecord}, {"link", ReadLinkFrames}, {"hiscores", ReadHiscores},
+        {"eventlog", ReadEventLogSetting},
     };
     return sReaders;
 }

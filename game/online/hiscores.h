@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "base/str.h"
 
@@ -115,6 +116,10 @@ public:
     TEncrypt* mEncrypt;
     bool mSaveEnabled;
 };
+
+// The bytes of a hiscore file holding text: the text with its terminating zero enciphered,
+// then the enciphered check of those bytes. Empty when the cipher refuses.
+std::vector<char> QzHiscoreFileBytes(TEncrypt* cipher, str const& text);
 
 class TQzHiscores {
 public:
