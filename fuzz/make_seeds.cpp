@@ -1,7 +1,9 @@
 // Writes the seed corpus of one fuzz target with the engine's own writers: XML documents,
 // compressed containers, archives, PNG and JPEG images; fonts and animations come from the
-// test support's writers of those layouts. Targets whose seeds are committed samples (Lua,
-// particles, Ogg, string sheets) and the preferences (make_prefs_seeds) are not made here.
+// test support's writers of those layouts; the partner's records, link frames and a hiscore
+// file from the game's writers. Targets whose seeds are committed samples (Lua, particles,
+// Ogg, string sheets, the event log's setting) and the preferences (make_prefs_seeds) are
+// not made here.
 // Usage: make_seeds <name> <folder>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,11 @@
 #include "files/xml_node.h"
 #include "files/zxml.h"
 #include "graphics/image_file.h"
+#include "multiplayer/loopback_link.h"
+#include "multiplayer/mp_records.h"
+#include "online/hiscores.h"
+#include "base/encrypt.h"
+#include "game_readers.h"
 #include "support/asset_files.h"
 #include "support/mvec_image.h"
 
@@ -159,6 +166,69 @@ bool Images(bool png) {
     return ok;
 }
 
+// Every record the partner's game sends, encoded as it travels, with game times the reader's
+// clock accepts.
+std::vector<std::string> Records() {
+    char record[16];
+    std::vector<std::string> texts;
+    auto keep = [&](int length) { texts.push_back(QzBinaryEncode(record, length).c_str()); };
+    keep(CreateStationClick(record, sizeof(record), 1024, 3, 1));
+    keep(CreatePartySeated(record, sizeof(record), 2048, 256, 7, 2));
+    keep(CreatePartyPickup(record, sizeof(record), 0, 1));
+    keep(CreatePartyRelease(record, sizeof(record), 4096, 513));
+    keep(CreatePartyBenched(record, sizeof(record), 60000, 2));
+    keep(CreateHeartbeat(record, sizeof(record), 320));
+    keep(CreatePing(record, sizeof(record), 0x01000100, 1, 1));
+    return texts;
+}
+
+bool MpRecords() {
+    std::vector<std::string> const texts = Records();
+    bool ok = true;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ok = Save(("record" + std::to_string(i) + ".txt").c_str(), texts[i]) && ok;
+    }
+    return ok;
+}
+
+// A frame of the link's input: two bytes of length, then the frame.
+std::string Frame(std::string const& bytes) {
+    return std::string(1, char(bytes.size() & 0xFF)) + char(bytes.size() >> 8) + bytes;
+}
+
+bool Link() {
+    // The game is the joiner (the first byte's lowest bit clear): its partner hosts.
+    std::string const hello = std::string(1, char(TLoopbackLink::kHello)) +
+                              char(TLoopbackLink::kHostId) + "Partner";
+    std::string game;
+    for (std::string const& text : Records()) {
+        game += Frame(std::string(1, char(TLoopbackLink::kMessage)) + text);
+    }
+    std::string const commands = Frame("\x02@IAMREADY") + Frame("\x02@GAMESEED=12345") +
+                                 Frame("\x02@PING0");
+    std::string const bye(1, char(TLoopbackLink::kBye));
+    // The joiner's partner playing; the host's leaving with a bye; one that goes unread.
+    // (The game hosts in the second.)
+    return Save("joiner.bin", std::string(1, '\0') + Frame(hello) + game + commands) &&
+           Save("host-bye.bin", std::string(1, '\1') + Frame(std::string(1, char(TLoopbackLink::kHello)) + char(TLoopbackLink::kJoinerId) + "Joiner") + commands + Frame(bye)) &&
+           Save("gone.bin", std::string(1, '\2') + Frame(hello) + game);
+}
+
+// A hiscore file as a save writes it, and the plaintext of one.
+bool Hiscores() {
+    std::string const text =
+        "<user player=\"Ann\" name=\"ann\" pass=\"secret\"/>"
+        "<score table=\"prehistoric\" user=\"Ann\"><row rank=\"1\" score=\"5200\" "
+        "name=\"Ann\" anonymous=\"0\" submit=\"0\" guid=\"g1\" gameData=\"l1\" "
+        "version=\"0.2\"/><row rank=\"2\" score=\"900\" name=\"Bo\"/></score>"
+        "<medals user=\"Ann\"><medal medalname=\"gold\" type=\"level\" mode=\"career\" "
+        "gameData=\"\" submit=\"0\"/></medals>";
+    TEncrypt cipher(qzfuzz::kHiscoreKey);
+    std::vector<char> const file = QzHiscoreFileBytes(&cipher, text.c_str());
+    return !file.empty() && Save("plain.txt", "\x01" + text) &&
+           Save("stored.dat", "\x00" + std::string(file.data(), file.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,6 +254,12 @@ int main(int argc, char** argv) {
         ok = Animation();
     } else if (name == "png" || name == "jpeg") {
         ok = Images(name == "png");
+    } else if (name == "mprecords") {
+        ok = MpRecords();
+    } else if (name == "link") {
+        ok = Link();
+    } else if (name == "hiscores") {
+        ok = Hiscores();
     } else {
         fprintf(stderr, "make_seeds: the seeds of %s are committed samples\n", name.c_str());
         return 2;

@@ -23,8 +23,10 @@
 #include "graphics/mvec_font.h"
 #include "graphics/qz_mini_vec_draw.h"
 #include "lua/lua_compat.h"
+#include "lua/lua_memory.h"
 #include "lua/script.h"
 #include "particles/lua_particle_system.h"
+#include "game_readers.h"
 #include "prefs_input.h"
 #include "sound/sound.h"
 
@@ -55,10 +57,11 @@ public:
     static constexpr long kInstructions = 2000000;
     static constexpr size_t kBytes = 64u << 20;
 
-    explicit TLuaLimits(lua_State* L) : mState(L) {
-        mOldAlloc = lua_getallocf(L, &mOldData);
-        mBytesInUse = size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L, LUA_GCCOUNTB, 0));
-        lua_setallocf(L, &Allocate, this);
+    explicit TLuaLimits(lua_State* L)
+        : mState(L), mOldAlloc(lua_getallocf(L, &mOldData)),
+          mLimit(mOldAlloc, mOldData, kBytes,
+                 size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L, LUA_GCCOUNTB, 0))) {
+        lua_setallocf(L, &TLuaMemoryLimit::Allocate, &mLimit);
         sLeft = kInstructions;
         lua_sethook(L, &Count, LUA_MASKCOUNT, 1000);
     }
@@ -70,17 +73,6 @@ public:
     TLuaLimits& operator=(TLuaLimits const&) = delete;
 
 private:
-    static void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
-        auto* self = static_cast<TLuaLimits*>(data);
-        if (newSize > oldSize && self->mBytesInUse + (newSize - oldSize) > kBytes) {
-            return nullptr;
-        }
-        void* result = self->mOldAlloc(self->mOldData, block, oldSize, newSize);
-        if (result || newSize == 0) {
-            self->mBytesInUse = self->mBytesInUse + newSize - oldSize;
-        }
-        return result;
-    }
     static void Count(lua_State* L, lua_Debug*) {
         sLeft -= 1000;
         if (sLeft < 0) {
@@ -90,9 +82,10 @@ private:
     }
 
     lua_State* mState;
+    void* mOldData = nullptr;
     lua_Alloc mOldAlloc;
-    void* mOldData;
-    size_t mBytesInUse;
+    // The engine's own limit, tighter, over whatever the state had.
+    TLuaMemoryLimit mLimit;
     static inline long sLeft = 0;
 };
 
@@ -289,6 +282,9 @@ inline std::vector<TReader> const& Readers() {
         {"strings", ReadStrings}, {"archive", ReadArchive}, {"font", ReadFont},
         {"animation", ReadAnimation}, {"png", ReadPng},     {"jpeg", ReadJpeg},
         {"ogg", ReadOgg},         {"particles", ReadParticles}, {"lua", ReadLua},
+        // The game's readers (game_readers.h).
+        {"mprecords", ReadMpRecord}, {"link", ReadLinkFrames}, {"hiscores", ReadHiscores},
+        {"eventlog", ReadEventLogSetting},
     };
     return sReaders;
 }

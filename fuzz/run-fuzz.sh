@@ -14,7 +14,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$here/build/fuzz"
-targets=(prefs xml zxml strings archive font animation png jpeg ogg particles lua)
+targets=(prefs xml zxml strings archive font animation png jpeg ogg particles lua mprecords link
+  hiscores eventlog)
 
 usage() {
   echo "usage: $0 NAME [SECONDS] | all SECONDS | --seeds NAME | --list" >&2
@@ -40,6 +41,7 @@ options() {
   case "$1" in
     font | png | jpeg | ogg | animation) echo "-max_len=131072 -timeout=30" ;;
     particles | lua) echo "-max_len=8192 -timeout=30" ;;
+    mprecords | eventlog) echo "-max_len=4096 -timeout=30" ;;
     *) echo "-max_len=65536 -timeout=30" ;;
   esac
 }
@@ -64,7 +66,7 @@ case "${1:-}" in
   --seeds)
     known "${2:-}" || usage
     case "$2" in
-      strings | ogg | particles | lua)
+      strings | ogg | particles | lua | eventlog)
         echo "$0: the seeds of $2 are committed samples; edit fuzz/corpus/$2/ by hand" >&2
         exit 2
         ;;

@@ -43,6 +43,18 @@ bool ConnectedSeqPacketSocket(int fd, char const** why) {
     return true;
 }
 
+// One whole frame without waiting: its size, or -1 with errno.
+ssize_t SendNow(int fd, std::string const& frame) {
+    ssize_t sent;
+    do {
+        sent = send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    return sent;
+}
+
+// The socket's buffer is full for now; a frame of a packet socket goes whole or not at all.
+bool SocketFull(ssize_t sent) { return sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK); }
+
 }  // namespace
 
 // Polls its link on every pass of the list; finishes once the link is closed or gone. The
@@ -79,10 +91,11 @@ std::unique_ptr<TLoopbackLink> TLoopbackLink::Open(int fd, bool host, unsigned d
         close(fd);
         return nullptr;
     }
-    // Sends block; reads ask not to. A program this one starts must not hold the link open.
+    // Nothing on the link may block the main thread. A program this one starts must not
+    // hold the link open.
     int const flags = fcntl(fd, F_GETFL);
-    if (flags >= 0 && (flags & O_NONBLOCK)) {
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (flags >= 0 && !(flags & O_NONBLOCK)) {
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     }
     fcntl(fd, F_SETFD, FD_CLOEXEC);
     return std::unique_ptr<TLoopbackLink>(new TLoopbackLink(fd, host, delayMs, jitterMs, seed));
@@ -138,41 +151,89 @@ bool TLoopbackLink::SendGameMessage(str const& text) {
 }
 
 bool TLoopbackLink::SendFrame(EFrameKind kind, char const* body, unsigned length) {
-    char frame[kMaxFrameBytes];
-    frame[0] = static_cast<char>(kind);
-    std::memcpy(frame + 1, body, length);
-    ssize_t sent;
-    do {
-        sent = send(mFd, frame, length + 1, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    if (sent == static_cast<ssize_t>(length + 1)) {
-        return true;
+    std::string frame(1, static_cast<char>(kind));
+    frame.append(body, length);
+    if (mOutgoing.empty()) {
+        ssize_t const sent = SendNow(mFd, frame);
+        if (sent == static_cast<ssize_t>(frame.size())) {
+            return true;
+        }
+        if (!SocketFull(sent)) {
+            SendFailed(sent);
+            return false;
+        }
     }
+    mOutgoingBytes += frame.size();
+    mOutgoing.push_back(std::move(frame));
+    if (mOutgoing.size() > kMaxQueuedFrames || mOutgoingBytes > kMaxQueuedBytes) {
+        WriteDbg("The two-player partner reads nothing: %u frames (%u bytes) wait to be sent; "
+                 "the partner is dropped",
+                 static_cast<unsigned>(mOutgoing.size()), static_cast<unsigned>(mOutgoingBytes));
+        mOutgoing.clear();
+        mOutgoingBytes = 0;
+        // What it sent meanwhile is not read: it leaves now.
+        mPeerGone = true;
+        PeerLeft();
+        return false;
+    }
+    return Flush();
+}
+
+bool TLoopbackLink::Flush() {
+    while (!mOutgoing.empty()) {
+        std::string const& frame = mOutgoing.front();
+        ssize_t const sent = SendNow(mFd, frame);
+        if (sent == static_cast<ssize_t>(frame.size())) {
+            mOutgoingBytes -= frame.size();
+            mOutgoing.pop_front();
+            continue;
+        }
+        if (SocketFull(sent)) {
+            return true;
+        }
+        SendFailed(sent);
+        return false;
+    }
+    return true;
+}
+
+void TLoopbackLink::SendFailed(ssize_t sent) {
     WriteDbg("The two-player link could not send: %s; the partner is gone",
              sent < 0 ? strerror(errno) : "the frame was cut");
+    mOutgoing.clear();
+    mOutgoingBytes = 0;
     // What it sent before it went may still wait here: its leave comes once that is read.
     mPeerGone = true;
-    return false;
 }
 
 void TLoopbackLink::Close() {
     if (!IsOpen()) {
         return;
     }
-    char const bye = static_cast<char>(kBye);
-    // The partner may be gone or its socket full: the closing itself tells it.
-    (void)send(mFd, &bye, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (!mPeerGone) {
+        Flush();
+    }
+    // Only behind everything sent before it; otherwise the closing alone tells the partner.
+    if (mOutgoing.empty()) {
+        char const bye = static_cast<char>(kBye);
+        (void)send(mFd, &bye, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     close(mFd);
     mFd = -1;
     mReading = false;
     mPending.clear();
+    mOutgoing.clear();
+    mOutgoingBytes = 0;
 }
 
 void TLoopbackLink::Poll() {
     if (!IsOpen() || !mStarted) {
         return;
     }
-    while (mReading && ReadFrame()) {
+    if (!mPeerGone) {
+        Flush();
+    }
+    for (unsigned frames = 0; frames < kFramesPerPass && mReading && ReadFrame(); ++frames) {
     }
     std::shared_ptr<bool> const alive = mAlive;
     unsigned const now = qzPlatformTimer();

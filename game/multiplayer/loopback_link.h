@@ -6,18 +6,25 @@
 // kMaxNameBytes), a game message (at most kMaxMessageBytes) or bye. The host is id 1, the
 // joiner id 2.
 //
-// A task reads every waiting frame on each pass without blocking. A hello counts when it is
+// A task reads the waiting frames on each pass without blocking, at most kFramesPerPass of
+// them, so a partner that floods the link cannot hold a pass. A hello counts when it is
 // read; the partner's messages and its leave wait their turn. A message is due at its arrival
 // on the platform timer plus the delay plus a jitter of 0 to J ms from the link's own
 // generator, never before the frame ahead of it; due messages go in order to the notifier.
 // End of file, a reset, a failed send or a bye is the peer leaving, reported once, after the
 // messages that came before it; only errors write a debug line (a reset is a partner that
-// went without reading). Sends block; only the closing bye does not.
+// went without reading). Nothing blocks: a frame the socket cannot take now waits in a queue,
+// sent in order on the next passes; a partner that lets more than kMaxQueuedFrames or
+// kMaxQueuedBytes pile up there reads nothing and is dropped as gone, its leave reported
+// at once.
 #pragma once
 
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
+
+#include <sys/types.h>
 
 #include "base/random.h"
 #include "base/str.h"
@@ -31,6 +38,10 @@ public:
     static constexpr unsigned char kJoinerId = 2;
     static constexpr unsigned kMaxNameBytes = 64;
     static constexpr unsigned kMaxMessageBytes = 4096;
+    static constexpr unsigned kFramesPerPass = 64;
+    // Beyond the socket's own buffer, which holds several hundred frames.
+    static constexpr unsigned kMaxQueuedFrames = 256;
+    static constexpr unsigned kMaxQueuedBytes = 256 * 1024;
     enum EFrameKind : unsigned char { kHello = 1, kMessage = 2, kBye = 3 };
 
     // Takes the descriptor; when it is not a connected UNIX-domain SOCK_SEQPACKET socket it is
@@ -48,13 +59,17 @@ public:
     // One message for the peer; false (with a debug line) when it cannot travel or the peer
     // is gone.
     bool SendGameMessage(str const& text);
-    // Says bye without blocking and closes the socket; nothing more is delivered. Once only.
+    // Says bye without blocking and closes the socket; nothing more is delivered, and frames
+    // still queued that the socket cannot take at once are dropped. Once only.
     void Close();
-    // Reads every waiting frame, then delivers the due ones. A delivery may destroy the link.
+    // Sends what is queued, reads up to kFramesPerPass frames, then delivers the due ones. A
+    // delivery may destroy the link.
     void Poll();
 
     bool IsOpen() const { return mFd >= 0; }
     unsigned char GetLocalId() const { return mLocalId; }
+    // Frames waiting for the socket to take them.
+    size_t GetQueuedFrames() const { return mOutgoing.size(); }
     // The players known from the hellos, this side's own included.
     int GetPlayerCount() const { return static_cast<int>(mPlayers.size()); }
     // The id of the index-th player in id order; 255 when there is none.
@@ -76,6 +91,10 @@ private:
     TLoopbackLink(int fd, bool host, unsigned delayMs, unsigned jitterMs, unsigned seed);
 
     bool SendFrame(EFrameKind kind, char const* body, unsigned length);
+    // Sends queued frames until the socket is full; false when the partner is gone.
+    bool Flush();
+    // A send failed for another reason than a full socket.
+    void SendFailed(ssize_t sent);
     // Reads one frame; false when nothing more can be read now.
     bool ReadFrame();
     void TakeFrame(unsigned char const* frame, unsigned length);
@@ -99,6 +118,9 @@ private:
     // A reset or a failed send: the partner is gone, though its last frames may wait.
     bool mPeerGone = false;
     std::deque<TPending> mPending;
+    // Whole frames (kind byte and body) not yet taken by the socket, oldest first.
+    std::deque<std::string> mOutgoing;
+    size_t mOutgoingBytes = 0;
     std::map<unsigned char, str> mPlayers;
     // Cleared by the destructor, so a delivery that destroyed the link stops the walk.
     std::shared_ptr<bool> mAlive;

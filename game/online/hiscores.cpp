@@ -181,6 +181,21 @@ TQzHiscoresData::~TQzHiscoresData() {
     delete mEncrypt;
 }
 
+std::vector<char> QzHiscoreFileBytes(TEncrypt* cipher, str const& text) {
+    std::vector<char> bytes;
+    std::vector<char> check;
+    unsigned char sum[kCheckBytes];
+    if (!Encipher(cipher, text.c_str(), text.length() + 1, &bytes)) {
+        return std::vector<char>();
+    }
+    ComputeCheck(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(), sum);
+    if (!Encipher(cipher, sum, kCheckBytes, &check) || check.size() != kCheckCipherBytes) {
+        return std::vector<char>();
+    }
+    bytes.insert(bytes.end(), check.begin(), check.end());
+    return bytes;
+}
+
 char const* const TQzHiscores::kFileName = "user:hiscore.dat";
 
 TQzHiscores::TQzHiscores(bool saveEnabled) : mData(nullptr) {
@@ -465,30 +480,20 @@ bool TQzHiscores::SavePreferences() {
         text += medals.AsString();
     }
 
-    std::vector<char> cipher;
-    std::vector<char> check;
-    unsigned char sum[kCheckBytes];
-    bool ok = Encipher(d->mEncrypt, text.c_str(), text.length() + 1, &cipher);
-    if (ok) {
-        ComputeCheck(reinterpret_cast<unsigned char const*>(cipher.data()), cipher.size(), sum);
-        ok = Encipher(d->mEncrypt, sum, kCheckBytes, &check) &&
-             check.size() == kCheckCipherBytes;
-    }
-    if (ok) {
-        cipher.insert(cipher.end(), check.begin(), check.end());
-        if (d->mDamaged) {
-            // What could not be read stays for the player to recover.
-            d->mDamaged = false;
-            str kept = TFile::KeepDamagedFile(kFileName);
-            if (kept.length() != 0) {
-                WriteDbg("HiScores: %s could not be read: it is kept as %s, and a new one is "
-                         "written",
-                         kFileName, kept.c_str());
-            }
+    std::vector<char> const cipher = QzHiscoreFileBytes(d->mEncrypt, text);
+    bool ok = !cipher.empty();
+    if (ok && d->mDamaged) {
+        // What could not be read stays for the player to recover.
+        d->mDamaged = false;
+        str kept = TFile::KeepDamagedFile(kFileName);
+        if (kept.length() != 0) {
+            WriteDbg("HiScores: %s could not be read: it is kept as %s, and a new one is "
+                     "written",
+                     kFileName, kept.c_str());
         }
-        // A new file replaces the old one whole, so a failed write keeps the old tables.
-        ok = TFile::ReplaceFile(kFileName, cipher.data(), cipher.size());
     }
+    // A new file replaces the old one whole, so a failed write keeps the old tables.
+    ok = ok && TFile::ReplaceFile(kFileName, cipher.data(), cipher.size());
     if (!ok) {
         WriteDbg("HiScores: the scores could not be saved to %s; the previous file is kept",
                  kFileName);

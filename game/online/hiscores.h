@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "base/str.h"
 
@@ -117,6 +118,10 @@ public:
     // The file could not be read: the next save keeps it aside first.
     bool mDamaged = false;
 };
+
+// The bytes of a hiscore file holding text: the text with its terminating zero enciphered,
+// then the enciphered check of those bytes. Empty when the cipher refuses.
+std::vector<char> QzHiscoreFileBytes(TEncrypt* cipher, str const& text);
 
 class TQzHiscores {
 public:

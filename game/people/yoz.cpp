@@ -376,6 +376,7 @@ void TYoz::RunOnEnter(int stationId) {
     }
     lua_State* L = script->GetState();
     int top = lua_gettop(L);
+    bool outOfMemory = false;
     lua_checkstack(L, 6);
     // stations[id]:OnEnter(yozs[player + 1]), only when the station has a handler.
     lua_getglobal(L, "stations");
@@ -396,11 +397,15 @@ void TYoz::RunOnEnter(int stationId) {
                     lua_pop(L, 1);
                     lua_pushnil(L);
                 }
-                script->RunFunction(2, 0);
+                outOfMemory = script->RunFunction(2, 0) == LUA_ERRMEM;
             }
         }
     }
     lua_settop(L, top);
+    // With nothing of it left on the stack, so that its garbage can go.
+    if (outOfMemory) {
+        api->StopStation(stationId);
+    }
 }
 
 int TYoz::GetSortValue() { return int(mState.mPosition.y + 10.0f); }

@@ -212,7 +212,7 @@ void TEventManager::HandleBroadcastMessage(str message, TGameData* world) {
                     chat->DoOutput(str::getFormatted("(ping result = %u ms)", mPingTime));
                 }
             }
-        } else {
+        } else if (TakeAnswer(kAnswerPing)) {
             char reply[kRecordBufferBytes];
             SendRecord(reply, CreatePing(reply, kRecordBufferBytes, timer, 1, show));
         }
@@ -222,6 +222,15 @@ void TEventManager::HandleBroadcastMessage(str message, TGameData* world) {
         return;
     }
     HandleRemoteEvent(event, world);
+}
+
+bool TEventManager::TakeAnswer(EAnswer kind) {
+    unsigned const bit = 1u << kind;
+    if (mAnswered & bit) {
+        return false;
+    }
+    mAnswered |= bit;
+    return true;
 }
 
 void TEventManager::RequestRelease(uint32_t time) {

@@ -71,6 +71,15 @@ public:
 
     std::list<TGameEvent> const& Pending() const { return mPending; }
 
+    // What this side answers the partner's commands with. At most one answer of each kind
+    // goes per frame step: a partner flooding a command is answered no more often than the
+    // game steps, and an honest one never sends a kind twice within a frame.
+    enum EAnswer { kAnswerPing, kAnswerReady, kAnswerBadLevel };
+    // True, and the kind spent for this frame, when an answer of the kind may go now.
+    bool TakeAnswer(EAnswer kind);
+    // The game window's frame step begins: every kind may be answered again.
+    void NewFrame() { mAnswered = 0; }
+
     // Clicks travel this far ahead of the clock and no other record does, so no record later
     // than the largest remote time seen can be stamped earlier than that time less this.
     static constexpr uint32_t kReleaseLag = 128;
@@ -93,6 +102,9 @@ public:
     bool mRollbackFailed;
 
 private:
+    // The kinds answered since the frame step began, one bit each.
+    unsigned mAnswered = 0;
+
     void DeleteSnapShots();
     void RequestRelease(uint32_t time);
     void FailRollback(uint32_t time, uint32_t clock, TGame* game);

@@ -269,6 +269,7 @@ TGame::TStateWork TGame::StateWork(int state) {
 }
 
 bool TGame::OnTaskAnimate() {
+    mEventManager.NewFrame();
     if (!mGameData || !gSettings) {
         return true;
     }

@@ -153,7 +153,8 @@ void TGame::DoGameMessage(str message, int sender) {
         return;
     }
     if (CmdTest(message, "@IAMREADY")) {
-        if (fromPeer && mConnectStage != 0) {
+        if (fromPeer && mConnectStage != 0 &&
+            mEventManager.TakeAnswer(TEventManager::kAnswerReady)) {
             SendGameMessage("@YOUAREREADY");
         }
         return;
@@ -231,7 +232,7 @@ void TGame::DoGameMessage(str message, int sender) {
         str const guid = message.substr(11);
         str const own = world && world->mLevelManager ? world->mLevelManager->GetLevelGuid()
                                                       : str("");
-        if (guid != own) {
+        if (guid != own && mEventManager.TakeAnswer(TEventManager::kAnswerBadLevel)) {
             SendGameMessage("@BADLEVEL");
         }
         return;

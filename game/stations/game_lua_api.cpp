@@ -3,6 +3,7 @@
 #include "base/debug.h"
 #include "base/vec.h"
 #include "levels/level_manager.h"
+#include "lua/lua_memory.h"
 #include "lua/script.h"
 #include "particles/lua_particle_system.h"
 #include "people/yoz.h"
@@ -74,6 +75,7 @@ void TGameLuaAPI::Reset() {
     delete mScript;
     mScript = new TScript(nullptr);
     lua_State* L = mScript->GetState();
+    mRefusalsSeen = 0;
     lua_checkstack(L, 3);
     lua_pushdirectclosure(L, this, &TGameLuaAPI::Now);
     Bind(L, "_Internal_Now");
@@ -140,7 +142,45 @@ void TGameLuaAPI::PlaySoundA(str name) {
     }
 }
 
+void TGameLuaAPI::StopStation(int stationId) {
+    if (!mScript) {
+        return;
+    }
+    lua_State* L = mScript->GetState();
+    int const top = lua_gettop(L);
+    // Nothing here allocates: the name is the global's own and a nil store frees.
+    lua_checkstack(L, 3);
+    lua_getglobal(L, "stations");
+    if (lua_istable(L, -1)) {
+        lua_pushnumber(L, lua_Number(stationId));
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_settop(L, top);
+    mScript->CollectGarbage();
+    WriteDbg("TGameLuaAPI: the Lua of station %d ran out of memory; the station does nothing "
+             "further",
+             stationId);
+}
+
+void TGameLuaAPI::CheckMemory() {
+    TLuaMemoryBudget const* budget = mScript ? TLuaMemoryBudget::Of(mScript->GetState()) : nullptr;
+    if (!budget || budget->GetRefusals() == mRefusalsSeen) {
+        return;
+    }
+    mRefusalsSeen = budget->GetRefusals();
+    if (budget->GetInUse() <= budget->GetLimit() / 2) {
+        return;
+    }
+    WriteDbg("TGameLuaAPI: the game's Lua state still holds %u of its %u MB after running out "
+             "of memory; its scripts stop until the next level",
+             unsigned(budget->GetInUse() >> 20), unsigned(budget->GetLimit() >> 20));
+    delete mScript;
+    mScript = nullptr;
+}
+
 void TGameLuaAPI::Update(unsigned int ms) {
+    CheckMemory();
     if (mGameData && !mGameData->mTutorial.IsActive() && mScript) {
         // Player 0's waitress into "yozs[1]"; the scripted stations come later.
         if (TYoz* yoz = mGameData->mYoz[0]) {

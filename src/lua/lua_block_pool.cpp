@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,14 +20,6 @@
 #endif
 
 namespace {
-
-// What luaL_newstate's own handler does.
-int Panic(lua_State* L) {
-    char const* message = lua_tostring(L, -1);
-    fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n",
-            message ? message : "(not a text)");
-    return 0;
-}
 
 // Chunks of pools that went, kept for the next pools: effects come and go with the game's
 // events, and malloc's free of a chunk this large costs more than the chunk's use. At most
@@ -110,6 +101,7 @@ void TLuaBlockPool::FreeAll() {
     mCursor = nullptr;
     mEnd = nullptr;
     mChunkCount = 0;
+    mBudget.Clear();
 }
 
 TLuaBlockPool* TLuaBlockPool::Of(lua_State* L) {
@@ -164,9 +156,10 @@ lua_State* TLuaBlockPool::NewState() {
     // The pool holds one state at a time: what it noted of an earlier one is gone.
     mMayFinalize = false;
     mRecordLives.clear();
+    mBudget.Clear();
     lua_State* L = lua_newstate(&TLuaBlockPool::Allocate, this);
     if (L) {
-        lua_atpanic(L, Panic);
+        lua_atpanic(L, qzLuaPlainPanic);
     }
     return L;
 }
@@ -181,6 +174,17 @@ void* TLuaBlockPool::Reallocate(void* block, std::size_t oldSize, std::size_t ne
     if (!block) {
         oldSize = 0;
     }
+    if (!mBudget.Allows(oldSize, newSize)) {
+        return nullptr;
+    }
+    void* result = Resize(block, oldSize, newSize);
+    if (result || newSize == 0) {
+        mBudget.Changed(oldSize, newSize);
+    }
+    return result;
+}
+
+void* TLuaBlockPool::Resize(void* block, std::size_t oldSize, std::size_t newSize) {
     bool oldPooled = oldSize > 0 && oldSize <= kLargestPooled;
     bool newPooled = newSize > 0 && newSize <= kLargestPooled;
     if (newSize == 0) {

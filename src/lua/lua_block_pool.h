@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lua/lua_compat.h"
+#include "lua/lua_memory.h"
 
 struct TLuaLife;
 
@@ -34,7 +35,7 @@ public:
     // is destroyed.
     lua_State* NewState();
 
-    // Lua's allocator interface (lua_Alloc) on this pool.
+    // Lua's allocator interface (lua_Alloc) on this pool, within the pool's budget.
     void* Reallocate(void* block, std::size_t oldSize, std::size_t newSize);
     static void* Allocate(void* pool, void* block, std::size_t oldSize, std::size_t newSize);
 
@@ -43,6 +44,8 @@ public:
     std::size_t GetChunkCount() const { return mChunkCount; }
     // Blocks larger than kLargestPooled in use.
     std::size_t GetLargeBlockCount() const { return mLargeCount; }
+    // The state's bytes against the limit every state has (lua_memory.h).
+    TLuaMemoryBudget& Budget() { return mBudget; }
 
     // The pool of a state made by NewState (or of one of its threads), or null.
     static TLuaBlockPool* Of(lua_State* L);
@@ -81,6 +84,7 @@ private:
     };
 
     static std::size_t ClassOf(std::size_t size) { return (size - 1) / kGrain; }
+    void* Resize(void* block, std::size_t oldSize, std::size_t newSize);
     void* Take(std::size_t size);
     void Give(void* block, std::size_t size);
     void* TakeLarge(std::size_t size);
@@ -100,4 +104,5 @@ private:
     // Records in the state by the life they reference, with their count.
     std::vector<std::pair<TLuaLife*, unsigned>> mRecordLives;
     bool mMayFinalize = false;
+    TLuaMemoryBudget mBudget;
 };

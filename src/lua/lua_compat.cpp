@@ -9,6 +9,7 @@
 
 #include "base/debug.h"
 #include "files/file.h"
+#include "lua/lua_memory.h"
 
 namespace {
 
@@ -147,6 +148,9 @@ TEngineCall EnterEngineCall(lua_State* L, lua_State* running) {
         }
     }
     TEngineCall call{main, nullptr};
+    if (TLuaMemoryBudget* budget = TLuaMemoryBudget::Of(main)) {
+        budget->EnterProtected();
+    }
     if (!calls->collecting) {
         if (!lua_gethook(running)) {
             lua_sethook(running, AllocationHook, LUA_MASKCOUNT, kAllocationCheckInstructions);
@@ -162,6 +166,9 @@ TEngineCall EnterEngineCall(lua_State* L, lua_State* running) {
 void LeaveEngineCall(lua_State* L, TEngineCall const& call) {
     if (call.hooked && lua_gethook(call.hooked) == AllocationHook) {
         lua_sethook(call.hooked, nullptr, 0, 0);
+    }
+    if (TLuaMemoryBudget* budget = TLuaMemoryBudget::Of(call.main)) {
+        budget->LeaveProtected();
     }
     for (std::size_t i = 0; i < sStateCalls.size(); ++i) {
         if (sStateCalls[i].main == call.main) {

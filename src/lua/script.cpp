@@ -14,6 +14,7 @@
 #include "files/file.h"
 #include "lua/lua_bind.h"
 #include "lua/lua_block_pool.h"
+#include "lua/lua_memory.h"
 #include "lua/lua_object_wrapper.h"
 #include "lua/lua_table.h"
 #include "lua/script_code.h"
@@ -154,7 +155,7 @@ void DefineDumpTable(lua_State* L) {
 
 TLuaThread::~TLuaThread() { delete mAnchor; }
 
-TScript::TScript(lua_State* L) : TScript(L ? L : luaL_newstate(), nullptr) {}
+TScript::TScript(lua_State* L) : TScript(L ? L : TLuaMemoryLimit::NewState(), nullptr) {}
 
 TScript::TScript(lua_State* L, TLuaThread* thread) : TAnimTask(nullptr), mState(L), mThread(thread) {
     Pause();
@@ -193,7 +194,7 @@ TScript::~TScript() {
         qzLuaReleaseCoroutine(L);
         delete mThread;
     } else if (!mLeftToPool) {
-        lua_close(L);
+        TLuaMemoryLimit::CloseState(L);
     }
 }
 
@@ -266,6 +267,7 @@ int TScript::Resume(int nargs) {
     int status = qzLuaResume(mState, nargs);
     if (status != 0) {
         WriteDbg("lua_resume ERROR: %s", TextOf(mState, -1));
+        AfterError(status);
         lua_pop(mState, 1);
         mFailed = true;
     }
@@ -323,6 +325,7 @@ int TScript::RunFunction(int nargs, int nresults) {
         int status = qzLuaPCall(L, nargs + 1, 1, 1);
         lua_remove(L, 1);
         if (status != 0) {
+            AfterError(status);
             return status;
         }
         auto* closure = new TLuaFunction(L);
@@ -349,6 +352,7 @@ int TScript::RunFunction(int nargs, int nresults) {
     lua_remove(L, 1);
 
     if (status != 0) {
+        AfterError(status);
         if (nresults >= 2) {
             WriteDbg("TScript::RunFunction failure. Too many return results? (%d, FAILURE CODE %d)",
                      nresults, status);
@@ -364,8 +368,10 @@ int TScript::RunFunction(int nargs, int nresults) {
         }
         // The result stays where the caller expects it; a copy starts the body.
         lua_pushvalue(L, -1);
-        if (qzLuaResume(L, 0) != 0) {
+        int const resumed = qzLuaResume(L, 0);
+        if (resumed != 0) {
             WriteDbg("lua_resume error: %s", TextOf(L, -1));
+            AfterError(resumed);
             lua_pop(L, 1);
             mFailed = true;
             // The body is dead: resuming it on the next step would only report that there is
@@ -374,6 +380,19 @@ int TScript::RunFunction(int nargs, int nresults) {
         }
     }
     return 0;
+}
+
+void TScript::AfterError(int status) {
+    if (status != LUA_ERRMEM) {
+        return;
+    }
+    // What the script made and nothing holds goes now, not at some later call.
+    CollectGarbage();
+    TLuaMemoryBudget const* budget = TLuaMemoryBudget::Of(mState);
+    WriteDbg("Lua: not enough memory (the state's limit is %u MB); after a collection it "
+             "holds %u KB",
+             budget ? unsigned(budget->GetLimit() >> 20) : 0u,
+             budget ? unsigned(budget->GetInUse() >> 10) : 0u);
 }
 
 bool TScript::CollectGarbage() {
@@ -583,6 +602,7 @@ void TScript::DoCachedText(TCompiledText* cache, str text) {
 void TScript::RunLoaded(int loaded, char const* source, int top, int nresults) {
     lua_State* L = mState;
     char const* phase = "parsing";
+    AfterError(loaded);
     if (loaded == 0) {
         phase = "running";
         if (RunFunction(0, nresults == 0 ? 1 : nresults) == 0) {

@@ -6,6 +6,9 @@
 // `DumpTable` and its helpers, and `_SCRIPT` naming the most recently constructed script on
 // the global table; base, string and table libraries only (see lua_compat.h).
 //
+// A state a script opens has the memory limit of lua_memory.h: a run that goes past it fails
+// with Lua's "not enough memory", and the state is then collected at once, with a debug line.
+//
 // Deferred table handles (table arguments of bound functions) are deleted at the next Resume
 // or RunFunction made while no bound function is running, and with the script.
 #pragma once
@@ -150,6 +153,8 @@ private:
     void LuaInit();
     void DeleteDeferredTables();
     void SetLuaPath();
+    // A run that failed for memory: the state is collected at once, with a debug line.
+    void AfterError(int status);
     // DoLuaString's report of a failure whose error is on top of the stack, top being the
     // height before the text ran: the line, `LuaErrorMessage`, and the stack left holding
     // nresults values, the error on top.

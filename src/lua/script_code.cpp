@@ -5,6 +5,7 @@
 
 #include "files/asset_manager.h"
 #include "lua/lua_compat.h"
+#include "lua/lua_memory.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ boost::shared_ptr<TScriptCode> TScriptCode::Get(str file, str path, str* error) 
         }
     }
 
-    lua_State* scratch = luaL_newstate();
+    lua_State* scratch = TLuaMemoryLimit::NewState();
     if (!scratch) {
         if (error) {
             *error = "not enough memory";
@@ -51,12 +52,12 @@ boost::shared_ptr<TScriptCode> TScriptCode::Get(str file, str path, str* error) 
             char const* message = lua_tostring(scratch, -1);
             *error = message ? message : "cannot load";
         }
-        lua_close(scratch);
+        TLuaMemoryLimit::CloseState(scratch);
         return boost::shared_ptr<TScriptCode>();
     }
     std::string bytes;
     int failed = lua_dump(scratch, AppendBlock, &bytes);
-    lua_close(scratch);
+    TLuaMemoryLimit::CloseState(scratch);
     if (failed || bytes.empty()) {
         if (error) {
             *error = "not enough memory";

@@ -424,15 +424,107 @@ TEST_F(LoopbackLinkTest, OnlyAConnectedUnixSeqPacketSocketIsTaken) {
     std::string out;
     EXPECT_EQ(DebugLines([&] { EXPECT_EQ(Link(-1, true), nullptr); }, &out), 1);
 
-    // A taken socket blocks on sends and is not handed to programs this one starts.
+    // A taken socket never blocks and is not handed to programs this one starts.
     TPair good;
-    fcntl(good.a, F_SETFL, O_NONBLOCK);
     std::unique_ptr<TLoopbackLink> link = Link(good.a, false);
     ASSERT_NE(link, nullptr);
-    EXPECT_EQ(fcntl(good.a, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(fcntl(good.a, F_GETFL) & O_NONBLOCK, O_NONBLOCK);
     EXPECT_EQ(fcntl(good.a, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
     link.reset();
     close(good.b);
+}
+
+// A partner that stops reading never blocks a send: what the socket cannot take waits in the
+// link's queue and goes, in order, once the partner reads again.
+TEST_F(LoopbackLinkTest, AFullSocketQueuesFramesAndSendsThemInOrderLater) {
+    TPair pair;
+    TRawPeer peer(pair.b);
+    std::unique_ptr<TLoopbackLink> host = Link(pair.a, true);
+    host->Start(&mHostNotify, "H", nullptr);
+    peer.Hello(2, "J");
+    host->Poll();
+    int sent = 0;
+    for (; host->GetQueuedFrames() == 0 && sent < 100000; ++sent) {
+        ASSERT_TRUE(host->SendGameMessage(str(std::to_string(sent).c_str())));
+    }
+    ASSERT_EQ(host->GetQueuedFrames(), 1u) << "the socket took " << sent << " frames";
+    for (int more = 0; more < 10; ++more, ++sent) {
+        ASSERT_TRUE(host->SendGameMessage(str(std::to_string(sent).c_str())));
+    }
+    EXPECT_EQ(host->GetQueuedFrames(), 11u);
+    std::vector<std::string> got;
+    while (got.size() < size_t(sent) + 1) {
+        std::vector<std::string> const frames = peer.ReadAll();
+        ASSERT_FALSE(frames.empty()) << got.size();
+        got.insert(got.end(), frames.begin(), frames.end());
+        host->Poll();
+    }
+    EXPECT_EQ(host->GetQueuedFrames(), 0u);
+    ASSERT_EQ(got.size(), size_t(sent) + 1);
+    EXPECT_EQ(got[0], std::string("\x01\x01H"));
+    for (int i = 0; i < sent; ++i) {
+        ASSERT_EQ(got[size_t(i) + 1], "\x02" + std::to_string(i));
+    }
+    EXPECT_EQ(mHostNotify.What(), (Texts{"enters 2"}));
+}
+
+// A partner whose frames pile up beyond the queue's bound is dropped: one debug line, its
+// leave at once although it still floods, and nothing more is sent or read.
+TEST_F(LoopbackLinkTest, APartnerThatNeverReadsIsDroppedOnceTheQueueOverflows) {
+    for (bool bigFrames : {false, true}) {
+        SCOPED_TRACE(bigFrames ? "large frames" : "small frames");
+        TPair pair;
+        TRawPeer peer(pair.b);
+        TRecordingNotify notify;
+        std::unique_ptr<TLoopbackLink> host = Link(pair.a, true);
+        host->Start(&notify, "H", nullptr);
+        peer.Hello(2, "J");
+        peer.Message("before");
+        host->Poll();
+        str const text(bigFrames ? std::string(TLoopbackLink::kMaxMessageBytes, 'x').c_str()
+                                 : "ping");
+        int sent = 0;
+        std::string out;
+        EXPECT_EQ(DebugLines(
+                      [&] {
+                          while (sent < 200000 && host->SendGameMessage(text)) {
+                              ++sent;
+                          }
+                      },
+                      &out),
+                  1);
+        EXPECT_NE(out.find("reads nothing"), std::string::npos) << out;
+        EXPECT_LT(sent, 200000);
+        EXPECT_EQ(host->GetQueuedFrames(), 0u);
+        // It keeps sending; none of it is read any more.
+        peer.Message("after");
+        host->Poll();
+        EXPECT_EQ(notify.What(), (Texts{"enters 2", "message 2 before", "leaves 2"}));
+        EXPECT_FALSE(host->SendGameMessage("more"));
+    }
+}
+
+// However much waits on the socket, a pass reads at most kFramesPerPass frames of it.
+TEST_F(LoopbackLinkTest, APassReadsABoundedNumberOfFrames) {
+    TPair pair;
+    TRawPeer peer(pair.b);
+    std::unique_ptr<TLoopbackLink> join = Link(pair.a, false);
+    join->Start(&mJoinNotify, "J", nullptr);
+    peer.Hello(1, "H");
+    unsigned const waiting = TLoopbackLink::kFramesPerPass * 2 + 5;
+    for (unsigned i = 0; i < waiting; ++i) {
+        peer.Message("m" + std::to_string(i));
+    }
+    std::vector<size_t> counts;
+    for (int pass = 0; pass < 4; ++pass) {
+        size_t const before = mJoinNotify.mReports.size();
+        join->Poll();
+        counts.push_back(mJoinNotify.mReports.size() - before);
+    }
+    // The hello is a frame of the first pass too.
+    unsigned const k = TLoopbackLink::kFramesPerPass;
+    EXPECT_EQ(counts, (std::vector<size_t>{k, k, 6, 0}));
+    EXPECT_EQ(mJoinNotify.What().back(), "message 1 m" + std::to_string(waiting - 1));
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "levels/level_manager.h"
 #include "levels/levels_fixture.h"
 #include "levels/restaurant_settings.h"
+#include "lua/lua_memory.h"
 #include "lua/script.h"
 #include "people/customer_animations.h"
 #include "people/pathfinder.h"
@@ -661,6 +664,97 @@ TEST_F(Waitress, TheWorldAddsPlayerOneForTwoPlayersAndForAComputerOpponent) {
     world.InitForLevel(&mGlobals);
     EXPECT_EQ(world.mYoz[1], nullptr);
     EXPECT_FALSE(world.mState.mHasComputerOpponent);
+}
+
+// A station whose Lua appends to a table for ever (a script of the test tree) fails with
+// "not enough memory" in the game's state: the station's table goes, the state is collected
+// and she goes on to the next station, whose Lua still runs; the station does nothing more.
+// A script that keeps its garbage in a global leaves the state full: the game's Lua interface
+// lets the state go at its next update, and the level plays on without it.
+TEST_F(Waitress, AStationWhoseLuaRunsOutOfMemoryDoesNothingFurther) {
+    struct TLimit {
+        explicit TLimit(char const* megabytes) { Set(megabytes); }
+        ~TLimit() { Set(""); }
+        static void Set(char const* megabytes) {
+            TPlatform::SetConfig(TLuaMemoryBudget::kSettingKey, megabytes);
+            TLuaMemoryBudget::ReadSetting();
+        }
+    } const limit("16");
+    TGameData& world = World();
+    TYoz& yoz = Yoz();
+    TGameLuaAPI* api = TGameLuaAPI::GetInstance();
+    TScript* script = api->GetScript();
+    ASSERT_NE(script, nullptr);
+    TLuaMemoryBudget const* budget = TLuaMemoryBudget::Of(script->GetState());
+    ASSERT_NE(budget, nullptr);
+    {
+        std::ifstream in(std::string(QZ_TEST_DATA_DIR) + "/lua/appends_for_ever.lua");
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty());
+        script->DoLuaString(text.str().c_str(), -1, 0);
+    }
+    std::size_t const before = budget->GetInUse();
+    TRecordingStation& hog = Place(TPoint(400, 300));
+    TRecordingStation& next = Place(TPoint(450, 300));
+    TRecordingStation& last = Place(TPoint(500, 300));
+    int const hogId = hog.GetStationId();
+    script->DoLuaString(str::getFormatted("entered = {} stations[%d] = { OnEnter = function(self) "
+                                          "self.list = {} AppendForEver(self.list) end } "
+                                          "stations[%d] = { OnEnter = function() "
+                                          "entered[#entered + 1] = 'next' end }",
+                                          hogId, int(next.GetStationId())),
+                        -1, 0);
+    yoz.AddDestination(&hog, &world.mStations, 0);
+    yoz.AddDestination(&next, &world.mStations, 0);
+    yoz.AddDestination(&last, &world.mStations, 0);
+    std::string out;
+    testing::internal::CaptureStderr();
+    int const steps = WalkOut(yoz);
+    out = testing::internal::GetCapturedStderr();
+    ASSERT_GT(steps, 0);
+    EXPECT_NE(out.find("not enough memory"), std::string::npos) << out;
+    EXPECT_NE(out.find(str::getFormatted("the Lua of station %d ran out of memory", hogId).c_str()),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(last.mArrivals.size(), 1u) << "she went on";
+    auto number = [&](char const* expression) {
+        script->DoLuaString(str("gProbe = ") + expression, -1, 0);
+        return int(script->GetGlobalNumber("gProbe"));
+    };
+    EXPECT_EQ(number("#entered"), 1);
+    EXPECT_EQ(number(str::getFormatted("stations[%d] == nil and 1 or 0", hogId).c_str()), 1);
+    EXPECT_LT(budget->GetInUse(), before + (256u << 10)) << "its garbage went";
+
+    // Another visit runs nothing of it.
+    yoz.AddDestination(&hog, &world.mStations, 0);
+    yoz.AddDestination(&last, &world.mStations, 0);
+    testing::internal::CaptureStderr();
+    ASSERT_GT(WalkOut(yoz), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("memory"), std::string::npos);
+    api->Update(16);
+    EXPECT_EQ(api->GetScript(), script) << "a state that could be collected stays";
+
+    // Garbage held by a global: the state goes at the next update.
+    script->DoLuaString(str::getFormatted("stations[%d] = { OnEnter = function() gKept = {} "
+                                          "AppendForEver(gKept) end }",
+                                          int(next.GetStationId())),
+                        -1, 0);
+    yoz.AddDestination(&next, &world.mStations, 0);
+    yoz.AddDestination(&last, &world.mStations, 0);
+    testing::internal::CaptureStderr();
+    ASSERT_GT(WalkOut(yoz), 0);
+    api->Update(16);
+    out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("its scripts stop until the next level"), std::string::npos) << out;
+    EXPECT_EQ(api->GetScript(), nullptr);
+    // The level plays on without it.
+    yoz.AddDestination(&next, &world.mStations, 0);
+    yoz.AddDestination(&last, &world.mStations, 0);
+    ASSERT_GT(WalkOut(yoz), 0);
+    api->Update(16);
+    api->Reset();
+    ASSERT_NE(api->GetScript(), nullptr) << "the next level's state";
 }
 
 }  // namespace

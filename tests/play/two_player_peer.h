@@ -3,6 +3,7 @@
 // as the partner's game would, and reads what the game sent (its hello, messages and bye).
 #pragma once
 
+#include <errno.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,6 +62,15 @@ public:
         char record[16];
         Record(record, CreateHeartbeat(record, sizeof(record), time));
     }
+    // Sends without waiting: false when the game's socket is full (or the pair closed).
+    bool TrySay(std::string const& text) {
+        std::string const frame = std::string(1, char(TLoopbackLink::kMessage)) + text;
+        return mFd >= 0 &&
+               send(mFd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+                   static_cast<ssize_t>(frame.size());
+    }
+    // The partner's end, for a test that reads it from another thread.
+    int Fd() const { return mFd; }
     // Leaves as a partner whose program ended.
     void Close() {
         if (mFd >= 0) {
@@ -79,6 +89,10 @@ public:
         for (;;) {
             char buf[8192];
             ssize_t const got = mFd >= 0 ? recv(mFd, buf, sizeof(buf), MSG_DONTWAIT) : -1;
+            if (got < 0 && errno == ECONNRESET) {
+                // The game closed without reading all of ours; what it sent still waits.
+                continue;
+            }
             if (got <= 0) {
                 if (got == 0) {
                     mSawBye = true;

@@ -23,6 +23,7 @@
 #include "graphics/qz_mini_vec_draw.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
+#include "lua/lua_memory.h"
 #include "platform/config.h"
 #include "platform/sdl/platform_data.h"
 #include "sound/sound_manager.h"
@@ -136,6 +137,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(nullptr) {
     mData->mWindowManager->AttachWindowScript(new TWindowScript(nullptr));
     SetConfig(kComputerId, qzGetComputerId());
     ReadSettings();
+    TLuaMemoryBudget::ReadSetting();
 
     TFile::mUserDir = mData->mUserFolder.c_str();
     TFile::mCommonDir = mData->mCommonFolder.c_str();
