@@ -451,6 +451,35 @@ TEST_F(Play, TwoPlayerClicksWait128MsAndEscapePausesOnlyAOnePlayerGame) {
     EXPECT_EQ(TopName(), TGame::kPauseScript);
 }
 
+// Escape as the keyboard gives it, its key-down and then its character, through the window
+// manager: the first pauses and opens the pause screen, the next closes it and plays on.
+TEST_F(Play, EscapeFromTheKeyboardPausesAndTheNextEscapePlaysOn) {
+    Start(1);
+    for (int i = 0; i < 3; ++i) {
+        Step();
+    }
+    auto escape = [this] {
+        Send(TEvent::kKeyDown, 0, 0, TEvent::kEscape);
+        Send(TEvent::kChar, 0, 0, TEvent::kEscape);
+        Send(TEvent::kKeyUp, 0, 0, TEvent::kEscape);
+    };
+    escape();
+    EXPECT_EQ(TopName(), TGame::kPauseScript);
+    unsigned const paused = gSettings->mGameClock.GetTime();
+    for (int i = 0; i < 10; ++i) {
+        Step();
+    }
+    EXPECT_EQ(TopName(), TGame::kPauseScript);
+    EXPECT_EQ(gSettings->mGameClock.GetTime(), paused);
+
+    escape();
+    EXPECT_EQ(TopName(), TGame::kGameModalName);
+    for (int i = 0; i < 10; ++i) {
+        Step();
+    }
+    EXPECT_GT(gSettings->mGameClock.GetTime(), paused);
+}
+
 // What the play step changes, as bytes: the gameplay generator, the game clock, the scores,
 // every party and every table.
 std::string WorldHash(TGameData* world) {
