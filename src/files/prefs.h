@@ -50,6 +50,10 @@ public:
     // False, with a debug line, when the file could not be replaced; the old one then stays.
     // A file that already holds these bytes is left alone.
     bool SavePrefs();
+    // While held, saves wait; released, every store that saved meanwhile saves once. The
+    // game's start holds them until its window is open, so that a start that cannot show one
+    // leaves the player's folder as it found it.
+    static void HoldSaves(bool hold);
 
     void LoadPrefs();
     // True when a document was read (for an enciphered file: when its check number matched).
@@ -77,4 +81,8 @@ private:
     str mFileName;
     str mInstallKey;
     bool mSaveEnabled;
+
+    static bool sSavesHeld;
+    // The stores whose saves wait for the release.
+    static std::vector<TPrefs*> sWaiting;
 };
