@@ -199,6 +199,29 @@ TEST_F(Play, APartyDraggedOverAFreeTablePreviewsItsSeatsAndIsSeatedByTheQueue) {
         << log;
 }
 
+// The event log is on disk at the end of every step, the game window still open: a run cut
+// short keeps the lines of its last step.
+TEST_F(Play, EachStepsEventLogLinesAreInTheFileAtTheEndOfTheStep) {
+    TPlatform::SetConfig(TEventLogger::kEventLogKey, "user:events.txt");
+    Start(1);
+    std::string const file = std::string(TFile::mUserDir.c_str()) + "/events.txt";
+    ASSERT_TRUE(StepUntil([&] { return FirstInLine() != nullptr; }));
+    std::string log = qztest::ReadWholeFile(file);
+    EXPECT_NE(log.find(": Party Created (0): "), std::string::npos) << log;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n');
+
+    // A click played in the next step: its line is there after that step.
+    IStation* station = World()->mStations.front();
+    ASSERT_TRUE(mGame->OnMouseDown(Centre(static_cast<TEatingStation*>(station)->BoundingBox())));
+    Step();
+    log = qztest::ReadWholeFile(file);
+    EXPECT_NE(log.find(": Station Click - player 0: " + std::to_string(station->GetStationId())),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.back(), '\n');
+}
+
 TEST_F(Play, ADropAtUnmatchedChairsWhereColoursMustMatchSendsThePartyBack) {
     Start(1);
     World()->mLevelManager->SetMustColorMatch(true);
