@@ -65,14 +65,15 @@ void KeepHeapForFrames() {
     if (!block) {
         return;
     }
-    // Freed, the block stays in the heap: below the trim threshold nothing goes back. A block
-    // from elsewhere (a sanitizer's allocator maps its own) is left alone.
-    uintptr_t const start = uintptr_t(block);
-    bool const fromHeap = start + kHeapFaultedAhead <= uintptr_t(sbrk(0));
-    free(block);
+    // Freed, the block stays in the heap: below the trim threshold nothing goes back, so its
+    // pages can be faulted in while the worker gets round to them (faulting in writes
+    // nothing, and the free touches only the block's head). A block from elsewhere (a
+    // sanitizer's allocator maps its own) is left alone.
+    bool const fromHeap = uintptr_t(block) + kHeapFaultedAhead <= uintptr_t(sbrk(0));
     if (fromHeap) {
-        TPreloadWorkers::FaultInAhead(reinterpret_cast<void*>(start), kHeapFaultedAhead);
+        TPreloadWorkers::FaultInAhead(block, kHeapFaultedAhead);
     }
+    free(block);
 }
 
 bool SystemCursorVisible() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
