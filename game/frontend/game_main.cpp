@@ -4,6 +4,7 @@
 
 #include "base/debug.h"
 #include "files/file.h"
+#include "files/prefs.h"
 #include "files/string_table.h"
 #include "frontend/cursor.h"
 #include "frontend/game_window_types.h"
@@ -76,7 +77,12 @@ void SetWindowTitle() {
     }
 }
 
-void CreateProfile() { TSettings::CreateSettings(); }
+// The profile saves as it is made, but nothing reaches the player's folder before the window
+// is open: a start without a display ends there and leaves the folder as it found it.
+void CreateProfile() {
+    TPrefs::HoldSaves(true);
+    TSettings::CreateSettings();
+}
 
 void CreateLogin() { TLogin::GetInstance()->Register(); }
 
@@ -84,7 +90,10 @@ void KnowDownloadedFiles() { Profile()->UpdateDownloadedFiles(false); }
 
 void CreateCatalogue() { TRestaurantInfo::GetInstance(); }
 
-void ApplyDisplayAndSound() { Profile()->InitGameToSettings(); }
+void ApplyDisplayAndSound() {
+    Profile()->InitGameToSettings();
+    TPrefs::HoldSaves(false);
+}
 
 void CreateMultiplayer() { TMultiplayer::CreateInstance(); }
 

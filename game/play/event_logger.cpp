@@ -53,6 +53,14 @@ void TEventLogger::LogEvent(str text) {
     line += text;
     line += '\n';
     Write(line.c_str(), line.length());
+    mUnflushed = true;
+}
+
+void TEventLogger::FlushLines() {
+    if (mUnflushed) {
+        mUnflushed = false;
+        Flush();
+    }
 }
 
 void TEventLogger::SetReplayMode(bool on) {

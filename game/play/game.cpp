@@ -287,6 +287,9 @@ bool TGame::OnTaskAnimate() {
     if (TWindowManager* manager = TWindowManager::GetInstance()) {
         manager->InvalidateScreen();
     }
+    if (TEventLogger* log = TEventLogger::GetInstance()) {
+        log->FlushLines();
+    }
     return true;
 }
 

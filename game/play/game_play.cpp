@@ -18,6 +18,7 @@
 #include "people/yoz.h"
 #include "people/ram_animation.h"
 #include "people/yoz.h"
+#include "play/event_logger.h"
 #include "play/game.h"
 #include "play/game_data.h"
 #include "play/game_event.h"
@@ -245,6 +246,10 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     // 29.
     if (TGameLuaAPI* api = TGameLuaAPI::GetInstance()) {
         api->Update(ms);
+    }
+    // A replay's steps are flushed together, at the end of the frame step.
+    if (TEventLogger* log = TEventLogger::GetInstance(); log && !Replaying()) {
+        log->FlushLines();
     }
     return 0;
 }

@@ -277,6 +277,12 @@ unsigned long TFile::Write(void const* buffer, unsigned long count) {
     return mData ? mData->Write(buffer, count) : 0;
 }
 
+void TFile::Flush() {
+    if (mData) {
+        mData->Flush();
+    }
+}
+
 void TFile::Seek(long offset, eFileSeek origin) {
     if (mData) {
         mData->Seek(offset, origin);

@@ -39,6 +39,8 @@ public:
 
     unsigned long Read(void* buffer, unsigned long count);
     unsigned long Write(void const* buffer, unsigned long count);
+    // What was written reaches the file now, not when the buffer fills or the file closes.
+    void Flush();
     void Seek(long offset, eFileSeek origin);
     void Unget();
     long Tell();

@@ -123,6 +123,12 @@ unsigned long TDiskFileData::Write(void const* buffer, unsigned long count) {
 
 bool TDiskFileData::AtEOF() { return !mStream || feof(mStream); }
 
+void TDiskFileData::Flush() {
+    if (mStream) {
+        fflush(mStream);
+    }
+}
+
 bool TMemoryFile::Open(str location, eFileMode mode) {
     Close();
     mMode = mode;

@@ -22,6 +22,8 @@ public:
     virtual unsigned long Read(void* buffer, unsigned long count) = 0;
     virtual unsigned long Write(void const* buffer, unsigned long count) = 0;
     virtual bool AtEOF() = 0;
+    // Hands what was written on to the system; nothing is held back by default.
+    virtual void Flush() {}
 };
 
 class TDiskFileData : public TFileData {
@@ -38,6 +40,7 @@ public:
     unsigned long Read(void* buffer, unsigned long count) override;
     unsigned long Write(void const* buffer, unsigned long count) override;
     bool AtEOF() override;
+    void Flush() override;
 
 private:
     FILE* mStream;

@@ -1,5 +1,6 @@
 #include "files/prefs.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -124,7 +125,24 @@ TPrefs::TPrefs(bool saveEnabled)
     LoadPrefs();
 }
 
-TPrefs::~TPrefs() {}
+bool TPrefs::sSavesHeld = false;
+std::vector<TPrefs*> TPrefs::sWaiting;
+
+TPrefs::~TPrefs() {
+    sWaiting.erase(std::remove(sWaiting.begin(), sWaiting.end(), this), sWaiting.end());
+}
+
+void TPrefs::HoldSaves(bool hold) {
+    sSavesHeld = hold;
+    if (hold) {
+        return;
+    }
+    std::vector<TPrefs*> waiting;
+    waiting.swap(sWaiting);
+    for (TPrefs* prefs : waiting) {
+        prefs->SavePrefs();
+    }
+}
 
 unsigned TPrefs::GetNumUsers() {
     if (!mSlots || mSlots->empty()) {
@@ -273,6 +291,12 @@ void TPrefs::GetChunk(TSlot const& slot, TBytes& out) {
 
 bool TPrefs::SavePrefs() {
     if (!mSaveEnabled) {
+        return true;
+    }
+    if (sSavesHeld) {
+        if (std::find(sWaiting.begin(), sWaiting.end(), this) == sWaiting.end()) {
+            sWaiting.push_back(this);
+        }
         return true;
     }
     TBytes out;

@@ -51,6 +51,10 @@ public:
     // A file that already holds these bytes is left alone. A file that was damaged when it
     // was loaded is first kept as "prefs.dat.damaged", once.
     bool SavePrefs();
+    // While held, saves wait; released, every store that saved meanwhile saves once. The
+    // game's start holds them until its window is open, so that a start that cannot show one
+    // leaves the player's folder as it found it.
+    static void HoldSaves(bool hold);
 
     void LoadPrefs();
     // True when a document was read (for an enciphered file: when its check number matched).
@@ -80,4 +84,8 @@ private:
     bool mSaveEnabled;
     // The file on disk could not be read whole: the next save keeps it aside first.
     bool mDamaged;
+
+    static bool sSavesHeld;
+    // The stores whose saves wait for the release.
+    static std::vector<TPrefs*> sWaiting;
 };

@@ -111,6 +111,7 @@ void TWindowManager::PushModal(TModalWindow* modal) {
 
     TModalWindow* previous = Top();
     mModalStack.push_front(modal);
+    ++mStackChanges;
     if (previous) {
         previous->AdoptChild(modal, false);
         previous->GetClock()->Pause();
@@ -160,6 +161,7 @@ void TWindowManager::_PopModal() {
     }
     SafeDestroyWindow(top);
     mModalStack.pop_front();
+    ++mStackChanges;
     top->DestroyTasks();
     if (TModalWindow* next = Top()) {
         if (mScript) {
@@ -289,8 +291,7 @@ void TWindowManager::HandleEvent(TEvent* event) {
     case TEvent::kKeyUp:
     case TEvent::kChar:
     case TEvent::kUnicodeChar:
-        (mFocus ? mFocus : top)->HandleEvent(event, false);
-        DispatchMessages();
+        RouteKey(event, top);
         break;
     case kRedrawRequest:
         InvalidateScreen();
@@ -304,6 +305,35 @@ void TWindowManager::HandleEvent(TEvent* event) {
         DispatchMessages();
         top->HandleEvent(event, false);
         break;
+    }
+}
+
+void TWindowManager::RouteKey(TEvent const* event, TModalWindow* top) {
+    // A key press arrives as its key-down and then its character. Screens act on either:
+    // the game pauses on Escape's key-down, a dialog's cancel button takes Escape's
+    // character. Handed on, the character of a key-down that opened or closed a screen would
+    // act a second time, on that other screen (Escape would close the pause screen it had
+    // just opened).
+    bool const character = event->type == TEvent::kChar || event->type == TEvent::kUnicodeChar;
+    if (character && mKeyUsed) {
+        mKeyUsed = false;
+        // The key-down carries the key upper-cased, as a signed 8-bit character.
+        int typed = event->parameter & 0xFF;
+        typed = (typed >= 'a' && typed <= 'z') ? typed - 'a' + 'A' : typed;
+        if (typed == (mUsedKey & 0xFF)) {
+            DispatchMessages();
+            return;
+        }
+    }
+    if (!character) {
+        mKeyUsed = false;
+    }
+    unsigned const changes = mStackChanges;
+    (mFocus ? mFocus : top)->HandleEvent(event, false);
+    DispatchMessages();
+    if (event->type == TEvent::kKeyDown && changes != mStackChanges) {
+        mKeyUsed = true;
+        mUsedKey = event->parameter;
     }
 }
 

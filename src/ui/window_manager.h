@@ -128,6 +128,9 @@ private:
     bool IsMessageListener(TMessageListener* listener) const;
     // Queued messages aimed at the window or below it lose their target.
     void UntargetMessages(TWindow* window);
+    // The keyboard route; a key whose key-down pushed or popped a modal window has done its
+    // work, and its character is not handed to the window that is on top now.
+    void RouteKey(TEvent const* event, TModalWindow* top);
 
     TScreen* mScreen;
     bool mModalChanged;
@@ -142,4 +145,10 @@ private:
     TWindowScript* mScript;
     TMessageList mMessages;
     TListenerList mMessageListeners;
+    // Counts every push and pop of the modal stack.
+    unsigned mStackChanges = 0;
+    // Set from a key-down that pushed or popped a modal window until the next key event:
+    // that key (as its key-down carries it) gives no character.
+    bool mKeyUsed = false;
+    int mUsedKey = 0;
 };

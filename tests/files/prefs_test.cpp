@@ -249,6 +249,30 @@ TEST_F(Prefs, SavingDisabledWritesNothing) {
     EXPECT_FALSE(PrefsExist());
 }
 
+TEST_F(Prefs, HeldSavesWaitAndTheReleaseSavesEachWaitingStoreOnce) {
+    TPrefs::HoldSaves(true);
+    {
+        // A store gone before the release is not saved.
+        TPrefs gone(true);
+        gone.SetStr("name", "Gone", 0, true);
+    }
+    TPrefs prefs(true);
+    prefs.SetStr("name", "Ann", 0, true);
+    prefs.SetInt("level", 3, 0, true);
+    EXPECT_TRUE(prefs.SavePrefs());
+    EXPECT_FALSE(PrefsExist());
+    TPrefs::HoldSaves(false);
+    ASSERT_TRUE(PrefsExist());
+    TPrefs again(true);
+    EXPECT_STREQ(again.GetStr("name", "", 0).c_str(), "Ann");
+    EXPECT_EQ(again.GetInt("level", 0, 0), 3);
+
+    // Released, saves are written at once again.
+    prefs.SetStr("name", "Bob", 0, true);
+    TPrefs after(true);
+    EXPECT_STREQ(after.GetStr("name", "", 0).c_str(), "Bob");
+}
+
 TEST_F(Prefs, ASaveOfWhatTheFileHoldsLeavesTheFileAlone) {
     // A save replaces the file by a new one; a second name linked to the file sees whether
     // that happened (inode numbers are reused at once).

@@ -299,7 +299,18 @@ void FrontEnd::PlayTheFirstLevelAndQuitIt() {
         EXPECT_LT(ratio, 0.65) << spot.first << "," << spot.second;
     }
 
+    // Escape in the level pauses it too; the pause screen's "resume" plays on.
     TPicture paused;
+    Key("Escape");
+    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsPauseScreen(p); }, &paused,
+                           "front_end_escape_pause.png"))
+        << "Escape in the level opened no pause screen";
+    ClickAt(kPanelX + 60 + 85, kPanelY + 234 + 26);
+    ASSERT_TRUE(ShootUntil(
+        [this](TPicture const& p) { return !ShowsPauseScreen(p) && ShowsPauseButton(p); },
+        &level, "front_end_escape_resumed.png"))
+        << "the pause screen's resume did not close it";
+
     ClickAt(kPauseX + 65, kPauseY + 18);
     ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsPauseScreen(p); }, &paused,
                            "front_end_pause.png"))

@@ -190,6 +190,11 @@ TEST_F(StartUp, WithoutADisplayTheGameSaysItNeedsOneAndEnds) {
         ASSERT_EQ(lines.size(), 2u) << Joined(lines);
         EXPECT_EQ(lines[1].rfind(needs, 0), 0u) << lines[1];
         EXPECT_NE(lines[1].find("; wayland: "), std::string::npos) << lines[1];
+        // Nothing was written to the player's folder.
+        std::error_code error;
+        for (auto const& entry : fs::recursive_directory_iterator(mFolder.Join("user"), error)) {
+            EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+        }
     }
 }
 

@@ -8,6 +8,9 @@
 //   result clock C hash H steps S1,...,S13 scores A B
 // (the game clock in ms, the world's state hash and its per-step values in hexadecimal, both
 // players' scores), so that two runs can be compared.
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +131,29 @@ bool ParseOptions(int argc, char** argv, TOptions* options) {
     return options->role != kNone && online == haveFd;
 }
 
+// The GL library unloads Mesa's driver at exit, and what the driver held then (reached from
+// its own globals) is reported as leaked from a module that is gone, which no suppression
+// can name. Kept loaded, as the tests keep it by preloading it, the driver's memory stays
+// reachable. Called once the window is open, when the driver is loaded.
+void KeepTheGlDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            std::string const name = info->dlpi_name ? info->dlpi_name : "";
+            std::string const suffix = "_dri.so";
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                static_cast<std::vector<std::string>*>(found)->push_back(name);
+            }
+            return 0;
+        },
+        &drivers);
+    for (std::string const& driver : drivers) {
+        // Never closed: the reference holds it to the end.
+        dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
 // Runs on the platform's task list for the program's life: sets the game up once the title
 // screen shows, then reports each entry into the level-over state.
 class THarnessTask : public TTask {
@@ -141,6 +167,7 @@ public:
         }
         if (!mStarted && TitleIsUp(windows)) {
             mStarted = true;
+            KeepTheGlDriverLoaded();
             StartGame(windows);
         }
         TGameLuaAPI* api = TGameLuaAPI::GetInstance();

@@ -98,9 +98,12 @@ protected:
         ASSERT_EQ(qztest::CurrentPlayerOf(Folder().Join("data")), kPlayer);
         std::filesystem::create_directories(Folder().Join("home"));
         mRun.Start();
-        ASSERT_TRUE(mGame.Start(QZ_TWO_PLAYER_HARNESS,
-                                SanitizedEnvironment(Folder().Join("data"), Folder().Join("home")),
-                                {"--local", "--cheat=" + code}));
+        // As the README runs it: without Mesa's driver preloaded, which the test command
+        // gives the tests.
+        std::vector<std::string> env =
+            SanitizedEnvironment(Folder().Join("data"), Folder().Join("home"));
+        env.push_back("LD_PRELOAD=");
+        ASSERT_TRUE(mGame.Start(QZ_TWO_PLAYER_HARNESS, env, {"--local", "--cheat=" + code}));
         ASSERT_TRUE(mGame.FindWindow()) << "the game's window did not appear\n" << Output();
     }
 

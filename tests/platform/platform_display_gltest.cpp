@@ -364,6 +364,36 @@ TEST_F(PlatformDisplay, FullScreenWithoutAModeIsALetterboxedFrameOfTheSameSize) 
     EXPECT_EQ(mData->ToFramePoint(TPoint(506, 400)).x, 506);
 }
 
+// Switching between a window and full screen keeps the pointer over the point of the frame
+// it was over (within the scaling's rounding); a pointer beside the frame stays where it is.
+TEST_F(PlatformDisplay, TheFullScreenSwitchKeepsThePointerOverItsPointOfTheFrame) {
+    mPlatform->SetDisplay(800, 600, false);
+    struct Case {
+        bool fullscreen;
+        TPoint pointer;
+    } const cases[] = {
+        {true, TPoint(123, 456)}, {false, TPoint(700, 50)}, {true, TPoint(5, 590)},
+        {false, TPoint(799, 0)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.pointer.x);
+        mData->mWindow.WarpMouse(c.pointer);
+        ASSERT_TRUE(mPlatform->SetFullscreen(c.fullscreen));
+        EXPECT_EQ(mPlatform->IsFullscreen(), c.fullscreen);
+        TPoint const mouse = mData->GetMouse();
+        EXPECT_NEAR(mouse.x, c.pointer.x, 1);
+        EXPECT_NEAR(mouse.y, c.pointer.y, 1);
+    }
+
+    // In full screen over the black bar left of the frame: back in a window (centred on the
+    // display) the pointer is still outside it.
+    ASSERT_TRUE(mPlatform->SetFullscreen(true));
+    SDL_WarpMouseInWindow(mData->mWindow.GetWindow(), 20, 400);
+    ASSERT_FALSE(mData->IsMouseInContent());
+    ASSERT_TRUE(mPlatform->SetFullscreen(false));
+    EXPECT_LT(mData->GetMouse().x, 0);
+}
+
 // The letterboxed frame is presented as one textured quad; the scaling blit that presented it
 // before showed exactly the same pixels, on a frame of noise where every filtered sample counts.
 TEST_F(PlatformDisplay, TheLetterboxedFrameShowsWhatTheScalingBlitShowed) {

@@ -204,6 +204,29 @@ TEST_F(Play, APartyDraggedOverAFreeTablePreviewsItsSeatsAndIsSeatedByTheQueue) {
         << log;
 }
 
+// The event log is on disk at the end of every step, the game window still open: a run cut
+// short keeps the lines of its last step.
+TEST_F(Play, EachStepsEventLogLinesAreInTheFileAtTheEndOfTheStep) {
+    TPlatform::SetConfig(TEventLogger::kEventLogKey, "user:events.txt");
+    Start(1);
+    std::string const file = std::string(TFile::mUserDir.c_str()) + "/events.txt";
+    ASSERT_TRUE(StepUntil([&] { return FirstInLine() != nullptr; }));
+    std::string log = qztest::ReadWholeFile(file);
+    EXPECT_NE(log.find(": Party Created (0): "), std::string::npos) << log;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n');
+
+    // A click played in the next step: its line is there after that step.
+    IStation* station = World()->mStations.front();
+    ASSERT_TRUE(mGame->OnMouseDown(Centre(static_cast<TEatingStation*>(station)->BoundingBox())));
+    Step();
+    log = qztest::ReadWholeFile(file);
+    EXPECT_NE(log.find(": Station Click - player 0: " + std::to_string(station->GetStationId())),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.back(), '\n');
+}
+
 TEST_F(Play, ADropAtUnmatchedChairsWhereColoursMustMatchSendsThePartyBack) {
     Start(1);
     World()->mLevelManager->SetMustColorMatch(true);
@@ -477,6 +500,35 @@ TEST_F(Play, TwoPlayerClicksWait128MsAndEscapePausesOnlyAOnePlayerGame) {
     EXPECT_EQ(mGame->mEventManager.mPending.back().mTime, now);
     mGame->OnKeyDown(char(TEvent::kEscape), 0);
     EXPECT_EQ(TopName(), TGame::kPauseScript);
+}
+
+// Escape as the keyboard gives it, its key-down and then its character, through the window
+// manager: the first pauses and opens the pause screen, the next closes it and plays on.
+TEST_F(Play, EscapeFromTheKeyboardPausesAndTheNextEscapePlaysOn) {
+    Start(1);
+    for (int i = 0; i < 3; ++i) {
+        Step();
+    }
+    auto escape = [this] {
+        Send(TEvent::kKeyDown, 0, 0, TEvent::kEscape);
+        Send(TEvent::kChar, 0, 0, TEvent::kEscape);
+        Send(TEvent::kKeyUp, 0, 0, TEvent::kEscape);
+    };
+    escape();
+    EXPECT_EQ(TopName(), TGame::kPauseScript);
+    unsigned const paused = gSettings->mGameClock.GetTime();
+    for (int i = 0; i < 10; ++i) {
+        Step();
+    }
+    EXPECT_EQ(TopName(), TGame::kPauseScript);
+    EXPECT_EQ(gSettings->mGameClock.GetTime(), paused);
+
+    escape();
+    EXPECT_EQ(TopName(), TGame::kGameModalName);
+    for (int i = 0; i < 10; ++i) {
+        Step();
+    }
+    EXPECT_GT(gSettings->mGameClock.GetTime(), paused);
 }
 
 // What the play step changes, as bytes: the gameplay generator, the game clock, the scores,

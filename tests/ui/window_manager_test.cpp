@@ -282,6 +282,71 @@ TEST_F(WindowManagerTest, KeysGoToTheFocusWindowWhereverThePointerIs) {
                             "dialog message 4 raw:b"}));
 }
 
+namespace {
+
+// A window that opens a screen on Escape's key-down, as the game's pause key does, and closes
+// the top one on 'Q'.
+class TKeyScreens : public TProbe {
+public:
+    TKeyScreens(TLog* log, char const* name) : TProbe(log, name) {}
+    bool OnKeyDown(char ch, unsigned modifiers) override {
+        TProbe::OnKeyDown(ch, modifiers);
+        TWindowManager* manager = TWindowManager::GetInstance();
+        if (ch == char(TEvent::kEscape)) {
+            TModalProbe* opened = new TModalProbe(mLog, "opened");
+            manager->PushModal(opened);
+        } else if (ch == 'Q') {
+            manager->_PopModal();
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// A key press is its key-down and then its character; a key-down that opened or closed a
+// screen has done its work, and its character does not act again on the screen now on top.
+TEST_F(WindowManagerTest, TheCharacterOfAKeyDownThatChangedTheScreensIsNotHandedOn) {
+    TModalProbe* game = Push("game", 0, 0, 100, 100);
+    TKeyScreens* floor = new TKeyScreens(&mLog, "floor");
+    floor->Place(0, 0, 10, 10);
+    game->AdoptChild(floor, false);
+    mManager->SetFocus(floor);
+    Take();
+
+    // A key that changes nothing: both reach the focus and bubble to its modal window.
+    Send(TEvent::kKeyDown, 0, 0, 'B');
+    Send(TEvent::kChar, 0, 0, 'b');
+    EXPECT_EQ(Take(), (TLog{"floor key B 0", "game key B 0", "floor message 4 raw:B",
+                            "game message 4 raw:B", "floor char 98", "game char 98"}));
+
+    // Escape opens a screen: its character is held back; the next Escape reaches the screen.
+    Send(TEvent::kKeyDown, 0, 0, TEvent::kEscape);
+    TWindow* opened = mManager->GetTopModalWindow();
+    ASSERT_NE(opened, game);
+    Send(TEvent::kChar, 0, 0, TEvent::kEscape);
+    Send(TEvent::kKeyUp, 0, 0, TEvent::kEscape);
+    Send(TEvent::kKeyDown, 0, 0, TEvent::kEscape);
+    Send(TEvent::kChar, 0, 0, TEvent::kEscape);
+    EXPECT_EQ(Take(), (TLog{"floor key \x1b 0", "opened focus from floor", "game key \x1b 0",
+                            "opened message 4 raw:\x1b", "opened keyup \x1b",
+                            "opened key \x1b 0", "opened message 4 raw:\x1b",
+                            "opened char 27"}));
+
+    // Closed by a key-down: its character does not reach the screen below either, in the
+    // Unicode form as well; another character after it does.
+    mManager->SetFocus(floor);
+    Take();
+    std::string const openedId = IdText(opened);
+    Send(TEvent::kKeyDown, 0, 0, 'Q');
+    EXPECT_EQ(mManager->GetTopModalWindow(), game);
+    Send(TEvent::kUnicodeChar, 0, 0, 'q');
+    Send(TEvent::kChar, 0, 0, 'x');
+    EXPECT_EQ(Take(), (TLog{"floor key Q 0", "game focus from floor", "game key Q 0",
+                            "game message 4 raw:Q", "opened deleted",
+                            "game message 6 " + openedId, "game char 120"}));
+}
+
 TEST_F(WindowManagerTest, ScriptConnection) {
     EXPECT_EQ(Script()->GetWindowType("XSellWindow"), TXSellWindow::ClassId());
     mManager->AddWindowType("Thing", 77);

@@ -1,7 +1,8 @@
 // The display on SDL2: the window and its OpenGL context, the frame end, the cursors, the
 // window title and the browser.
-// Provides: SetDisplay (window, context, a black first frame, the pointer centred, the
-//   renderer's clipping), SetFullscreen, the frame end (capture copy, software cursor,
+// Provides: SetDisplay (window, context, a black first frame, the pointer centred in the
+//   first window and kept over its point of the frame by a mode switch, the renderer's
+//   clipping), SetFullscreen, the frame end (capture copy, software cursor,
 //   frame-rate log on "QUILLOMERE_SHOWFPS"), buffer swaps, the system cursor hidden over the
 //   content while the engine draws its own, the title, OpenBrowser for http and https through
 //   SDL_OpenURL (xdg-open started with an argument vector, never a shell).
@@ -64,14 +65,15 @@ void KeepHeapForFrames() {
     if (!block) {
         return;
     }
-    // Freed, the block stays in the heap: below the trim threshold nothing goes back. A block
-    // from elsewhere (a sanitizer's allocator maps its own) is left alone.
-    uintptr_t const start = uintptr_t(block);
-    bool const fromHeap = start + kHeapFaultedAhead <= uintptr_t(sbrk(0));
-    free(block);
+    // Freed, the block stays in the heap: below the trim threshold nothing goes back, so its
+    // pages can be faulted in while the worker gets round to them (faulting in writes
+    // nothing, and the free touches only the block's head). A block from elsewhere (a
+    // sanitizer's allocator maps its own) is left alone.
+    bool const fromHeap = uintptr_t(block) + kHeapFaultedAhead <= uintptr_t(sbrk(0));
     if (fromHeap) {
-        TPreloadWorkers::FaultInAhead(reinterpret_cast<void*>(start), kHeapFaultedAhead);
+        TPreloadWorkers::FaultInAhead(block, kHeapFaultedAhead);
     }
+    free(block);
 }
 
 bool SystemCursorVisible() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
@@ -163,6 +165,10 @@ void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen)
     if (faded) {
         fade->FadeOut(TFadeLayer::kFadeOutMs, [this](unsigned ms) { Sleep(ms); });
     }
+    // A mode switch keeps the pointer over the point of the frame it was over; the first
+    // window takes it to its centre.
+    TPoint const pointer = first ? TPoint(int(width / 2), int(height / 2)) : mWindow.GetMouse();
+    bool const keepPointer = first || mWindow.IsMouseInContent();
     if (!mWindow.Open(width, height, fullscreen, mWindowTitle.c_str())) {
         // Without a window and a context nothing can be drawn: the run ends here.
         if (mWindow.IsDisplayMissing()) {
@@ -179,7 +185,9 @@ void TPlatformData::SetDisplay(unsigned width, unsigned height, bool fullscreen)
     if (mFullscreen) {
         HideSystemCursorInContent();
     }
-    mWindow.WarpMouse(TPoint(int(width / 2), int(height / 2)));
+    if (keepPointer) {
+        mWindow.WarpMouse(pointer);
+    }
 
     TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
     if (!handler) {
