@@ -39,25 +39,9 @@ constexpr unsigned kGameTimeLimitMs = 10 * 60 * 1000;
 
 char const* const kRestaurant = "prehistoric";
 
-class CareerWindow : public qztest::GameWindowTest {
+class CareerWindow : public qztest::CustomersWindowTest {
 protected:
     using Clock = std::chrono::steady_clock;
-
-    // The customers animate and the chairs are coloured as the game's start-up prepares them.
-    void SetUp() override {
-        GameWindowTest::SetUp();
-        TCustomerAnimationManager::Initialize();
-        TCustomerSettings::LoadCustomerColors();
-    }
-    void TearDown() override {
-        // The game and its parties go before the manager.
-        while (mManager->GetTopModalWindow() && mManager->GetTopModalWindow() != mScreen) {
-            mManager->_PopModal();
-        }
-        mManager->ClearDestroyedWindows();
-        TCustomerAnimationManager::Release();
-        GameWindowTest::TearDown();
-    }
 
     double WallSeconds() const {
         return std::chrono::duration<double>(Clock::now() - mStart).count();

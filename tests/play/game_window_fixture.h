@@ -20,6 +20,8 @@
 #include "graphics/renderer.h"
 #include "levels/restaurant_info.h"
 #include "levels/restaurant_settings.h"
+#include "people/customer_animations.h"
+#include "people/customer_settings.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "platform/sdl/platform_data.h"
@@ -199,6 +201,26 @@ protected:
     std::unique_ptr<TTestDisplay> mDisplay;
     TWindowManager* mManager = nullptr;
     TScreen* mScreen = nullptr;
+};
+
+// The game window with its customers animated and the chairs coloured, as the game's start-up
+// prepares them.
+class CustomersWindowTest : public GameWindowTest {
+protected:
+    void SetUp() override {
+        GameWindowTest::SetUp();
+        TCustomerAnimationManager::Initialize();
+        TCustomerSettings::LoadCustomerColors();
+    }
+    void TearDown() override {
+        // The game and its parties go before the manager.
+        while (mManager->GetTopModalWindow() && mManager->GetTopModalWindow() != mScreen) {
+            mManager->_PopModal();
+        }
+        mManager->ClearDestroyedWindows();
+        TCustomerAnimationManager::Release();
+        GameWindowTest::TearDown();
+    }
 };
 
 }  // namespace qztest

@@ -48,23 +48,11 @@ namespace {
 
 TPoint Centre(TRect const& r) { return TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
-class Play : public qztest::GameWindowTest {
+class Play : public qztest::CustomersWindowTest {
 protected:
-    // The customers are drawn and the chairs coloured as the game's start-up prepares them.
-    void SetUp() override {
-        GameWindowTest::SetUp();
-        TCustomerAnimationManager::Initialize();
-        TCustomerSettings::LoadCustomerColors();
-    }
     void TearDown() override {
         TEventLogger::Free();
-        // The game and its parties go first, then the manager, then the platform.
-        while (mManager->GetTopModalWindow() && mManager->GetTopModalWindow() != mScreen) {
-            mManager->_PopModal();
-        }
-        mManager->ClearDestroyedWindows();
-        TCustomerAnimationManager::Release();
-        GameWindowTest::TearDown();
+        CustomersWindowTest::TearDown();
     }
 
     // Opens the game at a career level of the demo restaurant and plays through the screens

@@ -25,24 +25,13 @@ char const* const kPlayer = "Ann";
 constexpr unsigned kPlayStepMs = 32;
 constexpr unsigned kGameTimeLimitMs = 10 * 60 * 1000;
 
-class ProgressKept : public qztest::GameWindowTest {
+class ProgressKept : public qztest::CustomersWindowTest {
 protected:
     void SetUp() override {
-        GameWindowTest::SetUp();
-        TCustomerAnimationManager::Initialize();
-        TCustomerSettings::LoadCustomerColors();
+        CustomersWindowTest::SetUp();
         ASSERT_TRUE(mPlatform->InitSound());
         mManager->SetDrawSuspended(true);
         gSettings->CreateNewUser(kPlayer);
-    }
-    void TearDown() override {
-        // The game and its parties go before the manager.
-        while (mManager->GetTopModalWindow() && mManager->GetTopModalWindow() != mScreen) {
-            mManager->_PopModal();
-        }
-        mManager->ClearDestroyedWindows();
-        TCustomerAnimationManager::Release();
-        GameWindowTest::TearDown();
     }
 
     // The title screen as the front end opens it, the player's name in its field.

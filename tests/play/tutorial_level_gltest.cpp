@@ -43,21 +43,9 @@ TPoint Centre(TRect const& box) {
 // How the player goes on once the boxes are done.
 enum EPlayer { kOnePartyAtATime, kWhateverShowsFirst };
 
-class TutorialLevel : public qztest::GameWindowTest, public testing::WithParamInterface<EPlayer> {
+class TutorialLevel : public qztest::CustomersWindowTest,
+                      public testing::WithParamInterface<EPlayer> {
 protected:
-    void SetUp() override {
-        GameWindowTest::SetUp();
-        TCustomerAnimationManager::Initialize();
-        TCustomerSettings::LoadCustomerColors();
-    }
-    void TearDown() override {
-        while (mManager->GetTopModalWindow() && mManager->GetTopModalWindow() != mScreen) {
-            mManager->_PopModal();
-        }
-        mManager->ClearDestroyedWindows();
-        TCustomerAnimationManager::Release();
-        GameWindowTest::TearDown();
-    }
 
     unsigned Now() const { return gSettings->mGameClock.GetTime(); }
     void PlayStep() {

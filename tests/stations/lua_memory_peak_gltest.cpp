@@ -13,22 +13,7 @@
 
 namespace {
 
-class LuaMemoryPeak : public qztest::GameWindowTest {
-protected:
-    void SetUp() override {
-        GameWindowTest::SetUp();
-        TCustomerAnimationManager::Initialize();
-        TCustomerSettings::LoadCustomerColors();
-    }
-    void TearDown() override {
-        while (mManager->GetTopModalWindow() && mManager->GetTopModalWindow() != mScreen) {
-            mManager->_PopModal();
-        }
-        mManager->ClearDestroyedWindows();
-        TCustomerAnimationManager::Release();
-        GameWindowTest::TearDown();
-    }
-};
+using LuaMemoryPeak = qztest::CustomersWindowTest;
 
 TEST_F(LuaMemoryPeak, TheDemosScriptsStayFarBelowTheLimit) {
     ASSERT_EQ(TLuaMemoryBudget::GetSettingLimit(), TLuaMemoryBudget::kDefaultLimitMB << 20);
