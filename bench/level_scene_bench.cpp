@@ -6,9 +6,12 @@
 // shadow, top and chairs (base and tint), the sign and its caption, every shown picture and
 // text window of the screen, the meter's three and the timer's one, the order wheel, the dish
 // cart, the chef, and each waitress's shadow, body and clothes. Once customers draw, they join
-// both frames. Needs an X display:
+// both frames. The level is opened as the game opens it, over the title screen, so that the
+// window manager's whole stack is drawn as in play. Each frame's fragments (samples that passed)
+// are counted once for both, and the processor time of all the process's threads (the
+// driver's rasterising threads too) beside the wall-clock time. Needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/level_scene_bench
-// Times are wall-clock milliseconds per frame; the goal is a level frame within 1.15 x of the
+// Times are wall-clock milliseconds per frame; the goal is a level frame within 1.05 x of the
 // raw one, printed at the end.
 #include <benchmark/benchmark.h>
 
@@ -16,12 +19,16 @@
 
 #include "bench_report.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/event.h"
@@ -96,7 +103,13 @@ TWindowManager* Manager() {
     return sManager;
 }
 
-// The game screen on the demo's third level (no tutorial), in play, with a score under way.
+std::string TopName(TWindowManager* manager) {
+    TWindow* top = manager->GetTopModalWindow();
+    return top && top->GetName().c_str() ? top->GetName().c_str() : "";
+}
+
+// The game screen on the demo's third level (no tutorial), in play, with a score under way,
+// over the title screen as the title's Play opens it.
 TGame* OpenLevel(TWindowManager* manager) {
     static TGame* sGame = nullptr;
     if (sGame) {
@@ -105,9 +118,17 @@ TGame* OpenLevel(TWindowManager* manager) {
     gSettings->SetCurrentGameMode(TSettings::kCareerMode);
     gSettings->SetLevelMode(TSettings::kRegularLevels);
     gSettings->SetCurrentRestaurantByName("prehistoric");
+    TWindowScript* script = manager->GetScript();
+    script->DoLuaString("return function() DoModal('scripts/title.lua') end", -1, 0);
+    if (TopName(manager) != "titlescreen") {
+        return nullptr;
+    }
+    // Run in the title's own wait, as its Play button's command runs.
     gSettings->SetCurrentLevel(2);
-    manager->GetScript()->DoLuaString("return function() DoModal('scripts/game.lua') end", -1,
-                                      0);
+    script->DoLuaString("DoModal('scripts/game.lua')", -1, 0);
+    if (TopName(manager) != TGame::kGameModalName) {
+        return nullptr;
+    }
     TWindow* modal = manager->GetTopModalWindow();
     sGame = modal ? TWindow::GetCast<TGame>(modal->GetChildWindow(TGame::kGameWindowName, -1))
                   : nullptr;
@@ -249,10 +270,35 @@ std::vector<TQuad> Quads(TGame* game) {
     return quads;
 }
 
-// Wall-clock milliseconds per frame since start.
-void MillisecondsPerFrame(benchmark::State& state, std::chrono::steady_clock::time_point start) {
+// The samples that passed the depth and stencil tests (every fragment written, blended or
+// not) while draw ran.
+double Fragments(void (*draw)(void*), void* context) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    draw(context);
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    glDeleteQueries(1, &query);
+    return double(samples);
+}
+
+// Processor time of the whole process (the driver's threads too), in milliseconds.
+double ProcessCpuMs() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3 +
+           (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
+}
+
+// Wall-clock milliseconds per frame since start, and the processor time of all threads.
+void MillisecondsPerFrame(benchmark::State& state, std::chrono::steady_clock::time_point start,
+                          double cpuStart) {
     std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    state.counters["ms/frame"] = spent.count() / double(std::max<int64_t>(state.iterations(), 1));
+    double frames = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["ms/frame"] = spent.count() / frames;
+    state.counters["cpu ms/frame"] = (ProcessCpuMs() - cpuStart) / frames;
 }
 
 bool Ready(benchmark::State& state, TGame** game) {
@@ -272,6 +318,7 @@ void BM_LevelFrame(benchmark::State& state) {
     }
     TWindowManager* manager = Manager();
     TRenderer* renderer = TRenderer::GetInstance();
+    double cpuStart = ProcessCpuMs();
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         Step(game);
@@ -279,8 +326,13 @@ void BM_LevelFrame(benchmark::State& state) {
         manager->DrawLayer(TWindow::kDrawNormal);
         renderer->EndDraw(true);
     }
-    MillisecondsPerFrame(state, start);
+    MillisecondsPerFrame(state, start, cpuStart);
     state.counters["quads"] = double(Quads(game).size());
+    renderer->BeginDraw(false);
+    state.counters["fragments"] = Fragments(
+        [](void* m) { static_cast<TWindowManager*>(m)->DrawLayer(TWindow::kDrawNormal); },
+        manager);
+    renderer->EndDraw(false);
 }
 
 void BM_RawQuadFrame(benchmark::State& state) {
@@ -306,9 +358,13 @@ void BM_RawQuadFrame(benchmark::State& state) {
                      pixels.data());
     }
     renderer->EndDraw(false);
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        renderer->BeginDraw(false);
+    struct TRaw {
+        std::vector<TQuad> const& quads;
+        std::vector<GLuint> const& names;
+    } raw{quads, names};
+    auto draw = [](void* context) {
+        std::vector<TQuad> const& quads = static_cast<TRaw*>(context)->quads;
+        std::vector<GLuint> const& names = static_cast<TRaw*>(context)->names;
         glViewport(0, 0, GLsizei(kWidth), GLsizei(kHeight));
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -332,10 +388,17 @@ void BM_RawQuadFrame(benchmark::State& state) {
             glVertex2f(q.x, q.y + float(q.height));
             glEnd();
         }
+    };
+    double cpuStart = ProcessCpuMs();
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        renderer->BeginDraw(false);
+        draw(&raw);
         renderer->EndDraw(true);
     }
-    MillisecondsPerFrame(state, start);
+    MillisecondsPerFrame(state, start, cpuStart);
     renderer->BeginDraw(false);
+    state.counters["fragments"] = Fragments(draw, &raw);
     glDeleteTextures(GLsizei(names.size()), names.data());
     renderer->EndDraw(false);
     state.counters["quads"] = double(quads.size());
@@ -355,9 +418,22 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     double level = reporter.Counter("BM_LevelFrame", "ms/frame");
     double raw = reporter.Counter("BM_RawQuadFrame", "ms/frame");
+    double levelFragments = reporter.Counter("BM_LevelFrame", "fragments");
+    double rawFragments = reporter.Counter("BM_RawQuadFrame", "fragments");
+    if (levelFragments > 0 && rawFragments > 0) {
+        std::printf("fragments a frame: level %.0f; raw GL, same quads: %.0f\n", levelFragments,
+                    rawFragments);
+    }
+    double levelCpu = reporter.Counter("BM_LevelFrame", "cpu ms/frame");
+    double rawCpu = reporter.Counter("BM_RawQuadFrame", "cpu ms/frame");
+    if (levelCpu > 0 && rawCpu > 0) {
+        std::printf("processor time a frame, all threads: level %.3f ms; raw GL %.3f ms; ratio "
+                    "%.2f\n",
+                    levelCpu, rawCpu, levelCpu / rawCpu);
+    }
     if (level > 0 && raw > 0) {
         std::printf("level frame: %.3f ms; raw GL, same quads: %.3f ms; ratio %.2f (goal: at "
-                    "most 1.15)\n",
+                    "most 1.05)\n",
                     level, raw, level / raw);
     }
     return 0;

@@ -1,15 +1,23 @@
-// Times a program from its launch to its first picture: starts the command given after its
-// options, finds the program's top-level window on the X display by its _NET_WM_PID, and polls
-// the window's pixels every millisecond until some pixel of its middle band is not black. It
-// prints the milliseconds from launch to that poll, then ends the program (SIGTERM, and SIGKILL
-// when it is still there two seconds later). With --idle, it first lets the program sit for
-// that many seconds more and prints, after the time, the processor time the program used in
-// them as a percentage of one core; --settle starts those seconds that long after the first
-// picture (a full-screen start fades in over its first frames).
+// Times a program from its launch to its picture: starts the command given after its options,
+// finds the program's top-level window on the X display by its _NET_WM_PID, and polls rows of
+// the window's pixels spread over its whole height every millisecond. A frame counts as the
+// picture once at least 5 % of those pixels have some channel above 32/255: a frame that is
+// black or nearly so (the first frames of a full-screen fade-in, every channel at 2/255 or
+// less) is not the picture. It prints the milliseconds from launch to that first visible frame,
+// then to the frame at full brightness: the first whose mean brightness is within 0.5 % of
+// where the picture settles (it settles once its mean has changed less than that for a
+// second; a picture without a fade is at full brightness at once). Then it ends the program
+// (SIGTERM, and SIGKILL when it is still there two seconds later). With --idle, it first lets
+// the program sit for that many seconds more and prints, after the two times, the processor
+// time the program used in them as a percentage of one core; --settle starts those seconds
+// that long after the frame at full brightness. With --describe it writes to standard error
+// what the window showed at its first frame that was not all black, at the visible frame and
+// at full brightness (brightest channel and share of lit pixels).
 //
-//   startup_first_frame [--timeout SECONDS] [--settle SECONDS] [--idle SECONDS] COMMAND ...
+//   startup_first_frame [--timeout SECONDS] [--settle SECONDS] [--idle SECONDS]
+//                       [--describe 1] COMMAND ...
 //
-// Exit status 0 with the time on standard output; 1 with a message on standard error when the
+// Exit status 0 with the times on standard output; 1 with a message on standard error when the
 // program ends or the timeout passes first, or there is no X display.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -19,16 +27,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
-// Rows either side of the middle that make the band.
-constexpr int kBandHalf = 8;
+// Rows sampled, spread evenly over the window's height.
+constexpr int kRows = 64;
+// A pixel is lit when some channel is above this; a frame is visible when this share of the
+// sampled pixels is lit.
+constexpr unsigned kLitLevel = 32;
+constexpr double kVisibleShare = 0.05;
+// Full brightness: within this share of the settled mean, which has held that close for
+// kSettledMs.
+constexpr double kSettledShare = 0.005;
+constexpr double kSettledMs = 1000;
 
 double Now() {
     timespec t;
@@ -74,26 +92,48 @@ Window FindWindow(Display* display, pid_t pid, Atom pidAtom) {
     return found;
 }
 
-bool BandLit(Display* display, Window window) {
+struct TLook {
+    double litShare = 0;    // of the sampled pixels, those with a channel above kLitLevel
+    double mean = 0;        // mean of each sampled pixel's brightest channel
+    unsigned brightest = 0; // the brightest channel of any sampled pixel
+};
+
+bool Look(Display* display, Window window, TLook* look) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) ||
-        attributes.map_state != IsViewable || attributes.height < 2 * kBandHalf) {
+        attributes.map_state != IsViewable || attributes.height < kRows || attributes.width < 1) {
         return false;
     }
-    int top = attributes.height / 2 - kBandHalf;
-    XImage* image = XGetImage(display, window, 0, top, unsigned(attributes.width),
-                              2 * kBandHalf, AllPlanes, ZPixmap);
-    if (!image) {
-        return false;
-    }
-    bool lit = false;
-    for (int y = 0; y < image->height && !lit; ++y) {
-        for (int x = 0; x < image->width && !lit; ++x) {
-            lit = (XGetPixel(image, x, y) & 0xFFFFFFul) != 0;
+    unsigned long lit = 0, count = 0;
+    double sum = 0;
+    unsigned brightest = 0;
+    for (int row = 0; row < kRows; ++row) {
+        int y = int((row + 0.5) * attributes.height / kRows);
+        XImage* image =
+            XGetImage(display, window, 0, y, unsigned(attributes.width), 1, AllPlanes, ZPixmap);
+        if (!image) {
+            return false;
         }
+        for (int x = 0; x < image->width; ++x) {
+            unsigned long pixel = XGetPixel(image, x, 0);
+            unsigned channel = std::max({unsigned(pixel >> 16 & 0xFF), unsigned(pixel >> 8 & 0xFF),
+                                         unsigned(pixel & 0xFF)});
+            brightest = std::max(brightest, channel);
+            lit += channel > kLitLevel;
+            sum += channel;
+            ++count;
+        }
+        XDestroyImage(image);
     }
-    XDestroyImage(image);
-    return lit;
+    look->litShare = double(lit) / double(count);
+    look->mean = sum / double(count);
+    look->brightest = brightest;
+    return true;
+}
+
+void Describe(char const* what, double ms, TLook const& look) {
+    std::fprintf(stderr, "%s at %.1f ms: brightest channel %u/255, %.1f %% of pixels lit\n", what,
+                 ms, look.brightest, look.litShare * 100);
 }
 
 void EndChild(pid_t pid) {
@@ -139,12 +179,14 @@ int main(int argc, char** argv) {
     double timeout = 30;
     double idle = 0;
     double settle = 0;
+    double describe = 0;
     int first = 1;
     for (; first + 1 < argc; first += 2) {
         double* option = std::strcmp(argv[first], "--timeout") == 0  ? &timeout
                          : std::strcmp(argv[first], "--idle") == 0   ? &idle
                          : std::strcmp(argv[first], "--settle") == 0 ? &settle
-                                                                     : nullptr;
+                         : std::strcmp(argv[first], "--describe") == 0 ? &describe
+                                                                       : nullptr;
         if (!option) {
             break;
         }
@@ -153,7 +195,7 @@ int main(int argc, char** argv) {
     if (first >= argc) {
         std::fprintf(stderr,
                      "usage: %s [--timeout SECONDS] [--settle SECONDS] [--idle SECONDS] "
-                     "COMMAND [ARGUMENTS...]\n",
+                     "[--describe 1] COMMAND [ARGUMENTS...]\n",
                      argv[0]);
         return 1;
     }
@@ -183,43 +225,92 @@ int main(int argc, char** argv) {
 
     Window window = 0;
     int status = 1;
+    bool seen = false;
+    double visible = -1;
+    TLook visibleLook;
+    // Means since the visible frame, and when each was looked at.
+    std::vector<double> times, means;
+    std::vector<TLook> looks;
     for (;;) {
         double now = Now();
         if (now - start > timeout * 1e3) {
-            std::fprintf(stderr, "%s: no picture within %g s\n", argv[first], timeout);
+            std::fprintf(stderr, "%s: no %s within %g s\n", argv[first],
+                         visible < 0 ? "picture" : "settled picture", timeout);
             break;
         }
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            std::fprintf(stderr, "%s ended before its first picture\n", argv[first]);
+            std::fprintf(stderr, "%s ended before its picture settled\n", argv[first]);
             XCloseDisplay(display);
             return 1;
         }
         if (!window) {
             window = FindWindow(display, pid, pidAtom);
         }
-        if (window && BandLit(display, window)) {
-            double shown = Now() - start;
-            if (idle <= 0) {
-                std::printf("%.1f\n", shown);
-                status = 0;
-                break;
+        TLook look;
+        if (!window || !Look(display, window, &look)) {
+            usleep(1000);
+            continue;
+        }
+        double at = Now() - start;
+        if (!seen && look.brightest > 0) {
+            seen = true;
+            if (describe > 0) {
+                Describe("first frame not all black", at, look);
             }
-            usleep(useconds_t(settle * 1e6));
-            long long before = CpuTicks(pid);
-            double from = Now();
-            usleep(useconds_t(idle * 1e6));
-            long long after = CpuTicks(pid);
-            double seconds = (Now() - from) / 1e3;
-            if (before < 0 || after < 0) {
-                std::fprintf(stderr, "%s ended while it sat idle\n", argv[first]);
-                break;
-            }
-            double percent = double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds * 100;
-            std::printf("%.1f %.1f\n", shown, percent);
+        }
+        if (visible < 0 && look.litShare >= kVisibleShare) {
+            visible = at;
+            visibleLook = look;
+        }
+        if (visible < 0) {
+            usleep(1000);
+            continue;
+        }
+        times.push_back(at);
+        means.push_back(look.mean);
+        looks.push_back(look);
+        // Settled: every mean of the last second within the share of this one.
+        double settled = look.mean;
+        bool held = at - visible >= kSettledMs;
+        for (size_t i = times.size(); held && i-- > 0 && at - times[i] <= kSettledMs;) {
+            held = means[i] >= settled * (1 - kSettledShare) &&
+                   means[i] <= settled * (1 + kSettledShare);
+        }
+        if (!held) {
+            usleep(1000);
+            continue;
+        }
+        size_t full = 0;
+        while (full + 1 < means.size() && means[full] < settled * (1 - kSettledShare)) {
+            ++full;
+        }
+        if (describe > 0) {
+            Describe("visible frame", visible, visibleLook);
+            Describe("full brightness", times[full], looks[full]);
+        }
+        if (idle <= 0) {
+            std::printf("%.1f %.1f\n", visible, times[full]);
             status = 0;
             break;
         }
-        usleep(1000);
+        // The second spent settling counts towards the settling time.
+        double waited = at - times[full];
+        if (settle * 1e3 > waited) {
+            usleep(useconds_t((settle * 1e3 - waited) * 1e3));
+        }
+        long long before = CpuTicks(pid);
+        double from = Now();
+        usleep(useconds_t(idle * 1e6));
+        long long after = CpuTicks(pid);
+        double seconds = (Now() - from) / 1e3;
+        if (before < 0 || after < 0) {
+            std::fprintf(stderr, "%s ended while it sat idle\n", argv[first]);
+            break;
+        }
+        double percent = double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds * 100;
+        std::printf("%.1f %.1f %.1f\n", visible, times[full], percent);
+        status = 0;
+        break;
     }
     EndChild(pid);
     XCloseDisplay(display);

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Start-up against the floor: starts the floor program (a bare SDL2 + OpenGL window with one
-# textured quad) and the game alternately, each RUNS times (5 unless given) on one X server,
-# times each from launch to its first picture whose middle band is not black, and prints min /
-# median / max of both and the ratio of the medians, then the processor time the game uses in
-# 10 s on its idle title screen (as a percentage of one core), from 3 s after its first picture
-# (a fresh player's game starts full screen, and the picture fades in over its first frames).
+# textured quad) and the game alternately, each RUNS times (5 unless given) on one X server, and
+# times each from launch to its first visible frame (at least 5 % of its pixels with a channel
+# above 32/255: a black frame, or one of the first frames of a fade-in, is not the picture) and
+# to its frame at full brightness (the picture no longer brightening). It prints min / median /
+# max of both figures for both programs and the ratio of the medians of the first visible
+# frames, then the processor time the game uses in 10 s on its idle title screen (as a
+# percentage of one core), from 1 s after its frame at full brightness. A fresh player's game
+# starts full screen, and its picture fades in from black over 3 s; the floor has no fade, so
+# its two figures are one.
 # Each start is measured against a floor that starts the same way: the game in a window (a
 # player's folder whose profile says windowed) against the floor's 800 x 600 window, and a
 # fresh player's full-screen game (laid over the whole display, its frame scaled to fit)
 # against the floor drawing its frame scaled over the whole display.
 # One unmeasured start of each comes first, so that all read warm files and the game has its
-# players' folders (where a first start keeps what it measured of the driver).
+# players' folders (where a first start keeps what it measured of the driver); it also writes
+# what each window showed at its first frame that was not all black, at its visible frame and
+# at full brightness.
 #
 #   bench/startup/startup.sh [BUILD_FOLDER] [RUNS]
 #
@@ -43,23 +49,31 @@ mkdir -p "$fresh" "$windowed"
 "$windowed_profile" "$windowed" >/dev/null 2>&1 ||
   { echo "the windowed player's folder could not be written" >&2; exit 1; }
 
-measure() { "$probe" --timeout 30 "$@"; }
+measure() { "$probe" --timeout 30 $describe "$@"; }
+describe=""
 floor_window() { measure "$floor"; }
 floor_full() { measure "$floor" --fullscreen; }
 game_window() { XDG_DATA_HOME="$windowed" measure "$game"; }
 game_full() { XDG_DATA_HOME="$fresh" measure "$game"; }
 
 kinds=(floor_window game_window floor_full game_full)
-declare -A times
+declare -A visible full
+describe="--describe 1"
 for kind in "${kinds[@]}"; do
-  "$kind" >/dev/null
-  times[$kind]=""
+  echo "$kind:"
+  "$kind" 2>&1 >/dev/null | sed 's/^/  /'
+  visible[$kind]=""
+  full[$kind]=""
 done
+describe=""
 for ((i = 0; i < runs; ++i)); do
   # Rotate which goes first, so that none always follows another.
   for ((k = 0; k < ${#kinds[@]}; ++k)); do
     kind=${kinds[$(((i + k) % ${#kinds[@]}))]}
-    times[$kind]+="$("$kind") "
+    out=$("$kind")
+    read -r v f <<<"$out"
+    visible[$kind]+="$v "
+    full[$kind]+="$f "
   done
 done
 
@@ -68,22 +82,34 @@ stats() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
   m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
   printf "%.1f %.1f %.1f\n", v[1], m, v[NR] }'; }
 
-# compare TITLE FLOOR_KIND GAME_KIND
-compare() {
-  local -a f g
-  read -r -a f <<<"${times[$2]}"
-  read -r -a g <<<"${times[$3]}"
-  read -r fmin fmed fmax < <(stats "${f[@]}")
-  read -r gmin gmed gmax < <(stats "${g[@]}")
-  echo "$1"
-  printf '  floor  %7.1f %7.1f %7.1f   (%s)\n' "$fmin" "$fmed" "$fmax" "${f[*]}"
-  printf '  game   %7.1f %7.1f %7.1f   (%s)\n' "$gmin" "$gmed" "$gmax" "${g[*]}"
-  awk -v g="$gmed" -v f="$fmed" \
-    'BEGIN { printf "  game / floor (medians): %.2f (goal 1.20 or less)\n", g / f }'
+# row LABEL TIMES...: min, median and max of the times, then the times
+row() {
+  local label=$1
+  shift
+  read -r min med max < <(stats "$@")
+  printf '  %-22s %7.1f %7.1f %7.1f   (%s)\n' "$label" "$min" "$med" "$max" "$*"
 }
 
-echo "start-up to the first picture, ms over $runs starts (min / median / max):"
+# compare TITLE FLOOR_KIND GAME_KIND
+compare() {
+  local -a fv ff gv gf
+  read -r -a fv <<<"${visible[$2]}"
+  read -r -a ff <<<"${full[$2]}"
+  read -r -a gv <<<"${visible[$3]}"
+  read -r -a gf <<<"${full[$3]}"
+  echo "$1"
+  row "floor, visible" "${fv[@]}"
+  row "floor, full brightness" "${ff[@]}"
+  row "game, visible" "${gv[@]}"
+  row "game, full brightness" "${gf[@]}"
+  read -r _ fmed _ < <(stats "${fv[@]}")
+  read -r _ gmed _ < <(stats "${gv[@]}")
+  awk -v g="$gmed" -v f="$fmed" 'BEGIN {
+    printf "  first visible frame, game / floor (medians): %.2f (goal 1.20 or less)\n", g / f }'
+}
+
+echo "start-up, ms over $runs starts (min / median / max):"
 compare "in an 800 x 600 window:" floor_window game_window
 compare "full screen (the frame scaled over the whole display):" floor_full game_full
-read -r _ idle_cpu < <(XDG_DATA_HOME="$fresh" measure --settle 3 --idle 10 "$game")
+read -r _ _ idle_cpu < <(XDG_DATA_HOME="$fresh" measure --settle 1 --idle 10 "$game")
 printf 'the idle title screen: %.1f %% of one core over 10 s (goal under 5 %%)\n' "$idle_cpu"

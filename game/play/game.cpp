@@ -96,6 +96,9 @@ TGame::TGame()
       mNoiseReportedFor(0),
       mReportedNoNoise(false),
       mFrameMs(0) {
+    // The scene's picture covers the whole window (Draw makes sure of it), so that a game
+    // window of the screen's size hides the screens below its modal from the draw pass.
+    mFlags |= kWindowOpaque;
     ++mGameObjectsCreated;
     IStation::mStationIdCounter = 0;
 

@@ -85,10 +85,16 @@ void DrawStretched(TTexture* picture, TRect const& rect, float alpha) {
 
 void TGame::Draw() {
     TGameData* world = mGameData;
+    TRenderer* renderer = TRenderer::GetInstance();
+    // The window is opaque: what lies below it is not drawn. Without the scene's picture (one
+    // that did not load) it is black rather than whatever the frame held.
+    if (!world || !world->mRestaurant || !world->mRestaurant->mBackground) {
+        renderer->FillRect(TURect(0, 0, GetWindowWidth(), GetWindowHeight()), TColor(0, 0, 0, 1),
+                           boost::shared_ptr<TTexture>());
+    }
     if (!world) {
         return;
     }
-    TRenderer* renderer = TRenderer::GetInstance();
     bool began = renderer->Begin2d();
     if (world->mRestaurant) {
         world->mRestaurant->Draw(false, false);

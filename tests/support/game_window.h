@@ -43,6 +43,8 @@ public:
                std::vector<std::string> args, int linkFd = -1);
     // Waits, within the patience, for the program's window to show.
     bool FindWindow();
+    // The running program's process id; -1 before Start.
+    pid_t Pid() const { return mProgram.Pid(); }
 
     // A screenshot of the window, read back.
     bool Shoot(TPicture* picture) const;
