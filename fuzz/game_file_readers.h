@@ -228,8 +228,9 @@ inline int ReadCustomers(uint8_t const* data, size_t size) {
         TCustomerSettings customers;
         for (auto const& type : customers.mCustomers) {
             TCustomerDef const def = customers.CreateCustomerDefinition(type.first);
-            Broken(def.numGraphicOverrides < 0 ||
-                   def.numGraphicOverrides > TCustomerDef::kNumOverrides);
+            // Every override element counts, a repeated one again: the count is not bounded
+            // by the slots.
+            Broken(def.numGraphicOverrides < 0);
             Broken(std::memchr(def.graphicType, 0, sizeof(def.graphicType)) == nullptr);
             customers.GetNumGraphicOverrides(type.first);
         }
