@@ -40,7 +40,8 @@ configure() {
 # The demo's own files, as the seeds of the game's data readers: a level file each, or a
 # restaurant's and the customers' files joined by zero bytes (see fuzz/game_file_readers.h).
 demo_seeds() {
-  local seeds=$1 assets="$here/assets" prehistoric="$here/assets/downloads/_default/restaurants/prehistoric"
+  local seeds=$1 assets="$here/assets"
+  local prehistoric="$assets/downloads/_default/restaurants/prehistoric"
   case "$2" in
     level)
       cp "$prehistoric/levels/level_001.xml" "$prehistoric/levels/endless.xml" \
