@@ -26,6 +26,7 @@
 #include "lua/lua_memory.h"
 #include "lua/script.h"
 #include "particles/lua_particle_system.h"
+#include "game_file_readers.h"
 #include "game_readers.h"
 #include "prefs_input.h"
 #include "sound/sound.h"
@@ -271,6 +272,9 @@ struct TReader {
     // Returns what the replaying test checks against `most`: 0 for most readers.
     int (*read)(uint8_t const*, size_t);
     int most = 0;
+    // Its seeds read without a debug line. A level's set-up and a restaurant's settings also
+    // load art and scripts that the files name and the scratch game lacks, and say so.
+    bool quietSeeds = true;
 };
 
 // The fuzz targets by name; fuzz/corpus/NAME and fuzz/crashes/NAME belong to the one named.
@@ -285,6 +289,9 @@ inline std::vector<TReader> const& Readers() {
         // The game's readers (game_readers.h).
         {"mprecords", ReadMpRecord}, {"link", ReadLinkFrames}, {"hiscores", ReadHiscores},
         {"eventlog", ReadEventLogSetting},
+        // The game's data files and profile, in a running game (game_file_readers.h).
+        {"level", ReadLevel, 0, false}, {"restaurant", ReadRestaurant, 0, false},
+        {"customers", ReadCustomers},  {"profile", ReadProfile},
     };
     return sReaders;
 }

@@ -1,5 +1,6 @@
 // Career progress and the hiscore table: best scores, expert flags and career choices as
 // fixed-size binary records of the current player, unlockables, the last level.
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -244,7 +245,8 @@ int TSettings::GetCareerScore(str r, int n) {
         return 0;
     }
     str table = current->mScoreTable;
-    int total = 0;
+    // The stored scores are whatever the store holds: their sum may pass int.
+    long long total = 0;
     TRestaurantInfo::iterator it = catalogue->StartIterator();
     TRestaurantSetup* entry = nullptr;
     while (catalogue->GetNextRestaurant(&it, &entry)) {
@@ -259,7 +261,14 @@ int TSettings::GetCareerScore(str r, int n) {
             }
         }
     }
-    return total;
+    if (total > INT_MAX || total < INT_MIN) {
+        int const kept = total > INT_MAX ? INT_MAX : INT_MIN;
+        WriteDbg("Career score: the scores of table %s in the store add up to %lld, past the "
+                 "int range; %d is used",
+                 table.c_str() ? table.c_str() : "", total, kept);
+        return kept;
+    }
+    return static_cast<int>(total);
 }
 
 bool TSettings::EnteredUnlockable(str name) {

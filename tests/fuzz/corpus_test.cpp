@@ -81,7 +81,12 @@ TEST_F(FuzzCorpus, SeedsAndCrashInputsReadSafely) {
         for (auto const& seed : InputsIn(kFuzz / "corpus" / reader.name)) {
             std::string debug;
             Replay(reader, seed, &debug);
-            EXPECT_EQ(debug, "") << seed;
+            if (reader.quietSeeds) {
+                EXPECT_EQ(debug, "") << seed;
+            } else {
+                EXPECT_EQ(debug.find("out of range"), std::string::npos) << seed << debug;
+                EXPECT_EQ(debug.find("refused"), std::string::npos) << seed << debug;
+            }
         }
         for (auto const& input : InputsIn(kFuzz / "crashes" / reader.name)) {
             Replay(reader, input);

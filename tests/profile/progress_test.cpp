@@ -2,6 +2,7 @@
 // career choices, with a catalogue filled by each test.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,35 @@ TEST_F(ProgressTest, TheGameIsBeatenOnceEveryCareerRestaurantShowsTenLevels) {
     EXPECT_EQ(s->GetLevelScore("medieval", 8), 50);
     int all = 936 + 828 + 50;
     EXPECT_EQ(s->GetCareerScore("prehistoric", 0), all - 100);
+}
+
+TEST_F(ProgressTest, ACareerScoreOfStoredScoresPastIntIsClampedAndNamed) {
+    TSettings* s = mSettings;
+    AddRestaurant("prehistoric", kCareer);
+    AddRestaurant("medieval", kCareer);
+    s->SetCurrentRestaurantByName("prehistoric");
+    struct TCase {
+        int32_t score;  // every level of both restaurants
+        int expected;
+    };
+    TCase const cases[] = {{INT32_MAX, INT_MAX}, {INT32_MIN, INT_MIN}, {100000000, 2000000000}};
+    for (TCase const& c : cases) {
+        int32_t scores[10];
+        for (int32_t& score : scores) {
+            score = c.score;
+        }
+        for (char const* name : {"levelscores_prehistoric", "levelscores_medieval"}) {
+            s->mPrefs->SetBinary(name, scores, sizeof(scores), 0, false);
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(s->GetCareerScore("", -1), c.expected) << c.score;
+        std::string log = testing::internal::GetCapturedStderr();
+        bool const past = c.expected != 2000000000;
+        EXPECT_EQ(log.find("Career score: the scores of table zarnoby-pellmoor_career in the "
+                           "store add up to ") != std::string::npos,
+                  past)
+            << log;
+    }
 }
 
 TEST_F(ProgressTest, ExpertQuestions) {
