@@ -129,8 +129,12 @@ private:
     };
 
     TFuzzGame() {
-        char pattern[] = "/tmp/qzfuzz-game-XXXXXX";
-        char* made = mkdtemp(pattern);
+        // A run that crashes ends without exit handlers: run-fuzz.sh gives each run a
+        // temporary folder of its own to find what was left.
+        std::error_code error;
+        std::string pattern =
+            (std::filesystem::temp_directory_path(error) / "qzfuzz-game-XXXXXX").string();
+        char* made = mkdtemp(pattern.data());
         if (!made) {
             perror("qzfuzz: scratch folder");
             abort();

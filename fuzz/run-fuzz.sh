@@ -77,10 +77,13 @@ fuzz() {
   local work="$build/corpus-$name" crashes="$here/fuzz/crashes/$name" dict=()
   mkdir -p "$work" "$crashes" "$here/fuzz/corpus/$name"
   [[ -f "$here/fuzz/$name.dict" ]] && dict=("-dict=$here/fuzz/$name.dict")
+  # The game's scratch folders that an earlier run left when it crashed go.
+  rm -rf "$build/tmp-$name"
+  mkdir -p "$build/tmp-$name"
   # -close_fd_mask=2 silences the readers' debug lines; the fuzzer's own reports still show.
   # A script that asks for memory it cannot have gets a Lua error, not a report.
   # Leaks of other libraries are suppressed as in the tests.
-  ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1} \
+  TMPDIR="$build/tmp-$name" ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1} \
     LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0} \
     "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" $(options "$name") -close_fd_mask=2 \
     "${dict[@]}" -artifact_prefix="$crashes/" "$work" "$here/fuzz/corpus/$name"
