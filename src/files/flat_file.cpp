@@ -168,16 +168,6 @@ void TFlatFile::Unget() {
     mEOF = false;
 }
 
-void TFlatFile::InitFlatFiles(str folder, std::map<str, str>& resourceMap) {
-    std::vector<str> files;
-    TDirectorySearch search(folder.c_str());
-    str name;
-    while (search.GetNextFile(&name, nullptr)) {
-        files.push_back(name);
-    }
-    InitFlatFiles(folder, std::move(files), resourceMap);
-}
-
 void TFlatFile::InitFlatFiles(str folder, std::vector<str> files,
                               std::map<str, str>& resourceMap) {
     std::vector<str> archives;

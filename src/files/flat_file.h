@@ -28,9 +28,8 @@ public:
     unsigned long Write(void const*, unsigned long) override { return 0; }
     bool AtEOF() override { return mEOF; }
 
-    // Reads the directories of every archive of a folder, in byte-wise order of their names.
-    static void InitFlatFiles(str folder, std::map<str, str>& resourceMap);
-    // The same from the names of the folder's files, listed already.
+    // Reads the directories of every archive among a folder's files (listed by the caller), in
+    // byte-wise order of their names.
     static void InitFlatFiles(str folder, std::vector<str> files,
                               std::map<str, str>& resourceMap);
     static void ReadFlatFile(std::map<str, str>& resourceMap, str archiveName);
