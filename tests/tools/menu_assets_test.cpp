@@ -3,6 +3,8 @@
 
 
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,15 +14,28 @@ namespace {
 
 char const kPython[] = "/usr/bin/python3";
 
-void ExpectSameAsCommitted(qztest::TempDir const& out, std::string const& folder,
-                           std::vector<char const*> const& names) {
-    for (char const* name : names) {
-        std::string fresh = out.ReadFile(name);
+// Each named file of the fresh run (below the scratch folder's "freshFolder") against its
+// committed copy below "folder" of the source tree.
+void ExpectSameAsCommitted(qztest::TempDir const& out, std::string const& freshFolder,
+                           std::string const& folder, std::vector<std::string> const& names) {
+    for (std::string const& name : names) {
+        std::string fresh = out.ReadFile(freshFolder + name);
         ASSERT_FALSE(fresh.empty()) << name;
         std::string committed = std::string(QZ_SOURCE_DIR) + "/" + folder + name;
         EXPECT_TRUE(fresh == qztest::ReadWholeFile(committed))
             << folder << name << " differs from a fresh run of its generator";
     }
+}
+
+// The names of the files directly in a folder.
+std::set<std::string> FilesIn(std::string const& folder) {
+    std::set<std::string> names;
+    for (auto const& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            names.insert(entry.path().filename().string());
+        }
+    }
+    return names;
 }
 
 TEST(MenuAssets, PictureGeneratorReproducesTheCommittedImages) {
@@ -29,16 +44,21 @@ TEST(MenuAssets, PictureGeneratorReproducesTheCommittedImages) {
         FAIL() << "python3 cannot import cairo: python3-cairo is not installed";
     }
     std::string script = std::string(QZ_SOURCE_DIR) + "/tools/menuassets/make-menu-art.py";
-    ASSERT_EQ(qztest::RunProgram({kPython, script, out.Path()}, out.Join("stderr")), 0)
+    ASSERT_EQ(qztest::RunProgram({kPython, script, out.Join("images")}, out.Join("stderr")), 0)
         << out.ReadFile("stderr");
-    ExpectSameAsCommitted(out, "assets/images/",
-                          {"menu_background.png", "dialog_panel.png", "intro_panel.png", "dim.png",
-                           "button_normal.png", "button_hover.png", "button_pressed.png",
-                           "dialog_button_normal.png", "dialog_button_hover.png",
-                           "dialog_button_pressed.png", "offer_button_normal.png",
-                           "offer_button_hover.png", "offer_button_pressed.png",
-                           "small_button_normal.png",
-                           "small_button_hover.png", "small_button_pressed.png"});
+    std::set<std::string> written = FilesIn(out.Join("images"));
+    // The title screen's pictures and the new screens' among them.
+    for (char const* name : {"menu_background.png", "button_normal.png", "mainmenu_background.png",
+                             "credits_background.png", "hiscore_background.png"}) {
+        EXPECT_EQ(written.count(name), 1u) << name << " is not written";
+    }
+    ExpectSameAsCommitted(out, "images/", "assets/images/",
+                          std::vector<std::string>(written.begin(), written.end()));
+    // Nothing in the folder that the generator does not write (its subfolders belong to others).
+    for (std::string const& name : FilesIn(std::string(QZ_SOURCE_DIR) + "/assets/images")) {
+        EXPECT_EQ(written.count(name), 1u)
+            << "assets/images/" << name << " is not written by the generator";
+    }
 }
 
 TEST(MenuAssets, SoundGeneratorReproducesTheCommittedSounds) {
@@ -46,7 +66,7 @@ TEST(MenuAssets, SoundGeneratorReproducesTheCommittedSounds) {
     std::string script = std::string(QZ_SOURCE_DIR) + "/tools/menuassets/make-menu-sounds.sh";
     ASSERT_EQ(qztest::RunProgram({script, out.Path()}, out.Join("stderr")), 0)
         << out.ReadFile("stderr");
-    ExpectSameAsCommitted(out, "assets/sounds/", {"click.ogg", "hover.ogg"});
+    ExpectSameAsCommitted(out, "", "assets/sounds/", {"click.ogg", "hover.ogg"});
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #!/usr/bin/python3
-"""Draws the pictures of the menus, dialogs and in-game buttons with cairo: assets/images/*.png.
+"""Draws the pictures of the menus, dialogs and in-game buttons with cairo: assets/images/*.png,
+the title screen's and every front-end screen's (main menu, players, options, credits, map,
+endless upgrades, expert levels, hiscores).
 
-    /usr/bin/python3 tools/menuassets/make-menu-art.py [OUTDIR]
+    /usr/bin/python3 tools/menuassets/make-menu-art.py [OUTDIR] [--preview]
 
-Without OUTDIR the images are written into assets/images/. Everything is drawn at the size it
+Without OUTDIR the images are written into assets/images/. --preview also writes a contact
+sheet of every picture to build/artifacts/frontend_sheet.png. Everything is drawn at the size it
 is shown on the 800 x 600 screen. The scattered details (wallpaper flecks, leaves) come from
 a generator with a fixed seed, so every run writes the same bytes.
 """
@@ -409,7 +412,9 @@ def vignette(c, w, h):
     c.paint()
 
 
-def menu_background(width=800, height=600):
+def front_room(width, height, name_well):
+    """The café's front room: the title screen's picture, and without the name field's well
+    the main menu's."""
     rng = random.Random(SEED)
     s, c = surface(width, height)
     wallpaper(c, width, height, rng)
@@ -421,10 +426,15 @@ def menu_background(width=800, height=600):
     potted_plant(c, width - 105, 578, rng)
     awning(c, width)
     sign(c, 190, 78, 420, 112)
-    # Where "scripts/title.lua" places its name field.
-    name_field(c, 250, 266, 300, 36)
+    if name_well:
+        # Where "scripts/title.lua" places its name field.
+        name_field(c, 250, 266, 300, 36)
     vignette(c, width, height)
     return s
+
+
+def menu_background(width=800, height=600):
+    return front_room(width, height, True)
 
 
 # Interface pieces.
@@ -498,6 +508,551 @@ def dim(size=8):
     return s
 
 
+# The front end's screens. Panels are cream with a terracotta or teal header; the screens
+# write their own texts over them, so no picture holds a word.
+
+def panel(width, height, header=56, colour=TERRACOTTA, inner=True):
+    """A dialog card: cream body, coloured header with a mustard rule, an inset line."""
+    s, c = surface(width, height)
+    x, y, w, h = 3, 2, width - 6, height - 4 - SHADOW_DROP - 1
+    r = min(22, h / 4)
+
+    def body(cc):
+        rounded_rect(cc, x, y, w, h, r)
+
+    shape(c, body, CREAM)
+    c.save()
+    body(c)
+    c.clip()
+    if header:
+        c.rectangle(x, y, w, header)
+        c.set_source_rgb(*colour)
+        c.fill()
+        c.rectangle(x, y + 4, w, 10)
+        c.set_source_rgba(1, 1, 1, 0.22)
+        c.fill()
+        c.rectangle(x, y + header, w, 4)
+        c.set_source_rgb(*MUSTARD)
+        c.fill()
+        for line_y in (y + header, y + header + 4):
+            c.move_to(x, line_y)
+            c.line_to(x + w, line_y)
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(1.5)
+        c.stroke()
+    c.restore()
+    if inner:
+        top = y + header + 14 if header else y + 12
+        rounded_rect(c, x + 12, top, w - 24, y + h - 12 - top, 12)
+        c.set_source_rgb(*CREAM_DARK)
+        c.set_line_width(2)
+        c.stroke()
+    body(c)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+    return s, c
+
+
+def well(c, x, y, w, h, r=8):
+    """A sunken light field: text fields, icon frames and score rows sit in one."""
+    rounded_rect(c, x, y, w, h, r)
+    c.set_source_rgb(*lighter(CREAM, 0.6))
+    c.fill()
+    c.save()
+    rounded_rect(c, x, y, w, h, r)
+    c.clip()
+    c.rectangle(x, y, w, 5)
+    c.set_source_rgba(*CHARCOAL, 0.10)
+    c.fill()
+    c.restore()
+    rounded_rect(c, x, y, w, h, r)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+
+
+def dialog(width, height, colour=TERRACOTTA, wells=()):
+    s, c = panel(width, height, colour=colour)
+    for box in wells:
+        well(c, *box)
+    return s
+
+
+def loading_card():
+    """Shown over the main menu's picture while the start-up loads: a card with a groove the
+    loading text sits above and a row of plates, one picture that needs nothing else."""
+    s, c = panel(380, 150, header=0, inner=False)
+    well(c, 40, 92, 300, 22, r=11)
+    # A few steaming cups along the top: the café warming up.
+    for i, fill in enumerate((TERRACOTTA, MUSTARD, TEAL, PLUM)):
+        cx = 110 + i * 54
+        shape(c, lambda cc, cx=cx: rounded_rect(cc, cx - 14, 34, 28, 26, 6), fill, shadow=2)
+        highlight(c, lambda cc, cx=cx: rounded_rect(cc, cx - 14, 34, 28, 26, 6),
+                  lambda cc, cx=cx: cc.rectangle(cx - 14, 38, 28, 5))
+        c.arc(cx + 15, 46, 5, -math.pi / 2, math.pi / 2)
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(2.5)
+        c.stroke()
+        c.move_to(cx, 28)
+        c.curve_to(cx - 5, 22, cx + 5, 18, cx, 12)
+        c.set_source_rgba(*CHARCOAL, 0.35)
+        c.set_line_width(2)
+        c.stroke()
+    return s
+
+
+def tip_panel():
+    """The main menu's rotating tip: a small teal-headed card pinned at the top."""
+    s, c = panel(250, 190, header=36, colour=TEAL)
+    c.arc(125, 12, 7, 0, 2 * math.pi)
+    c.set_source_rgb(*MUSTARD)
+    c.fill_preserve()
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+    return s
+
+
+def toggle_set(name, draw, width, height):
+    """The four layers of a toggle or radio button: off, on, off hovered, on hovered."""
+    for suffix, on, hover in (("off", False, False), ("on", True, False),
+                              ("off_hover", False, True), ("on_hover", True, True)):
+        IMAGES["%s_%s.png" % (name, suffix)] = (
+            lambda on=on, hover=hover: draw(on, hover, width, height))
+
+
+def push_set(name, draw, width, height):
+    for state in ("normal", "hover", "pressed"):
+        IMAGES["%s_%s.png" % (name, state)] = (lambda st=state: draw(st, width, height))
+
+
+def state_face(fill, state):
+    return {"normal": fill, "hover": lighter(fill, 0.18), "pressed": darker(fill, 0.16)}[state]
+
+
+def square_button(glyph):
+    """A small square push button with a cream glyph: arrows, close, shuffle, remove."""
+    def draw(state, width, height):
+        s, c = surface(width, height)
+        drop, shadow = (2, 1) if state == "pressed" else (0, SHADOW_DROP)
+        x, y = 3, 2 + drop
+        w, h = width - 6, height - 4 - SHADOW_DROP - 2
+        fill = PLUM if glyph in ("close", "remove") else TEAL
+        body = (lambda cc: rounded_rect(cc, x, y, w, h, 8))
+        shape(c, body, state_face(fill, state), shadow=shadow)
+        if state != "pressed":
+            highlight(c, body, lambda cc: rounded_rect(cc, x + 5, y + 3, w - 10, h * 0.3, 4),
+                      alpha=0.30)
+        cx, cy, k = x + w / 2, y + h / 2, min(w, h) / 2 - 4
+        c.set_source_rgb(*CREAM)
+        c.set_line_width(4)
+        if glyph in ("left", "right", "up", "down"):
+            turn = {"right": 0, "down": math.pi / 2, "left": math.pi, "up": -math.pi / 2}
+            a = turn[glyph]
+            pts = [(0.6, 0), (-0.4, -0.65), (-0.4, 0.65)]
+            for i, (px, py) in enumerate(pts):
+                qx = cx + k * (px * math.cos(a) - py * math.sin(a))
+                qy = cy + k * (px * math.sin(a) + py * math.cos(a))
+                (c.move_to if i == 0 else c.line_to)(qx, qy)
+            c.close_path()
+            c.fill_preserve()
+            c.set_source_rgb(*CHARCOAL)
+            c.set_line_width(1.5)
+            c.stroke()
+        elif glyph == "close":
+            for dx in (-1, 1):
+                c.move_to(cx - k * 0.6, cy - dx * k * 0.6)
+                c.line_to(cx + k * 0.6, cy + dx * k * 0.6)
+            c.stroke()
+        elif glyph == "remove":
+            c.move_to(cx - k * 0.65, cy)
+            c.line_to(cx + k * 0.65, cy)
+            c.stroke()
+        else:  # shuffle: two crossing arrows
+            c.set_line_width(2.5)
+            for sign_y in (-1, 1):
+                c.move_to(cx - k * 0.8, cy + sign_y * k * 0.5)
+                c.curve_to(cx - k * 0.2, cy + sign_y * k * 0.5, cx + k * 0.0,
+                           cy - sign_y * k * 0.5, cx + k * 0.45, cy - sign_y * k * 0.5)
+                c.stroke()
+                tip_x, tip_y = cx + k * 0.9, cy - sign_y * k * 0.5
+                c.move_to(tip_x, tip_y)
+                c.line_to(tip_x - k * 0.5, tip_y - k * 0.32)
+                c.line_to(tip_x - k * 0.5, tip_y + k * 0.32)
+                c.close_path()
+                c.fill()
+        return s
+    return draw
+
+
+def check_box(on, hover, width, height):
+    s, c = surface(width, height)
+    x, y, w, h = 3, 2, width - 6, height - 4 - SHADOW_DROP - 1
+    box = (lambda cc: rounded_rect(cc, x, y, w, h, 6))
+    shape(c, box, lighter(CREAM, 0.5) if not hover else lighter(MUSTARD, 0.6))
+    c.save()
+    box(c)
+    c.clip()
+    c.rectangle(x, y, w, 4)
+    c.set_source_rgba(*CHARCOAL, 0.10)
+    c.fill()
+    c.restore()
+    if on:
+        c.move_to(x + w * 0.2, y + h * 0.52)
+        c.line_to(x + w * 0.42, y + h * 0.76)
+        c.line_to(x + w * 0.84, y + h * 0.2)
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(7)
+        c.stroke_preserve()
+        c.set_source_rgb(*TERRACOTTA)
+        c.set_line_width(4)
+        c.stroke()
+    return s
+
+
+def player_tab(on, hover, width, height):
+    """One slot of the player list, a radio button: the chosen player's tab is terracotta and
+    sits 2 px lower."""
+    s, c = surface(width, height)
+    drop, shadow = (2, 1) if on else (0, SHADOW_DROP)
+    fill = TERRACOTTA if on else CREAM_DARK
+    if hover:
+        fill = lighter(fill, 0.25)
+    x, y, w, h = 3, 2 + drop, width - 6, height - 4 - SHADOW_DROP - 2
+    body = (lambda cc: rounded_rect(cc, x, y, w, h, h / 2 - 1))
+    shape(c, body, fill, shadow=shadow)
+    highlight(c, body, lambda cc: rounded_rect(cc, x + 12, y + 3, w - 24, h * 0.3, 3),
+              alpha=0.28)
+    # A name badge at the left: a face in a circle.
+    cx, cy = x + h / 2 + 2, y + h / 2
+    c.arc(cx, cy, h / 2 - 5, 0, 2 * math.pi)
+    c.set_source_rgb(*(CREAM if on else lighter(CREAM, 0.4)))
+    c.fill_preserve()
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(1.5)
+    c.stroke()
+    c.arc(cx, cy - 2, 3.5, 0, 2 * math.pi)
+    c.fill()
+    c.arc(cx, cy + 8, 6, math.pi, 2 * math.pi)
+    c.fill()
+    return s
+
+
+def online_marker(size=24):
+    """The marker beside a player who has an online account: a small teal globe."""
+    s, c = surface(size, size)
+    r = size / 2 - 3
+    cx = cy = size / 2 - 0.5
+    shape(c, lambda cc: cc.arc(cx, cy, r, 0, 2 * math.pi), TEAL, shadow=2)
+    c.set_source_rgb(*CREAM)
+    c.set_line_width(1.5)
+    c.save()
+    c.translate(cx, cy)
+    c.scale(r * 0.45, r)
+    c.arc(0, 0, 1, 0, 2 * math.pi)
+    c.restore()
+    c.stroke()
+    c.move_to(cx - r, cy)
+    c.line_to(cx + r, cy)
+    c.stroke()
+    return s
+
+
+def level_button(kind):
+    """A level button of the map, a radio button, its number the label: regular (mustard),
+    expert (plum, a star) and locked (grey stone, a padlock). _a off, _b on, _c hovered."""
+    def draw(layer, width=48, height=52):
+        s, c = surface(width, height)
+        on = layer == "b"
+        drop, shadow = (2, 1) if on else (0, SHADOW_DROP)
+        base = {"regular": MUSTARD, "expert": PLUM, "locked": rgb("A69C90")}[kind]
+        fill = base
+        if layer == "b":
+            fill = TERRACOTTA if kind == "regular" else darker(base, 0.18)
+        if layer == "c" and kind != "locked":
+            fill = lighter(base, 0.2)
+        x, y, w, h = 3, 2 + drop, width - 6, height - 4 - SHADOW_DROP - 2
+        body = (lambda cc: rounded_rect(cc, x, y, w, h, 10))
+        shape(c, body, fill, shadow=shadow)
+        highlight(c, body, lambda cc: rounded_rect(cc, x + 5, y + 3, w - 10, h * 0.28, 5),
+                  alpha=0.3)
+        if kind == "expert":
+            # A star in the top-right corner; the number stays readable in the middle.
+            star(c, x + w - 9, y + 9, 8, 3.5, MUSTARD)
+        elif kind == "locked":
+            cx, cy = x + w / 2, y + h / 2 + 3
+            c.arc(cx, cy - 7, 7, math.pi, 2 * math.pi)
+            c.set_source_rgb(*CHARCOAL)
+            c.set_line_width(3)
+            c.stroke()
+            shape(c, lambda cc: rounded_rect(cc, cx - 10, cy - 7, 20, 16, 3), MUSTARD, shadow=0)
+            c.arc(cx, cy, 2.5, 0, 2 * math.pi)
+            c.set_source_rgb(*CHARCOAL)
+            c.fill()
+        return s
+    return draw
+
+
+def star(c, cx, cy, outer, inner, fill):
+    def path(cc):
+        for i in range(10):
+            r = outer if i % 2 == 0 else inner
+            a = -math.pi / 2 + i * math.pi / 5
+            (cc.move_to if i == 0 else cc.line_to)(cx + r * math.cos(a), cy + r * math.sin(a))
+        cc.close_path()
+
+    c.save()
+    c.set_line_width(1.5)
+    path(c)
+    c.set_source_rgb(*fill)
+    c.fill_preserve()
+    c.set_source_rgb(*CHARCOAL)
+    c.stroke()
+    c.restore()
+
+
+# The options dialog's slider. Rail pieces are drawn upright (the engine turns them for a
+# horizontal rail): two rounded ends and a middle stretched along the rail.
+RAIL_WIDTH = 16
+
+
+def rail_piece(part):
+    length = 8 if part == "mid" else 10
+    s, c = surface(RAIL_WIDTH, length)
+    x, w = 3, RAIL_WIDTH - 6
+    y0 = {"top": 3, "mid": -20, "bot": -20}[part]
+    y1 = {"top": 40, "mid": 40, "bot": length - 3}[part]
+    c.save()
+    c.rectangle(0, 0, RAIL_WIDTH, length)
+    c.clip()
+    rounded_rect(c, x, y0, w, y1 - y0, w / 2)
+    c.set_source_rgb(*darker(CREAM_DARK, 0.12))
+    c.fill_preserve()
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+    # Shade along one side: the rail is a groove.
+    c.rectangle(x + 1, 0, 3, length)
+    c.set_source_rgba(*CHARCOAL, 0.15)
+    c.fill()
+    c.restore()
+    return s
+
+
+def slider_handle(hover, size=30):
+    s, c = surface(size, size)
+    cx, cy, r = size / 2, size / 2 - 1.5, size / 2 - 4
+    fill = lighter(TERRACOTTA, 0.18) if hover else TERRACOTTA
+    knob = (lambda cc: cc.arc(cx, cy, r, 0, 2 * math.pi))
+    shape(c, knob, fill, shadow=2)
+    highlight(c, knob, lambda cc: cc.rectangle(cx - r, cy - r + 2, 2 * r, r * 0.6))
+    c.arc(cx, cy, r * 0.35, 0, 2 * math.pi)
+    c.set_source_rgb(*CREAM)
+    c.fill()
+    return s
+
+
+# Full-screen backdrops.
+
+def credits_backdrop(width=800, height=600):
+    """The credits scroll over a warm evening stage: plum curtains, a dark middle for the
+    cream text, a row of footlights."""
+    s, c = surface(width, height)
+    g = cairo.LinearGradient(0, 0, 0, height)
+    g.add_color_stop_rgb(0, *darker(PLUM, 0.55))
+    g.add_color_stop_rgb(1, *darker(PLUM, 0.25))
+    c.set_source(g)
+    c.paint()
+    glow = cairo.RadialGradient(width / 2, height * 0.45, 40, width / 2, height * 0.45, 360)
+    glow.add_color_stop_rgba(0, *MUSTARD, 0.16)
+    glow.add_color_stop_rgba(1, *MUSTARD, 0.0)
+    c.set_source(glow)
+    c.paint()
+    for side in (0, 1):
+        def curtain(cc, side=side):
+            edge = 150
+            if side == 0:
+                cc.move_to(-4, -4)
+                cc.line_to(edge + 20, -4)
+                cc.curve_to(edge - 10, 200, edge + 30, 420, edge - 40, height + 4)
+                cc.line_to(-4, height + 4)
+            else:
+                cc.move_to(width + 4, -4)
+                cc.line_to(width - edge - 20, -4)
+                cc.curve_to(width - edge + 10, 200, width - edge - 30, 420, width - edge + 40,
+                            height + 4)
+                cc.line_to(width + 4, height + 4)
+            cc.close_path()
+
+        shape(c, curtain, PLUM)
+        c.save()
+        curtain(c)
+        c.clip()
+        for i in range(6):
+            fx = (i * 26 + 10) if side == 0 else (width - i * 26 - 10)
+            c.rectangle(fx - 5, 0, 10, height)
+            c.set_source_rgba(*CHARCOAL, 0.14)
+            c.fill()
+        c.restore()
+    # The valance across the top.
+    def valance(cc):
+        cc.move_to(-4, -4)
+        cc.line_to(width + 4, -4)
+        cc.line_to(width + 4, 46)
+        x = width
+        while x > 0:
+            cc.arc(x - 40, 46, 40, 0, math.pi)
+            x -= 80
+        cc.close_path()
+
+    shape(c, valance, TERRACOTTA)
+    c.save()
+    valance(c)
+    c.clip()
+    c.rectangle(0, 30, width, 6)
+    c.set_source_rgb(*MUSTARD)
+    c.fill()
+    c.restore()
+    # Footlights along the stage's edge.
+    shape(c, lambda cc: cc.rectangle(-4, height - 34, width + 8, 40), WOOD_DARK)
+    for i in range(10):
+        cx = 40 + i * 80
+        c.arc(cx, height - 34, 10, math.pi, 2 * math.pi)
+        c.set_source_rgb(*lighter(MUSTARD, 0.5))
+        c.fill_preserve()
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(OUTLINE)
+        c.stroke()
+    return s
+
+
+def hiscore_backdrop(width=800, height=600):
+    """The hiscore screen: the café's wall with a big chalk board on the left for the ten
+    rows; the right panels stand on the wall at the right."""
+    rng = random.Random(SEED + 1)
+    s, c = surface(width, height)
+    wallpaper(c, width, height, rng)
+    wainscot(c, width, 470, 540)
+    floor(c, width, 540, height)
+    awning(c, width)
+
+    def frame(cc):
+        rounded_rect(cc, 22, 96, 500, 460, 18)
+
+    shape(c, frame, WOOD)
+    highlight(c, frame, lambda cc: cc.rectangle(22, 100, 500, 10), alpha=0.25)
+    board = (lambda cc: rounded_rect(cc, 38, 112, 468, 428, 10))
+    shape(c, board, darker(TEAL, 0.55), shadow=0)
+    c.save()
+    board(c)
+    c.clip()
+    for _ in range(140):
+        x, y = rng.uniform(38, 506), rng.uniform(112, 540)
+        c.arc(x, y, rng.uniform(0.6, 1.4), 0, 2 * math.pi)
+        c.set_source_rgba(1, 1, 1, 0.06)
+        c.fill()
+    c.restore()
+    # A chalk tray and a stick of chalk.
+    shape(c, lambda cc: rounded_rect(cc, 60, 538, 424, 10, 4), WOOD_DARK, shadow=2)
+    shape(c, lambda cc: rounded_rect(cc, 400, 532, 34, 7, 3), CREAM, shadow=0)
+    # A trophy on the wainscot's rail at the right.
+    cx = 690
+    shape(c, lambda cc: rounded_rect(cc, cx - 26, 444, 52, 16, 4), WOOD_DARK)
+    shape(c, lambda cc: cc.rectangle(cx - 6, 420, 12, 26), MUSTARD)
+
+    def cup(cc):
+        cc.move_to(cx - 32, 370)
+        cc.line_to(cx + 32, 370)
+        cc.curve_to(cx + 30, 410, cx + 10, 424, cx, 424)
+        cc.curve_to(cx - 10, 424, cx - 30, 410, cx - 32, 370)
+        cc.close_path()
+
+    shape(c, cup, MUSTARD)
+    highlight(c, cup, lambda cc: cc.rectangle(cx - 32, 374, 64, 8))
+    vignette(c, width, height)
+    return s
+
+
+def hiscore_row(fill, alpha):
+    """One row of the board: a faint band; the player's own row is a mustard band."""
+    s, c = surface(460, 34)
+    rounded_rect(c, 2, 2, 456, 30, 8)
+    c.set_source_rgba(*fill, alpha)
+    c.fill_preserve()
+    c.set_source_rgba(*CHARCOAL, 0.35 if alpha > 0.5 else 0.0)
+    c.set_line_width(1.5)
+    c.stroke()
+    return s
+
+
+def upgrade_screen():
+    """The endless upgrade picker's card: three choice frames centred on (112, 150),
+    (262, 150) and (412, 150), and the plaque of the bench's heading below them."""
+    s, c = panel(524, 330, header=56, colour=TEAL)
+    for cx in (112, 262, 412):
+        well(c, cx - 56, 150 - 56, 112, 112, r=16)
+    return s
+
+
+def bench_heading(width=180, height=34):
+    s, c = surface(width, height)
+    ribbon = (lambda cc: rounded_rect(cc, 3, 2, width - 6, height - 4 - SHADOW_DROP, 10))
+    shape(c, ribbon, MUSTARD)
+    highlight(c, ribbon, lambda cc: cc.rectangle(3, 5, width - 6, 6))
+    return s
+
+
+def expert_browser():
+    """The expert levels' card: the restaurant's icon sits in the well at the left."""
+    return dialog(500, 340, colour=PLUM, wells=((36, 90, 120, 120),))
+
+
+def map_side_panel(width=230, height=520):
+    """The map's side panel, slid in from the right: the restaurant's logo, name and best
+    score; a wooden sign board with a cream face."""
+    s, c = surface(width, height)
+    board = (lambda cc: rounded_rect(cc, 3, 2, width - 6, height - 4 - SHADOW_DROP, 18))
+    shape(c, board, WOOD)
+    face = (lambda cc: rounded_rect(cc, 15, 14, width - 30, height - 32 - SHADOW_DROP, 12))
+    shape(c, face, CREAM, shadow=0)
+    c.save()
+    face(c)
+    c.clip()
+    c.rectangle(15, 14, width - 30, 46)
+    c.set_source_rgb(*TERRACOTTA)
+    c.fill()
+    c.rectangle(15, 60, width - 30, 4)
+    c.set_source_rgb(*MUSTARD)
+    c.fill()
+    c.restore()
+    face(c)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+    for y in (24, height - 30):
+        for x in (24, width - 24):
+            c.arc(x, y, 3, 0, 2 * math.pi)
+            c.set_source_rgb(*CHARCOAL)
+            c.fill()
+    return s
+
+
+def level_bar(width=560, height=70):
+    """The bar the ten level buttons stand on, slid up from the bottom of the map."""
+    s, c = surface(width, height)
+    bar = (lambda cc: rounded_rect(cc, 3, 2, width - 6, height - 4 - SHADOW_DROP, 16))
+    shape(c, bar, WOOD)
+    highlight(c, bar, lambda cc: cc.rectangle(3, 6, width - 6, 8), alpha=0.25)
+    rounded_rect(c, 12, 10, width - 24, height - 22 - SHADOW_DROP, 10)
+    c.set_source_rgb(*WOOD_DARK)
+    c.fill_preserve()
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(1.5)
+    c.stroke()
+    return s
+
+
 IMAGES = {
     "menu_background.png": menu_background,
     "dialog_panel.png": dialog_panel,
@@ -511,13 +1066,92 @@ for state in ("normal", "hover", "pressed"):
     IMAGES["offer_button_%s.png" % state] = (lambda s=state: button(TEAL, s, 210, 60))
     IMAGES["small_button_%s.png" % state] = (lambda s=state: button(PLUM, s, 130, 44))
 
+# The front end's screens, in the order of the game's way in: loading, main menu, players,
+# options, credits, map, endless, expert levels, hiscores.
+IMAGES.update({
+    "mainmenu_background.png": lambda: front_room(800, 600, False),
+    "loading_card.png": loading_card,
+    "tip_panel.png": tip_panel,
+    "player_dialog.png": lambda: dialog(420, 500),
+    "online_marker.png": online_marker,
+    # Where the name-entry dialog's script places its text field.
+    "nameentry_dialog.png": lambda: dialog(420, 230, wells=((40, 96, 340, 40),)),
+    "field_well.png": lambda: dialog_field(),
+    "options_dialog.png": lambda: dialog(440, 380, colour=TEAL),
+    "slider_railtop.png": lambda: rail_piece("top"),
+    "slider_railmid.png": lambda: rail_piece("mid"),
+    "slider_railbot.png": lambda: rail_piece("bot"),
+    "slider_handle.png": lambda: slider_handle(False),
+    "slider_handle_hover.png": lambda: slider_handle(True),
+    "credits_background.png": credits_backdrop,
+    "map_side_panel.png": map_side_panel,
+    "map_level_bar.png": level_bar,
+    "difficulty_dialog.png": lambda: dialog(440, 330, colour=TEAL),
+    "upgrade_screen.png": upgrade_screen,
+    "upgrade_bench_heading.png": bench_heading,
+    "expert_browser.png": expert_browser,
+    "hiscore_background.png": hiscore_backdrop,
+    "hiscore_panel_wide.png": lambda: dialog(250, 420, colour=TEAL),
+    "hiscore_panel_narrow.png": lambda: dialog(250, 200, colour=TEAL),
+    "hiscore_row.png": lambda: hiscore_row(CREAM, 0.10),
+    "hiscore_row_player.png": lambda: hiscore_row(MUSTARD, 0.85),
+    "submit_dialog.png": lambda: dialog(460, 380, colour=TEAL),
+})
+for glyph in ("left", "right", "up", "down", "close", "shuffle", "remove"):
+    push_set("square_" + glyph, square_button(glyph), 40, 40)
+toggle_set("checkbox", check_box, 34, 34)
+toggle_set("playertab", player_tab, 300, 40)
+for kind in ("regular", "expert", "locked"):
+    for layer in "abc":
+        IMAGES["levelbutton_%s_%s.png" % (kind, layer)] = (
+            lambda k=kind, l=layer: level_button(k)(l))
+
+
+def dialog_field(width=300, height=36):
+    """A text field's well on its own, for dialogs with more than one field."""
+    s, c = surface(width, height)
+    well(c, 1.5, 1.5, width - 3, height - 3)
+    return s
+
+
+def contact_sheet(out, target):
+    """Every picture on one sheet, on the floor colour, scaled to fit a cell."""
+    s, c = surface(1024, 1024)
+    c.set_source_rgb(*FLOOR_A)
+    c.paint()
+    x = y = 8
+    row = 0
+    for name in sorted(IMAGES):
+        pic = cairo.ImageSurface.create_from_png(os.path.join(out, name))
+        k = min(1.0, 128 / max(pic.get_width(), pic.get_height()))
+        w, h = int(pic.get_width() * k + 0.99), int(pic.get_height() * k + 0.99)
+        if x + w > 1016:
+            x, y, row = 8, y + row + 8, 0
+        c.save()
+        c.translate(x, y)
+        c.scale(k, k)
+        c.set_source_surface(pic, 0, 0)
+        c.paint()
+        c.restore()
+        x += w + 8
+        row = max(row, h)
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    s.write_to_png(target)
+
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "assets", "images")
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    out = args[0] if args else os.path.join(here, "..", "..", "assets", "images")
     os.makedirs(out, exist_ok=True)
     for name, draw in IMAGES.items():
-        draw().write_to_png(os.path.join(out, name))
+        pic = draw()
+        if max(pic.get_width(), pic.get_height()) > 1024:
+            sys.exit("make-menu-art.py: %s is larger than 1024 px" % name)
+        pic.write_to_png(os.path.join(out, name))
+    if "--preview" in sys.argv[1:]:
+        contact_sheet(out, os.path.join(here, "..", "..", "build", "artifacts",
+                                        "frontend_sheet.png"))
 
 
 if __name__ == "__main__":
