@@ -48,7 +48,11 @@ TEST(RestaurantAssets, GeneratorsReproduceTheCommittedFiles) {
     for (char const* folder : {"downloads/_default/restaurants/prehistoric/tables",
                                "downloads/_default/restaurants/prehistoric/chairs",
                                "downloads/_default/restaurants/prehistoric/anims", "furniture",
-                               "accessories", "ui", "cursor", "food"}) {
+                               "accessories", "ui", "cursor", "food", "images/map",
+                               "downloads/_default/restaurants/prehistoric/map",
+                               "downloads/_default/restaurants/prehistoric/icon",
+                               "downloads/_default/restaurants/medieval/map",
+                               "downloads/_default/restaurants/medieval/icon"}) {
         for (std::string const& name : FilesBelow(kAssets + folder)) {
             std::string relative = std::string(folder) + "/" + name;
             EXPECT_EQ(written.count(relative), 1u)

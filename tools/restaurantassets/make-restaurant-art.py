@@ -2133,6 +2133,448 @@ def make_cursors(out):
 
 
 # ---------------------------------------------------------------------------------------------
+# The front end's restaurant art: the map page, each restaurant's map pictures, logo and
+# expert-browser icon, the new-table offer and the endless upgrades' icons of the stations.
+
+# The map page and where each restaurant stands on it. x, y: the top-left corner of the
+# bright picture "map_a" on the 800 x 600 page, w x h its size. The page keeps its right side
+# (the side panel, from x 570) and its bottom (the level bar, from y 530) free of spots.
+MAP_PAGE = "images/map/valley"
+MAP_SPOTS = {
+    "prehistoric": {"folder": RESTAURANT, "x": 64, "y": 296, "w": 210, "h": 150,
+                    "kind": "cave", "name": "The Stone Age Diner"},
+    "medieval": {"folder": "downloads/_default/restaurants/medieval", "x": 318, "y": 96,
+                 "w": 200, "h": 160, "kind": "tavern", "name": "The Tavern"},
+}
+# The glow "map_b" reaches this far past "map_a" on every side.
+MAP_GLOW = 8
+# The registration point of the whole page in "states.xml": every frame's offset is this
+# minus the frame's own registration point.
+MAP_REG = (400, 300)
+GRASS = rgb("A9C97A")
+GRASS_DARK = rgb("8DB263")
+RIVER = rgb("7FC3CF")
+PATH_DIRT = rgb("E3CB98")
+
+
+def valley_page():
+    """The valley: hills under a pale sky, a river winding down from the right, dirt paths
+    from each restaurant's clearing to the other and out of the page, woods in between."""
+    rnd = random.Random(SEED + 82)
+    s, c = surface(800, 600)
+    sky = cairo.LinearGradient(0, 0, 0, 120)
+    sky.add_color_stop_rgb(0, *rgb("BFE3E0"))
+    sky.add_color_stop_rgb(1, *rgb("EAF4E4"))
+    c.set_source(sky)
+    c.paint()
+    for base, colour, bumps in ((92, rgb("9DB7A5"), 5), (112, rgb("86A98A"), 7)):
+        c.move_to(0, 600)
+        c.line_to(0, base)
+        for i in range(bumps + 1):
+            x = i * 800 / bumps
+            c.curve_to(x - 800 / bumps * 0.6, base - rnd.uniform(30, 60),
+                       x - 800 / bumps * 0.4, base - rnd.uniform(30, 60), x, base)
+        c.line_to(800, 600)
+        c.close_path()
+        c.set_source_rgb(*colour)
+        c.fill()
+    # Meadows: the ground from the hills' foot down.
+    ground = cairo.LinearGradient(0, 110, 0, 600)
+    ground.add_color_stop_rgb(0, *GRASS_DARK)
+    ground.add_color_stop_rgb(1, *GRASS)
+    c.rectangle(0, 118, 800, 482)
+    c.set_source(ground)
+    c.fill()
+    for _ in range(420):
+        x, y = rnd.uniform(0, 800), rnd.uniform(124, 600)
+        ellipse(c, x, y, rnd.uniform(4, 10), rnd.uniform(1.5, 3))
+        c.set_source_rgba(*LEAF_DARK, 0.10)
+        c.fill()
+
+    def bezier(p, t):
+        u = 1 - t
+        return tuple(u ** 3 * p[0][k] + 3 * u * u * t * p[1][k] + 3 * u * t * t * p[2][k] +
+                     t ** 3 * p[3][k] for k in (0, 1))
+
+    river = [((640, 110), (560, 200), (700, 260), (600, 330)),
+             ((600, 330), (500, 400), (360, 420), (330, 520)),
+             ((330, 520), (320, 560), (340, 590), (330, 604))]
+    # The paths: cave camp to tavern, each out of the page, and east over the river.
+    paths = [((170, 380), (250, 330), (330, 280), (420, 176)),
+             ((170, 380), (150, 470), (120, 540), (90, 604)),
+             ((420, 176), (480, 120), (540, 90), (560, 60)),
+             ((262, 326), (380, 390), (560, 450), (804, 440))]
+    for width, colour, dash in ((34, CHARCOAL, None), (30, RIVER, None),
+                                (8, (1, 1, 1), [14, 22])):
+        c.move_to(*river[0][0])
+        for seg in river:
+            c.curve_to(*seg[1], *seg[2], *seg[3])
+        c.set_line_width(width)
+        c.set_source_rgba(*colour, 0.35 if dash else 1)
+        c.set_dash(dash or [])
+        c.stroke()
+    c.set_dash([])
+    for width, colour in ((18, WOOD_DARK), (14, PATH_DIRT)):
+        for p0, p1, p2, p3 in paths:
+            c.move_to(*p0)
+            c.curve_to(*p1, *p2, *p3)
+            c.set_line_width(width)
+            c.set_source_rgb(*colour)
+            c.stroke()
+    # The bridge where the east path crosses the river.
+    river_points = [bezier(seg, i / 40) for seg in river for i in range(41)]
+    path_points = [bezier(paths[3], i / 200) for i in range(201)]
+    crossing = min(range(len(path_points)), key=lambda i: min(
+        math.hypot(path_points[i][0] - rx, path_points[i][1] - ry) for rx, ry in river_points))
+    (bx, by), (nx, ny) = path_points[crossing], path_points[min(crossing + 1, 200)]
+    c.save()
+    c.translate(bx, by)
+    c.rotate(math.atan2(ny - by, nx - bx))
+    shape(c, lambda cc: rounded_rect(cc, -30, -13, 60, 26, 4), WOOD)
+    for i in range(-2, 3):
+        c.move_to(i * 10, -13)
+        c.line_to(i * 10, 13)
+    c.set_source_rgba(*CHARCOAL, 0.5)
+    c.set_line_width(1.2)
+    c.stroke()
+    for side in (-13, 13):
+        c.move_to(-30, side)
+        c.line_to(30, side)
+    c.set_source_rgb(*WOOD_DARK)
+    c.set_line_width(3)
+    c.stroke()
+    c.restore()
+    # Clearings at the spots, then woods on the open meadow, off the paths and the water.
+    for spot in MAP_SPOTS.values():
+        ellipse(c, spot["x"] + spot["w"] / 2, spot["y"] + spot["h"] * 0.62,
+                spot["w"] * 0.62, spot["h"] * 0.48)
+        c.set_source_rgba(*PATH_DIRT, 0.55)
+        c.fill()
+    lanes = river_points + [bezier(p, i / 60) for p in paths for i in range(61)]
+    trees = []
+    while len(trees) < 44:
+        x, y = rnd.uniform(10, 790), rnd.uniform(130, 590)
+        if any(spot["x"] - 30 < x < spot["x"] + spot["w"] + 30 and
+               spot["y"] - 40 < y < spot["y"] + spot["h"] + 30 for spot in MAP_SPOTS.values()):
+            continue
+        if any(math.hypot(x - lx, y - 8 - ly) < 34 for lx, ly in lanes):
+            continue
+        trees.append((x, y, rnd.uniform(12, 20), rnd.choice((LEAF, LEAF_DARK, rgb("6FAE5C")))))
+    for x, y, r, colour in sorted(trees, key=lambda t: t[1]):
+        shape(c, lambda cc, x=x, y=y: cc.rectangle(x - 2.5, y - 4, 5, 12), WOOD_DARK,
+              shadow=0, highlight=False)
+        shape(c, lambda cc, x=x, y=y, r=r: cc.arc(x, y - r, r, 0, 2 * math.pi), colour)
+    return s
+
+
+def cave_camp(c, w, h):
+    """Prehistoric: a rocky hill with the cave's mouth, a hide tent, a fire and a bone sign."""
+    def hill(cc):
+        cc.move_to(14, h - 22)
+        cc.curve_to(10, 60, 60, 8, 112, 12)
+        cc.curve_to(160, 14, 196, 60, 196, h - 22)
+        cc.close_path()
+
+    shape(c, hill, STONE)
+    for x, y, r in ((60, 50, 9), (140, 40, 7), (168, 86, 8), (40, 96, 6)):
+        ellipse(c, x, y, r * 1.4, r)
+        c.set_source_rgba(*STONE_DARK, 0.7)
+        c.fill()
+
+    def mouth(cc):
+        cc.move_to(78, h - 24)
+        cc.curve_to(78, 62, 142, 62, 142, h - 24)
+        cc.close_path()
+
+    shape(c, mouth, darker(CHARCOAL, 0.2), shadow=0, highlight=False)
+    ellipse(c, 110, h - 40, 18, 8)
+    c.set_source_rgba(*FIRE, 0.45)
+    c.fill()
+    # The tent of hides at the left and the fire before the cave.
+    shape(c, lambda cc: (cc.move_to(6, h - 14), cc.line_to(40, 70), cc.line_to(74, h - 14),
+                         cc.close_path()), rgb("C98A52"))
+    c.move_to(40, 70)
+    c.line_to(40, h - 14)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(1.5)
+    c.stroke()
+    shape(c, lambda cc: ellipse(cc, 160, h - 16, 22, 8), STONE_DARK)
+    shape(c, lambda cc: (cc.move_to(146, h - 18), cc.curve_to(146, h - 40, 156, h - 46, 160,
+                                                               h - 60),
+                         cc.curve_to(166, h - 46, 176, h - 40, 174, h - 18), cc.close_path()),
+          FIRE, shadow=0)
+    shape(c, lambda cc: ellipse(cc, 160, h - 26, 6, 9), FIRE_CORE, shadow=0, outline=False)
+    # A bone over the cave's mouth: the diner's sign.
+    shape(c, lambda cc: rounded_rect(cc, 84, 44, 52, 12, 6), BONE)
+    for bx in (84, 136):
+        for by in (44, 56):
+            shape(c, lambda cc, bx=bx, by=by: cc.arc(bx, by, 6, 0, 2 * math.pi), BONE,
+                  shadow=0)
+
+
+def tavern(c, w, h):
+    """Medieval: a timber-framed inn with a red roof, a chimney, a hanging sign."""
+    shape(c, lambda cc: rounded_rect(cc, 150, 20, 22, 50, 3), STONE_DARK)
+    for i in range(3):
+        ellipse(c, 162 + i * 8, 12 - i * 6, 8 + i * 2, 5 + i)
+        c.set_source_rgba(1, 1, 1, 0.55)
+        c.fill()
+
+    def house(cc):
+        rounded_rect(cc, 26, 70, 150, h - 86, 4)
+
+    shape(c, house, CREAM)
+    c.save()
+    house(c)
+    c.clip()
+    c.set_source_rgb(*WOOD_DARK)
+    c.set_line_width(5)
+    for x in (26, 76, 126, 176):
+        c.move_to(x, 70)
+        c.line_to(x, h)
+    c.move_to(26, 112)
+    c.line_to(176, 112)
+    c.move_to(26, 70)
+    c.line_to(76, 112)
+    c.move_to(176, 70)
+    c.line_to(126, 112)
+    c.stroke()
+    c.restore()
+    house(c)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+
+    def roof(cc):
+        cc.move_to(12, 76)
+        cc.line_to(60, 22)
+        cc.line_to(144, 22)
+        cc.line_to(192, 76)
+        cc.close_path()
+
+    shape(c, roof, TERRACOTTA)
+    c.save()
+    roof(c)
+    c.clip()
+    for y in range(30, 80, 12):
+        c.move_to(0, y)
+        c.line_to(w, y)
+    c.set_source_rgba(*CHARCOAL, 0.25)
+    c.set_line_width(1.5)
+    c.stroke()
+    c.restore()
+    # Door and two lit windows.
+    shape(c, lambda cc: (cc.move_to(88, h - 16), cc.line_to(88, 128),
+                         cc.curve_to(88, 116, 114, 116, 114, 128), cc.line_to(114, h - 16),
+                         cc.close_path()), WOOD)
+    for x in (40, 140):
+        shape(c, lambda cc, x=x: rounded_rect(cc, x, 122, 24, 20, 3), FIRE_CORE, shadow=0)
+    # The sign on its bracket, a mug painted on it.
+    c.move_to(176, 96)
+    c.line_to(196, 96)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(3)
+    c.stroke()
+    shape(c, lambda cc: rounded_rect(cc, 180, 100, 18, 22, 3), MUSTARD, shadow=2)
+    shape(c, lambda cc: rounded_rect(cc, 185, 105, 8, 11, 2), CREAM, shadow=0)
+
+
+MAP_DRAWINGS = {"cave": cave_camp, "tavern": tavern}
+
+
+def map_bright(spot):
+    s, c = surface(spot["w"], spot["h"])
+    MAP_DRAWINGS[spot["kind"]](c, spot["w"], spot["h"])
+    return s
+
+
+def map_glow(bright):
+    """The highlight: the bright picture's outline spread by MAP_GLOW pixels in warm light,
+    strongest at the edge, with the picture itself left clear so the bright one shows."""
+    g = MAP_GLOW
+    s, c = surface(bright.get_width() + 2 * g, bright.get_height() + 2 * g)
+    for r in range(g, 0, -1):
+        for i in range(16):
+            a = i * math.pi / 8
+            c.set_source_rgba(*lighter(MUSTARD, 0.4), 0.16)
+            c.mask_surface(bright, g + r * math.cos(a), g + r * math.sin(a))
+    return s
+
+
+def map_dark(bright):
+    """The locked look: the same shape, grey and dim."""
+    w, h = bright.get_width(), bright.get_height()
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    src, dst = bright.get_data(), s.get_data()
+    stride = bright.get_stride()
+    for y in range(h):
+        for x in range(w):
+            i = y * stride + x * 4
+            b, g, r, a = src[i], src[i + 1], src[i + 2], src[i + 3]
+            grey = (r * 30 + g * 59 + b * 11) // 100
+            value = grey * 55 // 100
+            blue = min(a, value + a * 6 // 100)
+            dst[i], dst[i + 1], dst[i + 2], dst[i + 3] = blue, value, value, a
+    s.mark_dirty()
+    return s
+
+
+def map_logo(spot):
+    """The restaurant's logo, shown at the bottom of the map's side panel: its name on a
+    plaque in the look of its place."""
+    s, c = surface(200, 84)
+    fill = STONE if spot["kind"] == "cave" else WOOD
+    plaque = (lambda cc: rounded_rect(cc, 4, 4, 192, 72, 18))
+    shape(c, plaque, fill)
+    shape(c, lambda cc: rounded_rect(cc, 14, 14, 172, 52, 12), CREAM, shadow=0)
+    words = spot["name"].split(" ", 1) if len(spot["name"]) > 14 else ["", spot["name"]]
+    if words[0]:
+        text(c, 100, 30, words[0], 12, colour=TEAL)
+    text(c, 100, 50 if words[0] else 40, words[-1], 17, colour=TERRACOTTA)
+    return s
+
+
+def map_icon(bright):
+    """The expert browser's icon: the map picture in a round badge."""
+    s, c = surface(112, 112)
+    badge = (lambda cc: cc.arc(56, 54, 50, 0, 2 * math.pi))
+    shape(c, badge, GRASS)
+    c.save()
+    badge(c)
+    c.clip()
+    k = 92 / max(bright.get_width(), bright.get_height())
+    c.translate(56 - bright.get_width() * k / 2, 58 - bright.get_height() * k / 2)
+    c.scale(k, k)
+    c.set_source_surface(bright, 0, 0)
+    c.paint()
+    c.restore()
+    badge(c)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+    return s
+
+
+def map_states(spot):
+    """The map's states.xml: the page's registration point and each frame's own, so that a
+    frame's offset (page minus frame) is the top-left corner where the map draws it."""
+    x, y = spot["x"], spot["y"]
+    frames = [("map_a.png", x, y), ("map_b.png", x - MAP_GLOW, y - MAP_GLOW),
+              ("map_d.png", x, y)]
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             '<!-- Written by make-restaurant-art.py from its table of map spots. -->',
+             '<states>', '  <sequence name="map">',
+             '    <img regx="%d" regy="%d"/>' % MAP_REG, '    <framelist>']
+    for name, fx, fy in frames:
+        lines.append('      <frame name="%s" regx="%d" regy="%d"/>'
+                     % (name, MAP_REG[0] - fx, MAP_REG[1] - fy))
+    lines += ['    </framelist>', '  </sequence>', '</states>', '']
+    return "\n".join(lines)
+
+
+def make_map(out):
+    out.png(MAP_PAGE, valley_page())
+    for spot in MAP_SPOTS.values():
+        folder = spot["folder"]
+        bright = map_bright(spot)
+        out.png(folder + "/map/map_a", bright)
+        out.png(folder + "/map/map_b", map_glow(bright))
+        out.png(folder + "/map/map_d", map_dark(bright))
+        out.png(folder + "/map/logo", map_logo(spot))
+        out.text_file(folder + "/map/states.xml", map_states(spot))
+        out.png(folder + "/icon/icon", map_icon(bright))
+        for suffix, face in BUTTON_LAYERS.items():
+            out.png(folder + "/upgrades/icon_table" + suffix, draw_station_icon("table", face))
+
+
+# The endless upgrades of the stations and staff, and the new-table offer.
+STATION_ICONS = {"endless_maitred": "maitred", "endless_drinks": "drinks",
+                 "endless_podium": "podium", "endless_stereo": "stereo"}
+
+
+def make_station_icons(out):
+    for name, kind in STATION_ICONS.items():
+        for suffix, face in BUTTON_LAYERS.items():
+            out.png("ui/icons/" + name + suffix, draw_station_icon(kind, face))
+
+
+def draw_station_icon(kind, face):
+    s, c = surface(72, 72)
+    shape(c, lambda cc: rounded_rect(cc, 3, 3, 64, 64, 14), face)
+    if kind == "table":
+        shape(c, lambda cc: rounded_rect(cc, 22, 22, 28, 28, 8), STONE)
+        for cx, cy in ((14, 36), (58, 36)):
+            shape(c, lambda cc, cx=cx, cy=cy: rounded_rect(cc, cx - 6, cy - 9, 12, 18, 4),
+                  WOOD, shadow=0)
+        # The plus of a new table.
+        shape(c, lambda cc: cc.arc(54, 18, 10, 0, 2 * math.pi), TEAL, shadow=0)
+        c.set_source_rgb(*CREAM)
+        c.set_line_width(3)
+        c.move_to(48, 18)
+        c.line_to(60, 18)
+        c.move_to(54, 12)
+        c.line_to(54, 24)
+        c.stroke()
+    elif kind == "maitred":
+        # A host's lectern with a bow tie above it.
+        shape(c, lambda cc: (cc.move_to(24, 60), cc.line_to(28, 34), cc.line_to(44, 34),
+                             cc.line_to(48, 60), cc.close_path()), WOOD)
+        shape(c, lambda cc: rounded_rect(cc, 22, 28, 28, 8, 3), WOOD_DARK, shadow=0)
+        shape(c, lambda cc: (cc.move_to(36, 18), cc.line_to(22, 10), cc.line_to(22, 26),
+                             cc.close_path(), cc.move_to(36, 18), cc.line_to(50, 10),
+                             cc.line_to(50, 26), cc.close_path()), PLUM, shadow=0)
+        shape(c, lambda cc: cc.arc(36, 18, 3.5, 0, 2 * math.pi), PLUM, shadow=0)
+    elif kind == "drinks":
+        # A jug and a mug.
+        shape(c, lambda cc: (cc.move_to(16, 58), cc.line_to(18, 24), cc.line_to(34, 24),
+                             cc.line_to(36, 58), cc.close_path()), TEAL)
+        c.arc(38, 38, 6, -math.pi / 2, math.pi / 2)
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(2.5)
+        c.stroke()
+        shape(c, lambda cc: rounded_rect(cc, 42, 36, 16, 22, 3), MUSTARD)
+        shape(c, lambda cc: rounded_rect(cc, 42, 32, 16, 7, 3), CREAM, shadow=0)
+    elif kind == "podium":
+        shape(c, lambda cc: rounded_rect(cc, 12, 46, 48, 14, 3), TERRACOTTA)
+        shape(c, lambda cc: rounded_rect(cc, 22, 36, 28, 12, 3), MUSTARD)
+        # A microphone on its stand.
+        c.move_to(36, 36)
+        c.line_to(36, 20)
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(2.5)
+        c.stroke()
+        shape(c, lambda cc: ellipse(cc, 36, 16, 6, 7), STONE_DARK, shadow=0)
+    else:  # stereo: a speaker with two notes
+        shape(c, lambda cc: rounded_rect(cc, 14, 18, 28, 42, 5), PLUM)
+        for cy, r in ((30, 6), (48, 9)):
+            shape(c, lambda cc, cy=cy, r=r: cc.arc(28, cy, r, 0, 2 * math.pi), CHARCOAL,
+                  shadow=0, highlight=False)
+        for nx, ny in ((50, 30), (58, 46)):
+            shape(c, lambda cc, nx=nx, ny=ny: ellipse(cc, nx, ny, 5, 4), TEAL, shadow=0)
+            c.move_to(nx + 4.5, ny)
+            c.line_to(nx + 4.5, ny - 16)
+            c.set_source_rgb(*CHARCOAL)
+            c.set_line_width(2)
+            c.stroke()
+    return s
+
+
+def make_map_preview(out, target):
+    """The map page as the map draws it: each restaurant at its offset, the first one
+    highlighted, the second one locked."""
+    s, c = surface(800, 600)
+    blit(c, load(out, MAP_PAGE), 0, 0)
+    for i, spot in enumerate(MAP_SPOTS.values()):
+        folder = spot["folder"] + "/map/"
+        if i == 0:
+            blit(c, load(out, folder + "map_b"), spot["x"] - MAP_GLOW, spot["y"] - MAP_GLOW)
+            blit(c, load(out, folder + "map_a"), spot["x"], spot["y"])
+        else:
+            blit(c, load(out, folder + "map_d"), spot["x"], spot["y"])
+    s.write_to_png(target)
+
+
+# ---------------------------------------------------------------------------------------------
 # The preview: the level-1 floor composed as level play draws it.
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -2349,6 +2791,8 @@ def main(argv):
     make_ui(out)
     make_hud(out)
     make_cursors(out)
+    make_station_icons(out)
+    make_map(out)
     if "--preview" in argv:
         artifacts = os.path.join(HERE, "..", "..", "build", "artifacts")
         make_preview(out, os.path.join(artifacts, "restaurant_preview.png"))
@@ -2356,6 +2800,7 @@ def main(argv):
                      counter="counter-bone", look=3, bench=True,
                      decor=("decor_rug", "decor_tusks", "decor_skull", "decor_lamps"))
         make_contact_sheet(out, os.path.join(artifacts, "restaurant_art_sheet.png"))
+        make_map_preview(out, os.path.join(artifacts, "map_preview.png"))
     return 0
 
 
