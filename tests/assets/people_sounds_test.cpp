@@ -37,7 +37,7 @@ std::vector<std::string> const kEffects = {
     "chef_cook1", "chef_cook2", "sfx_food_ready_1_snd", "sfx_food_ready_2_snd",
     "sfx_pickup_food_1_snd", "sfx_dish_dropoff_1_snd", "sfx_dish_dropoff_2_snd",
     "sfx_dropoff_drinks_1", "sfx_dropoff_drinks_2", "camera1", "level_win", "level_lose",
-    "expert"};
+    "expert", "keystroke2", "map_ui_bar"};
 
 class PeopleSounds : public testing::Test {
 protected:
@@ -97,9 +97,18 @@ TEST_F(PeopleSounds, EveryEffectDecodesAndIsShort) {
               std::string::npos);
 }
 
+// The name fields click once per typed key: a click that outlasts a fast typist's keystroke
+// runs into the next.
+TEST_F(PeopleSounds, TheKeyClickIsShorterThanATenthOfASecond) {
+    double seconds = Seconds("audio/sfx/keystroke2.ogg", 1000);
+    EXPECT_GT(seconds, 0.0) << "keystroke2 does not decode";
+    EXPECT_LT(seconds, 0.1);
+}
+
 TEST_F(PeopleSounds, TheMusicLoopsDecode) {
     std::string const restaurant = "downloads/_default/restaurants/prehistoric/";
     EXPECT_GT(Seconds("audio/music/mainmenumusic.ogg", 1001), 4.0);
+    EXPECT_GT(Seconds("audio/music/mpmusic.ogg", 1001), 4.0);
     EXPECT_GT(Seconds(restaurant + "audio/intro/music_intro.ogg", 1001), 2.0);
     int pieces = 0;
     for (auto const& entry : std::filesystem::directory_iterator(

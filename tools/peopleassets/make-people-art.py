@@ -1446,7 +1446,17 @@ def make_waitress(out):
         out.anim(name, stem + ".png", (sheet.get_width(), sheet.get_height()), frames, script,
                  reg=YREG)
         sheets[stem] = sheet
+        if stem == "base":
+            make_preloaded_waitress(out, sheet, frames, script)
     return sheets
+
+
+def make_preloaded_waitress(out, sheet, frames, script):
+    """"yoz/base", the copy of the paper doll's base layer that the start-up preloader keeps
+    loaded: the same sheet, frames and script, so the two never differ."""
+    out.png("yoz/base", sheet)
+    out.anim("yoz/base", "base.png", (sheet.get_width(), sheet.get_height()), frames, script,
+             reg=YREG)
 
 
 # =============================================================================================

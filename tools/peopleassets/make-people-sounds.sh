@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Synthesises the sounds of level play and the music: the effects below audio/sfx/, the main
-# menu's music loop audio/music/mainmenumusic.ogg, and the restaurant's intro and two pieces
+# Synthesises the sounds of level play and the front end and the music: the effects below
+# audio/sfx/, the main menu's music loop audio/music/mainmenumusic.ogg, the two-player game's
+# audio/music/mpmusic.ogg, and the restaurant's intro and two pieces
 # below downloads/_default/restaurants/prehistoric/audio/.
 #
 #   make-people-sounds.sh [OUTDIR]
@@ -197,6 +198,12 @@ sfx expert "synth 0.6 sine %15 fade q 0.002 0.6 0.42 gain -12" \
   "synth 0.6 sine %19 fade q 0.002 0.6 0.42 delay 0.1 gain -12" \
   "synth 0.6 sine %22 fade q 0.002 0.6 0.42 delay 0.2 gain -12" \
   "synth 0.6 sine %27 fade q 0.002 0.6 0.42 delay 0.3 gain -13"
+# The front end: the name fields' key click and the map's panels sliding in.
+sfx keystroke2 "synth 0.06 whitenoise gain -8 highpass 2500 fade q 0.001 0.06 0.054 gain -18" \
+  "synth 0.06 sine 1800-900 fade q 0.001 0.06 0.054 gain -24"
+sfx map_ui_bar "synth 0.32 brownnoise gain -8 bandpass 700 500 tremolo 28 50 fade q 0.03 0.32 0.12 gain -10" \
+  "synth 0.32 sine 180-120 fade q 0.005 0.32 0.2 gain -20" \
+  "synth 0.32 sine 520 sine 780 fade q 0.001 0.32 0.12 delay 0.2 gain -20"
 
 # --- Music ----------------------------------------------------------------------------------
 # Cheerful marimba-like phrases over a triangle bass and log drums, in C major (A440 = 0).
@@ -204,6 +211,11 @@ tune audio/music/mainmenumusic 0.25 \
   "3 7 10 7 12:2 10 7 5 8 12 8 15:2 12 r 3 7 10 15 14 12 10 7 5 7 8 10 7:4" \
   "-21:4 -16:4 -14:4 -16:4 -21:4 -19:4 -14:4 -21:4" \
   "k.s.t.s.k.s.t.s.k.s.t.s.k.s.t.s.k.s.t.s.k.s.t.s.k.s.t.s.k.s.tts"
+# The two-player game's loop: brisker, in the relative minor.
+tune audio/music/mpmusic 0.2 \
+  "0 3 7 3 10:2 7 3 5 8 12 8 7:2 5 r 0 3 7 12 10 8 7 5 3 5 7 3 0:4" \
+  "-24:4 -19:4 -17:4 -19:4 -24:4 -16:4 -17:4 -24:4" \
+  "k.tsk.tsk.tsk.tsk.tsk.tsk.tsk.tsk.tsk.tsk.tsk.tskttsk.tsk.ts"
 tune "$restaurant/audio/intro/music_intro" 0.2 \
   "3 7 10 15:2 r 15 14 12 10 12:2 r 3 7 10 15 19:4 r:4" \
   "-21:8 -14:8 -21:8" \
