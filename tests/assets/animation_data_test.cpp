@@ -311,6 +311,34 @@ TEST_F(Animations, PlatesLieOnTheTableAndChairsBesideIt) {
     }
 }
 
+// The keys the front end's code asks for (the map, the main menu, the expert browser, the
+// hiscore screen, the upgrade picker's new table) and the labels its screens show.
+std::vector<std::string> const kFrontEndKeys = {
+    "changeplayer", "login_notconnected", "rest_downloadcontent", "bestscore",
+    "howtounlockexpert", "expertleveltag", "newtable", "tabledescrip",
+    "hs_zarnoby-pellmoor_career", "hs_endlesseasy", "hs_endlessmedium", "hs_endlesshard",
+    "yourrank", "mainmenu_loading", "mainmenu_welcome", "mainmenu_career", "mainmenu_endless",
+    "mainmenu_twoplayer", "mainmenu_hiscores", "mainmenu_options", "mainmenu_credits",
+    "mainmenu_quit", "mainmenu_tip1_title", "mainmenu_tip1_text", "mainmenu_tip2_title",
+    "mainmenu_tip2_text", "mainmenu_tip3_title", "mainmenu_tip3_text", "mainmenu_tip4_title",
+    "mainmenu_tip4_text", "player_title", "player_choose", "player_new", "player_delete",
+    "player_rename", "player_cancel", "player_deleteconfirm", "entername_title",
+    "entername_prompt", "entername_ok", "entername_cancel", "options_title", "options_sfx",
+    "options_music", "options_ambience", "options_mute", "options_fullscreen", "options_done",
+    "credits_title", "credits_back", "map_title", "map_careerinfo", "map_yozscareer",
+    "map_endlessinfo", "map_endlessshift", "map_selectarestaurant", "map_levels", "map_play",
+    "map_back", "map_lockedlevels", "difficulty_title", "difficulty_easy", "difficulty_easy_desc",
+    "difficulty_medium", "difficulty_medium_desc", "difficulty_hard", "difficulty_hard_desc",
+    "difficulty_cancel", "upgrade_title", "upgrade_prompt", "upgrade_continue", "upgrade_owned",
+    "upgrade_benchheader", "expert_title", "expert_play", "expert_back", "hiscore_title",
+    "hiscore_local", "hiscore_global", "hiscore_topplayers", "hiscore_rank", "hiscore_name",
+    "hiscore_score", "hiscore_level", "hiscore_submit", "hiscore_view", "hiscore_viewlocal",
+    "hiscore_moreinfo", "hiscore_back", "hiscore_eligible", "hiscore_info", "hiscore_server",
+    "hiscore_congratulations", "hiscore_dnq", "hiscore_yourrankglobalinfo", "submit_title",
+    "submit_name", "submit_account", "submit_password", "submit_remember", "submit_send",
+    "submit_cancel", "submit_connecting", "submit_done"
+};
+
 class Strings : public assetcheck::RealAssets {};
 
 TEST_F(Strings, EveryKeyTheCodeAsksForIsInTheTable) {
@@ -318,6 +346,7 @@ TEST_F(Strings, EveryKeyTheCodeAsksForIsInTheTable) {
     ASSERT_TRUE(table.LoadStringTable("strings.xml"));
     ASSERT_TRUE(table.MergeStringTable(str((kRestaurant + "strings.xml").c_str())));
     std::vector<std::string> keys = kGameKeys;
+    keys.insert(keys.end(), kFrontEndKeys.begin(), kFrontEndKeys.end());
     keys.push_back("prehistoric_name");
     keys.push_back("map_page_valley");
     keys.push_back("expertlevel_prehistoric_name");

@@ -676,10 +676,25 @@ TEST_F(Walking, EveryLevelLeavesTheSpotsAndTablesReachable) {
 
     std::vector<std::string> files = LevelFiles();
     files.push_back(kRestaurant + "levels/expertlevel.xml");
+    // Every layout by the name of its file (and its shift and stage in endless play).
+    std::vector<std::unique_ptr<TXmlNode>> docs;
+    std::vector<std::pair<std::string, TXmlNode*>> layouts;
     for (std::string const& name : files) {
-        auto doc = ParseAsset(name);
-        ASSERT_TRUE(doc && doc->GetChild("dataroot"));
-        TXmlNode* layout = doc->GetChild("dataroot")->GetChild("career")->GetChild("xmllayout");
+        docs.push_back(ParseAsset(name));
+        ASSERT_TRUE(docs.back() && docs.back()->GetChild("dataroot")) << name;
+        layouts.emplace_back(
+            name, docs.back()->GetChild("dataroot")->GetChild("career")->GetChild("xmllayout"));
+    }
+    docs.push_back(ParseAsset(kRestaurant + "levels/endless.xml"));
+    ASSERT_TRUE(docs.back() && docs.back()->GetChild("dataroot"));
+    for (auto const& shift : Children(docs.back()->GetChild("dataroot"))) {
+        for (char const* stage : {"xmllayout", "xmllayout1", "xmllayout2"}) {
+            layouts.emplace_back("endless.xml " + shift.first + " " + stage,
+                                 shift.second->GetChild(stage));
+        }
+    }
+    for (auto const& [name, layout] : layouts) {
+        ASSERT_TRUE(layout) << name << ": no layout";
         std::vector<bool> free = mFree;
         std::vector<TSpot> fronts;
         int number = 0;
