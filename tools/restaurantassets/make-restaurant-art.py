@@ -2463,12 +2463,12 @@ def map_states(spot):
               ("map_d.png", x, y)]
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<!-- Written by make-restaurant-art.py from its table of map spots. -->',
-             '<states>', '  <sequence name="map">',
-             '    <img regx="%d" regy="%d"/>' % MAP_REG, '    <framelist>']
+             '<sequence name="map">',
+             '  <img regx="%d" regy="%d"/>' % MAP_REG, '  <framelist>']
     for name, fx, fy in frames:
-        lines.append('      <frame name="%s" regx="%d" regy="%d"/>'
+        lines.append('    <frame name="%s" regx="%d" regy="%d"/>'
                      % (name, MAP_REG[0] - fx, MAP_REG[1] - fy))
-    lines += ['    </framelist>', '  </sequence>', '</states>', '']
+    lines += ['  </framelist>', '</sequence>', '']
     return "\n".join(lines)
 
 
