@@ -30,6 +30,13 @@ TEST_F(LevelsTest, EveryDemoRestaurantLoads) {
         }
         std::string name = folder.path().filename().string();
         SCOPED_TRACE(name);
+        // A folder that holds only the front end's art of a restaurant (its map pictures and
+        // icon) and none of its data is no restaurant yet; one with data is in the catalogue.
+        if (!std::filesystem::exists(folder.path() / "info.xml") &&
+            !std::filesystem::exists(folder.path() / "setup.xml") &&
+            !std::filesystem::exists(folder.path() / "levels")) {
+            continue;
+        }
         ++restaurants;
         TRestaurantSetup* entry = catalogue->GetRestaurant(name.c_str());
         ASSERT_TRUE(entry);

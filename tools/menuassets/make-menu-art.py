@@ -572,6 +572,13 @@ def well(c, x, y, w, h, r=8):
     c.stroke()
 
 
+def dialog_field(width=300, height=36):
+    """A text field's well on its own, for dialogs with more than one field."""
+    s, c = surface(width, height)
+    well(c, 1.5, 1.5, width - 3, height - 3)
+    return s
+
+
 def dialog(width, height, colour=TERRACOTTA, wells=()):
     s, c = panel(width, height, colour=colour)
     for box in wells:
@@ -1076,7 +1083,7 @@ IMAGES.update({
     "online_marker.png": online_marker,
     # Where the name-entry dialog's script places its text field.
     "nameentry_dialog.png": lambda: dialog(420, 230, wells=((40, 96, 340, 40),)),
-    "field_well.png": lambda: dialog_field(),
+    "field_well.png": dialog_field,
     "options_dialog.png": lambda: dialog(440, 380, colour=TEAL),
     "slider_railtop.png": lambda: rail_piece("top"),
     "slider_railmid.png": lambda: rail_piece("mid"),
@@ -1105,13 +1112,6 @@ for kind in ("regular", "expert", "locked"):
     for layer in "abc":
         IMAGES["levelbutton_%s_%s.png" % (kind, layer)] = (
             lambda k=kind, l=layer: level_button(k)(l))
-
-
-def dialog_field(width=300, height=36):
-    """A text field's well on its own, for dialogs with more than one field."""
-    s, c = surface(width, height)
-    well(c, 1.5, 1.5, width - 3, height - 3)
-    return s
 
 
 def contact_sheet(out, target):
