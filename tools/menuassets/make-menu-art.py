@@ -836,13 +836,17 @@ def rail_piece(part):
     rounded_rect(c, x, y0, w, y1 - y0, w / 2)
     c.set_source_rgb(*darker(CREAM_DARK, 0.12))
     c.fill_preserve()
-    c.set_source_rgb(*CHARCOAL)
-    c.set_line_width(OUTLINE)
-    c.stroke()
-    # Shade along one side: the rail is a groove.
+    # Shade along one side, inside the rail: it is a groove.
+    c.save()
+    c.clip()
     c.rectangle(x + 1, 0, 3, length)
     c.set_source_rgba(*CHARCOAL, 0.15)
     c.fill()
+    c.restore()
+    rounded_rect(c, x, y0, w, y1 - y0, w / 2)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
     c.restore()
     return s
 
