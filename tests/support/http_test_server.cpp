@@ -46,6 +46,49 @@ std::string ReadLine(int fd, double seconds) {
 
 }  // namespace
 
+TServerProcess::~TServerProcess() {
+    if (mPid > 0) {
+        kill(mPid, SIGKILL);
+        int status = 0;
+        waitpid(mPid, &status, 0);
+    }
+}
+
+int TServerProcess::Start(std::vector<std::string> args, std::string const& errPath) {
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe for the server " << args[0];
+        return 0;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    int rc = posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+        mPid = -1;
+        close(out[0]);
+        ADD_FAILURE() << "the server could not start: " << args[0];
+        return 0;
+    }
+    std::string port = ReadLine(out[0], 10);
+    close(out[0]);
+    mPort = port.empty() ? 0 : std::atoi(port.c_str());
+    if (mPort <= 0) {
+        mPort = 0;
+        ADD_FAILURE() << args[0] << " printed no port; its errors: " << ReadWholeFile(errPath);
+    }
+    return mPort;
+}
+
 THttpTestServer::THttpTestServer(std::string const& plan, std::string const& cert,
                                  std::string const& key)
     : mTls(!cert.empty()) {
@@ -58,48 +101,10 @@ THttpTestServer::THttpTestServer(std::string const& plan, std::string const& cer
         args.push_back(cert);
         args.push_back(key);
     }
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "no pipe for the test server";
-        return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::string errPath = mDir.Join("stderr.txt");
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    int rc = posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0) {
-        mPid = -1;
-        close(out[0]);
-        ADD_FAILURE() << "the test server could not start: " << argv[0];
-        return;
-    }
-    std::string port = ReadLine(out[0], 10);
-    close(out[0]);
-    mPort = port.empty() ? 0 : std::atoi(port.c_str());
-    if (mPort <= 0) {
-        ADD_FAILURE() << "the test server printed no port; its errors: "
-                      << ReadWholeFile(errPath);
-    }
+    mPort = mProcess.Start(args, mDir.Join("stderr.txt"));
 }
 
-THttpTestServer::~THttpTestServer() {
-    if (mPid > 0) {
-        kill(mPid, SIGKILL);
-        int status = 0;
-        waitpid(mPid, &status, 0);
-    }
-}
+THttpTestServer::~THttpTestServer() = default;
 
 std::string THttpTestServer::Url(std::string const& path) const {
     return std::string(mTls ? "https" : "http") + "://127.0.0.1:" + std::to_string(mPort) + path;

@@ -6,10 +6,30 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
 namespace qztest {
+
+// A server program started as a child process that binds 127.0.0.1 and prints its port on its
+// first line; killed by its process id when the object goes.
+class TServerProcess {
+public:
+    TServerProcess() = default;
+    ~TServerProcess();
+    TServerProcess(TServerProcess const&) = delete;
+    TServerProcess& operator=(TServerProcess const&) = delete;
+
+    // Starts the program (args[0] is its path) with its standard error going to errPath; the
+    // port it printed, or 0 (with a test failure) when it printed none.
+    int Start(std::vector<std::string> args, std::string const& errPath);
+    int Port() const { return mPort; }
+
+private:
+    pid_t mPid = -1;
+    int mPort = 0;
+};
 
 class THttpTestServer {
 public:
@@ -37,7 +57,7 @@ public:
 
 private:
     TempDir mDir;
-    pid_t mPid = -1;
+    TServerProcess mProcess;
     int mPort = 0;
     bool mTls = false;
 };
