@@ -33,3 +33,8 @@ target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_XLIB)
 # OpenGL 1.x with the fixed-function pipeline, and GLU for mipmaps.
 pkg_check_modules(QZ_GL REQUIRED IMPORTED_TARGET gl glu)
 target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_GL)
+
+# libcurl (Debian's OpenSSL build): the HTTP client's transport, a multi handle polled from the
+# main thread.
+pkg_check_modules(QZ_CURL REQUIRED IMPORTED_TARGET libcurl)
+target_link_libraries(qz_engine_deps INTERFACE PkgConfig::QZ_CURL)

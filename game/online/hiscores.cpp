@@ -11,6 +11,8 @@
 #include "base/identifiers.h"
 #include "files/file.h"
 #include "files/xml_node.h"
+#include "frontend/build_settings.h"
+#include "net/simple_http.h"
 #include "platform/platform.h"
 
 namespace {
@@ -21,18 +23,92 @@ constexpr unsigned kCheckCipherBytes = 8;
 
 char const* const kXmlDeclaration = "<?xml version=\"1.0\"?>\n";
 
+// The hiscore server's protocol: argument names and values in the orders the requests send
+// them, and the texts of its replies that the service looks for.
+namespace protocol {
+char const* const kLang = "lang";
+char const* const kVer = "ver";
+char const* const kVersion = "1.0";
+char const* const kAction = "action";
+char const* const kGame = "game";
+char const* const kType = "type";
+char const* const kTable = "table";
+char const* const kNumScores = "numScores";
+int const kScoreCount = 500;
+char const* const kUsername = "username";
+char const* const kScore = "score";
+char const* const kMedals = "medals";
+char const* const kActionTables = "tables";
+char const* const kActionGet = "get";
+char const* const kActionSubmit = "submit";
+char const* const kActionMedals = "medals";
+char const* const kMissingType = "Missing required parameter: type";
+char const* const kInvalidLogin = "hiscore.error.invalidUsernameOrPassword";
+}  // namespace protocol
+
+char const* const kUnableToConnect = "Unable to connect to server. Please try again later.";
+char const* const kBadGameMode = "Score request failed because game mode is not valid";
+char const* const kNoCategories =
+    "Score request failed because no category information has been received yet";
+// The override of the server address, in the resource folder (the current folder).
+char const* const kServerFile = "hiscoreserver.txt";
+constexpr unsigned kMaxServerLine = 511;
+
+// Copies at most size - 1 bytes, always terminated; a cut never splits a UTF-8 character.
 void CopyText(str const& text, char* out, unsigned size) {
     if (!out || size == 0) {
         return;
     }
+    char const* bytes = text.c_str();
     unsigned n = text.length();
     if (n > size - 1) {
         n = size - 1;
+        while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) {
+            --n;
+        }
     }
     if (n) {
-        memcpy(out, text.c_str(), n);
+        memcpy(out, bytes, n);
     }
     out[n] = 0;
+}
+
+// The server takes no name with a byte of 0xC0 or above (any accented UTF-8 letter).
+bool NameIsAccepted(str const& name) {
+    for (char const* p = name.c_str(); *p; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0xC0) {
+            WriteDbg("ERROR -------- ERROR -------- Invalid User name %s", name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The children of node with that name, in document order.
+std::vector<TXmlNode*> ChildrenNamed(TXmlNode* node, char const* name) {
+    std::vector<TXmlNode*> found;
+    str childName;
+    TXmlNode* child = nullptr;
+    node->ResetChildren();
+    while (node->GetNextChild(&childName, &child)) {
+        if (childName == str(name)) {
+            found.push_back(child);
+        }
+    }
+    return found;
+}
+
+bool IsPlayerRowToSubmit(TQzHiscoreRow const& row, str const& player) {
+    return row.mName == player && !row.mSubmitted;
+}
+
+// Cuts the serialised element at its first closing tag, appends the insert, then the tag.
+void InsertBeforeClose(str* element, char const* closing, str const& insert) {
+    int at = element->find(str(closing));
+    if (at < 0) {
+        return;
+    }
+    *element = element->substr(0, at) + insert + str(closing);
 }
 
 void FillRow(TQzHiscoreRow const& row, int* score, int* rank, char* gameData, unsigned size) {
@@ -163,7 +239,14 @@ TQzHiscoresData::TQzHiscoresData(str key, bool saveEnabled)
     : mKey(key),
       mLanguage("en"),
       mRequestKind(0),
+      mHttp(new TSimpleHttp()),
+      mCategoryCount(0),
+      mCategories(nullptr),
+      mHasServer(false),
       mAccountRow(-1),
+      mSubmitTable(nullptr),
+      mSubmitMedals(nullptr),
+      mSubmitRow(nullptr),
       mLanguageFixed(false),
       mEncrypt(new TEncrypt(key)),
       mSaveEnabled(saveEnabled) {}
@@ -178,6 +261,9 @@ TQzHiscoresData::~TQzHiscoresData() {
     for (auto& entry : mRememberedUsers) {
         delete entry.second;
     }
+    // Lets go of a running request without waiting for it.
+    delete mHttp;
+    delete[] mCategories;
     delete mEncrypt;
 }
 
@@ -211,12 +297,448 @@ TQzHiscores::TQzHiscores(bool saveEnabled) : mData(nullptr) {
     mData->mGame = game;
     mData->mVersion = TPlatform::GetConfig(TPlatform::kGameVersion, "");
     mData->mLanguage = "en";
+    // Empty unless the build names a server: nothing is sent to a machine nobody chose.
+    mData->mServerUrl = QZ_HISCORE_SERVER;
+    mData->mHasServer = mData->mServerUrl.length() != 0;
     LoadPreferences();
+    LoadSettings();
+    LoadServerOverride();
 }
 
 TQzHiscores::~TQzHiscores() {
     mData->mServerTable.Clear();
     delete mData;
+}
+
+void TQzHiscores::LoadSettings() {
+    TQzHiscoresData* d = mData;
+    d->mLanguageFixed = false;
+    d->mDefaultError = "";
+    if (!TFile::Exists("::hiscore.xml")) {
+        return;
+    }
+    TXmlNode document;
+    document.ParseFile("::hiscore.xml");
+    TXmlNode* hiscore = document.GetChild("hiscore");
+    if (!hiscore) {
+        return;
+    }
+    if (TXmlNode* language = hiscore->GetChild("language")) {
+        d->mLanguage = language->GetContent();
+        d->mLanguageFixed = true;
+    }
+    if (TXmlNode* error = hiscore->GetChild("defaulterror")) {
+        d->mDefaultError = error->GetContent();
+    }
+}
+
+void TQzHiscores::LoadServerOverride() {
+    FILE* file = fopen(kServerFile, "rb");
+    if (!file) {
+        return;
+    }
+    char line[kMaxServerLine + 1];
+    size_t n = 0;
+    int c;
+    while (n < kMaxServerLine && (c = fgetc(file)) != EOF && c != '\n') {
+        line[n++] = char(c);
+    }
+    fclose(file);
+    // A file saved with CR LF ends its line the same way.
+    if (n > 0 && line[n - 1] == '\r') {
+        --n;
+    }
+    line[n] = 0;
+    mData->mServerUrl = line;
+    mData->mHasServer = true;
+}
+
+bool TQzHiscores::HasServer() const { return mData->mHasServer; }
+
+bool TQzHiscores::SendRequest(int kind) {
+    TQzHiscoresData* d = mData;
+    d->mRequestKind = kind;
+    d->mOutcomeKnown = false;
+    if (!d->mHasServer) {
+        WriteDbg("HiScores: no hiscore server is configured");
+        // Lets go of any earlier request: the next poll reports the failure.
+        d->mHttp->Init("", false, nullptr);
+        return false;
+    }
+    d->mHttp->DoRequest(1);
+    return true;
+}
+
+void TQzHiscores::RequestCategoryInformation() {
+    TQzHiscoresData* d = mData;
+    d->mHttp->Init(d->mServerUrl.c_str(), false, nullptr);
+    d->mHttp->AddArg(protocol::kLang, d->mLanguage.c_str());
+    d->mHttp->AddArg(protocol::kVer, protocol::kVersion);
+    d->mHttp->AddArg(protocol::kAction, protocol::kActionTables);
+    d->mHttp->AddArg(protocol::kGame, d->mGame.c_str());
+    SendRequest(kCategoriesRequest);
+}
+
+void TQzHiscores::RequestScores(int category) {
+    TQzHiscoresData* d = mData;
+    d->mHttp->Init(d->mServerUrl.c_str(), false, nullptr);
+    d->mHttp->AddArg(protocol::kLang, d->mLanguage.c_str());
+    d->mHttp->AddArg(protocol::kVer, protocol::kVersion);
+    d->mHttp->AddArg(protocol::kAction, protocol::kActionGet);
+    d->mHttp->AddArg(protocol::kGame, d->mGame.c_str());
+    d->mHttp->AddArg(protocol::kType, d->mTableId.c_str());
+    if (category >= 0 && category < d->mCategoryCount) {
+        d->mHttp->AddArg(protocol::kTable, d->mCategories[category].mId.c_str());
+    }
+    d->mHttp->AddArg(protocol::kNumScores, protocol::kScoreCount);
+    if (d->mUserName.length()) {
+        d->mHttp->AddArg(protocol::kUsername, d->mUserName.c_str());
+    }
+    SendRequest(kScoresRequest);
+}
+
+int TQzHiscores::GetServerRequestStatus(char* message, unsigned size, bool* accepted) {
+    TQzHiscoresData* d = mData;
+    if (!d->mOutcomeKnown) {
+        int http = d->mHttp->GetStatus();
+        if (http == TSimpleHttp::kRunning) {
+            CopyText(str(""), message, size);
+            return kRequestRunning;
+        }
+        d->mOutcomeMessage = "";
+        d->mOutcomeAccepted = false;
+        if (http == TSimpleHttp::kFinished) {
+            d->mOutcome = WorkOutOutcome(&d->mOutcomeAccepted);
+        } else {
+            d->mOutcome = kRequestFailed;
+            d->mServerMessage = "";
+        }
+        if (d->mOutcome == kRequestFailed) {
+            char text[512];
+            FillInErrorMessage(text, sizeof text, d->mDefaultError, d->mServerMessage);
+            d->mOutcomeMessage = text;
+        }
+        d->mOutcomeKnown = true;
+    }
+    CopyText(d->mOutcomeMessage, message, size);
+    if (accepted) {
+        *accepted = d->mOutcomeAccepted;
+    }
+    return d->mOutcome;
+}
+
+int TQzHiscores::WorkOutOutcome(bool* accepted) {
+    TQzHiscoresData* d = mData;
+    char const* reply = d->mHttp->GetContents();
+    d->mReply = reply ? reply : "";
+    switch (d->mRequestKind) {
+        case kScoresRequest:
+            if (ParseScoreData(d->mReply.c_str())) {
+                return kRequestDone;
+            }
+            if (d->mReply.find(str(protocol::kMissingType)) >= 0) {
+                d->mServerMessage = kBadGameMode;
+            } else if (d->mCategoryCount < 1) {
+                d->mServerMessage = kNoCategories;
+            }
+            return kRequestFailed;
+        case kCategoriesRequest:
+            return ParseCategoryData(d->mReply.c_str()) ? kRequestDone : kRequestFailed;
+        case kSubmissionRequest: {
+            TXmlNode document;
+            TXmlNode* hiscore = ReadReply(&document, d->mReply.c_str());
+            if (!hiscore) {
+                if (d->mReply.find(str(protocol::kInvalidLogin)) >= 0) {
+                    ForgetLogin();
+                }
+                return kRequestFailed;
+            }
+            if (!hiscore->GetChild(protocol::kMedals)) {
+                // Only the rows that were sent: a score recorded since stays to be submitted.
+                TQzHiscoreTable* table = d->mSubmitTable;
+                for (int i = 0; table && i < table->mCount; ++i) {
+                    TQzHiscoreRow& row = table->mRows[i];
+                    for (auto const& sent : d->mSentRows) {
+                        if (row.mName == d->mPlayer && row.mGuid == sent.first &&
+                            row.mScore == sent.second) {
+                            row.mSubmitted = true;
+                        }
+                    }
+                }
+                SavePreferences();
+                *accepted = hiscore->GetChild(protocol::kScore) != nullptr;
+            } else {
+                *accepted = false;
+            }
+            if (d->mSubmitMedals) {
+                d->mSubmitMedals->MarkAsSubmitted();
+                d->mSubmitMedals = nullptr;
+            }
+            return kRequestDone;
+        }
+        default:
+            return kRequestDone;
+    }
+}
+
+void FillInErrorMessage(char* out, int size, str defaultError, str message) {
+    if (!out || size <= 0) {
+        return;
+    }
+    str const& text = message.length() ? message
+                      : defaultError.length() ? defaultError
+                                              : str(kUnableToConnect);
+    CopyText(text, out, unsigned(size));
+}
+
+int TQzHiscores::GetCategoryCount() { return mData->mCategoryCount; }
+
+bool TQzHiscores::GetCategoryName(int index, char* out, unsigned size) {
+    TQzHiscoresData* d = mData;
+    if (!out || !d->mCategories || index < 0 || index >= d->mCategoryCount) {
+        return false;
+    }
+    CopyText(d->mCategories[index].mName, out, size);
+    return true;
+}
+
+bool TQzHiscores::ParseReturnForErrors(char const* text) {
+    TXmlNode document;
+    return ReadReply(&document, text) != nullptr;
+}
+
+TXmlNode* TQzHiscores::ReadReply(TXmlNode* document, char const* text) {
+    TQzHiscoresData* d = mData;
+    d->mServerMessage = "";
+    document->ParseString(text ? text : "");
+    TXmlNode* hiscore = document->GetChild("hiscore");
+    if (!hiscore) {
+        WriteDbg("HiScore XML parsing error!\n");
+        return nullptr;
+    }
+    if (TXmlNode* message = hiscore->GetChild("message")) {
+        d->mServerMessage = message->GetContent();
+        WriteDbg("HiScore User Message: %s\n", d->mServerMessage.c_str());
+        return nullptr;
+    }
+    if (TXmlNode* error = hiscore->GetChild("protocolError")) {
+        WriteDbg("HiScore Protocol Error: %s\n", error->GetContent().c_str());
+        return nullptr;
+    }
+    return hiscore;
+}
+
+bool TQzHiscores::ParseCategoryData(char const* text) {
+    TQzHiscoresData* d = mData;
+    delete[] d->mCategories;
+    d->mCategories = nullptr;
+    d->mCategoryCount = 0;
+    TXmlNode document;
+    TXmlNode* hiscore = ReadReply(&document, text);
+    if (!hiscore) {
+        return false;
+    }
+    TXmlNode* tables = hiscore->GetChild("tables");
+    if (!tables) {
+        return false;
+    }
+    std::vector<TXmlNode*> found = ChildrenNamed(tables, "table");
+    if (!found.empty()) {
+        d->mCategories = new TQzHiscoreCategory[found.size()];
+        for (size_t i = 0; i < found.size(); ++i) {
+            d->mCategories[i].mId = found[i]->GetAttribute("table");
+            d->mCategories[i].mName = found[i]->GetAttribute("name");
+        }
+    }
+    d->mCategoryCount = int(found.size());
+    return true;
+}
+
+bool TQzHiscores::ParseScoreData(char const* text) {
+    TQzHiscoresData* d = mData;
+    d->mServerTable.Clear();
+    d->mAccountRow = -1;
+    TXmlNode document;
+    TXmlNode* hiscore = ReadReply(&document, text);
+    if (!hiscore) {
+        return false;
+    }
+    TXmlNode* scores = hiscore->GetChild("scores");
+    if (!scores) {
+        WriteDbg("HiScores parsed incorrectly\n");
+        return false;
+    }
+    std::vector<TXmlNode*> found = ChildrenNamed(scores, "score");
+    TQzHiscoreRow* rows = found.empty() ? nullptr : new TQzHiscoreRow[found.size()];
+    for (size_t i = 0; i < found.size(); ++i) {
+        TXmlNode const* node = found[i];
+        TQzHiscoreRow& row = rows[i];
+        row.mName = node->GetAttribute("name");
+        row.mGameData = node->GetAttribute("data");
+        row.mServerData = node->GetAttribute("serverData");
+        row.mVersion = node->GetAttribute("ver");
+        row.mGuid = node->GetAttribute("guid");
+        row.mAnonymous = node->GetAttribute("anonymous") == str("true");
+        row.mScore = Integer(node->GetAttribute("score"));
+        row.mRank = Integer(node->GetAttribute("rank"));
+        if (d->mAccountRow < 0 && node->GetAttribute("account") == str("true")) {
+            d->mAccountRow = int(i);
+        }
+    }
+    d->mServerTable.AdoptRows(rows, int(found.size()));
+    return true;
+}
+
+bool TQzHiscores::SubmitData(str name, str password, bool remember, ESubmitMode mode) {
+    TQzHiscoresData* d = mData;
+    if (!NameIsAccepted(name)) {
+        return false;
+    }
+    if (mode & kSubmitScores) {
+        return SubmitDataToServer(name, password, remember, (mode & kSubmitMedals) != 0);
+    }
+    if (mode & kSubmitMedals) {
+        auto medals = d->mMedals.find(d->mPlayer);
+        if (medals != d->mMedals.end() && medals->second->CountUnsubmitted() > 0) {
+            d->mSubmitMedals = medals->second;
+            return SubmitMedalsToServer(medals->second, name, password, remember);
+        }
+    }
+    return false;
+}
+
+bool TQzHiscores::SubmitDataToServer(str name, str password, bool remember, bool withMedals) {
+    TQzHiscoresData* d = mData;
+    d->mSubmitMedals = nullptr;
+    d->mSubmitTable = GetCurrentLocalTable(d->mLocalTables, d->mTableId.c_str());
+    d->mSubmitRow = nullptr;
+    for (int i = 0; d->mSubmitTable && i < d->mSubmitTable->mCount; ++i) {
+        if (IsPlayerRowToSubmit(d->mSubmitTable->mRows[i], d->mPlayer)) {
+            d->mSubmitRow = &d->mSubmitTable->mRows[i];
+            break;
+        }
+    }
+    auto medalsEntry = d->mMedals.find(d->mPlayer);
+    TQzMedalsTable* medals = medalsEntry != d->mMedals.end() &&
+                                     medalsEntry->second->CountUnsubmitted() > 0
+                                 ? medalsEntry->second
+                                 : nullptr;
+    if (!d->mSubmitRow) {
+        if (withMedals && medals) {
+            d->mSubmitMedals = medals;
+            return SubmitMedalsToServer(medals, name, password, remember);
+        }
+        return false;
+    }
+
+    TQzHiscoreRow const& row = *d->mSubmitRow;
+    bool named = password.length() != 0;
+    TXmlNode score(protocol::kScore);
+    score.SetAttribute("guid", row.mGuid.c_str());
+    score.SetAttribute("name", name.c_str());
+    if (named) {
+        score.SetAttribute("password", password.c_str());
+    }
+    score.SetAttribute("type", d->mTableId.c_str());
+    SetIfNotEmpty(&score, "game", d->mGame);
+    score.SetAttribute("score", row.mScore);
+    SetIfNotEmpty(&score, "data", row.mGameData);
+    SetIfNotEmpty(&score, "ver", row.mVersion);
+    str element = score.AsString();
+    if (row.mServerData.length()) {
+        InsertBeforeClose(&element, "</score>", row.mServerData);
+    }
+    if (named) {
+        d->mUserName = name;
+        if (withMedals && medals) {
+            d->mSubmitMedals = medals;
+            InsertBeforeClose(&element, "</score>", medals->GenerateServerString(false));
+        }
+    } else {
+        d->mUserName = "";
+    }
+    // The rows this submission stands for, by GUID and score: keep-best keeps a row's GUID
+    // when a better score replaces it, and that one has not been sent.
+    d->mSentRows.clear();
+    for (int i = 0; i < d->mSubmitTable->mCount; ++i) {
+        TQzHiscoreRow const& r = d->mSubmitTable->mRows[i];
+        if (r.mName == d->mPlayer) {
+            d->mSentRows.emplace_back(r.mGuid, r.mScore);
+        }
+    }
+    // Rows move when a score is recorded: the pointer is not kept past the document.
+    d->mSubmitRow = nullptr;
+
+    str document = str(kXmlDeclaration) + element;
+    d->mHttp->Init(d->mServerUrl.c_str(), false, nullptr);
+    d->mHttp->AddArg(protocol::kLang, d->mLanguage.c_str());
+    d->mHttp->AddArg(protocol::kVer, protocol::kVersion);
+    d->mHttp->AddArg(protocol::kGame, d->mGame.c_str());
+    d->mHttp->AddArg(protocol::kAction, protocol::kActionSubmit);
+    d->mHttp->AddArg(protocol::kScore, d->mEncrypt->EncryptStr(document).c_str());
+    if (!SendRequest(kSubmissionRequest)) {
+        d->mSubmitMedals = nullptr;
+        return false;
+    }
+    RememberLogin(name, password, remember);
+    return true;
+}
+
+bool TQzHiscores::SubmitMedalsToServer(TQzMedalsTable* medals, str name, str password,
+                                       bool remember) {
+    TQzHiscoresData* d = mData;
+    if (!NameIsAccepted(name)) {
+        return false;
+    }
+    if (!medals) {
+        return false;
+    }
+    TXmlNode element(protocol::kMedals);
+    element.SetAttribute("name", name.c_str());
+    element.SetAttribute("password", password.c_str());
+    SetIfNotEmpty(&element, "game", d->mGame);
+    str text = element.AsString();
+    InsertBeforeClose(&text, "</medals>", medals->GenerateServerString(true));
+    str document = str(kXmlDeclaration) + text;
+    d->mHttp->Init(d->mServerUrl.c_str(), false, nullptr);
+    d->mHttp->AddArg(protocol::kLang, d->mLanguage.c_str());
+    d->mHttp->AddArg(protocol::kVer, protocol::kVersion);
+    d->mHttp->AddArg(protocol::kGame, d->mGame.c_str());
+    d->mHttp->AddArg(protocol::kAction, protocol::kActionMedals);
+    d->mHttp->AddArg(protocol::kMedals, d->mEncrypt->EncryptStr(document).c_str());
+    d->mUserName = name;
+    d->mSentRows.clear();
+    d->mSubmitTable = nullptr;
+    if (!SendRequest(kSubmissionRequest)) {
+        d->mSubmitMedals = nullptr;
+        return false;
+    }
+    RememberLogin(name, password, remember);
+    return true;
+}
+
+void TQzHiscores::RememberLogin(str name, str password, bool remember) {
+    TQzHiscoresData* d = mData;
+    if (!remember) {
+        ForgetLogin();
+        return;
+    }
+    TQzHiscoreUserInfo*& login = d->mRememberedUsers[d->mPlayer];
+    if (!login) {
+        login = new TQzHiscoreUserInfo();
+        login->mPlayer = d->mPlayer;
+    }
+    login->mAccount = name;
+    login->mPassword = password;
+}
+
+void TQzHiscores::ForgetLogin() {
+    TQzHiscoresData* d = mData;
+    auto it = d->mRememberedUsers.find(d->mPlayer);
+    if (it != d->mRememberedUsers.end()) {
+        delete it->second;
+        d->mRememberedUsers.erase(it);
+    }
 }
 
 void TQzHiscores::SetProperty(EProperty property, str value) {
@@ -234,14 +756,6 @@ void TQzHiscores::SetProperty(EProperty property, str value) {
             mData->mTableId = value;
             break;
     }
-}
-
-int TQzHiscores::GetServerRequestStatus(char* message, unsigned size, bool* accepted) {
-    CopyText(str(""), message, size);
-    if (accepted) {
-        *accepted = false;
-    }
-    return 0;
 }
 
 bool TQzHiscores::LogScore(int score, bool keepBest, char const* gameData,

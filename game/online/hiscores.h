@@ -1,14 +1,20 @@
-// TQzHiscores: the game's hiscore service. This half keeps the tables, medals and remembered
-// logins of this computer and the file "user:hiscore.dat" that holds them between runs; the
-// requests to the hiscore server come with the hiscore screens.
+// TQzHiscores: the game's hiscore service. It keeps the tables, medals and remembered logins
+// of this computer and the file "user:hiscore.dat" that holds them between runs, and talks to
+// the hiscore server: the server's tables (categories), their top scores, and submissions of
+// the player's best unsubmitted score and medals, each one HTTP GET polled once a frame.
+// Nothing is sent unless a server address is configured (the build setting
+// QZ_HISCORE_SERVER, or "hiscoreserver.txt" in the resource folder).
 #pragma once
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "base/str.h"
 
 class TEncrypt;
+class TSimpleHttp;
+class TXmlNode;
 
 // One row of a table.
 class TQzHiscoreRow {
@@ -91,6 +97,16 @@ typedef std::map<str, TQzHiscoreUserInfo*, TQzStrLess> TQzUserMap;
 
 TQzHiscoreTable* GetCurrentLocalTable(TQzTableMap& tables, char const* id);
 
+// One table of the server.
+struct TQzHiscoreCategory {
+    str mId;
+    str mName;
+};
+
+// Copies message when not empty, else defaultError when not empty, else the unable-to-connect
+// text: at most size - 1 bytes, cut at a character boundary, always terminated.
+void FillInErrorMessage(char* out, int size, str defaultError, str message);
+
 class TQzHiscoresData {
 public:
     TQzHiscoresData(str key, bool saveEnabled);
@@ -105,6 +121,14 @@ public:
     str mPlayer;
     str mTableId;
     int mRequestKind;
+    TSimpleHttp* mHttp;
+    int mCategoryCount;
+    TQzHiscoreCategory* mCategories;
+    str mServerUrl;
+    // False while no address is configured: then nothing is ever sent.
+    bool mHasServer;
+    str mServerMessage;
+    str mReply;
     str mUserName;
     // Rows of the last score reply of the server; none before the server requests exist.
     TQzHiscoreTable mServerTable;
@@ -112,11 +136,22 @@ public:
     TQzTableMap mLocalTables;
     TQzMedalsMap mMedals;
     TQzUserMap mRememberedUsers;
+    TQzHiscoreTable* mSubmitTable;
+    TQzMedalsTable* mSubmitMedals;
+    TQzHiscoreRow* mSubmitRow;
+    // GUID and score of each of the player's rows when the score submission went out.
+    std::vector<std::pair<str, int>> mSentRows;
     bool mLanguageFixed;
+    str mDefaultError;
     TEncrypt* mEncrypt;
     bool mSaveEnabled;
     // The file could not be read: the next save keeps it aside first.
     bool mDamaged = false;
+    // The outcome of the finished request, worked out once and repeated by later polls.
+    bool mOutcomeKnown = false;
+    int mOutcome = 0;
+    str mOutcomeMessage;
+    bool mOutcomeAccepted = false;
 };
 
 // The bytes of a hiscore file holding text: the text with its terminating zero enciphered,
@@ -127,6 +162,10 @@ class TQzHiscores {
 public:
     enum EProperty { kLanguage = 0, kUserName = 1, kGameModeTable = 2 };
     enum EUserScore { kEligibleScore = 0, kGlobalScore = 1 };
+    enum ESubmitMode { kSubmitScores = 1, kSubmitMedals = 2, kSubmitAll = 3 };
+    enum ERequestKind { kSubmissionRequest = 0, kScoresRequest = 1, kCategoriesRequest = 2 };
+    // What GetServerRequestStatus answers.
+    enum { kRequestDone = 0, kRequestRunning = 1, kRequestFailed = 2 };
 
     static char const* const kFileName;  // "user:hiscore.dat"
     // A larger file is refused unread: full tables of the longest rows the game writes (a
@@ -143,8 +182,20 @@ public:
 
     void SetProperty(EProperty property, str value);
 
-    // Stand-in until the server requests exist: 0, no request is running.
+    // Whether a server address is configured; without one the screens show local tables only.
+    bool HasServer() const;
+
+    void RequestCategoryInformation();
+    void RequestScores(int category);
+    // 1 while the request runs, 0 when it finished and its reply was taken, 2 on failure with
+    // a text for the player in message (at most size - 1 bytes, terminated). accepted (may be
+    // null) tells whether a submitted score entered the server's table. A finished request's
+    // outcome is worked out once; later polls repeat it.
     int GetServerRequestStatus(char* message, unsigned size, bool* accepted);
+    int GetCategoryCount();
+    bool GetCategoryName(int index, char* out, unsigned size);
+    // Whether a submission was started.
+    bool SubmitData(str name, str password, bool remember, ESubmitMode mode);
 
     // Records a finished game and saves; false when the save failed.
     bool LogScore(int score, bool keepBest, char const* gameData, char const* serverData);
@@ -163,5 +214,24 @@ public:
     bool SavePreferences();
     void LoadPreferences();
 
+    // The reply parsers, public for the tests and the benchmark.
+    bool ParseReturnForErrors(char const* text);
+    bool ParseCategoryData(char const* text);
+    bool ParseScoreData(char const* text);
+
     TQzHiscoresData* mData;
+
+private:
+    // Parses a reply into document: its "hiscore" element, or null (with the debug line) when
+    // there is none or it refuses; a refusal's message goes to mServerMessage.
+    TXmlNode* ReadReply(TXmlNode* document, char const* text);
+    void LoadSettings();
+    void LoadServerOverride();
+    // Starts the request set up on mHttp; false, with a debug line, without a server.
+    bool SendRequest(int kind);
+    bool SubmitDataToServer(str name, str password, bool remember, bool withMedals);
+    bool SubmitMedalsToServer(TQzMedalsTable* medals, str name, str password, bool remember);
+    void RememberLogin(str name, str password, bool remember);
+    void ForgetLogin();
+    int WorkOutOutcome(bool* accepted);
 };

@@ -1,7 +1,8 @@
 // The tree's include rules, read from the sources: portable code (src/<area>/ and game/) names
 // no SDL, OpenGL, GLU or X11 header and no header of a back-end folder (src/<area>/<backend>/),
 // and a lower area of the engine never includes a higher one. Only the platform's back-end,
-// which assembles the engine, includes areas above the platform.
+// which assembles the engine, includes areas above the platform. Only the HTTP client's
+// back-end (src/net/curl/) includes a libcurl header.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,10 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-char const* const kAreas[] = {"base", "graphics", "files", "lua", "particles",
-                              "platform", "sound", "ui"};
+char const* const kAreas[] = {"base", "graphics", "files", "lua", "net",
+                              "particles", "platform", "sound", "ui"};
 // Lowest first.
-char const* const kOrder[] = {"base", "platform", "files", "lua",
+char const* const kOrder[] = {"base", "platform", "files", "net", "lua",
                               "graphics", "particles", "sound", "ui"};
 
 int Rank(std::string const& area) {
@@ -46,9 +47,14 @@ std::string CheckInclude(std::string const& path, std::string const& target) {
     std::string area = game ? "game" : parts[1];
 
     static std::regex const system(R"(^(SDL[^/]*\.h|SDL2/.*|GL/.*|GLES.*/.*|EGL/.*|X11/.*)$)");
-    static std::regex const backendHeader(R"(^([a-z]+)/(gl|sdl)/.*$)");
+    static std::regex const backendHeader(R"(^([a-z]+)/(gl|sdl|curl)/.*$)");
+    static std::regex const transport(R"(^curl/.*$)");
     if (!backend && std::regex_match(target, system)) {
         return "includes the system graphics header <" + target + ">";
+    }
+    // The HTTP transport's headers belong to its back-end alone.
+    if (std::regex_match(target, transport) && path.rfind("src/net/curl/", 0) != 0) {
+        return "includes the transport header <" + target + ">";
     }
     if (!backend && std::regex_match(target, backendHeader)) {
         return "includes the back-end header \"" + target + "\"";
@@ -98,6 +104,10 @@ TEST(Layering, TheRulesCatchEachKindOfBreach) {
         {"src/base/str.cpp", "files/file.h", true},
         {"src/graphics/renderer.cpp", "ui/window_manager.h", true},
         {"src/files/prefs.cpp", "graphics/texture.h", true},
+        {"src/files/prefs.cpp", "net/simple_http.h", true},
+        {"src/net/simple_http.cpp", "curl/curl.h", true},
+        {"src/graphics/gl/gl_quirks.cpp", "curl/curl.h", true},
+        {"game/online/hiscores.cpp", "net/curl/http_transfer.h", true},
         {"src/graphics/gl/gl_quirks.cpp", "GL/gl.h", false},
         {"src/graphics/gl/gl_texture_data.cpp", "graphics/gl/gl_texture_data.h", false},
         {"src/sound/sdl/sdl_sound_output.cpp", "SDL.h", false},
@@ -107,6 +117,11 @@ TEST(Layering, TheRulesCatchEachKindOfBreach) {
         {"src/lua/script.cpp", "embedded/lua/dump_table.lua.h", false},
         {"src/platform/sdl/shell.cpp", "qz_version.h", false},
         {"game/play/world.cpp", "ui/window_manager.h", false},
+        {"src/net/curl/http_transfer.cpp", "curl/curl.h", false},
+        {"src/net/curl/http_transfer.cpp", "net/http_transfer.h", false},
+        {"src/net/simple_http.cpp", "files/file.h", false},
+        {"src/lua/script.cpp", "net/simple_http.h", false},
+        {"game/online/hiscores.cpp", "net/simple_http.h", false},
         {"src/base/str.cpp", "cstring", false},
     };
     for (Case const& c : cases) {
