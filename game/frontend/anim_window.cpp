@@ -1,5 +1,6 @@
 #include "frontend/anim_window.h"
 
+#include "base/debug.h"
 #include "graphics/animated_sprite.h"
 #include "graphics/animated_texture.h"
 #include "graphics/draw_spec.h"
@@ -26,6 +27,8 @@ void PlayAndFit(TWindow& window, TAnimatedSprite& sprite, TWindowStyle& style, i
     }
     boost::shared_ptr<TAnimatedTexture> texture = sprite.GetAnimatedTexture();
     if (!texture) {
+        WriteDbg("%s '%s': no animation \"%s\"; it draws nothing", window.GetTypeName(),
+                 window.GetName().c_str(), style.GetString("anim", "").c_str());
         return;
     }
     TRect box = texture->GetAnimationBoundingBox();
