@@ -18,8 +18,28 @@ function SelectCareerOffer(i)
     end
 end
 
--- One offer: its icon, a button with its name that selects it, and the selection mark. The
--- button's face is 210 x 53, its ends round: a name keeps clear of them.
+-- A chair offer's look beside its row: the restaurant's chair art with the offer's frame and
+-- its cushion in a customer colour; nothing for any other offer.
+local kChairColor = 1
+local function ChairLook(i, y)
+    local chair = CareerItemChair(i)
+    local folder, look = string.match(chair, "^(.*/)([^/]+)$")
+    if not look then
+        return nil
+    end
+    return AnimWindow({
+        name = "chair" .. i,
+        -- The chair's registration point is its middle.
+        x = 432, y = y + 27,
+        anim = folder .. "chairinfo.anm",
+        texture = look .. "_base",
+        tint = look .. "_tint",
+        color = kChairColor,
+    })
+end
+
+-- One offer: its icon, a button with its name that selects it, the selection mark and, for a
+-- chair, its look. The button's face is 210 x 53, its ends round: a name keeps clear of them.
 local function Offer(i)
     local y = kOfferTop + i * kOfferStep
     return Group({
@@ -44,6 +64,8 @@ local function Offer(i)
             }),
         }),
         Bitmap({ name = "mark" .. i, x = 376, y = y + 12, image = "ui/checkmark.png", alpha = true }),
+        -- Last: a nil here ends the list.
+        ChairLook(i, y),
     })
 end
 

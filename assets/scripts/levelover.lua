@@ -31,6 +31,22 @@ local function Statistic(name, caption, captionName, y)
     return Group({ Caption(captionName, caption, y), Value(name, kValueX, y) })
 end
 
+-- A guest of the restaurant, in its outfit, behind the waitress on her right, playing the
+-- script; the game keeps the one of the result. A card opened without the game's outfit
+-- function dresses the guest in the default outfit.
+local kGuestColor = 1
+local function Guest(name, script)
+    local outfit = GetCustomerOutfit and GetCustomerOutfit() or "customers/default"
+    return CustomerAnimationWindow({
+        name = name,
+        -- Where the figure's registration point stands.
+        x = 164, y = 236,
+        anim = outfit .. "/caveman/anim.anm",
+        color = kGuestColor,
+        script = script,
+    })
+end
+
 MakeDialog({
     LevelOver({
         name = "leveloverwin",
@@ -51,6 +67,8 @@ MakeDialog({
             Label("levelcaption", "LEVELOVER_LEVEL", 36, 86, 202, 28, 20,
                   kHAlignRight + kVAlignCenter),
             Label("level", "#", 246, 86, 198, 28, 20),
+            Guest("customerwin", "Leave1"),
+            Guest("customerlose", "IdleSad"),
             Bitmap({ name = "yozwin", x = 24, y = 118, image = "ui/levelover_win.png", alpha = true }),
             Bitmap({ name = "yozlose", x = 24, y = 118, image = "ui/levelover_lose.png", alpha = true }),
             Statistic("served", "LEVELOVER_SERVED", "servedstr", 124),

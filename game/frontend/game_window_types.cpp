@@ -1,5 +1,6 @@
 #include "frontend/game_window_types.h"
 
+#include "frontend/anim_window.h"
 #include "frontend/link_text.h"
 #include "frontend/pop_through_image.h"
 #include "frontend/screen_fade.h"
@@ -14,8 +15,8 @@
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
     // after "GameWindow", the types after "GameUI" up to "PreLoader" before "ScreenFade", the
-    // animation, diner and wardrobe types between "Doodle" and "LinkText", the sliding
-    // windows, widgets, chat, diner launcher, editors, hiscore, player, credits and name
+    // waitress, diner and wardrobe types after "CustomerAnimationWindow" up to "LinkText", the
+    // sliding windows, widgets, chat, diner launcher, editors, hiscore, player, credits and name
     // windows between "LinkText" and "LevelIntro", those after "LevelOver" up to
     // "DelayedPopup" before "PopThroughBitmap", and "ChooseRestaurant" last.
     static std::vector<TGameWindowType> const sTypes = {
@@ -27,6 +28,8 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"ScreenFade", &TScreenFade::ClassId},
         {"TimedFade", &TTimedFade::ClassId},
         {"Doodle", &TLevelIntroDoodle::ClassId},
+        {"AnimWindow", &TAnimWindow::ClassId},
+        {"CustomerAnimationWindow", &TCustomerAnimationWindow::ClassId},
         {"LinkText", &TLinkText::ClassId},
         {"LevelIntro", &TLevelIntro::ClassId},
         {"LevelOver", &TLevelOver::ClassId},

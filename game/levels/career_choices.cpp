@@ -114,6 +114,7 @@ void TCareerChoices::BindLuaFunctions() {
     Bind(L, "SetCurrentUIChoice", this, &TCareerChoices::SetCurrentUIChoice);
     Bind(L, "ActivateCurrentChoice", this, &TCareerChoices::ActivateCurrentChoice);
     Bind(L, "CareerStoredChoice", this, &TCareerChoices::GetStoredChoice);
+    Bind(L, "CareerItemChair", this, &TCareerChoices::GetCurrentItemChair);
 }
 
 TXmlNode* TCareerChoices::Choices() const { return mDocument.GetChild("choices"); }
@@ -214,6 +215,22 @@ str TCareerChoices::GetCurrentItemLongDescrip(int offer) {
 str TCareerChoices::GetCurrentItemIcon(int offer) {
     TXmlNode* o = Offer(ChoicePoint(CurrentLevel() + 1), offer);
     return o ? o->GetAttribute("icon") : str("");
+}
+
+str TCareerChoices::GetCurrentItemChair(int offer) {
+    TXmlNode* point = ChoicePoint(CurrentLevel() + 1);
+    TXmlNode* o = Offer(point, offer);
+    if (!o || Type(point) != str("chair")) {
+        return "";
+    }
+    int look = o->GetAttribute("item").to_int();
+    if (look < 1) {
+        WriteDbg("CareerItemChair: offer %d of choice point %d names no chair look (\"%s\")",
+                 offer, CurrentLevel() + 1, o->GetAttribute("item").c_str());
+        return "";
+    }
+    TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
+    return settings->GetSeatingFolder() + str::getFormatted("chairs/chair%d", look);
 }
 
 void TCareerChoices::SetCurrentUIChoice(int offer) { mCurrentUIChoice = offer; }

@@ -1,9 +1,9 @@
 // TCareerChoices: the career upgrades of the current restaurant. It reads the offers
 // ("upgrades/choices.xml" of the restaurant, "config/practice.xml" in a two-player game),
-// serves the choice screen's script with string keys, icons and the pick stored before
-// through seven Lua globals, records the player's pick in the profile, and replays every pick
-// so far when a level is set up: the functional ones on the level's objects, the decor ones on
-// the restaurant scene.
+// serves the choice screen's script with string keys, icons, chair looks and the pick stored
+// before through eight Lua globals, records the player's pick in the profile, and replays
+// every pick so far when a level is set up: the functional ones on the level's objects, the
+// decor ones on the restaurant scene.
 //
 // Choice point k is the file's "choice<k>"; the screen before the level of index L offers
 // choice point L + 1 and stores the pick as career choice L. Each pass starts from scratch.
@@ -64,6 +64,10 @@ public:
     str GetCurrentItemDescrip(int offer);
     str GetCurrentItemLongDescrip(int offer);
     str GetCurrentItemIcon(int offer);
+    // A chair offer's look for the screen to show: the seating folder's "chairs/chair<n>" of
+    // the offer's item n, whose "_base" and "_tint" images the chairs' "chairinfo.anm" cuts;
+    // empty for any other offer.
+    str GetCurrentItemChair(int offer);
     void SetCurrentUIChoice(int offer);
     void ActivateCurrentChoice();
     // The offer stored as the pick of the choice point on offer, for the screen to select when

@@ -14,6 +14,8 @@ TRestaurantSettings* TRestaurantSettings::sInstance = nullptr;
 
 namespace {
 
+char const* const kDefaultCustomerOutfit = "customers/default";
+
 char const* const kItemNames[TRestaurantSettings::kNumLocationSettings] = {
     "dessertstation", "dishcart",        "drinkstation",     "podium",
     "radio",          "stereo",          "entertainer",      "entertainerprop",
@@ -106,6 +108,13 @@ void TRestaurantSettings::Register() {
     lua_pushstring(L, "InitializeRestaurantSettings");
     lua_pushdirectclosure(L, GetInstance(), &TRestaurantSettings::Initialize);
     lua_settable(L, LUA_GLOBALSINDEX);
+    lua_pushstring(L, "GetCustomerOutfit");
+    lua_pushdirectclosure(L, &TRestaurantSettings::CurrentCustomerOutfit);
+    lua_settable(L, LUA_GLOBALSINDEX);
+}
+
+str TRestaurantSettings::CurrentCustomerOutfit() {
+    return sInstance ? sInstance->GetCustomerOutfit() : str(kDefaultCustomerOutfit);
 }
 
 void TRestaurantSettings::LoadSettings(str path) {
@@ -313,7 +322,7 @@ str TRestaurantSettings::GetEntre() {
 str TRestaurantSettings::GetCustomerOutfit() {
     TXmlNode* customer = Element("customer");
     if (!customer) {
-        return "customers/default";
+        return kDefaultCustomerOutfit;
     }
     str outfit = customer->GetAttribute("outfit");
     if (outfit.find("downloads/") >= 0) {

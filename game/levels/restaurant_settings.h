@@ -54,7 +54,8 @@ public:
     static TRestaurantSettings* GetInstance();
     static void Release();
     static void InitializeRestaurantSettings();
-    // Defines the script function "InitializeRestaurantSettings".
+    // Defines the script functions "InitializeRestaurantSettings" and "GetCustomerOutfit" (the
+    // screens dress their customer figures in the restaurant's outfit).
     static void Register();
 
     TRestaurantSettings(TRestaurantSettings const&) = delete;
@@ -114,6 +115,9 @@ private:
 
     // The script function's target: a call after Release does nothing.
     void Initialize() { InitializeRestaurantSettings(); }
+    // The script function's target: of the living settings; without any, the default outfit
+    // (and no settings are made after Release).
+    static str CurrentCustomerOutfit();
     TXmlNode* Top() const;
     TXmlNode* Element(char const* name) const;
     TXmlNode* ItemElement(ELocationSettings item, int n) const;

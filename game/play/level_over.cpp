@@ -115,6 +115,8 @@ void TLevelOver::SetWin(bool won, bool gameOver) {
     mWon = won;
     mGameOver = gameOver;
     Show(GetChildWindow(won ? "yozlose" : "yozwin", -1), false);
+    // The customer beside her cheers or mourns with her.
+    Show(GetChildWindow(won ? "customerlose" : "customerwin", -1), false);
     for (char const* name : {"continue", "tryagain", "highscorebutton", "highscoretext", "quit"}) {
         Show(GetChildWindow(name, -1), false);
     }

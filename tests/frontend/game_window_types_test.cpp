@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/anim_window.h"
 #include "frontend/game_window_types.h"
 #include "frontend/link_text.h"
 #include "frontend/pop_through_image.h"
@@ -42,7 +43,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     }
     for (char const* name :
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "ScreenFade",
-          "TimedFade", "Doodle", "LinkText", "LevelIntro", "LevelOver", "PopThroughBitmap"}) {
+          "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow", "LinkText",
+          "LevelIntro", "LevelOver", "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 
@@ -54,9 +56,13 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     TModalWindow* modal = Push("types", 0, 0, 200, 200);
     mManager->DoLuaString(modal,
                           "MakeDialog({ LinkText({ name = 'link', label = 'a', w = 50, h = 20 }), "
-                          "PopThroughBitmap({ name = 'pop' }) })");
+                          "PopThroughBitmap({ name = 'pop' }), AnimWindow({ name = 'anim' }), "
+                          "CustomerAnimationWindow({ name = 'customer' }) })");
     EXPECT_NE(TWindow::GetCast<TLinkText>(modal->GetChildWindow("link", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TPopThroughImage>(modal->GetChildWindow("pop", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TAnimWindow>(modal->GetChildWindow("anim", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TCustomerAnimationWindow>(modal->GetChildWindow("customer", -1)),
+              nullptr);
 }
 
 TEST_F(GameTypesTest, AMouseShieldSwallowsTheMouseOverWhatIsBehind) {

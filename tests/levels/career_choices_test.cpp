@@ -216,6 +216,28 @@ TEST_F(CareerChoicesTest, TheScreenOpensOnThePickStoredForItsChoicePoint) {
     }
 }
 
+// A chair offer names its look in the seating folder, for the screen to show; other offers,
+// and a chair offer without a look number, name none.
+TEST_F(CareerChoicesTest, AChairOfferNamesItsLookForTheScreen) {
+    Restaurant(R"(<choices>
+  <choice2 type="decor"><choice_a item="rug"/></choice2>
+  <choice3 type="chair"><choice_a item="2"/><choice_b item="none"/></choice3>
+</choices>)");
+    std::string chairs = std::string(Folder("prehistoric")) + "/chairs/";
+    mSettings->SetCurrentLevel(2);
+    TCareerChoices choices;
+    EXPECT_EQ(Lua("return CareerItemChair(0)"), chairs + "chair2");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Lua("return CareerItemChair(1)"), "");
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("offer 1 of choice point 3 names no chair look"), std::string::npos)
+        << said;
+    EXPECT_EQ(Lua("return CareerItemChair(2)"), "");
+    EXPECT_EQ(Lua("return CareerItemChair(7)"), "");
+    mSettings->SetCurrentLevel(1);
+    EXPECT_EQ(Lua("return CareerItemChair(0)"), "");
+}
+
 TEST_F(CareerChoicesTest, FunctionalPicksReplayFromTheFirstCareerChoice) {
     Restaurant(kOffers);
     TCareerChoices choices;

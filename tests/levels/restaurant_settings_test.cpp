@@ -310,4 +310,23 @@ TEST_F(RestaurantSettingsTest, TheScriptFunctionLoadsAndALateCallDoesNothing) {
     EXPECT_EQ(S(RS::GetInstance()->GetLoadedFile()), "");
 }
 
+TEST_F(RestaurantSettingsTest, TheScreensReadTheLivingSettingsCustomerOutfit) {
+    WriteInfo("medieval", Info("medieval", 1));
+    mPlatform.WriteAsset(Folder("medieval") + "/setup.xml",
+                         "<restaurant><customer outfit=\"knights\"/></restaurant>");
+    TRestaurantInfo::GetInstance()->ParseRestaurants();
+    mSettings->SetCurrentRestaurantByName("medieval");
+    RS::Register();
+    EXPECT_EQ(Lua("return GetCustomerOutfit()"), "customers/default");
+    testing::internal::CaptureStderr();
+    RS::InitializeRestaurantSettings();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lua("return GetCustomerOutfit()"), "customers/knights");
+    // Settings made anew after a release answer, never the released ones.
+    RS::Release();
+    EXPECT_EQ(Lua("return GetCustomerOutfit()"), "customers/default");
+    RS::InitializeRestaurantSettings();
+    EXPECT_EQ(Lua("return GetCustomerOutfit()"), "customers/knights");
+}
+
 }  // namespace
