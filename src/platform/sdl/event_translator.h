@@ -63,4 +63,7 @@ private:
     uint32_t mWindowId = 0;
     bool mForeground = true;
     bool mHiddenInFullscreen = false;
+    // A Control key press sent its key-down from the key event: the text input that follows
+    // for the same press is passed over. Cleared by the next key event.
+    bool mPassOverText = false;
 };
