@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "frontend/auto_fit_text.h"
+#include "frontend/delayed_popup.h"
+#include "frontend/download_dialog.h"
 #include "frontend/game_window_types.h"
 #include "frontend/link_text.h"
 #include "frontend/pop_through_image.h"
+#include "frontend/text_edit_extra.h"
 #include "play/mouse_shield.h"
 #include "ui/window_fixture.h"
 
@@ -42,7 +46,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     }
     for (char const* name :
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "ScreenFade",
-          "TimedFade", "Doodle", "LinkText", "LevelIntro", "LevelOver", "PopThroughBitmap"}) {
+          "TimedFade", "Doodle", "LinkText", "AutoFitText", "DownloadDialog", "LevelIntro",
+          "LevelOver", "TextEdit", "DelayedPopup", "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 
@@ -54,9 +59,18 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     TModalWindow* modal = Push("types", 0, 0, 200, 200);
     mManager->DoLuaString(modal,
                           "MakeDialog({ LinkText({ name = 'link', label = 'a', w = 50, h = 20 }), "
-                          "PopThroughBitmap({ name = 'pop' }) })");
+                          "PopThroughBitmap({ name = 'pop' }), "
+                          "AutoFitText({ name = 'fit', label = 'a', w = 50, h = 20 }), "
+                          "DownloadDialog({ name = 'download' }), "
+                          "TextEdit({ name = 'edit', w = 50, h = 20 }), "
+                          "DelayedPopup({ name = 'later' }) })");
     EXPECT_NE(TWindow::GetCast<TLinkText>(modal->GetChildWindow("link", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TPopThroughImage>(modal->GetChildWindow("pop", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TAutoFitText>(modal->GetChildWindow("fit", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TDownloadDialog>(modal->GetChildWindow("download", -1)), nullptr);
+    // The game's field replaces the engine's under its name.
+    EXPECT_NE(TWindow::GetCast<TTextEditExtra>(modal->GetChildWindow("edit", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TDelayedPopup>(modal->GetChildWindow("later", -1)), nullptr);
 }
 
 TEST_F(GameTypesTest, AMouseShieldSwallowsTheMouseOverWhatIsBehind) {
