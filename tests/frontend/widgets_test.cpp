@@ -174,8 +174,9 @@ TEST_F(WidgetsTest, TheFirstClickOrAnyFirstKeyOnlyClearsThePrompt) {
         // A first backspace clears the prompt and leaves no button beside the empty field.
         {"backspace", false, "", "\b", "", false, 0},
         {"backspace", true, "", "\b", "", false, 0},
-        // A prompt longer than the limit does not take the first letter's place.
-        {"long prompt", true, "length = 5", "Z", "Z", true, 1},
+        // A prompt longer than the limit does not take the first letter's place (an ASCII
+        // letter the engine offers twice, so a non-ASCII one shows it).
+        {"long prompt", true, "length = 5", "\xc3\x89", "\xc3\x89", true, 1},
         {"long prompt", false, "length = 5", "Z", "Z", true, 1},
         // Without the flag the field is the engine's: the text stays and is typed onto.
         {"no prompt", true, "clearinitial = false, length = 24", "ie", "Your nameie", true, 2},
@@ -352,7 +353,7 @@ TEST_F(DelayedPopupTest, ADialogNameIsOnlyEverAName) {
     Lua("gHidden = 0");
     for (std::string const name :
          {"scripts/it's.lua", "scripts/back\\slash.lua", "scripts/two\nlines.lua",
-          "scripts/x'); gHidden = 1; --.lua"}) {
+          "scripts/x.lua', (function() gHidden = 1 end)()) --"}) {
         SCOPED_TRACE(name);
         mPlatform.WriteAsset(name, "MakeDialog({ Text({ name = 'tiptext', w = 100, h = 20, "
                                    "label = '#Tip' }) })");
