@@ -1,9 +1,13 @@
 #include "frontend/game_window_types.h"
 
 #include "frontend/anim_window.h"
+#include "frontend/auto_fit_text.h"
+#include "frontend/delayed_popup.h"
+#include "frontend/download_dialog.h"
 #include "frontend/link_text.h"
 #include "frontend/pop_through_image.h"
 #include "frontend/screen_fade.h"
+#include "frontend/text_edit_extra.h"
 #include "play/game.h"
 #include "play/game_layers.h"
 #include "play/game_ui.h"
@@ -16,9 +20,10 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
     // after "GameWindow", the types after "GameUI" up to "PreLoader" before "ScreenFade", the
     // waitress, diner and wardrobe types after "CustomerAnimationWindow" up to "LinkText", the
-    // sliding windows, widgets, chat, diner launcher, editors, hiscore, player, credits and name
-    // windows between "LinkText" and "LevelIntro", those after "LevelOver" up to
-    // "DelayedPopup" before "PopThroughBitmap", and "ChooseRestaurant" last.
+    // sliding windows and drop button before "AutoFitText", the career button, chat and diner
+    // launcher before "DownloadDialog", the editors, hiscore, player, credits and name windows
+    // between "DownloadDialog" and "LevelIntro", those after "LevelOver" up to "OptionsWindow"
+    // before "TextEdit", and "ChooseRestaurant" last.
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
@@ -31,8 +36,14 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"AnimWindow", &TAnimWindow::ClassId},
         {"CustomerAnimationWindow", &TCustomerAnimationWindow::ClassId},
         {"LinkText", &TLinkText::ClassId},
+        {"AutoFitText", &TAutoFitText::ClassId},
+        {"DownloadDialog", &TDownloadDialog::ClassId},
         {"LevelIntro", &TLevelIntro::ClassId},
         {"LevelOver", &TLevelOver::ClassId},
+        // After the engine's own "TextEdit", which the window script registered: this one
+        // replaces it.
+        {"TextEdit", &TTextEditExtra::ClassId},
+        {"DelayedPopup", &TDelayedPopup::ClassId},
         {"PopThroughBitmap", &TPopThroughImage::ClassId},
     };
     return sTypes;

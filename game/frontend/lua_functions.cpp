@@ -1,6 +1,7 @@
 #include "frontend/lua_functions.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/debug.h"
 #include "files/file.h"
@@ -36,6 +37,21 @@ TWindow* FindUnderRoot(char const* name) {
 }
 
 }  // namespace
+
+str LuaQuoted(str value) {
+    std::string quoted = "'";
+    for (char const* p = value.c_str() ? value.c_str() : ""; *p; ++p) {
+        switch (*p) {
+            case '\\': quoted += "\\\\"; break;
+            case '\'': quoted += "\\'"; break;
+            case '\n': quoted += "\\n"; break;
+            case '\r': quoted += "\\r"; break;
+            default: quoted += *p; break;
+        }
+    }
+    quoted += "'";
+    return str(quoted.c_str());
+}
 
 lua_State* WindowScriptState() {
     TWindowManager* windows = TWindowManager::GetInstance();

@@ -15,6 +15,10 @@ extern bool gInQuitCofirm;
 // A close request runs the confirmation script instead of quitting.
 extern bool gAllowQuitConfirm;
 
+// The value as a single-quoted Lua literal, quotes included, for values spliced into Lua
+// texts: backslashes, quotes and line ends are escaped, so the text holds exactly the value.
+str LuaQuoted(str value);
+
 // The window script's Lua state; null without a window manager or script.
 lua_State* WindowScriptState();
 // Pops the value on top of L's stack into the global of that name.

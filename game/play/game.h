@@ -261,8 +261,6 @@ public:
     static str OutroText(str moviePath, str restaurantName);
     static str MapText(str moviePath);
     static str EndOfRestaurantText();
-    // The value as a single-quoted Lua literal, quotes included.
-    static str LuaQuoted(str value);
 
     // Members, in order.
     TGameData* mGameData;  // owned

@@ -5,6 +5,7 @@
 #include "base/debug.h"
 #include "files/file.h"
 #include "files/string_table.h"
+#include "frontend/lua_functions.h"
 #include "frontend/screen_fade.h"
 #include "frontend/ui_utilities.h"
 #include "levels/level_manager.h"
@@ -289,21 +290,6 @@ void TGame::UpdateFadeOut(float dt) {
         world->mScoreManager->ResetLevel();
     }
     SetupLevel();
-}
-
-str TGame::LuaQuoted(str value) {
-    std::string quoted = "'";
-    for (char const* p = value.c_str() ? value.c_str() : ""; *p; ++p) {
-        switch (*p) {
-            case '\\': quoted += "\\\\"; break;
-            case '\'': quoted += "\\'"; break;
-            case '\n': quoted += "\\n"; break;
-            case '\r': quoted += "\\r"; break;
-            default: quoted += *p; break;
-        }
-    }
-    quoted += "'";
-    return str(quoted.c_str());
 }
 
 str TGame::OutroText(str moviePath, str restaurantName) {

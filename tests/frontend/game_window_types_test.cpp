@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "frontend/anim_window.h"
+#include "frontend/auto_fit_text.h"
+#include "frontend/delayed_popup.h"
+#include "frontend/download_dialog.h"
 #include "frontend/game_window_types.h"
 #include "frontend/link_text.h"
 #include "frontend/pop_through_image.h"
+#include "frontend/text_edit_extra.h"
 #include "play/mouse_shield.h"
 #include "ui/window_fixture.h"
 
@@ -44,7 +48,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     for (char const* name :
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "ScreenFade",
           "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow", "LinkText",
-          "LevelIntro", "LevelOver", "PopThroughBitmap"}) {
+          "AutoFitText", "DownloadDialog", "LevelIntro", "LevelOver", "TextEdit", "DelayedPopup",
+          "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 
@@ -57,12 +62,21 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     mManager->DoLuaString(modal,
                           "MakeDialog({ LinkText({ name = 'link', label = 'a', w = 50, h = 20 }), "
                           "PopThroughBitmap({ name = 'pop' }), AnimWindow({ name = 'anim' }), "
-                          "CustomerAnimationWindow({ name = 'customer' }) })");
+                          "CustomerAnimationWindow({ name = 'customer' }), "
+                          "AutoFitText({ name = 'fit', label = 'a', w = 50, h = 20 }), "
+                          "DownloadDialog({ name = 'download' }), "
+                          "TextEdit({ name = 'edit', w = 50, h = 20 }), "
+                          "DelayedPopup({ name = 'later' }) })");
     EXPECT_NE(TWindow::GetCast<TLinkText>(modal->GetChildWindow("link", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TPopThroughImage>(modal->GetChildWindow("pop", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TAnimWindow>(modal->GetChildWindow("anim", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TCustomerAnimationWindow>(modal->GetChildWindow("customer", -1)),
               nullptr);
+    EXPECT_NE(TWindow::GetCast<TAutoFitText>(modal->GetChildWindow("fit", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TDownloadDialog>(modal->GetChildWindow("download", -1)), nullptr);
+    // The game's field replaces the engine's under its name.
+    EXPECT_NE(TWindow::GetCast<TTextEditExtra>(modal->GetChildWindow("edit", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TDelayedPopup>(modal->GetChildWindow("later", -1)), nullptr);
 }
 
 TEST_F(GameTypesTest, AMouseShieldSwallowsTheMouseOverWhatIsBehind) {

@@ -198,6 +198,19 @@ TEST_F(EventPumpTest, ControlWithACharacterKeySendsItsKeyDownWithoutText) {
                   vector<TEvent>{Ev(11, 'A', kNone, 3)});
         EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_SPACE, KMOD_LCTRL)}),
                   vector<TEvent>{Ev(11, ' ', kNone, 2)});
+        // X11 gives a Control+digit its text as well: one key-down still, and no character.
+        SDL_SetModState(KMOD_LCTRL);
+        EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_1, KMOD_LCTRL), TextEvent("1"),
+                           KeyEvent(SDL_KEYUP, SDLK_1, KMOD_LCTRL)}),
+                  (vector<TEvent>{Ev(11, '1', kNone, 2), Ev(1, 0, kNone, 2),
+                                  Ev(12, '1', kMouse, 2)}));
+        SDL_SetModState(KMOD_NONE);
+        // The next press types again.
+        EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_1), TextEvent("1")}),
+                  codePoints ? (vector<TEvent>{Ev(1, 0, kNone), Ev(11, '1', kNone),
+                                               Ev(14, '1', kNone)})
+                             : (vector<TEvent>{Ev(1, 0, kNone), Ev(11, '1', kNone),
+                                               Ev(13, '1', kNone)}));
         // With Alt too (AltGr) the text input brings the character and its key-down.
         EXPECT_EQ(Deliver({KeyEvent(SDL_KEYDOWN, SDLK_a,
                                     static_cast<uint16_t>(KMOD_LCTRL | KMOD_LALT))}),

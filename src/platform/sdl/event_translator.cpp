@@ -197,6 +197,7 @@ void TEventTranslator::Translate(SDL_Event const& event, TEventQueue* queue) {
 }
 
 void TEventTranslator::KeyDown(SDL_KeyboardEvent const& key, TEventQueue* queue) {
+    mPassOverText = false;
     int modifiers = Modifiers(key.keysym.mod);
     TEvent result(TEvent::kIdle, 0, TPoint(), modifiers);
     int code = KeyCharacter(key.keysym.sym);
@@ -226,7 +227,10 @@ void TEventTranslator::KeyDown(SDL_KeyboardEvent const& key, TEventQueue* queue)
         } else if ((modifiers & TEvent::kControl) && !option) {
             // SDL sends no text for a Control+letter, so its key-down comes from here, with no
             // character. Alt is left out: AltGr (Control+Alt on some systems) types text.
+            // X11 does give text for a Control+digit: that text is passed over, or the key
+            // would type its digit and send its key-down twice.
             result = TEvent(TEvent::kKeyDown, upper, TPoint(), modifiers);
+            mPassOverText = true;
         }
     } else {
         if (typed != 0 && IsControlCharacter(code)) {
@@ -238,6 +242,7 @@ void TEventTranslator::KeyDown(SDL_KeyboardEvent const& key, TEventQueue* queue)
 }
 
 void TEventTranslator::KeyUp(SDL_KeyboardEvent const& key, TEventQueue* queue) {
+    mPassOverText = false;
     int modifiers = Modifiers(key.keysym.mod);
     int code = KeyCharacter(key.keysym.sym);
     if (code == 0) {
@@ -250,6 +255,11 @@ void TEventTranslator::KeyUp(SDL_KeyboardEvent const& key, TEventQueue* queue) {
 
 void TEventTranslator::TextInput(char const* text, TEventQueue* queue) {
     int modifiers = CurrentModifiers();
+    if (mPassOverText) {
+        mPassOverText = false;
+        queue->Push(TEvent(TEvent::kIdle, 0, TPoint(), modifiers));
+        return;
+    }
     bool malformed = false;
     std::vector<uint32_t> codePoints = DecodeUtf8(text, &malformed);
     if (malformed) {

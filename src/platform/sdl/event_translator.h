@@ -7,6 +7,8 @@
 //   Delete 127, Backspace 8, Tab 9, function keys F1-F4 as 0x70-0x73 and the others as 0).
 //   Printable characters arrive with SDL's text input, so a printable key gives its kKeyDown
 //   (the unshifted key, upper-cased) from the key event and its kChar from the text event.
+//   In the code-point modes a key held with Control (and not Alt) gives its key-down alone,
+//   from the key event; text input X11 adds for it (a Control+digit) is passed over.
 //   Alt+Return toggles full screen, Alt+F1 the renderer's HUD; Control- and Alt-click give
 //   the secondary and middle buttons; wheels; focus, minimise and restore, show and hide,
 //   close; SDL_QUIT is a close request.
@@ -63,4 +65,7 @@ private:
     uint32_t mWindowId = 0;
     bool mForeground = true;
     bool mHiddenInFullscreen = false;
+    // A Control key press sent its key-down from the key event: the text input that follows
+    // for the same press is passed over. Cleared by the next key event.
+    bool mPassOverText = false;
 };
