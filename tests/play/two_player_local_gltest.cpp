@@ -21,8 +21,10 @@
 #include "people/yoz.h"
 #include "play/event_manager.h"
 #include "play/game_event.h"
+#include "play/level_over.h"
 #include "play/score_manager.h"
 #include "people/party.h"
+#include "sound/sound.h"
 #include "stations/food_station.h"
 #include "stations/table.h"
 #include "stations/station.h"
@@ -321,6 +323,42 @@ TEST_F(TwoPlayerLocal, TheResultComesFromTheGainsAndEqualGainsAreADraw) {
     EXPECT_TRUE(Shown(card->GetChildWindow("tryagain", -1))) << "off line it offers a new try";
     EXPECT_FALSE(Shown(card->GetChildWindow("accept", -1)));
     Picture("two_player_local_draw.png");
+
+    // The card's count-in sounds the result: the win sound only for the higher gain; a
+    // loss, a draw and a team game's end, whatever the gains, sound the loss.
+    // The sounds play on the dummy driver.
+    ASSERT_TRUE(mPlatform->InitSound());
+    struct {
+        int score0, score1, mode;
+        bool win;
+    } const sounds[] = {
+        {600, 500, 1, true}, {300, 400, 1, false}, {400, 400, 1, false}, {600, 500, 0, false},
+    };
+    for (auto const& c : sounds) {
+        SCOPED_TRACE(std::to_string(c.score0) + " " + std::to_string(c.score1) + " mode " +
+                     std::to_string(c.mode));
+        mManager->PopModal(kLevelOverScript);
+        mManager->ClearDestroyedWindows();
+        gSettings->mMultiplayerMode = c.mode;
+        scores->mState.mScore[0] = c.score0;
+        scores->mState.mScore[1] = c.score1;
+        mGame->EnterGameOver();
+        ASSERT_EQ(TopName(), kLevelOverScript);
+        TLevelOver* over = TWindow::GetCast<TLevelOver>(
+            mManager->GetTopModalWindow()->GetChildWindow("leveloverwin", -1));
+        ASSERT_TRUE(over);
+        ASSERT_TRUE(over->mWinSound && over->mLoseSound);
+        over->mWinSound->Kill();
+        over->mLoseSound->Kill();
+        for (int i = 0; i < 200 && over->mStage == 0; ++i) {
+            Step();
+        }
+        ASSERT_EQ(over->mStage, 1);
+        // Kill reports whether the sound had an instance, and ends it.
+        EXPECT_EQ(over->mWinSound->Kill(), c.win);
+        EXPECT_EQ(over->mLoseSound->Kill(), !c.win);
+    }
+    gSettings->mMultiplayerMode = 1;
 }
 
 TEST_F(TwoPlayerLocal, TheRematchNumbersStationsFromZeroAndOffersTheRivalsAgain) {
