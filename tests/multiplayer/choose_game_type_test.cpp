@@ -333,6 +333,18 @@ TEST_F(ChooseGameTypeTest, TheChooserListsTheFittingLevelsFourAtATime) {
     EXPECT_FALSE(Press(chooser, "button_"));
     EXPECT_FALSE(Press(chooser, "ok"));
     EXPECT_EQ(chooser->GetSelected(), 4);
+
+    // A hidden chooser takes messages only while the focus lies in its own modal window.
+    chooser->SetFlags(chooser->GetFlags() & ~unsigned(TWindow::kWindowEnabled));
+    TModalWindow* other = new TModalWindow();
+    mScreen->AdoptChild(other, false);
+    Windows()->SetFocus(other);
+    EXPECT_FALSE(Press(chooser, "button_1"));
+    EXPECT_EQ(chooser->GetSelected(), 4);
+    Windows()->SetFocus(ok);
+    EXPECT_TRUE(Press(chooser, "button_1"));
+    EXPECT_EQ(chooser->GetSelected(), 2);
+    Windows()->SetFocus(nullptr);
 }
 
 TEST_F(ChooseGameTypeTest, TheSecondRowWithTheFifthLevelFirstSelectsTheSeventh) {
