@@ -83,7 +83,7 @@ private:
     };
 
     TSlider* FindSlider();
-    // The rows' windows, in one list, for enabling.
+    // Sets or clears the enabled flag of the row's five windows.
     static void EnableRow(TRow const& row, bool enable);
 
     TRow mRows[kRows];
