@@ -2,6 +2,7 @@
 
 #include "files/file.h"
 #include "levels/restaurant_info.h"
+#include "multiplayer/choose_game_type.h"
 #include "profile/settings.h"
 
 bool GetNextDownloadFile(str kind, str* file) {
@@ -36,6 +37,10 @@ void ScanForResources(bool reloadContent, bool) {
         // A catalogue that does not exist yet reads the new map when it is first asked for.
         if (TRestaurantInfo::HasInstance()) {
             TRestaurantInfo::GetInstance()->ParseRestaurants();
+        }
+        // The two-player levels are read again in one go, as the start-up reads them.
+        TChooseGameType::ReleaseLevels();
+        while (TChooseGameType::PreLoadLevels()) {
         }
     }
 }

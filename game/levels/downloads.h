@@ -10,7 +10,8 @@
 bool GetNextDownloadFile(str kind, str* file);
 
 // Rebuilds the file layer's map of resources; in cheat mode also maps the developers'
-// "downloadpacks" folder under "downloads/". With reloadContent the catalogue is read again.
+// "downloadpacks" folder under "downloads/". With reloadContent the catalogue and the
+// two-player levels are read again.
 // The second flag has no effect.
 void ScanForResources(bool reloadContent, bool flag);
 

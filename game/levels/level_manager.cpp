@@ -194,6 +194,10 @@ void TLevelManager::LoadLevelDocument() {
 
 bool TLevelManager::ParseWithinLimits(str const& file) {
     mDocument.Clear();
+    return ParseLevelFile(file, &mDocument);
+}
+
+bool TLevelManager::ParseLevelFile(str const& file, TXmlNode* document) {
     char const* name = file.c_str() ? file.c_str() : "";
     // Read as the parser reads a file: in text mode, unless it is a compressed container.
     TFile in;
@@ -252,7 +256,7 @@ bool TLevelManager::ParseWithinLimits(str const& file) {
     }
     // From memory: the file's own reader fetches and steps back byte by byte.
     TGetCharString source(text.data(), text.size());
-    mDocument.Parse(&source);
+    document->Parse(&source);
     return true;
 }
 

@@ -78,6 +78,10 @@ public:
     static constexpr int kMaxDurationMs = 3600000;  // group gaps, difficulty steps
     static constexpr int kMaxDifficulty = 2;        // two-player difficulty 0 to 2
     static constexpr int kMaxStars = 100;
+
+    // Parses a level file into the document (appending) when it is within the size limits;
+    // false, with a debug line naming the file, when it is not.
+    static bool ParseLevelFile(str const& file, TXmlNode* document);
     static constexpr int kMaxFrequency = 1000000;  // weight of an endless candidate
     static constexpr int kMaxTableNumber = 65535;  // reservations
     static constexpr float kMaxMultiplier = 100.0f;

@@ -1,6 +1,7 @@
 #include "multiplayer/multiplayer.h"
 
 #include "base/debug.h"
+#include "multiplayer/choose_game_type.h"
 #include "multiplayer/loopback_link.h"
 #include "play/game.h"
 
@@ -60,7 +61,9 @@ void TMultiplayer::SetStartLink(std::unique_ptr<TLoopbackLink> link) {
 }
 
 TMultiplayer::TMultiplayer()
-    : mNotifier(new THostGameNotifier()), mMPGame(new TMPGame(mNotifier.get())) {}
+    : mNotifier(new THostGameNotifier()), mMPGame(new TMPGame(mNotifier.get())) {
+    TChooseGameType::Register();
+}
 
 TMultiplayer::~TMultiplayer() {
     mMPGame.reset();

@@ -2,8 +2,8 @@
 // which game window plays the online level and hands it the partner's messages.
 //
 // Stand-in for the multiplayer screens' singleton: only what the game window, the event queue
-// and the level flow call, plus the loopback link. The lobby, the loader, the game types, the
-// Lua globals and the window types come with those screens.
+// and the level flow call, plus the loopback link, and the game-type chooser's window type.
+// The lobby, the loader, the Lua globals and the other window types come with those screens.
 #pragma once
 
 #include <memory>

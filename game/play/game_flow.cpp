@@ -20,6 +20,7 @@
 #include "play/game_data.h"
 #include "play/game_ui.h"
 #include "play/level_intro.h"
+#include "play/level_over.h"
 #include "play/score_manager.h"
 #include "play/window_slide.h"
 #include "profile/settings.h"
@@ -401,8 +402,17 @@ void TGame::EnterGameOver() {
     if (gSettings && gSettings->MultiPlayerGame(true)) {
         // Opened here rather than through a script's DoModal, which takes effect only after
         // the slide below already needs the screen on top.
-        OpenModalScript(kMPLevelOverScript);
-        RecordEndOfGameMetric(DecideTwoPlayerResult());
+        TModalWindow* modal = OpenModalScript(kMPLevelOverScript);
+        int result = DecideTwoPlayerResult();
+        RecordEndOfGameMetric(result);
+        // The card's count-in sounds the result; a team game ends as an endless game over.
+        TLevelOver* card =
+            modal ? TWindow::GetCast<TLevelOver>(modal->GetChildWindow("leveloverwin", -1))
+                  : nullptr;
+        if (card) {
+            bool team = gSettings->GetMultiplayerModeInt() == 0;
+            card->SetWin(!team && result == kEndWon, team);
+        }
     } else if (gSettings) {
         TModalWindow* modal = OpenModalScript(kLevelOverScript);
         bool logged = false;

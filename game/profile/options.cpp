@@ -6,6 +6,7 @@
 #include "files/prefs.h"
 #include "files/string_table.h"
 #include "graphics/animated_sprite.h"
+#include "levels/downloads.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
 #include "profile/settings_keys.h"
@@ -516,7 +517,13 @@ bool TSettings::ShowDownloadedDialog(str folder) {
     return cleared;
 }
 
-void TSettings::ResetClientDownloadRequests() { mDownloadRequests.clear(); }
+void TSettings::ResetClientDownloadRequests() {
+    // Requested files may have arrived: the content that depends on them is read again.
+    if (!mDownloadRequests.empty()) {
+        ScanForResources(true, true);
+    }
+    mDownloadRequests.clear();
+}
 
 // Animated sprites for scripts.
 

@@ -259,7 +259,14 @@ std::vector<std::string> const kGameKeys = {
     "MPINTRO_TITLE", "MPINTRO_IAMWAITING", "MPINTRO_YOUAREWAITING", "MPLEVELOVER_TITLE",
     "MPLEVELOVER_REMATCH", "MPLEVELOVER_CANCEL",
     "MPLEVELOVER_ACCEPT", "MPLEVELOVER_DECLINE", "MPLEVELOVER_ASKED", "mplevel_quickshift",
-    "mplevel__default/mplevels/_default/quickshift"};
+    "mplevel__default/mplevels/_default/quickshift",
+    // The other demo two-player levels' titles, both ways, and the game-type chooser's texts.
+    "mplevel_assignedshift", "mplevel__default/mplevels/_default/assignedshift",
+    "mplevel_busyshift", "mplevel__default/mplevels/_default/busyshift", "mplevel_teamfloor",
+    "mplevel__default/mplevels/_default/teamfloor", "mplevel_teamassigned",
+    "mplevel__default/mplevels/_default/teamassigned", "mppickgametypeinfo", "mpgamemode1",
+    "mpgamemode2", "mptablemode1", "mptablemode2", "mpdifficulty_0", "mpdifficulty_1",
+    "mpdifficulty_2"};
 
 // The game's Lua side of the stations, run as the game runs it: in a fresh state, then the
 // calls the stations make, for ids that exist, do not exist or come twice.

@@ -1,5 +1,6 @@
 // How a two-player game is started until the game has a lobby: this program runs the game's
-// own Main with the profile set up for the demo's two-player shift, either against the
+// own Main with the profile set up for a demo two-player level (the quick shift unless
+// --level names another; its "mpShift" makes it a shift or a team game), either against the
 // computer on one machine (--local) or against another copy of itself over an inherited
 // socket (--host / --join with --link-fd). Every other argument but "--cheat" is refused.
 //
@@ -22,6 +23,7 @@
 #include "frontend/game_main.h"
 #include "levels/career_choices.h"
 #include "levels/restaurant_info.h"
+#include "multiplayer/choose_game_type.h"
 #include "multiplayer/loopback_link.h"
 #include "multiplayer/multiplayer.h"
 #include "play/game.h"
@@ -42,9 +44,12 @@ char const kDefaultLevel[] = "downloads/_default/mplevels/_default/quickshift.xm
 // The title screen's window on top, and its button that tells it is drawn.
 char const kTitleWindow[] = "titlescreen";
 char const kTitleButton[] = "play";
-// A two-player game's level mode and its game type of a regular shift.
+// A two-player game's level mode, and its game types: a regular shift and a team game.
 constexpr int kTwoPlayerLevelMode = 2;
 constexpr int kRegularShiftMode = 1;
+constexpr int kTeamMode = 0;
+// A level's "mpShift" of a team game.
+constexpr int kTeamShift = 1;
 
 enum ERole { kNone, kLocal, kHost, kJoin };
 
@@ -198,7 +203,7 @@ private:
         settings->SetCurrentLevel(0);
         settings->SetCurrentGameMode(TSettings::kEndlessMode);
         settings->SetLevelMode(kTwoPlayerLevelMode);
-        settings->mMultiplayerMode = kRegularShiftMode;
+        settings->mMultiplayerMode = GameTypeOf(mOptions.level);
         if (mOptions.role == kLocal) {
             settings->SetMultiplayerLevelTestMode(true);
         } else {
@@ -211,6 +216,30 @@ private:
         if (!windows->RunScript(modal, TGame::kGameModalName)) {
             std::fprintf(stderr, "two_player_harness: %s did not open\n", TGame::kGameModalName);
         }
+    }
+
+    // The game type as the level file gives it: its "mpShift" 1 is a team game, anything
+    // else a regular shift. Read as the level list reads it, unless the list has it already.
+    static int GameTypeOf(std::string const& level) {
+        str const file = level.c_str();
+        auto find = [&file]() -> TLevelDefinition const* {
+            for (TLevelDefinition const& known : TChooseGameType::GetAllLevels()) {
+                if (known.mFile == file) {
+                    return &known;
+                }
+            }
+            return nullptr;
+        };
+        TLevelDefinition const* found = find();
+        if (!found) {
+            TChooseGameType::LoadLevelFile(file);
+            found = find();
+        }
+        if (!found) {
+            std::fprintf(stderr, "two_player_harness: %s is no two-player level\n", level.c_str());
+            return kRegularShiftMode;
+        }
+        return found->mShiftType == kTeamShift ? kTeamMode : kRegularShiftMode;
     }
 
     // Online the partner's waitress wears the first practice rival's clothes, which the

@@ -2,9 +2,13 @@
 // is in the catalogue, its settings and walking map load, and each of its level files has a
 // level node. There must be at least one restaurant.
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include "files/string_table.h"
+#include "levels/level_layout.h"
 #include "levels/level_manager.h"
+#include "multiplayer/choose_game_type.h"
 #include "levels_fixture.h"
 #include "platform/platform.h"
 
@@ -133,6 +137,101 @@ TEST_F(LevelsTest, TheTwoPlayerShiftIsShortAndFixed) {
         tables += name == str("table") ? 1 : 0;
     }
     EXPECT_EQ(tables, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Every two-player level of the demo, read as the game reads it: found by the scan, a one-off
+// level with a level node, a fixed guid of its own, the titles the chooser and the end-of-game
+// metric look up, tables in both players' zones and the shared one (quickshift, older, keeps
+// one zone), and shift levels of a length the two-player tests can play.
+TEST_F(LevelsTest, EveryDemoTwoPlayerLevelLoadsWithItsTitles) {
+    std::filesystem::path source = std::filesystem::path(QZ_SOURCE_DIR) / "assets";
+    std::filesystem::create_directories(mPlatform.AssetPath("downloads/_default"));
+    for (char const* kind : {"restaurants", "mplevels"}) {
+        std::filesystem::copy(source / "downloads/_default" / kind,
+                              mPlatform.AssetPath(std::string("downloads/_default/") + kind),
+                              std::filesystem::copy_options::recursive);
+    }
+    std::filesystem::copy(source / "strings.xml", mPlatform.AssetPath("strings.xml"));
+    Rescan();
+    TRestaurantInfo::GetInstance()->ParseRestaurants();
+    TStringTable strings;
+    ASSERT_TRUE(strings.LoadStringTable("strings.xml"));
+
+    TChooseGameType::ReleaseLevels();
+    while (TChooseGameType::PreLoadLevels()) {
+    }
+    std::vector<TLevelDefinition> const levels = TChooseGameType::GetAllLevels();
+    TChooseGameType::ReleaseLevels();
+    std::set<std::string> names;
+    for (TLevelDefinition const& level : levels) {
+        names.insert(S(level.mShortName));
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"assignedshift", "busyshift", "quickshift",
+                                            "teamassigned", "teamfloor"}));
+
+    mSettings->SetCurrentRestaurantByName("prehistoric");
+    mSettings->SetCurrentGameMode(TSettings::kEndlessMode);
+    mSettings->SetLevelMode(2);
+    std::set<std::string> guids;
+    for (TLevelDefinition const& level : levels) {
+        std::string const name = S(level.mShortName);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(level.mLayout, 1) << "the layout of the stone-age diner";
+        EXPECT_GE(level.mDifficulty, 0);
+        EXPECT_LE(level.mDifficulty, 2);
+        for (std::string const& key : {"mplevel_" + name, "mplevel__default/mplevels/_default/" + name}) {
+            EXPECT_NE(S(strings.GetString(key.c_str(), 0, nullptr)), "#####") << key;
+        }
+
+        mSettings->SetOneOffLevelName(level.mFile);
+        mSettings->SetMultiplayerLevelTestMode(true);
+        TLevelManager manager(TLevelManager::kEndless);
+        mSettings->SetMultiplayerLevelTestMode(false);
+        TXmlNode* node = manager.GetLevelNode();
+        ASSERT_TRUE(node);
+        EXPECT_EQ(manager.GetMPShiftType(), level.mShiftType);
+        EXPECT_EQ(manager.GetTableType(), level.mTableType);
+        std::string guid = S(manager.GetLevelGuid());
+        EXPECT_EQ(guid.size(), 32u);
+        EXPECT_TRUE(guids.insert(guid).second) << "a guid of its own";
+
+        TXmlNode* grid = node->GetChild("xmllayout");
+        ASSERT_TRUE(grid);
+        TLevelLayout layout;
+        layout.OpenLevelFromXmlNode(grid);
+        int inside = 0;
+        std::set<int> zones;
+        str tag;
+        TXmlNode* child = nullptr;
+        grid->ResetChildren();
+        while (grid->GetNextChild(&tag, &child)) {
+            if (tag != str("table")) {
+                continue;
+            }
+            zones.insert(child->GetAttribute("zone").to_int());
+            TPoint at = layout.GetTableLocation(child->GetAttribute("row").to_int(),
+                                                child->GetAttribute("column").to_int(),
+                                                child->GetAttribute("numSeats").to_int());
+            inside += at.x >= 0 && at.x < 800 && at.y >= 0 && at.y < 600 ? 1 : 0;
+        }
+        if (name != "quickshift") {
+            EXPECT_EQ(zones, (std::set<int>{-1, 0, 1}));
+        }
+        if (level.mShiftType == 0) {
+            int shiftCustomers = 0;
+            manager.GetLevelTuningInformation(nullptr, nullptr, nullptr, nullptr,
+                                              &shiftCustomers, nullptr);
+            EXPECT_GE(shiftCustomers, 1);
+            EXPECT_LE(shiftCustomers, 20);
+            EXPECT_GE(inside, 5) << "tables inside the screen";
+        }
+    }
+    mSettings->SetLevelMode(TSettings::kRegularLevels);
+    mSettings->SetCurrentGameMode(TSettings::kCareerMode);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -21,8 +23,10 @@
 #include "people/yoz.h"
 #include "play/event_manager.h"
 #include "play/game_event.h"
+#include "play/level_over.h"
 #include "play/score_manager.h"
 #include "people/party.h"
+#include "sound/sound.h"
 #include "stations/food_station.h"
 #include "stations/table.h"
 #include "stations/station.h"
@@ -31,6 +35,7 @@
 namespace {
 
 char const kShift[] = "downloads/_default/mplevels/_default/quickshift.xml";
+char const kTeamFloor[] = "downloads/_default/mplevels/_default/teamfloor.xml";
 char const kChoicesScript[] = "scripts/careerchoices.lua";
 char const kLevelOverScript[] = "scripts/mplevelover.lua";
 
@@ -321,6 +326,115 @@ TEST_F(TwoPlayerLocal, TheResultComesFromTheGainsAndEqualGainsAreADraw) {
     EXPECT_TRUE(Shown(card->GetChildWindow("tryagain", -1))) << "off line it offers a new try";
     EXPECT_FALSE(Shown(card->GetChildWindow("accept", -1)));
     Picture("two_player_local_draw.png");
+
+    // The card's count-in sounds the result: the win sound only for the higher gain; a
+    // loss, a draw and a team game's end, whatever the gains, sound the loss.
+    // The sounds play on the dummy driver.
+    ASSERT_TRUE(mPlatform->InitSound());
+    struct {
+        int score0, score1, mode;
+        bool win;
+    } const sounds[] = {
+        {600, 500, 1, true}, {300, 400, 1, false}, {400, 400, 1, false}, {600, 500, 0, false},
+    };
+    for (auto const& c : sounds) {
+        SCOPED_TRACE(std::to_string(c.score0) + " " + std::to_string(c.score1) + " mode " +
+                     std::to_string(c.mode));
+        mManager->PopModal(kLevelOverScript);
+        mManager->ClearDestroyedWindows();
+        gSettings->mMultiplayerMode = c.mode;
+        scores->mState.mScore[0] = c.score0;
+        scores->mState.mScore[1] = c.score1;
+        mGame->EnterGameOver();
+        ASSERT_EQ(TopName(), kLevelOverScript);
+        TLevelOver* over = TWindow::GetCast<TLevelOver>(
+            mManager->GetTopModalWindow()->GetChildWindow("leveloverwin", -1));
+        ASSERT_TRUE(over);
+        ASSERT_TRUE(over->mWinSound && over->mLoseSound);
+        over->mWinSound->Kill();
+        over->mLoseSound->Kill();
+        for (int i = 0; i < 200 && over->mStage == 0; ++i) {
+            Step();
+        }
+        ASSERT_EQ(over->mStage, 1);
+        // Kill reports whether the sound had an instance, and ends it.
+        EXPECT_EQ(over->mWinSound->Kill(), c.win);
+        EXPECT_EQ(over->mLoseSound->Kill(), !c.win);
+    }
+    gSettings->mMultiplayerMode = 1;
+}
+
+// A team game on the demo's team level with the computer on both waitresses: one combined
+// score on the team panel throughout, the team's stars on the lives icons, and the game's end
+// with the team's text, all within a minute of game time.
+TEST_F(TwoPlayerLocal, ATeamGamePlaysOnTheTeamPanelToTheTeamsEnd) {
+    auto const wall = std::chrono::steady_clock::now();
+    gSettings->SetOneOffLevelName(kTeamFloor);
+    gSettings->mMultiplayerMode = 0;
+    mData->mRandom.Seed(97);
+    gSettings->mRandom.Seed(97);
+    StartShift(0);
+    mGame->mAutopilot = true;
+    TWindow* hud = mGame->GetChildWindow("gameui", -1);
+    ASSERT_TRUE(hud);
+    TText* score = TWindow::GetCast<TText>(hud->GetChildWindow("scoreval1", -1));
+    ASSERT_TRUE(score);
+    EXPECT_EQ(hud->GetChildWindow("scoreval2", -1), nullptr) << "the team panel has one score";
+    TScoreManager* scores = World()->mScoreManager;
+    int const stars = World()->mState.mStars;
+    EXPECT_EQ(stars, 3);
+    auto gain = [scores](int player) {
+        return scores->mState.mScore[player] - scores->mState.mLevelStartScore[player];
+    };
+    auto icons = [hud]() {
+        int shown = 0;
+        for (int i = 0; i < 5; ++i) {
+            shown += Shown(hud->GetChildWindow(("livesicon_" + std::to_string(i)).c_str(), -1));
+        }
+        return shown;
+    };
+    EXPECT_EQ(icons(), stars);
+
+    // Nothing is drawn while the minute plays; the card is pictured at the end.
+    mManager->SetDrawSuspended(true);
+    unsigned const start = Clock();
+    int wrongScores = 0, wrongStars = 0, steps = 0, fewestStars = stars;
+    while (Clock() - start < 60000 && TopName() == TGame::kGameModalName &&
+           !World()->mState.mLevelEnded) {
+        Step();
+        ++steps;
+        wrongScores += S(score->GetText()) != std::to_string(gain(0) + gain(1));
+        int const left = World()->mState.mStars;
+        fewestStars = std::min(fewestStars, left);
+        // The last star blinks.
+        wrongStars += left != 1 && icons() != left;
+        if (steps == 1000) {
+            Picture("two_player_team_panel.png");
+        }
+    }
+    EXPECT_EQ(wrongScores, 0) << "of " << steps << " steps";
+    EXPECT_EQ(wrongStars, 0) << "of " << steps << " steps";
+    // Both waitresses served; the walk-outs' penalties, shared, may take one's gain to 0.
+    EXPECT_GT(scores->mState.mTablesServed[0], 0);
+    EXPECT_GT(scores->mState.mTablesServed[1], 0);
+    EXPECT_GT(gain(0) + gain(1), 0);
+    EXPECT_LT(fewestStars, stars) << "the team lost stars";
+    ASSERT_TRUE(World()->mState.mLevelEnded) << "the team game did not end within 60 s";
+    std::printf("the team game ended after %.1f s of game time\n", (Clock() - start) / 1000.0);
+    ASSERT_GE(StepUntilTop(kLevelOverScript, 400), 0);
+    TWindow* card = mManager->GetTopModalWindow();
+    TText* done = TWindow::GetCast<TText>(card->GetChildWindow("mpdone", -1));
+    ASSERT_TRUE(done);
+    EXPECT_NE(S(done->GetText()).find("Great teamwork!"), std::string::npos) << S(done->GetText());
+    for (int i = 0; i < 120; ++i) {
+        Step();
+    }
+    mManager->SetDrawSuspended(false);
+    Picture("two_player_team_over.png");
+    double const seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+    std::printf("the team game took %.1f s of wall time\n", seconds);
+    EXPECT_LT(seconds, 60.0);
 }
 
 TEST_F(TwoPlayerLocal, TheRematchNumbersStationsFromZeroAndOffersTheRivalsAgain) {
