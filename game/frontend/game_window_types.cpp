@@ -1,8 +1,12 @@
 #include "frontend/game_window_types.h"
 
+#include "frontend/fading_window.h"
 #include "frontend/link_text.h"
+#include "frontend/moving_window.h"
 #include "frontend/pop_through_image.h"
 #include "frontend/screen_fade.h"
+#include "frontend/text_drop_button.h"
+#include "levels/career_choice_button.h"
 #include "play/game.h"
 #include "play/game_layers.h"
 #include "play/game_ui.h"
@@ -14,9 +18,10 @@
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
     // after "GameWindow", the types after "GameUI" up to "PreLoader" before "ScreenFade", the
-    // animation, diner and wardrobe types between "Doodle" and "LinkText", the sliding
-    // windows, widgets, chat, diner launcher, editors, hiscore, player, credits and name
-    // windows between "LinkText" and "LevelIntro", those after "LevelOver" up to
+    // animation, diner and wardrobe types between "Doodle" and "LinkText", the
+    // fitting text between "TextDropButton" and "CareerChoiceButton", the chat, diner
+    // launcher, editors, hiscore, player, credits and name windows between
+    // "CareerChoiceButton" and "LevelIntro", those after "LevelOver" up to
     // "DelayedPopup" before "PopThroughBitmap", and "ChooseRestaurant" last.
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
@@ -28,6 +33,10 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"TimedFade", &TTimedFade::ClassId},
         {"Doodle", &TLevelIntroDoodle::ClassId},
         {"LinkText", &TLinkText::ClassId},
+        {"MovingWindow", &TMovingWindow::ClassId},
+        {"FadingWindow", &TFadingWindow::ClassId},
+        {"TextDropButton", &TTextDropButton::ClassId},
+        {"CareerChoiceButton", &TCareerChoiceButton::ClassId},
         {"LevelIntro", &TLevelIntro::ClassId},
         {"LevelOver", &TLevelOver::ClassId},
         {"PopThroughBitmap", &TPopThroughImage::ClassId},
