@@ -81,6 +81,9 @@ TTextDropButton::~TTextDropButton() {
 
 void TTextDropButton::Init(TWindowStyle& style) {
     TButton::Init(style);
+    // A toggle switched on by the base's keys recorded its label as dropped, by offsets not
+    // read yet and before the label exists: the label is still at its own place.
+    mTextDropped = false;
     mTextOffsetX = style.GetInt("xoffset", 0);
     mTextOffsetY = style.GetInt("yoffset", 0);
     mFlash = Switch(style, "flash");

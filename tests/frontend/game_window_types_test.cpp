@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "frontend/fading_window.h"
 #include "frontend/game_window_types.h"
 #include "frontend/link_text.h"
+#include "frontend/moving_window.h"
 #include "frontend/pop_through_image.h"
+#include "frontend/text_drop_button.h"
+#include "levels/career_choice_button.h"
 #include "play/mouse_shield.h"
 #include "ui/window_fixture.h"
 
@@ -42,7 +46,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     }
     for (char const* name :
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "ScreenFade",
-          "TimedFade", "Doodle", "LinkText", "LevelIntro", "LevelOver", "PopThroughBitmap"}) {
+          "TimedFade", "Doodle", "LinkText", "MovingWindow", "FadingWindow", "TextDropButton",
+          "CareerChoiceButton", "LevelIntro", "LevelOver", "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 
@@ -54,9 +59,17 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     TModalWindow* modal = Push("types", 0, 0, 200, 200);
     mManager->DoLuaString(modal,
                           "MakeDialog({ LinkText({ name = 'link', label = 'a', w = 50, h = 20 }), "
-                          "PopThroughBitmap({ name = 'pop' }) })");
+                          "PopThroughBitmap({ name = 'pop' }), MovingWindow({ name = 'slide' }), "
+                          "FadingWindow({ name = 'fade' }), TextDropButton({ name = 'drop' }), "
+                          "CareerChoiceButton({ name = 'offer' }) })");
     EXPECT_NE(TWindow::GetCast<TLinkText>(modal->GetChildWindow("link", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TPopThroughImage>(modal->GetChildWindow("pop", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TMovingWindow>(modal->GetChildWindow("slide", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TFadingWindow>(modal->GetChildWindow("fade", -1)), nullptr);
+    TWindow* drop = modal->GetChildWindow("drop", -1);
+    EXPECT_NE(TWindow::GetCast<TTextDropButton>(drop), nullptr);
+    EXPECT_EQ(TWindow::GetCast<TCareerChoiceButton>(drop), nullptr);
+    EXPECT_NE(TWindow::GetCast<TCareerChoiceButton>(modal->GetChildWindow("offer", -1)), nullptr);
 }
 
 TEST_F(GameTypesTest, AMouseShieldSwallowsTheMouseOverWhatIsBehind) {
