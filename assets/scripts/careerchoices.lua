@@ -76,10 +76,11 @@ MakeDialog({
             font = { kTextFont, 28, kCream },
             flags = kHAlignCenter + kVAlignCenter,
         }),
+        -- The two-player game offers rivals to play against, the career upgrades.
         Text({
             name = "hint",
             x = 36, y = 86, w = 408, h = 28,
-            label = "CAREER_HINT",
+            label = MultiPlayerGame(true) and "practiceopponenthint" or "CAREER_HINT",
             font = { kTextFont, 18, kCharcoal },
             flags = kHAlignCenter + kVAlignCenter,
         }),
@@ -106,6 +107,4 @@ MakeDialog({
     }),
 })
 EnableWindow("longdescrip", false)
--- The hint speaks of upgrades: the two-player game offers rivals instead.
-EnableWindow("hint", not MultiPlayerGame(true))
 SelectCareerOffer(CareerStoredChoice())

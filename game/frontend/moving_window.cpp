@@ -41,6 +41,15 @@ bool Move(int step, int target, int* position) {
     return true;
 }
 
+// One axis of the off place: the given one, else by the direction just before the parent's
+// near edge (minus the extent) or at the screen's far edge, or the laid-out place.
+int OffPlace(int given, int direction, int laidOut, int beforeEdge, int screenEdge) {
+    if (given != TMovingWindow::kNoOffPosition) {
+        return given;
+    }
+    return direction < 0 ? beforeEdge : direction > 0 ? screenEdge : laidOut;
+}
+
 }  // namespace
 
 bool TMovingWindowUpdateTask::Animate() {
@@ -86,22 +95,14 @@ void TMovingWindow::PostChildrenInit(TWindowStyle& style) {
     mOnPos = TPoint(mRect.left, mRect.top);
     mOffPos = mOnPos;
     int offX = style.GetInt("offx", kNoOffPosition);
-    if (offX != kNoOffPosition) {
-        mOffPos.x = offX;
-        mHideWhenOff = false;
-    } else if (mDirX < 0) {
-        mOffPos.x = mRect.left - mRect.right;
-    } else if (mDirX > 0) {
-        mOffPos.x = kScreenWidth;
-    }
     int offY = style.GetInt("offy", kNoOffPosition);
-    if (offY != kNoOffPosition) {
-        mOffPos.y = offY;
+    mOffPos.x = OffPlace(offX, mDirX, mOnPos.x, Clamp((long long)mRect.left - mRect.right),
+                         kScreenWidth);
+    mOffPos.y = OffPlace(offY, mDirY, mOnPos.y, Clamp((long long)mRect.top - mRect.bottom),
+                         kScreenHeight);
+    // A window parked at a given place stays shown there.
+    if (offX != kNoOffPosition || offY != kNoOffPosition) {
         mHideWhenOff = false;
-    } else if (mDirY < 0) {
-        mOffPos.y = mRect.top - mRect.bottom;
-    } else if (mDirY > 0) {
-        mOffPos.y = kScreenHeight;
     }
     if (mStartOff) {
         SetWindowPos(mOffPos.x, mOffPos.y);

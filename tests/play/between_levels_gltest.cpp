@@ -506,7 +506,8 @@ TEST_F(LevelOverTest, TheCareerChoicesCardOffersTheDemosChoicePointAndTakesThePi
     EXPECT_EQ(mManager->GetTopModalWindow(), mGameModal);
 }
 
-// A practice game's card offers rivals: its own title, and no hint about upgrades.
+// A practice game's card offers rivals: its own title, and its hint speaks of rivals, not of
+// upgrades.
 TEST_F(LevelOverTest, ThePracticeCardOffersRivalsWithoutTheCareerHint) {
     TRestaurantInfo::GetInstance()->ParseRestaurants();
     gSettings->CreateNewUser("Ann");
@@ -517,7 +518,8 @@ TEST_F(LevelOverTest, ThePracticeCardOffersRivalsWithoutTheCareerHint) {
     ASSERT_NE(modal, nullptr);
     EXPECT_NE(CardText(modal, "title").find("Choose your rival"), std::string::npos)
         << CardText(modal, "title");
-    EXPECT_FALSE(CardShows(modal, "hint"));
+    EXPECT_TRUE(CardShows(modal, "hint"));
+    EXPECT_EQ(CardText(modal, "hint"), "Pick the waitress you play against.");
     EXPECT_NE(CardText(modal, "offer0").find("Ula"), std::string::npos);
     gSettings->SetMultiplayerLevelTestMode(false);
 }
