@@ -1,6 +1,7 @@
 -- The career-choices card between two career levels: the choice point's title, its three
 -- offers as buttons with their icons, the long description of the one selected, and the
--- button that takes it. The game slides the card in; taking the offer stores it for the
+-- button that takes it. Pointing at an offer shows its own long description in place of the
+-- selected one's, which fades out meanwhile and back when the pointer leaves. The game slides the card in; taking the offer stores it for the
 -- coming level and slides the card away, which closes the screen. The card comes again when
 -- the level is played again (a restart, a new game): it opens on the offer taken before, so
 -- taking it as it opens keeps that pick.
@@ -12,7 +13,7 @@ local kOfferStep = 78
 -- The long description of offer i, and the mark beside it.
 function SelectCareerOffer(i)
     SetCurrentUIChoice(i)
-    SetWindowText("longdescrip", GetString(CareerItemLongDescrip(i)))
+    SetWindowText("chosendescrip", GetString(CareerItemLongDescrip(i)))
     for j = 0, 2 do
         EnableWindow("mark" .. j, j == i)
     end
@@ -44,9 +45,12 @@ local function Offer(i)
     local y = kOfferTop + i * kOfferStep
     return Group({
         Bitmap({ name = "icon" .. i, x = 66, y = y - 6, image = CareerItemIcon(i), alpha = true }),
-        Button({
+        CareerChoiceButton({
             name = "offer" .. i,
             x = 150, y = y,
+            yoffset = kPressedDrop,
+            longdescrip = CareerItemLongDescrip(i),
+            rolloverhide = "chosenpanel",
             graphics = {
                 "images/offer_button_normal.png",
                 "images/offer_button_pressed.png",
@@ -66,6 +70,18 @@ local function Offer(i)
         Bitmap({ name = "mark" .. i, x = 376, y = y + 12, image = "ui/checkmark.png", alpha = true }),
         -- Last: a nil here ends the list.
         ChairLook(i, y),
+    })
+end
+
+-- A text for a long description.
+function LongDescription(name, x, y)
+    return Text({
+        name = name,
+        x = x or 0, y = y or 0, w = 408, h = 96,
+        label = "#",
+        font = { kTextFont, 18, kCharcoal },
+        flags = kHAlignCenter + kVAlignCenter,
+        padding = 3,
     })
 end
 
@@ -90,17 +106,18 @@ MakeDialog({
             font = { kTextFont, 18, kCharcoal },
             flags = kHAlignCenter + kVAlignCenter,
         }),
+        -- The selected offer's long description, and in its place the one pointed at.
+        FadingWindow({
+            name = "chosenpanel",
+            x = 36, y = 356, w = 408, h = 96,
+            lengthon = 150,
+            lengthoff = 150,
+            LongDescription("chosendescrip"),
+        }),
+        LongDescription("longdescrip", 36, 356),
         Offer(0),
         Offer(1),
         Offer(2),
-        Text({
-            name = "longdescrip",
-            x = 36, y = 356, w = 408, h = 96,
-            label = "#",
-            font = { kTextFont, 18, kCharcoal },
-            flags = kHAlignCenter + kVAlignCenter,
-            padding = 3,
-        }),
         DialogButton("choose", "CAREER_CHOOSE", 155, 466, {
             default = true,
             command = function()
@@ -111,4 +128,5 @@ MakeDialog({
         }),
     }),
 })
+EnableWindow("longdescrip", false)
 SelectCareerOffer(CareerStoredChoice())

@@ -26,13 +26,19 @@ function CardText(name, label, y, h, size, colour)
     })
 end
 
+-- How far the pressed pictures of the generated buttons draw the face lower: the label drops
+-- as far while the button is held.
+kPressedDrop = 2
+
 -- A button of one of the generated sets: its three state images, the interface sounds and
--- a centred label. Further style keys (a command, close, default, cancel) come in extra.
+-- a centred label that drops with the pressed face, and the pointing hand over it. Further
+-- style keys (a command, close, default, cancel) come in extra.
 local function StyledButton(set, outline, width, height, textSize, name, label, x, y, extra)
     local button = {
         name = name,
         x = x,
         y = y,
+        yoffset = kPressedDrop,
         graphics = {
             "images/" .. set .. "_normal.png",
             "images/" .. set .. "_pressed.png",
@@ -52,7 +58,7 @@ local function StyledButton(set, outline, width, height, textSize, name, label, 
     for key, value in pairs(extra or {}) do
         button[key] = value
     end
-    return Button(button)
+    return TextDropButton(button)
 end
 
 -- 260 x 68 images; the face is the top 61 pixels.

@@ -4,10 +4,14 @@
 #include "frontend/auto_fit_text.h"
 #include "frontend/delayed_popup.h"
 #include "frontend/download_dialog.h"
+#include "frontend/fading_window.h"
 #include "frontend/link_text.h"
+#include "frontend/moving_window.h"
 #include "frontend/pop_through_image.h"
 #include "frontend/screen_fade.h"
+#include "frontend/text_drop_button.h"
 #include "frontend/text_edit_extra.h"
+#include "levels/career_choice_button.h"
 #include "play/game.h"
 #include "play/game_layers.h"
 #include "play/game_ui.h"
@@ -20,10 +24,10 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
     // after "GameWindow", the types after "GameUI" up to "PreLoader" before "ScreenFade", the
     // waitress, diner and wardrobe types after "CustomerAnimationWindow" up to "LinkText", the
-    // sliding windows and drop button before "AutoFitText", the career button, chat and diner
-    // launcher before "DownloadDialog", the editors, hiscore, player, credits and name windows
-    // between "DownloadDialog" and "LevelIntro", those after "LevelOver" up to "OptionsWindow"
-    // before "TextEdit", and "ChooseRestaurant" last.
+    // chat and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors,
+    // hiscore, player, credits and name windows between "DownloadDialog" and "LevelIntro",
+    // those after "LevelOver" up to "OptionsWindow" before "TextEdit", and "ChooseRestaurant"
+    // last.
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
@@ -36,7 +40,11 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"AnimWindow", &TAnimWindow::ClassId},
         {"CustomerAnimationWindow", &TCustomerAnimationWindow::ClassId},
         {"LinkText", &TLinkText::ClassId},
+        {"MovingWindow", &TMovingWindow::ClassId},
+        {"FadingWindow", &TFadingWindow::ClassId},
+        {"TextDropButton", &TTextDropButton::ClassId},
         {"AutoFitText", &TAutoFitText::ClassId},
+        {"CareerChoiceButton", &TCareerChoiceButton::ClassId},
         {"DownloadDialog", &TDownloadDialog::ClassId},
         {"LevelIntro", &TLevelIntro::ClassId},
         {"LevelOver", &TLevelOver::ClassId},

@@ -1,7 +1,9 @@
 #include "frontend/ui_utilities.h"
 
 #include "base/debug.h"
+#include "frontend/fading_window.h"
 #include "frontend/link_text.h"
+#include "frontend/moving_window.h"
 #include "play/window_slide.h"
 #include "ui/button.h"
 #include "ui/modal_window.h"
@@ -205,21 +207,21 @@ void UIUtilities::SlideOffWindow(str name) {
 
 bool UIUtilities::IsWindowOpen(str name) { return FindUnderRoot(name) != nullptr; }
 
-// The sliding and fading containers are not part of the game yet: no window is of their
-// kinds, so these find nothing to slide or fade, as for any window of another kind.
 void UIUtilities::SlideMovingWindow(str name, bool slideIn) {
-    (void)FindUnderRoot(name);
-    (void)slideIn;
+    if (TMovingWindow* window = TWindow::GetCast<TMovingWindow>(FindUnderRoot(name))) {
+        window->Slide(!slideIn);
+    }
 }
 
 void UIUtilities::FadeWindow(str name, bool fadeOut) {
-    (void)FindUnderRoot(name);
-    (void)fadeOut;
+    if (TFadingWindow* window = TWindow::GetCast<TFadingWindow>(FindUnderRoot(name))) {
+        window->Fade(fadeOut);
+    }
 }
 
 bool UIUtilities::IsWindowFading(str name) {
-    (void)FindUnderRoot(name);
-    return false;
+    TFadingWindow* window = TWindow::GetCast<TFadingWindow>(FindUnderRoot(name));
+    return window && window->mFading;
 }
 
 void UIUtilities::SetWindowText(str name, str text) {

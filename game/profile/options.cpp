@@ -5,12 +5,12 @@
 #include "base/debug.h"
 #include "files/prefs.h"
 #include "files/string_table.h"
+#include "frontend/text_drop_button.h"
 #include "graphics/animated_sprite.h"
 #include "levels/downloads.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
 #include "profile/settings_keys.h"
-#include "profile/stand_ins.h"
 #include "sound/sound_manager.h"
 #include "ui/window_manager.h"
 

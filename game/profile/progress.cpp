@@ -6,11 +6,11 @@
 
 #include "base/debug.h"
 #include "files/prefs.h"
+#include "frontend/text_drop_button.h"
 #include "levels/restaurant_info.h"
 #include "profile/settings.h"
 #include "profile/settings_keys.h"
 #include "online/hiscores.h"
-#include "profile/stand_ins.h"
 
 char const* const kLastLevelStr = "lastlevel";
 char const* const kLevelScoreStr = "levelscores_";

@@ -5,13 +5,13 @@
 #include "base/debug.h"
 #include "base/encrypt.h"
 #include "files/prefs.h"
+#include "frontend/text_drop_button.h"
 #include "graphics/animated_sprite.h"
 #include "levels/downloads.h"
 #include "levels/level_manager.h"
 #include "levels/restaurant_info.h"
 #include "platform/platform.h"
 #include "online/hiscores.h"
-#include "profile/stand_ins.h"
 #include "profile/settings_keys.h"
 
 TSettings* gSettings = nullptr;

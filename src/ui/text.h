@@ -48,6 +48,7 @@ public:
                 char const* font, unsigned int size, TColor const& color);
     // Does not redraw.
     void SetAlpha(float alpha) { mAlpha = alpha; }
+    float GetAlpha() const { return mAlpha; }
     // At scale 1; an empty rectangle without a text graphic.
     void GetTextBounds(TRect* rect);
     // 0 without a text graphic.

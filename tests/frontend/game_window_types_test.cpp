@@ -10,10 +10,14 @@
 #include "frontend/auto_fit_text.h"
 #include "frontend/delayed_popup.h"
 #include "frontend/download_dialog.h"
+#include "frontend/fading_window.h"
 #include "frontend/game_window_types.h"
 #include "frontend/link_text.h"
+#include "frontend/moving_window.h"
 #include "frontend/pop_through_image.h"
+#include "frontend/text_drop_button.h"
 #include "frontend/text_edit_extra.h"
+#include "levels/career_choice_button.h"
 #include "play/mouse_shield.h"
 #include "ui/window_fixture.h"
 
@@ -48,7 +52,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     for (char const* name :
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "ScreenFade",
           "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow", "LinkText",
-          "AutoFitText", "DownloadDialog", "LevelIntro", "LevelOver", "TextEdit", "DelayedPopup",
+          "MovingWindow", "FadingWindow", "TextDropButton", "AutoFitText", "CareerChoiceButton",
+          "DownloadDialog", "LevelIntro", "LevelOver", "TextEdit", "DelayedPopup",
           "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
@@ -66,7 +71,9 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
                           "AutoFitText({ name = 'fit', label = 'a', w = 50, h = 20 }), "
                           "DownloadDialog({ name = 'download' }), "
                           "TextEdit({ name = 'edit', w = 50, h = 20 }), "
-                          "DelayedPopup({ name = 'later' }) })");
+                          "DelayedPopup({ name = 'later' }), MovingWindow({ name = 'slide' }), "
+                          "FadingWindow({ name = 'fade' }), TextDropButton({ name = 'drop' }), "
+                          "CareerChoiceButton({ name = 'offer' }) })");
     EXPECT_NE(TWindow::GetCast<TLinkText>(modal->GetChildWindow("link", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TPopThroughImage>(modal->GetChildWindow("pop", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TAnimWindow>(modal->GetChildWindow("anim", -1)), nullptr);
@@ -77,6 +84,12 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     // The game's field replaces the engine's under its name.
     EXPECT_NE(TWindow::GetCast<TTextEditExtra>(modal->GetChildWindow("edit", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TDelayedPopup>(modal->GetChildWindow("later", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TMovingWindow>(modal->GetChildWindow("slide", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TFadingWindow>(modal->GetChildWindow("fade", -1)), nullptr);
+    TWindow* drop = modal->GetChildWindow("drop", -1);
+    EXPECT_NE(TWindow::GetCast<TTextDropButton>(drop), nullptr);
+    EXPECT_EQ(TWindow::GetCast<TCareerChoiceButton>(drop), nullptr);
+    EXPECT_NE(TWindow::GetCast<TCareerChoiceButton>(modal->GetChildWindow("offer", -1)), nullptr);
 }
 
 TEST_F(GameTypesTest, AMouseShieldSwallowsTheMouseOverWhatIsBehind) {

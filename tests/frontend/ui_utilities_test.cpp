@@ -1,11 +1,15 @@
 // The window utilities as the scripts call them, through their Lua globals, on two modal
-// windows of the window test bed: which window each search reaches, text-edit limits that
-// never split a character, closing modal windows, and a script file name holding a quote.
+// windows of the window test bed: which window each search reaches, sliding and fading,
+// text-edit limits that never split a character, closing modal windows, and a script file
+// name holding a quote.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "frontend/fading_window.h"
+#include "frontend/game_window_types.h"
+#include "frontend/moving_window.h"
 #include "frontend/ui_utilities.h"
 #include "ui/button.h"
 #include "ui/text.h"
@@ -30,6 +34,25 @@ public:
         mEdit->SetText("abcdefgh");
         mUpper = Modal("upper");
         Named(new TWindow(), mUpper, "plain");
+        RegisterGameWindowTypes();
+        mManager->DoLuaString(mLower, "MakeDialog({ MovingWindow({ name = 'slider', x = 100, "
+                                      "w = 50, h = 50, dirX = -1 }), FadingWindow({ name = "
+                                      "'fader', lengthon = 100, lengthoff = 100 }) })");
+        mSlider = TWindow::GetCast<TMovingWindow>(mLower->GetChildWindow("slider", -1));
+        mFader = TWindow::GetCast<TFadingWindow>(mLower->GetChildWindow("fader", -1));
+    }
+
+    // One step of the slider's own timer: whether it went on (right) or off (left).
+    bool Sliding(bool on) {
+        int before = SliderLeft();
+        mTimer.Advance(20);
+        mPlatform->GetTaskList()->DoAll(TTask::kContextIdle);
+        return on ? SliderLeft() > before : SliderLeft() < before;
+    }
+    int SliderLeft() {
+        TRect rect;
+        mSlider->GetWindowRect(&rect);
+        return rect.left;
     }
 
     TModalWindow* Modal(char const* name) {
@@ -70,6 +93,8 @@ public:
     TButton* mToggle = nullptr;
     TText* mCaption = nullptr;
     TTextEdit* mEdit = nullptr;
+    TMovingWindow* mSlider = nullptr;
+    TFadingWindow* mFader = nullptr;
 };
 
 TEST_F(UtilitiesTest, EachGlobalSearchesItsScope) {
@@ -98,11 +123,20 @@ TEST_F(UtilitiesTest, EachGlobalSearchesItsScope) {
         // Anywhere under the root screen.
         {"return IsWindowOpen('toggle')", "true", nullptr},
         {"return IsWindowOpen('missing')", "false", nullptr},
-        // No window is a sliding or fading container: nothing to slide, fade or ask.
+        // Sliding and fading containers anywhere; a plain window of such a name is ignored.
         {"SlideMovingWindow('plain', true) FadeWindow('plain', true) "
          "return IsWindowFading('plain')",
          "false", nullptr},
         {"return IsWindowFading('missing')", "false", nullptr},
+        {"SlideMovingWindow('slider', false)", "nil",
+         [](UtilitiesTest* t) { return t->mSlider->mMoving && t->Sliding(false); }},
+        {"SlideMovingWindow('slider', true)", "nil",
+         [](UtilitiesTest* t) { return t->mSlider->mMoving && t->Sliding(true); }},
+        {"return IsWindowFading('fader')", "false", nullptr},
+        {"FadeWindow('fader', true) return IsWindowFading('fader')", "true",
+         [](UtilitiesTest* t) { return t->mFader->IsFadingOff(); }},
+        {"FadeWindow('fader', false) return IsWindowFading('fader')", "true",
+         [](UtilitiesTest* t) { return !t->mFader->IsFadingOff(); }},
         // Text-edit limits: five of eight characters, the limit refusing more.
         {"SetTextEditLength('edit', 5) return GetWindowText('edit')", "abcde",
          [](UtilitiesTest* t) { return !t->mEdit->OnChar('x') || t->mEdit->GetText() == "abcde"; }},

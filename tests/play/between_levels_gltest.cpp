@@ -3,7 +3,8 @@
 // the stages and their timing, the statistics' flights, the expert badge, the sounds, the
 // buttons by level and game mode, the Lua function of the unlocked expert level, and cards
 // whose script leaves windows out. The career-choices card ("scripts/careerchoices.lua") with
-// the demo restaurant's offers: selecting one and taking it.
+// the demo restaurant's offers: selecting one, pointing at another and taking the pick; and
+// the practice game's card of rivals.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "files/file.h"
+#include "frontend/fading_window.h"
 #include "frontend/game_window_types.h"
 #include "frontend/screen_fade.h"
 #include "frontend/ui_utilities.h"
@@ -32,6 +34,7 @@
 #include "support/manual_timer.h"
 #include "support/test_display.h"
 #include "support/test_support.h"
+#include "ui/button.h"
 #include "ui/image.h"
 #include "ui/modal_window.h"
 #include "ui/screen.h"
@@ -136,6 +139,41 @@ protected:
         Send(TEvent::kIdle);
     }
     std::string Calls() { return LuaValue("return table.concat(gCalls, ', ')"); }
+
+    // The career-choices card over the game's modal, slid in as the game slides it.
+    TModalWindow* OpenCareerCard() {
+        Open(true, false, false);  // the game's modal below
+        mManager->PopModal(mModal->GetIdText());
+        Send(TEvent::kIdle);
+        TModalWindow* modal = new TModalWindow();
+        modal->SetName("scripts/careerchoices.lua");
+        mManager->PushModal(modal);
+        EXPECT_TRUE(mManager->RunScript(modal, "scripts/careerchoices.lua"));
+        TWindow* panel = modal->GetChildWindow("careerchoicesbg", -1);
+        EXPECT_NE(panel, nullptr);
+        if (!panel) {
+            return nullptr;
+        }
+        modal->AdoptTask(new TWindowSlide(panel, 1, ""));
+        for (int i = 0; i < 40; ++i) {
+            Step();
+        }
+        EXPECT_EQ(TWindowSlide::CurrentTop(panel), 30);
+        return modal;
+    }
+    // The text of a text window, or of a button's label.
+    static std::string CardText(TWindow* modal, char const* name) {
+        TWindow* window = modal->GetChildWindow(name, -1);
+        if (TButton* button = TWindow::GetCast<TButton>(window)) {
+            return button->GetLabel().c_str();
+        }
+        TText* text = TWindow::GetCast<TText>(window);
+        return text ? text->GetText().c_str() : "<none>";
+    }
+    static bool CardShows(TWindow* modal, char const* name) {
+        TWindow* window = modal->GetChildWindow(name, -1);
+        return window && (window->GetFlags() & TWindow::kWindowEnabled);
+    }
 
     // The demo's card, filled as the game fills it, over the game's modal whose script waits
     // for messages as "scripts/game.lua" does, so that the buttons' commands run in it.
@@ -399,46 +437,58 @@ TEST_F(LevelOverTest, TheCareerChoicesCardOffersTheDemosChoicePointAndTakesThePi
     gSettings->SetCurrentRestaurantByName("prehistoric");
     gSettings->SetCurrentLevel(1);
     TCareerChoices choices;
-    Open(true, false, false);  // the game's modal below
-    mManager->PopModal(mModal->GetIdText());
-    Send(TEvent::kIdle);
-    TModalWindow* modal = new TModalWindow();
-    modal->SetName("scripts/careerchoices.lua");
-    mManager->PushModal(modal);
-    ASSERT_TRUE(mManager->RunScript(modal, "scripts/careerchoices.lua"));
-    TWindow* panel = modal->GetChildWindow("careerchoicesbg", -1);
-    ASSERT_NE(panel, nullptr);
-    modal->AdoptTask(new TWindowSlide(panel, 1, ""));
-    for (int i = 0; i < 40; ++i) {
-        Step();
-    }
-    EXPECT_EQ(TWindowSlide::CurrentTop(panel), 30);
-    auto text = [modal](char const* name) {
-        TText* window = TWindow::GetCast<TText>(modal->GetChildWindow(name, -1));
-        return std::string(window ? window->GetText().c_str() : "<none>");
-    };
-    auto shown = [modal](char const* name) {
-        TWindow* window = modal->GetChildWindow(name, -1);
-        return window && (window->GetFlags() & TWindow::kWindowEnabled);
-    };
+    TModalWindow* modal = OpenCareerCard();
+    ASSERT_NE(modal, nullptr);
+    auto text = [modal](char const* name) { return CardText(modal, name); };
+    auto shown = [modal](char const* name) { return CardShows(modal, name); };
+    EXPECT_TRUE(shown("hint"));
     EXPECT_NE(text("title").find("Dress up the diner"), std::string::npos) << text("title");
     for (char const* icon : {"icon0", "icon1", "icon2"}) {
         TImage* image = TWindow::GetCast<TImage>(modal->GetChildWindow(icon, -1));
         ASSERT_NE(image, nullptr) << icon;
         EXPECT_TRUE(image->GetTexture()) << icon;
     }
-    EXPECT_EQ(text("longdescrip"), "A great arch of mammoth tusks over the kitchen pass.");
+    EXPECT_EQ(text("chosendescrip"), "A great arch of mammoth tusks over the kitchen pass.");
+    EXPECT_FALSE(shown("longdescrip"));
     EXPECT_TRUE(shown("mark0"));
     EXPECT_FALSE(shown("mark2"));
 
     mTimer.Advance(100);
     Click(modal->GetChildWindow("offer2", -1));
-    EXPECT_EQ(text("longdescrip"), "A string of little clay lamps along the kitchen wall.");
+    EXPECT_EQ(text("chosendescrip"), "A string of little clay lamps along the kitchen wall.");
     EXPECT_TRUE(shown("mark2"));
     EXPECT_FALSE(shown("mark0"));
     EXPECT_EQ(choices.mCurrentUIChoice, 2);
 
+    // Pointing at another offer shows its own text and fades the chosen one out; leaving
+    // brings the chosen one back.
+    TFadingWindow* chosen =
+        TWindow::GetCast<TFadingWindow>(modal->GetChildWindow("chosenpanel", -1));
+    ASSERT_NE(chosen, nullptr);
+    TRect offer;
+    modal->GetChildWindow("offer1", -1)->GetWindowRect(&offer);
+    // Off the offer pressed before, then onto the other one.
+    Send(TEvent::kMouseMove, offer.left + 40, offer.top + 10);
+    Send(TEvent::kMouseMove, offer.left + 40, offer.top + 20);
+    for (int i = 0; i < 20; ++i) {
+        Step();
+    }
+    EXPECT_TRUE(shown("longdescrip"));
+    EXPECT_EQ(text("longdescrip"), "A horned skull hung proudly over the kitchen pass.");
+    EXPECT_EQ(chosen->GetFade(), 0.0f);
     TRenderer* renderer = TRenderer::GetInstance();
+    ASSERT_TRUE(renderer->BeginDraw(false));
+    mManager->DrawLayer(TWindow::kDrawNormal);
+    EXPECT_TRUE(TTestDisplay::SaveFrame("career_choice_hover.png", 800, 600));
+    renderer->EndDraw(true);
+    Send(TEvent::kMouseMove, 20, 20);
+    for (int i = 0; i < 20; ++i) {
+        Step();
+    }
+    EXPECT_FALSE(shown("longdescrip"));
+    EXPECT_EQ(chosen->GetFade(), 1.0f);
+    EXPECT_EQ(text("chosendescrip"), "A string of little clay lamps along the kitchen wall.");
+
     ASSERT_TRUE(renderer->BeginDraw(false));
     mManager->DrawLayer(TWindow::kDrawNormal);
     EXPECT_TRUE(TTestDisplay::SaveFrame("career_choices.png", 800, 600));
@@ -454,6 +504,24 @@ TEST_F(LevelOverTest, TheCareerChoicesCardOffersTheDemosChoicePointAndTakesThePi
     }
     EXPECT_LT(steps, 100);
     EXPECT_EQ(mManager->GetTopModalWindow(), mGameModal);
+}
+
+// A practice game's card offers rivals: its own title, and its hint speaks of rivals, not of
+// upgrades.
+TEST_F(LevelOverTest, ThePracticeCardOffersRivalsWithoutTheCareerHint) {
+    TRestaurantInfo::GetInstance()->ParseRestaurants();
+    gSettings->CreateNewUser("Ann");
+    gSettings->SetCurrentRestaurantByName("prehistoric");
+    gSettings->SetMultiplayerLevelTestMode(true);
+    TCareerChoices choices;
+    TModalWindow* modal = OpenCareerCard();
+    ASSERT_NE(modal, nullptr);
+    EXPECT_NE(CardText(modal, "title").find("Choose your rival"), std::string::npos)
+        << CardText(modal, "title");
+    EXPECT_TRUE(CardShows(modal, "hint"));
+    EXPECT_EQ(CardText(modal, "hint"), "Pick the waitress you play against.");
+    EXPECT_NE(CardText(modal, "offer0").find("Ula"), std::string::npos);
+    gSettings->SetMultiplayerLevelTestMode(false);
 }
 
 }  // namespace

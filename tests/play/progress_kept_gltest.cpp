@@ -221,7 +221,7 @@ TEST_F(ProgressKept, TheCareerChoiceBeforeLevelTwoStaysTakenWhenLevelTwoComesAga
         EXPECT_EQ(Choices(game).mCurrentUIChoice, 1);
         EXPECT_TRUE(Shown(card->GetChildWindow("mark1", -1)));
         EXPECT_FALSE(Shown(card->GetChildWindow("mark0", -1)));
-        TText* about = TWindow::GetCast<TText>(card->GetChildWindow("longdescrip", -1));
+        TText* about = TWindow::GetCast<TText>(card->GetChildWindow("chosendescrip", -1));
         ASSERT_NE(about, nullptr);
         EXPECT_EQ(std::string(about->GetText().c_str()),
                   std::string(TPlatform::GetInstance()

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "profile_fixture.h"
-#include "profile/stand_ins.h"
+#include "frontend/text_drop_button.h"
 #include "support/private_x_server.h"
 #include "ui/modal_window.h"
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "files/prefs.h"
+#include "frontend/text_drop_button.h"
 #include "levels/restaurant_info.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
 #include "online/hiscores.h"
-#include "profile/stand_ins.h"
 #include "sound/sound_manager.h"
 #include "support/manual_timer.h"
 #include "support/test_platform.h"

@@ -326,10 +326,12 @@ void TPlatformData::ShowCursor(bool show) {
 }
 
 void TPlatformData::SetCursor(boost::shared_ptr<TTexture> texture, TPoint hotSpot, bool flag) {
-    if (flag || !texture) {
+    // Without a display (not yet, or no longer) there is nothing to draw the cursor with.
+    TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+    if (flag || !texture || !handler) {
         return;
     }
-    TGLDisplayHandler::GetInstance()->SetCursor(texture, hotSpot, false);
+    handler->SetCursor(texture, hotSpot, false);
     HideSystemCursorInContent();
 }
 
