@@ -442,8 +442,9 @@ def draw_chair(c, look, tint):
 
 
 # Joined tables: the distance between the partners' places, by the seat counts of the upper
-# partner (the smaller y) and the lower one; two rows of the layout grid for two small tables.
-JOINED_DY = {(2, 2): 75, (2, 4): 96, (4, 2): 96, (4, 4): 117}
+# partner (the smaller y) and the lower one: two small tables two rows apart stand 80 px apart
+# once the grid has moved each up to its walking squares.
+JOINED_DY = {(2, 2): 80, (2, 4): 100, (4, 2): 100, (4, 4): 120}
 
 
 def make_joined_table(out, upper, lower):
@@ -2723,9 +2724,11 @@ def tavern_setup_xml(out):
         '    <image name="post" layer="floor"/>',
         '    <image name="shadow" layer="background" offsety="24"/>',
         '    <anim name="swing" layer="floor"/>',
-        '    <luascript hook="OnLevelInit">self.rang = -10000</luascript>',
+        # The hooks reach the station's table as their first argument, whatever they name it.
+        '    <luascript hook="OnLevelInit">if self then self.rang = nil end</luascript>',
         '    <luascript hook="OnEnter">',
-        '      <line>if self.active ~= false then bell.Ring(self) end</line>',
+        '      <line>local station = self or yoz; '
+        'if bell and station and station.active ~= false then bell.Ring(station) end</line>',
         '    </luascript>',
         '    <luascript hook="OnUpdate" external="scripts/stations/bell.lua"/>',
         '  </simplestation0>',
@@ -3120,7 +3123,7 @@ def make_shared_stations(out):
 def make_bar(out, folder, body, top_colour):
     # The bar: a counter with eight stools down its left side; anchors for the stools, their
     # plates and the dividers between the bar's stations.
-    step, top = 36, 19
+    step, top = 34, 19
     w, h = 56, 8 * step + 38
     s, c = surface(w, h)
     shape(c, lambda cc: rounded_rect(cc, 14, 4, 36, h - 10, 10), body)

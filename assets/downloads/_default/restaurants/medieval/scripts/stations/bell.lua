@@ -1,0 +1,24 @@
+-- The tavern's bell by the door: the waitress rings it on her way past, and it sparkles and
+-- rests for ten seconds before it can be rung again. It keeps its state in its own station
+-- table only: the time of the last ring.
+bell = bell or {}
+
+local kRestMs = 10000
+
+function bell.Ring(self)
+    self.rang = _Internal_Now()
+    self:PlayAnim("swing", "Ring")
+    _Internal_PlaySound("downloads/_default/restaurants/medieval/audio/sfx/bell.ogg")
+    local at = self.location or {0, 0}
+    _Internal_DoHeartBoost(at[1], at[2])
+end
+
+function bell.OnUpdate(self, elapsedTime)
+    local rang = self.rang
+    if type(rang) ~= "number" then
+        return
+    end
+    self.active = _Internal_Now() - rang >= kRestMs
+end
+
+return bell
