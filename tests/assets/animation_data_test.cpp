@@ -316,23 +316,32 @@ class Strings : public assetcheck::RealAssets {};
 TEST_F(Strings, EveryKeyTheCodeAsksForIsInTheTable) {
     TStringTable table;
     ASSERT_TRUE(table.LoadStringTable("strings.xml"));
-    ASSERT_TRUE(table.MergeStringTable(str((kRestaurant + "strings.xml").c_str())));
     std::vector<std::string> keys = kGameKeys;
-    keys.push_back("prehistoric_name");
-    keys.push_back("map_page_valley");
-    keys.push_back("expertlevel_prehistoric_name");
-    keys.push_back("expertlevel_prehistoric_description");
-    for (int n = 1; n <= 10; ++n) {
-        std::string level = "career_prehistoric_" + std::to_string(n);
-        keys.push_back(level + "_intro");
-        keys.push_back(level + "_succeed");
-        keys.push_back(level + "_fail");
-        keys.push_back("career_prehistoric_upgrade_title_" + std::to_string(n));
-        for (char letter : {'a', 'b', 'c'}) {
-            std::string item =
-                "career_prehistoric_upgrade_item_" + std::to_string(n) + "_" + letter;
-            keys.push_back(item);
-            keys.push_back(item + "_long");
+    // Each demo restaurant's sheet: its name, map page, levels, expert level and the career's
+    // offers from choice point 2 (point 1 is never offered).
+    for (auto const& [name, page] : std::vector<std::pair<std::string, std::string>>{
+             {"prehistoric", "map_page_valley"}, {"medieval", "map_page_castle"}}) {
+        ASSERT_TRUE(table.MergeStringTable(
+            str(("downloads/_default/restaurants/" + name + "/strings.xml").c_str())));
+        keys.push_back(name + "_name");
+        keys.push_back(page);
+        keys.push_back("expertlevel_" + name + "_name");
+        keys.push_back("expertlevel_" + name + "_description");
+        for (int n = 1; n <= 10; ++n) {
+            std::string level = "career_" + name + "_" + std::to_string(n);
+            keys.push_back(level + "_intro");
+            keys.push_back(level + "_succeed");
+            keys.push_back(level + "_fail");
+            if (n == 1) {
+                continue;
+            }
+            keys.push_back("career_" + name + "_upgrade_title_" + std::to_string(n));
+            for (char letter : {'a', 'b', 'c'}) {
+                std::string item =
+                    "career_" + name + "_upgrade_item_" + std::to_string(n) + "_" + letter;
+                keys.push_back(item);
+                keys.push_back(item + "_long");
+            }
         }
     }
     // The endless upgrades' names and descriptions.

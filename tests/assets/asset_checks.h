@@ -23,6 +23,10 @@ namespace assetcheck {
 
 // The restaurant folder as the game names it (below the asset folder), with its final "/".
 inline std::string const kRestaurant = "downloads/_default/restaurants/prehistoric/";
+// Every demo restaurant's folder, the tutorial restaurant first.
+inline std::vector<std::string> const kRestaurants = {kRestaurant,
+                                                      "downloads/_default/restaurants/medieval/"};
+inline bool IsTutorialRestaurant(std::string const& folder) { return folder == kRestaurant; }
 
 inline std::string AssetPath(std::string const& name) {
     return std::string(QZ_SOURCE_DIR) + "/assets/" + name;

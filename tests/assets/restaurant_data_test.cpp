@@ -27,7 +27,10 @@ using assetcheck::Attr;
 using assetcheck::Children;
 using assetcheck::Content;
 using assetcheck::Exists;
-using assetcheck::kRestaurant;
+using assetcheck::IsTutorialRestaurant;
+
+// The restaurant the checks look at: each test runs its checks for every demo restaurant.
+std::string kRestaurant;
 using assetcheck::ParseAsset;
 
 int Int(std::string const& text) { return atoi(text.c_str()); }
@@ -40,6 +43,7 @@ std::set<std::string> const kAllowedRestaurants = {"prehistoric", "ancientegpyt"
 // The catalogue's rules on info.xml. Once the catalogue (TRestaurantInfo) exists, this test
 // builds it over the real asset folder and asks it instead.
 TEST(RestaurantInfo, TheDemoRestaurantIsTheTutorialRestaurant) {
+    kRestaurant = assetcheck::kRestaurant;
     std::string const folder = "downloads/_default/restaurants/";
     int lowestOther = 1 << 30;
     for (auto const& entry : std::filesystem::directory_iterator(assetcheck::AssetPath(folder))) {
@@ -94,6 +98,9 @@ struct TSetup {
 // The restaurant settings' rules on setup.xml and the names it gives. Once the settings
 // (TRestaurantSettings) exist, this test loads the folder through them and asks their getters.
 TEST(RestaurantSetup, EveryItemTheFirstBatchNeedsIsThere) {
+    for (std::string const& folder : assetcheck::kRestaurants) {
+    kRestaurant = folder;
+    SCOPED_TRACE(folder);
     TSetup setup;
     ASSERT_TRUE(setup.root) << "setup.xml: no \"restaurant\" element";
     struct {
@@ -168,26 +175,74 @@ TEST(RestaurantSetup, EveryItemTheFirstBatchNeedsIsThere) {
         EXPECT_TRUE(Exists(file)) << "setup.xml: a mover names " << file;
         ranged = ranged || Attr(m.second, "minlevel") != "" || Attr(m.second, "maxlevel") != "";
     }
-    EXPECT_TRUE(ranged) << "setup.xml: no decoration with \"minlevel\" or \"maxlevel\"";
+    EXPECT_TRUE(ranged || !IsTutorialRestaurant(kRestaurant))
+        << "setup.xml: no decoration with \"minlevel\" or \"maxlevel\"";
     auto effects = Children(setup.root, "fx");
     ASSERT_EQ(effects.size(), 1u) << "setup.xml: one \"fx\"";
     std::string script = Attr(effects[0].second, "file");
     EXPECT_TRUE(Exists(script)) << "setup.xml: fx names " << script;
 
-    // Stations whose code comes in a later batch stay out of the first restaurant.
-    for (auto const& child : Children(setup.root)) {
-        for (char const* later :
-             {"simplestation", "helper", "drinkstation", "dessertstation", "snackstation", "podium",
-              "mop", "highchair", "phonestation", "flowerstation", "fireplacestation"}) {
-            EXPECT_NE(child.first.rfind(later, 0), 0u)
-                << "setup.xml: \"" << child.first << "\" belongs to a later batch";
+    if (IsTutorialRestaurant(kRestaurant)) {
+        // The first restaurant has points for some optional stations (its layouts switch
+        // none on), but no restaurant-wide scripted station or helper.
+        for (auto const& child : Children(setup.root)) {
+            for (char const* later : {"simplestation", "helper", "mop", "highchair",
+                                      "phonestation", "flowerstation", "noisegenerator"}) {
+                EXPECT_NE(child.first.rfind(later, 0), 0u)
+                    << "setup.xml: \"" << child.first << "\" belongs to the tavern";
+            }
         }
+    } else {
+        // The tavern has every location item the optional stations read.
+        for (char const* item :
+             {"drinkstation", "dessertstation", "snackstation", "flowerstation", "highchair",
+              "mop", "mopbucket", "podium", "radio", "stereo", "entertainer", "entertainerprop",
+              "phonestation", "phonestationdialog", "fireplacestation", "fireplacelogpile",
+              "bar", "simplestation0"}) {
+            TXmlNode* node = setup.Item(item);
+            ASSERT_TRUE(node) << "setup.xml: no \"" << item << "\"";
+            EXPECT_NE(Attr(node, "x"), "") << item;
+            EXPECT_NE(Attr(node, "y"), "") << item;
+        }
+        EXPECT_TRUE(Exists(kRestaurant + Attr(setup.Item("entertainerprop"), "file") + ".png"));
+        for (char const* helper : {"busboy", "drinkserver", "hostess", "entertainer"}) {
+            EXPECT_EQ(Attr(setup.Item("phonestation"), helper), "1") << helper;
+        }
+        EXPECT_EQ(Attr(setup.Item("helper"), "kind"), "grandma");
+        auto noise = Children(setup.root, "noisegenerator");
+        ASSERT_EQ(noise.size(), 1u) << "setup.xml: one \"noisegenerator\"";
+        EXPECT_EQ(Attr(noise[0].second, "shake"), "true");
+        EXPECT_TRUE(Exists(Attr(noise[0].second, "sound")))
+            << "setup.xml: the drum " << Attr(noise[0].second, "sound");
+        TXmlNode* bell = setup.Item("simplestation0");
+        EXPECT_EQ(Attr(bell, "type"), "bell");
+        std::set<std::string> hooks;
+        for (auto const& hook : Children(bell, "luascript")) {
+            hooks.insert(Attr(hook.second, "hook"));
+            std::string external = Attr(hook.second, "external");
+            if (external != "") {
+                EXPECT_TRUE(Exists(kRestaurant + external)) << "setup.xml: the bell's " << external;
+            }
+        }
+        EXPECT_EQ(hooks, (std::set<std::string>{"OnLevelInit", "OnEnter", "OnUpdate"}));
+        for (auto const& image : Children(bell, "image")) {
+            std::string name = kRestaurant + "simplestations/bell/" + Attr(image.second, "name");
+            EXPECT_TRUE(Exists(name + ".png")) << name;
+        }
+        for (auto const& anim : Children(bell, "anim")) {
+            std::string name = kRestaurant + "simplestations/bell/" + Attr(anim.second, "name");
+            EXPECT_TRUE(Exists(name + ".anm")) << name;
+        }
+    }
     }
 }
 
 // The scene's rules on the upgrade sequence and the career's offers. Once the scene
 // (TRestaurant) and the career choices (TCareerChoices) exist, they read these files here.
 TEST(RestaurantSetup, UpgradeSequenceAndChoicesNameExistingPictures) {
+    for (std::string const& folder : assetcheck::kRestaurants) {
+    kRestaurant = folder;
+    SCOPED_TRACE(folder);
     auto upgrades = ParseAsset(kRestaurant + "upgrades/upgrades.xml");
     ASSERT_TRUE(upgrades) << "upgrades/upgrades.xml cannot be read";
     TXmlNode* sequence = upgrades->GetChild("sequence");
@@ -216,7 +271,9 @@ TEST(RestaurantSetup, UpgradeSequenceAndChoicesNameExistingPictures) {
             << "choices.xml: functional \"" << f.first << "\" has no level";
     }
     std::set<std::string> types;
-    for (int k = 1; k <= 10; ++k) {
+    // Point 1 is never offered: level 1 opens on its intro, and picks count from point 2.
+    EXPECT_FALSE(root->GetChild("choice1")) << "choices.xml: choice1 is never offered";
+    for (int k = 2; k <= 10; ++k) {
         std::string point = "choice" + std::to_string(k);
         TXmlNode* choice = root->GetChild(point.c_str());
         ASSERT_TRUE(choice) << "choices.xml: no " << point;
@@ -257,11 +314,17 @@ TEST(RestaurantSetup, UpgradeSequenceAndChoicesNameExistingPictures) {
             }
         }
     }
+    bool tutorial = IsTutorialRestaurant(kRestaurant);
     for (char const* type : {"functional", "entre", "decor", "counter", "chair"}) {
-        EXPECT_EQ(types.count(type), 1u) << "choices.xml offers no " << type;
+        EXPECT_EQ(types.count(type), tutorial || std::string(type) != "entre" ? 1u : 0u)
+            << "choices.xml offers no " << type;
     }
-    for (char const* upgrade : {"shoes", "oven", "bench"}) {
-        EXPECT_EQ(functional.count(upgrade), 1u) << "choices.xml: no functional " << upgrade;
+    for (char const* upgrade : {"shoes", "oven", "bench", "drinks", "podium", "stereo"}) {
+        bool tavern = std::string(upgrade) == "drinks" || std::string(upgrade) == "podium" ||
+                      std::string(upgrade) == "stereo";
+        EXPECT_EQ(functional.count(upgrade), tavern == !tutorial ? 1u : 0u)
+            << "choices.xml: functional " << upgrade;
+    }
     }
 }
 
@@ -291,9 +354,25 @@ std::vector<std::string> LevelFiles() {
     return names;
 }
 
-// Checks one "xmllayout" as the layout builds it; returns its tables.
+// The tavern's optional stations, in the order its levels bring them in (level 9 brings a bar
+// and level 10 joined tables, no station).
+std::set<std::string> TavernStations(int level) {
+    std::vector<std::vector<char const*>> const order = {
+        {"drinkStation"}, {"dessertStation", "highchairStation"}, {"snackStation"},
+        {"flowerStation"}, {"mopStation"}, {"podiumStation"}, {"phoneStation"},
+        {"fireplaceStation"}};
+    std::set<std::string> on = {"benchStation"};
+    for (int k = 0; k < std::min(level, 8); ++k) {
+        on.insert(order[size_t(k)].begin(), order[size_t(k)].end());
+    }
+    return on;
+}
+
+// Checks one "xmllayout" as the layout builds it; returns its tables. In the first restaurant
+// every flag but the bench's is off; in the tavern the stations of its level (stationLevel)
+// are on.
 std::vector<TLayoutTable> CheckLayout(TXmlNode* layout, std::string const& where,
-                                      bool benchWanted) {
+                                      bool benchWanted, int stationLevel = 10) {
     std::vector<TLayoutTable> tables;
     EXPECT_TRUE(layout) << where << ": no \"xmllayout\"";
     if (!layout) {
@@ -305,11 +384,19 @@ std::vector<TLayoutTable> CheckLayout(TXmlNode* layout, std::string const& where
          {"drinkStation", "snackStation", "dessertStation", "mopStation", "highchairStation",
           "phoneStation", "podiumStation", "benchStation", "flowerStation", "fireplaceStation"}) {
         bool bench = std::string(station) == "benchStation";
-        EXPECT_EQ(Attr(layout, station), bench && benchWanted ? "1" : "0")
-            << where << ": " << station;
+        bool on = IsTutorialRestaurant(kRestaurant) ? bench && benchWanted
+                                                    : TavernStations(stationLevel).count(station);
+        EXPECT_EQ(Attr(layout, station), on ? "1" : "0") << where << ": " << station;
     }
     EXPECT_EQ(Content(layout), "") << where << ": layout text is for the grid form";
     for (auto const& child : Children(layout)) {
+        if (child.first == "bar" && !IsTutorialRestaurant(kRestaurant)) {
+            // Eight stools down from its cell, inside the screen.
+            EXPECT_EQ(Attr(child.second, "numSeats"), "8") << where;
+            EXPECT_EQ(Attr(child.second, "colors").size(), 8u) << where;
+            EXPECT_GE(stationLevel, 9) << where << ": a bar before level 9";
+            continue;
+        }
         EXPECT_EQ(child.first, "table") << where << ": \"" << child.first << "\" in the layout";
         if (child.first != "table") {
             continue;
@@ -331,6 +418,9 @@ std::vector<TLayoutTable> CheckLayout(TXmlNode* layout, std::string const& where
 // restaurant catalogue, restaurant settings, music and level files" brings TLevelManager, each
 // file is opened through it here and its getters give the values.
 TEST(RestaurantLevels, CareerLevelsFollowTheLevelFileRules) {
+    for (std::string const& folder : assetcheck::kRestaurants) {
+    kRestaurant = folder;
+    SCOPED_TRACE(folder);
     auto customers = ParseAsset("config/customer.xml");
     auto types = CustomerTypes(customers.get());
     ASSERT_FALSE(types.empty()) << "config/customer.xml: no customer types";
@@ -354,7 +444,7 @@ TEST(RestaurantLevels, CareerLevelsFollowTheLevelFileRules) {
         EXPECT_FALSE(career->GetChild("difficulty")) << name;
         previousGoal = goal;
 
-        auto tables = CheckLayout(career->GetChild("xmllayout"), name, level >= 4);
+        auto tables = CheckLayout(career->GetChild("xmllayout"), name, level >= 4, level);
         ASSERT_FALSE(tables.empty()) << name << ": no tables";
         int largest = 0;
         for (auto const& t : tables) {
@@ -403,9 +493,13 @@ TEST(RestaurantLevels, CareerLevelsFollowTheLevelFileRules) {
             EXPECT_LE(totalMs, 60000) << name << ": arrivals take " << totalMs << " ms";
         }
     }
+    }
 }
 
 TEST(RestaurantLevels, EndlessAndExpertLevels) {
+    for (std::string const& folder : assetcheck::kRestaurants) {
+    kRestaurant = folder;
+    SCOPED_TRACE(folder);
     auto customers = ParseAsset("config/customer.xml");
     auto types = CustomerTypes(customers.get());
     auto endless = ParseAsset(kRestaurant + "levels/endless.xml");
@@ -417,7 +511,8 @@ TEST(RestaurantLevels, EndlessAndExpertLevels) {
         TXmlNode* number = entry.second->GetChild("level");
         ASSERT_TRUE(number) << "endless.xml: \"" << entry.first << "\" has no \"level\"";
         numbers.insert(Int(Content(number)));
-        CheckLayout(entry.second->GetChild("xmllayout"), "endless.xml " + entry.first, true);
+        CheckLayout(entry.second->GetChild("xmllayout"), "endless.xml " + entry.first, true,
+                    2 + 2 * Int(Content(number)));
         EXPECT_GT(Int(Content(entry.second->GetChild("goal1"))), 0) << entry.first;
         for (auto const& child : Children(entry.second)) {
             if (child.first.rfind("group", 0) == 0) {
@@ -434,8 +529,9 @@ TEST(RestaurantLevels, EndlessAndExpertLevels) {
         expert->GetChild("dataroot") ? expert->GetChild("dataroot")->GetChild("career") : nullptr;
     ASSERT_TRUE(career) << "expertlevel.xml: no \"dataroot\"/\"career\"";
     EXPECT_GT(Int(Content(career->GetChild("goal"))), 0);
-    CheckLayout(career->GetChild("xmllayout"), "expertlevel.xml", true);
+    CheckLayout(career->GetChild("xmllayout"), "expertlevel.xml", true, 8);
     EXPECT_EQ(types.count(Content(career->GetChild("groupType1"))), 1u);
+    }
 }
 
 // The tuning files and their rules (score manager, customer settings, world, upgrade picker).
@@ -484,7 +580,13 @@ TEST(TuningFiles, ValuesThePlayCodeReads) {
                       ? global->GetChild("dataroot")->GetChild("globals")
                       : nullptr;
     ASSERT_TRUE(g) << "config/global.xml: no \"dataroot\"/\"globals\"";
-    EXPECT_EQ(Content(g->GetChild("tablemergedistance")), "0");
+    // One value for both restaurants: the tavern's pairs two rows apart join, nothing of the
+    // first restaurant's does.
+    EXPECT_EQ(Content(g->GetChild("tablemergedistance")), "100");
+    for (char const* key : {"podiumChargeTime", "podiumActiveTime", "podiumDelayTime",
+                            "podiumMoodBoost", "entertainerTime"}) {
+        EXPECT_GT(Int(Content(g->GetChild(key))), 0) << "global.xml: " << key;
+    }
     EXPECT_GT(Float(Content(g->GetChild("waiterSpeed"))), 0.0f);
     EXPECT_GT(Float(Content(g->GetChild("foodReadyMS"))), 0.0f);
 
@@ -519,6 +621,9 @@ TEST(TuningFiles, ValuesThePlayCodeReads) {
 
 // Pictures: sprites at most 1024 px a side, the scene's pictures exactly the playfield.
 TEST(RestaurantArt, PictureSizes) {
+    for (std::string const& folder : assetcheck::kRestaurants) {
+    kRestaurant = folder;
+    SCOPED_TRACE(folder);
     std::vector<std::string> pictures = assetcheck::AssetFiles(".png");
     ASSERT_FALSE(pictures.empty());
     for (std::string const& name : pictures) {
@@ -540,6 +645,7 @@ TEST(RestaurantArt, PictureSizes) {
         bytes += entry.is_regular_file() ? entry.file_size() : 0;
     }
     EXPECT_LT(bytes, 5u * 1024 * 1024);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -645,6 +751,9 @@ std::vector<TSpot> FixedSpots(TSetup const& setup) {
 // Once TRestaurantSettings and TPathfinder exist, the map comes from GetPathInfo and the
 // blocking from the pathfinder's own SetTables.
 TEST_F(Walking, SpotsLieOnTheWalkingMapAndReachEachOther) {
+    for (std::string const& folder : assetcheck::kRestaurants) {
+    kRestaurant = folder;
+    SCOPED_TRACE(folder);
     ASSERT_TRUE(LoadMap()) << kRestaurant << "path.png cannot be read with the image reader";
     EXPECT_EQ(mWidth, 800);
     EXPECT_EQ(mHeight, 600);
@@ -661,12 +770,16 @@ TEST_F(Walking, SpotsLieOnTheWalkingMapAndReachEachOther) {
     for (TSpot const& s : spots) {
         EXPECT_TRUE(reach[size_t(Square(s.point))]) << s.what << " cannot be reached";
     }
+    }
 }
 
 // Each level's tables stand on the floor as the table builds them: placed at their cell,
 // moved up until the info frame's top lies on the grid, blocked by the info frame and the
 // chairs; the spots and a square before every table stay reachable.
 TEST_F(Walking, EveryLevelLeavesTheSpotsAndTablesReachable) {
+    for (std::string const& folder : assetcheck::kRestaurants) {
+    kRestaurant = folder;
+    SCOPED_TRACE(folder);
     ASSERT_TRUE(LoadMap());
     TSetup setup;
     std::vector<TSpot> spots = FixedSpots(setup);
@@ -722,6 +835,7 @@ TEST_F(Walking, EveryLevelLeavesTheSpotsAndTablesReachable) {
             EXPECT_TRUE(square >= 0 && reach[size_t(square)])
                 << name << ": " << s.what << " cannot be reached";
         }
+    }
     }
 }
 

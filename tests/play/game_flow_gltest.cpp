@@ -325,8 +325,8 @@ TEST_F(GameFlow, AfterTheLastLevelTheNextRestaurantIsCurrentAtLevelZeroAndTheGam
     }
     EXPECT_EQ(Calls(), "LaunchMapScreen false");
     EXPECT_EQ(gSettings->GetCurrentLevel(), 0);
-    // One restaurant in the demo's catalogue: the next one wraps round to it.
-    EXPECT_EQ(std::string(gSettings->GetCurrentRestaurantName().c_str()), "prehistoric");
+    // The demo's second restaurant follows the first.
+    EXPECT_EQ(std::string(gSettings->GetCurrentRestaurantName().c_str()), "medieval");
     EXPECT_EQ(mManager->GetTopModalWindow(), mScreen);
     Send(TEvent::kIdle);
     EXPECT_FALSE(TGame::IsGameStillOpen());

@@ -442,9 +442,9 @@ def draw_chair(c, look, tint):
 
 
 # Joined tables: the distance between the partners' places, by the seat counts of the upper
-# partner (the smaller y) and the lower one: two small tables two rows apart stand 80 px apart
+# partner (the smaller y) and the lower one: two small tables two rows apart stand 70 px apart
 # once the grid has moved each up to its walking squares.
-JOINED_DY = {(2, 2): 80, (2, 4): 100, (4, 2): 100, (4, 4): 120}
+JOINED_DY = {(2, 2): 70, (2, 4): 100, (4, 2): 100, (4, 4): 120}
 
 
 def make_joined_table(out, upper, lower):
@@ -2298,8 +2298,8 @@ TAVERN_PLACES = {
     "queue": {"x": 52, "y": 236, "xspacing": 20, "yspacing": 48, "max_limit": 6},
     "bench": {"x": 120, "y": 168},
     "closedsign": {"x": -90, "y": 520, "endx": 66, "speed": 240},
-    "yoz1": {"x": 400, "y": 214},
-    "yoz2": {"x": 560, "y": 214},
+    "yoz1": {"x": 400, "y": 200},
+    "yoz2": {"x": 560, "y": 200},
     "door": {"x": 0, "y": 420, "w": 26, "h": 150},
     "hud": {"x": 4, "y": 4, "w": 228, "h": 104},
     "timer": (142, 76),
