@@ -54,7 +54,8 @@ TEST(PeopleAssets, GeneratorsReproduceTheCommittedFiles) {
             << "assets/" << name << " differs from a fresh run of its generator";
     }
     for (char const* folder : {"customers/default", "downloads/_default/paperdoll", "people",
-                               "audio", "downloads/_default/restaurants/prehistoric/audio"}) {
+                               "audio", "downloads/_default/restaurants/prehistoric/audio",
+                               "downloads/_default/restaurants/medieval/audio"}) {
         for (std::string const& name : FilesBelow(kAssets + folder)) {
             std::string relative = std::string(folder) + "/" + name;
             EXPECT_EQ(written.count(relative), 1u)

@@ -47,7 +47,13 @@ TEST(RestaurantAssets, GeneratorsReproduceTheCommittedFiles) {
     // Folders whose pictures and animations all come from the generator: nothing stale.
     for (char const* folder : {"downloads/_default/restaurants/prehistoric/tables",
                                "downloads/_default/restaurants/prehistoric/chairs",
-                               "downloads/_default/restaurants/prehistoric/anims", "furniture",
+                               "downloads/_default/restaurants/prehistoric/anims",
+                               "downloads/_default/restaurants/medieval/tables",
+                               "downloads/_default/restaurants/medieval/chairs",
+                               "downloads/_default/restaurants/medieval/anims",
+                               "downloads/_default/restaurants/medieval/furniture",
+                               "downloads/_default/restaurants/medieval/simplestations",
+                               "downloads/_default/restaurants/medieval/ui", "furniture",
                                "accessories", "ui", "cursor", "food"}) {
         for (std::string const& name : FilesBelow(kAssets + folder)) {
             std::string relative = std::string(folder) + "/" + name;
