@@ -1477,17 +1477,18 @@ def make_accessories(out):
         c2.curve_to(2, size * 0.55, 1, 3, size / 2, size * 0.3)
         c2.curve_to(size - 1, 3, size - 2, size * 0.55, size / 2, size - 3)
         c2.close_path()
+    # The lost part of a heart is left clear inside its outline, so moods read at a glance on
+    # any floor.
     for n, fill in ((1, 1.0), (2, 0.5), (3, 0.0)):
         def heart(cc, fill=fill):
             cc.save()
+            cc.rectangle(0, 0, size * fill, size + 2)
+            cc.clip()
             cc.translate(0, 2)
             h(cc)
             cc.set_source_rgba(*CHARCOAL, SHADOW_ALPHA)
             cc.fill()
             cc.restore()
-            h(cc)
-            cc.set_source_rgb(*CREAM)
-            cc.fill()
             cc.save()
             h(cc)
             cc.clip()
@@ -2725,10 +2726,10 @@ def tavern_setup_xml(out):
         '    <image name="shadow" layer="background" offsety="24"/>',
         '    <anim name="swing" layer="floor"/>',
         # The hooks reach the station's table as their first argument, whatever they name it.
-        '    <luascript hook="OnLevelInit">if self then self.rang = nil end</luascript>',
+        # Texts hold no "=", which the XML reader takes for an attribute's.
+        '    <luascript hook="OnLevelInit">if self and bell then bell.Reset(self) end</luascript>',
         '    <luascript hook="OnEnter">',
-        '      <line>local station = self or yoz; '
-        'if bell and station and station.active ~= false then bell.Ring(station) end</line>',
+        '      <line>if bell then bell.Enter(self or yoz) end</line>',
         '    </luascript>',
         '    <luascript hook="OnUpdate" external="scripts/stations/bell.lua"/>',
         '  </simplestation0>',

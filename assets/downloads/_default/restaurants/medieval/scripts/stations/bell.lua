@@ -13,6 +13,19 @@ function bell.Ring(self)
     _Internal_DoHeartBoost(at[1], at[2])
 end
 
+-- The setup's own hooks call these: a new level forgets the last ring; the waitress's visit
+-- rings the bell unless it rests.
+function bell.Reset(self)
+    self.rang = nil
+    self.active = true
+end
+
+function bell.Enter(self)
+    if type(self) == "table" and self.active ~= false then
+        bell.Ring(self)
+    end
+end
+
 function bell.OnUpdate(self, elapsedTime)
     local rang = self.rang
     if type(rang) ~= "number" then
