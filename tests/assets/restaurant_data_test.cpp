@@ -177,6 +177,14 @@ TEST(RestaurantSetup, EveryItemTheFirstBatchNeedsIsThere) {
     }
     EXPECT_TRUE(ranged || !IsTutorialRestaurant(kRestaurant))
         << "setup.xml: no decoration with \"minlevel\" or \"maxlevel\"";
+    // A scrolling strip maps 0..1 over the engine's padded square surface: its picture must
+    // be a square power of two, or the padding shows.
+    for (auto const& strip : Children(setup.root, "uvanim")) {
+        std::string file = kRestaurant + "fx/" + Attr(strip.second, "image");
+        assetcheck::TPngSize size = assetcheck::PngSize(assetcheck::AssetPath(file));
+        EXPECT_TRUE(size.ok && size.width == size.height && (size.width & (size.width - 1)) == 0)
+            << "setup.xml: the uvanim picture " << file << " is not a square power of two";
+    }
     auto effects = Children(setup.root, "fx");
     ASSERT_EQ(effects.size(), 1u) << "setup.xml: one \"fx\"";
     std::string script = Attr(effects[0].second, "file");
@@ -644,7 +652,7 @@ TEST(RestaurantArt, PictureSizes) {
          std::filesystem::recursive_directory_iterator(assetcheck::AssetPath(kRestaurant))) {
         bytes += entry.is_regular_file() ? entry.file_size() : 0;
     }
-    EXPECT_LT(bytes, 5u * 1024 * 1024);
+    EXPECT_LT(bytes, (IsTutorialRestaurant(kRestaurant) ? 5u : 2u) * 1024 * 1024);
     }
 }
 
@@ -745,7 +753,26 @@ std::vector<TSpot> FixedSpots(TSetup const& setup) {
     spots.push_back({"queue head", setup.Location("queue")});
     spots.push_back({"yoz1", setup.Location("yoz1")});
     spots.push_back({"yoz2", setup.Location("yoz2")});
+    // Every other station's standing spot, the optional ones too.
+    for (auto const& child : Children(setup.root)) {
+        if (Attr(child.second, "standx") != "" && child.first != "foodstation" &&
+            child.first != "ticketstation" && child.first != "dishcart") {
+            spots.push_back({child.first + "'s stand", setup.Stand(child.second)});
+        }
+    }
     return spots;
+}
+
+// The places of the waiting line, from its head: one for every party it holds and the one
+// beyond, where the next party waits to step in.
+std::vector<TPoint> LinePlaces(TSetup const& setup) {
+    TXmlNode* q = setup.Item("queue");
+    std::vector<TPoint> places;
+    for (int k = 0; k <= Int(Attr(q, "max_limit")); ++k) {
+        places.emplace_back(int(Float(Attr(q, "x")) + k * Float(Attr(q, "xspacing"))),
+                            int(Float(Attr(q, "y")) + k * Float(Attr(q, "yspacing"))));
+    }
+    return places;
 }
 
 // Once TRestaurantSettings and TPathfinder exist, the map comes from GetPathInfo and the
@@ -769,6 +796,33 @@ TEST_F(Walking, SpotsLieOnTheWalkingMapAndReachEachOther) {
     std::vector<bool> reach = Reach(mFree, Square(spots[0].point));
     for (TSpot const& s : spots) {
         EXPECT_TRUE(reach[size_t(Square(s.point))]) << s.what << " cannot be reached";
+    }
+    // The waiting line: every place on the floor; the party behind hides at most half of
+    // the one ahead (a customer's cell is 96 x 128); the line's own rectangle, which blocks
+    // walking, cuts no spot off.
+    std::vector<TPoint> places = LinePlaces(setup);
+    TRect line(places[0].x, places[0].y, places[0].x, places[0].y);
+    for (size_t k = 0; k < places.size(); ++k) {
+        int square = Square(places[k]);
+        ASSERT_GE(square, 0) << "line place " << k << " is off the screen";
+        EXPECT_TRUE(mFree[size_t(square)] && reach[size_t(square)])
+            << "line place " << k << " at (" << places[k].x << ", " << places[k].y
+            << ") is not on the walkable floor";
+        line.Union(line, TRect(places[k].x, places[k].y, places[k].x + 1, places[k].y + 1));
+        if (k > 0) {
+            int dx = std::abs(places[k].x - places[k - 1].x);
+            int dy = std::abs(places[k].y - places[k - 1].y);
+            int overlap = std::max(0, 96 - dx) * std::max(0, 128 - dy);
+            EXPECT_LE(overlap * 2, 96 * 128) << "line place " << k << " hides the one ahead";
+        }
+    }
+    std::vector<bool> free = mFree;
+    Block(free, line, 5);
+    reach = Reach(free, Square(spots[0].point));
+    for (TSpot const& s : spots) {
+        if (s.what != "queue head") {
+            EXPECT_TRUE(reach[size_t(Square(s.point))]) << s.what << " is cut off by the line";
+        }
     }
     }
 }
@@ -825,6 +879,29 @@ TEST_F(Walking, EveryLevelLeavesTheSpotsAndTablesReachable) {
                               TPoint(box.left + (box.right - box.left) / 2, box.top - 10)});
             ++number;
         }
+        for (auto const& b : Children(layout, "bar")) {
+            // The bar's counter and its stools, from its cell.
+            std::string file = kRestaurant + "furniture/bar.anm";
+            TAnimatedTexture art(str(file.c_str()));
+            ASSERT_TRUE(art.ParseAnimation("", "")) << file;
+            TAnimatedTexture stool(str("furniture/barstools/green.anm"));
+            ASSERT_TRUE(stool.ParseAnimation("green_base", "")) << "barstools/green.anm";
+            TRect stoolBox = stool.GetAnimationBoundingBox();
+            TPoint at(int(float(Int(Attr(b.second, "column"))) / 23 * 800),
+                      int(float(Int(Attr(b.second, "row"))) / 16 * 600));
+            TRect frame = art.GetBoundingBox(0);
+            TRect box(frame.left + at.x, frame.top + at.y, frame.right + at.x, frame.bottom + at.y);
+            for (int k = 1; k <= 8; ++k) {
+                int ax = 0, ay = 0;
+                ASSERT_TRUE(art.GetAnchorPoint(0, str::getFormatted("chair%d", k), &ax, &ay));
+                box.Union(box, TRect(stoolBox.left + at.x + ax, stoolBox.top + at.y + ay,
+                                     stoolBox.right + at.x + ax, stoolBox.bottom + at.y + ay));
+            }
+            EXPECT_TRUE(box.left >= 0 && box.right <= 800 && box.top >= 0 && box.bottom <= 600)
+                << name << ": the bar reaches off the screen";
+            Block(free, box, 5);
+            fronts.push_back({"the bar's stand", TPoint(box.right + 35, (box.top + box.bottom) / 2)});
+        }
         std::vector<bool> reach = Reach(free, Square(spots[0].point));
         for (TSpot const& s : spots) {
             EXPECT_TRUE(reach[size_t(Square(s.point))])
@@ -836,6 +913,149 @@ TEST_F(Walking, EveryLevelLeavesTheSpotsAndTablesReachable) {
                 << name << ": " << s.what << " cannot be reached";
         }
     }
+    }
+}
+
+// Where a table of an XML layout stands: its cell's point, moved up until its info frame's
+// top lies on the walking grid.
+TPoint TablePlace(TAnimatedTexture& info, int row, int column) {
+    TPoint at(int(float(column) / 23 * 800), int(float(row) / 16 * 600));
+    TRect frame = info.GetBoundingBox(0);
+    while ((at.y + frame.top) % kGridSize != 0) {
+        at.y -= 1;
+    }
+    return at;
+}
+
+// Tables join when two small ones stand at one x less than "tablemergedistance" apart: none
+// of the first restaurant's do, the tavern's last level has its two pairs, and each pair's
+// distance is the joined art's "table" anchor, where it draws the lower partner.
+TEST_F(Walking, OnlyTheTavernsPairTablesJoin) {
+    auto global = ParseAsset("config/global.xml");
+    int merge = Int(Content(global->GetChild("dataroot")->GetChild("globals")->GetChild(
+        "tablemergedistance")));
+    for (std::string const& folder : assetcheck::kRestaurants) {
+        kRestaurant = folder;
+        SCOPED_TRACE(folder);
+        TAnimatedTexture joined(str((kRestaurant + "tables/2_2top.anm").c_str()));
+        ASSERT_TRUE(joined.ParseAnimation("table1_2top", ""));
+        int ox = 0, oy = 0;
+        bool anchored = joined.GetAnchorPoint(0, "table", &ox, &oy);
+        std::vector<std::string> files = LevelFiles();
+        files.push_back(kRestaurant + "levels/expertlevel.xml");
+        for (std::string const& name : files) {
+            auto doc = ParseAsset(name);
+            TXmlNode* layout = doc->GetChild("dataroot")->GetChild("career")->GetChild("xmllayout");
+            std::vector<std::pair<int, TPoint>> small;
+            for (auto const& t : Children(layout, "table")) {
+                int seats = Int(Attr(t.second, "numSeats"));
+                std::string info = kRestaurant + "tables/" + std::to_string(seats) + "topinfo.anm";
+                TAnimatedTexture art(str(info.c_str()));
+                ASSERT_TRUE(art.ParseAnimation("", "")) << info;
+                if (seats < 5) {
+                    small.push_back({seats, TablePlace(art, Int(Attr(t.second, "row")),
+                                                       Int(Attr(t.second, "column")))});
+                }
+            }
+            int pairs = 0;
+            for (size_t i = 0; i < small.size(); ++i) {
+                for (size_t j = i + 1; j < small.size(); ++j) {
+                    TPoint a = small[i].second, b = small[j].second;
+                    if (a.x == b.x && std::abs(a.y - b.y) < merge) {
+                        ++pairs;
+                        EXPECT_TRUE(small[i].first == 2 && small[j].first == 2) << name;
+                        EXPECT_TRUE(anchored && ox == 0 && oy == std::abs(a.y - b.y))
+                            << name << ": the pair stands " << std::abs(a.y - b.y)
+                            << " px apart, the joined art draws it " << oy << " apart";
+                    }
+                }
+            }
+            bool last = name == kRestaurant + "levels/level_010.xml";
+            EXPECT_EQ(pairs, !IsTutorialRestaurant(kRestaurant) && last ? 2 : 0)
+                << name << ": tables that join";
+        }
+    }
+}
+
+// Each chair's flag, in both facings of the chair, lies over that chair and over no other
+// chair of its table; the spill, drawn before the table above its middle, shows at least
+// half of its last frame past the table top of a two- and a four-seat table.
+TEST_F(Walking, FlagsMarkTheirOwnChairAndSpillsShowPastTheTable) {
+    for (std::string const& folder : assetcheck::kRestaurants) {
+        kRestaurant = folder;
+        SCOPED_TRACE(folder);
+        TAnimatedTexture chair(str((kRestaurant + "chairs/chairinfo.anm").c_str()));
+        ASSERT_TRUE(chair.ParseAnimation("chair1_base", ""));
+        TRect box = chair.GetAnimationBoundingBox();
+        int fx = 0, fy = 0;
+        ASSERT_TRUE(chair.GetAnchorPoint(0, "flag", &fx, &fy));
+        std::vector<std::string> tables = {"2topinfo", "4topinfo", "6topinfo", "2_4top",
+                                           "4_2top", "4_4top"};
+        if (!IsTutorialRestaurant(kRestaurant)) {
+            tables.push_back("2_2top");
+        }
+        for (std::string const& table : tables) {
+            TAnimatedTexture info(str((kRestaurant + "tables/" + table + ".anm").c_str()));
+            ASSERT_TRUE(info.ParseAnimation(table.find('_') != std::string::npos ? "table1_2top" : "", ""))
+                << table;
+            std::vector<TPoint> seats;
+            int ax = 0, ay = 0;
+            for (int k = 1; info.GetAnchorPoint(0, str::getFormatted("chair%d", k), &ax, &ay); ++k) {
+                seats.emplace_back(ax, ay);
+            }
+            ASSERT_GE(seats.size(), 2u) << table;
+            auto inside = [&](TPoint p, TPoint seat) {
+                return p.x >= seat.x + box.left && p.x < seat.x + box.right &&
+                       p.y >= seat.y + box.top && p.y < seat.y + box.bottom;
+            };
+            for (size_t k = 0; k < seats.size(); ++k) {
+                for (int facing : {1, -1}) {
+                    TPoint flag(seats[k].x + facing * fx, seats[k].y + fy);
+                    EXPECT_TRUE(inside(flag, seats[k]))
+                        << table << ": chair" << k + 1 << "'s flag is off its chair";
+                    for (size_t other = 0; other < seats.size(); ++other) {
+                        EXPECT_TRUE(other == k || !inside(flag, seats[other]))
+                            << table << ": chair" << k + 1 << "'s flag lies over chair"
+                            << other + 1;
+                    }
+                }
+            }
+        }
+        // The spill's last frame against the table top's opaque pixels.
+        TAnimatedTexture spill(str("furniture/spill.anm"));
+        ASSERT_TRUE(spill.ParseAnimation("", ""));
+        int last = spill.GetNumFrames() - 1;
+        TRect sheetRect = spill.GetFrameRect(last);
+        TRect spillBox = spill.GetBoundingBox(last);
+        assetcheck::TAlphaMap puddle = assetcheck::LoadAlpha("furniture/spill.png");
+        ASSERT_GT(puddle.width, 0);
+        for (int seats : {2, 4}) {
+            std::string name = kRestaurant + "tables/" + std::to_string(seats) + "topinfo.anm";
+            TAnimatedTexture info(str(name.c_str()));
+            ASSERT_TRUE(info.ParseAnimation("", ""));
+            TRect tableBox = info.GetBoundingBox(0);
+            int sx = 0, sy = 0;
+            ASSERT_TRUE(info.GetAnchorPoint(0, "shadow", &sx, &sy));
+            assetcheck::TAlphaMap top = assetcheck::LoadAlpha(
+                kRestaurant + "tables/table1_" + std::to_string(seats) + "top.png");
+            ASSERT_GT(top.width, 0);
+            int shown = 0, all = 0;
+            for (int y = sheetRect.top; y < sheetRect.bottom; ++y) {
+                for (int x = sheetRect.left; x < sheetRect.right; ++x) {
+                    if (puddle.At(x, y) < 128) {
+                        continue;
+                    }
+                    ++all;
+                    // Relative to the table's place: the spill point 20 px above the shadow's.
+                    int px = sx + spillBox.left + (x - sheetRect.left);
+                    int py = sy - 20 + spillBox.top + (y - sheetRect.top);
+                    shown += top.At(px - tableBox.left, py - tableBox.top) < 128;
+                }
+            }
+            ASSERT_GT(all, 0);
+            EXPECT_GE(shown * 2, all) << seats << "-seat table: " << shown << " of " << all
+                                      << " pixels of the spill show";
+        }
     }
 }
 

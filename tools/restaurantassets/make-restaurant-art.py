@@ -2326,11 +2326,11 @@ TAVERN_PLACES = {
     "radio": {"x": 722, "y": 106},
     "stereo": {"x": 722, "y": 106},
     # The podium greets the line at its head.
-    "podium": {"x": 196, "y": 238, "stand": (36, 0), "box": (18, 22)},
+    "podium": {"x": 180, "y": 236, "stand": (30, 0), "box": (18, 22)},
     # The drum in the corner by the door that the shake events beat.
     "drum": {"x": 48, "y": 584},
     # Where level 9's bar stands (its layout cell), and the level editor puts bars.
-    "bar": {"row": 5, "column": 18},
+    "bar": {"row": 6, "column": 18},
 }
 
 TAVERN_TABLE_LOOKS = [
@@ -3124,7 +3124,7 @@ def make_shared_stations(out):
 def make_bar(out, folder, body, top_colour):
     # The bar: a counter with eight stools down its left side; anchors for the stools, their
     # plates and the dividers between the bar's stations.
-    step, top = 34, 19
+    step, top = 30, 19
     w, h = 56, 8 * step + 38
     s, c = surface(w, h)
     shape(c, lambda cc: rounded_rect(cc, 14, 4, 36, h - 10, 10), body)
