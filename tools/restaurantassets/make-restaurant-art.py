@@ -3073,6 +3073,11 @@ def make_shared_stations(out):
         for letter, face in (("a", CREAM), ("b", lighter(MUSTARD, 0.55))):
             single(out, "ui/phone_%s_%s" % (who, letter), 64, 64,
                    lambda c, face=face, who=who: phone_button(c, face, who))
+    # The phone's dialog panels, for two, three and four helpers (64 px buttons 74 apart).
+    for count in (2, 3, 4):
+        w = 20 + count * 74
+        single(out, "ui/phonebox%d" % count, w, 92,
+               lambda c, w=w: panel(c, 2, 2, w - 4, 86, r=14))
     for k, letter in enumerate("abcdef"):
         def note(c, k=k):
             colour = (TERRACOTTA, TEAL, MUSTARD, PLUM, LEAF, CUSTOMER[1])[k]
