@@ -2306,7 +2306,7 @@ TAVERN_PLACES = {
     "timer": (142, 76),
     "fx": {"x": 690, "y": 70},
     "torches": [(776, 44)],
-    "lamp": {"x": 540, "y": -6},
+    "lamp": {"x": 256, "y": -6},
     "ferns": [],
     # Stations of the right wall: the fireplace with its log pile, the speaking horn.
     "fireplacestation": {"x": 758, "y": 340, "stand": (-64, 6), "box": (30, 44)},
@@ -2568,21 +2568,21 @@ def tavern_decor(out):
                          cc.close_path()), BANNER)
     text(c, w / 2, 30, "THE JOLLY FLAGON", 15, MUSTARD)
     out.png(up + "decor_banner", s)
-    placed["decor_banner.png"] = (PLACES["counter"]["x"] + 140, 2)
-    # Antlers over the bench.
-    w, h = 90, 50
+    placed["decor_banner.png"] = (400, 2)
+    # Antlers on the wall right of the kitchen.
+    w, h = 60, 40
     s, c = surface(w, h)
     for side in (-1, 1):
         def antler(cc, side=side):
             cc.move_to(w / 2, 40)
-            cc.curve_to(w / 2 + side * 20, 30, w / 2 + side * 36, 20, w / 2 + side * 40, 4)
-            cc.line_to(w / 2 + side * 34, 4)
-            cc.curve_to(w / 2 + side * 30, 18, w / 2 + side * 16, 26, w / 2, 32)
+            cc.curve_to(w / 2 + side * 12, 26, w / 2 + side * 24, 16, w / 2 + side * 27, 3)
+            cc.line_to(w / 2 + side * 22, 3)
+            cc.curve_to(w / 2 + side * 20, 14, w / 2 + side * 10, 20, w / 2, 26)
             cc.close_path()
         shape(c, antler, BONE)
-    shape(c, lambda cc: rounded_rect(cc, w / 2 - 12, 30, 24, 18, 6), OAK)
+    shape(c, lambda cc: rounded_rect(cc, w / 2 - 9, 24, 18, 13, 5), OAK)
     out.png(up + "decor_antlers", s)
-    placed["decor_antlers.png"] = (500, 2)
+    placed["decor_antlers.png"] = (738, 92)
     # A woven rug for the dining room.
     w, h = 320, 110
     s, c = surface(w, h)
@@ -2608,7 +2608,7 @@ def tavern_decor(out):
         c.set_source_rgb(*FIRE_CORE)
         c.fill()
     out.png(up + "decor_candles", s)
-    placed["decor_candles.png"] = (PLACES["counter"]["x"] + 4, 8)
+    placed["decor_candles.png"] = (435, 62)
     # The chandelier of the mover: a wooden wheel of candles.
     w, h = 80, 70
     s, c = surface(w, h)
@@ -3288,7 +3288,10 @@ def make_preview(out, target, level=1, counter="counter-default", look=1, decor=
         centred(c, load(out, R + "/tables/table%d_%dtop" % (look, seats)), x, y)
         for n, (ax, ay) in enumerate(TABLES[seats]["plates"][:2]):
             centred(c, load(out, ENTREE + "/frame%d" % (n + 2)), x + ax, y + ay)
-    blit(c, load(out, R + "/upgrades/hanging_lamp"), PLACES["lamp"]["x"], PLACES["lamp"]["y"])
+    if R == TAVERN:
+        preview_tavern_stations(out, c, level)
+    blit(c, load(out, R + ("/upgrades/chandelier" if R == TAVERN else "/upgrades/hanging_lamp")),
+         PLACES["lamp"]["x"], PLACES["lamp"]["y"])
     hud = PLACES["hud"]
     # The meter turns behind the panel: its black track, then the bar two thirds full.
     bar = load(out, "ui/hud/ui_single_story_goal-bar")
@@ -3320,6 +3323,56 @@ def make_preview(out, target, level=1, counter="counter-default", look=1, decor=
     c.restore()
     os.makedirs(os.path.dirname(target), exist_ok=True)
     s.write_to_png(target)
+
+
+def preview_tavern_stations(out, c, level):
+    """The tavern's stations at their places, and the bar of its later levels."""
+    R = RESTAURANT
+    P = PLACES
+    pictures = [("drinkstation", R + "/furniture/drinkstation_a"),
+                ("dessertstation", R + "/furniture/dessert_shelf_a"),
+                ("snackstation", R + "/furniture/snackstation_a"),
+                ("flowerstation", "furniture/flowerstation_a"),
+                ("highchair", "furniture/highchair_prop_a"),
+                ("mop", "furniture/mop_station_a"),
+                ("podium", "furniture/podium"),
+                ("fireplacelogpile", R + "/furniture/logstation_a"),
+                ("entertainerprop", R + "/furniture/lute"),
+                ("simplestation0", R + "/simplestations/bell/post")]
+    for item, name in pictures:
+        centred(c, load(out, name), P[item]["x"], P[item]["y"])
+    for item, name, w, h, reg in (("phonestation", R + "/furniture/phone_station", 40, 54, (26, 28)),
+                                  ("fireplacestation", R + "/anims/fire", 30, 54, None)):
+        pic = load(out, name)
+        x, y = P[item]["x"], P[item]["y"]
+        if reg is None:
+            x, y = x - 15 - 15, y + 24 - 50
+        else:
+            x, y = x - reg[0], y - reg[1]
+        c.save()
+        c.rectangle(x, y, w, h)
+        c.clip()
+        blit(c, pic, x, y)
+        c.restore()
+    bell = P["simplestation0"]
+    c.save()
+    c.rectangle(bell["x"] - 16, bell["y"] - 40, 32, 32)
+    c.clip()
+    blit(c, load(out, R + "/simplestations/bell/swing"), bell["x"] - 16, bell["y"] - 40)
+    c.restore()
+    if level >= 9:
+        name = os.path.join(SOURCE_ASSETS, RESTAURANT, "levels", "level_%03d.xml" % level)
+        with open(name, encoding="utf-8") as f:
+            m = re.search(r'<bar row="(\d+)" column="(\d+)"', f.read())
+        x, y = int(int(m.group(2)) / 23 * 800), int(int(m.group(1)) / 16 * 600)
+        stool = load(out, "furniture/barstools/green_base")
+        tint = load(out, "furniture/barstools/green_tint")
+        for k in range(8):
+            sy = y + 19 + k * 30
+            centred(c, stool, x - 40, sy)
+            tinted(c, tint, x - 40, sy, CUSTOMER[k % 4])
+        bar = load(out, R + "/furniture/bar")
+        blit(c, bar, x - bar.get_width() // 2, y)
 
 
 def make_contact_sheet(out, target):
@@ -3363,13 +3416,16 @@ def main(argv):
     random.seed(SEED)
     if "--preview" in argv:
         # The preview's only input: refuse a damaged level file before anything is written.
-        for number in (1, 10):
-            try:
-                level_tables(number)
-                level_goal(number)
-            except (OSError, ValueError, KeyError, AttributeError) as error:
-                sys.stderr.write("make-restaurant-art.py: level %d: %s\n" % (number, error))
-                return 1
+        for name in RESTAURANTS:
+            use_restaurant(name)
+            for number in (1, 10):
+                try:
+                    level_tables(number)
+                    level_goal(number)
+                except (OSError, ValueError, KeyError, AttributeError) as error:
+                    sys.stderr.write("make-restaurant-art.py: %s level %d: %s\n"
+                                     % (name, number, error))
+                    return 1
     out = Output(args[0], args[1])
     use_restaurant("prehistoric")
     make_restaurant(out)
@@ -3392,6 +3448,11 @@ def main(argv):
                      counter="counter-bone", look=3, bench=True,
                      decor=("decor_rug", "decor_tusks", "decor_skull", "decor_lamps"))
         make_contact_sheet(out, os.path.join(artifacts, "restaurant_art_sheet.png"))
+        use_restaurant("medieval")
+        make_preview(out, os.path.join(artifacts, "tavern_preview.png"))
+        make_preview(out, os.path.join(artifacts, "tavern_preview_level10.png"), level=10,
+                     counter="counter-pewter", look=4, bench=True,
+                     decor=("decor_tapestry", "decor_banner", "decor_antlers", "decor_candles"))
     return 0
 
 
