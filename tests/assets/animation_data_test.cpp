@@ -511,7 +511,8 @@ TEST(GameLua, DefaultHooksAndTheBellTouchOnlyTheirTable) {
         "DefaultOnUpdate(nil, 16); DefaultOnHit(nil, 0, 0)",
         "assert(type(bell.OnUpdate) == 'function')",
         // Not rung yet: an update leaves the station open.
-        "s = {location = {206, 562}, PlayAnim = function(self, file, anim) self.played = anim end}\n"
+        "s = {location = {206, 562}, PlayAnim = function(self, file, anim) self.played = anim "
+        "end}\n"
         "bell.OnUpdate(s, 16); assert(s.active == nil)",
         "bell.Ring(s); assert(s.played == 'Ring' and #sounds == 1 and boosts == 1)\n"
         "assert(sounds[1]:find('bell.ogg'))",

@@ -87,9 +87,11 @@ PLACES = {
                     {"x": 630, "y": 132, "stand": (0, 64)}],
     "dishcart": {"x": 748, "y": 258, "stand": (-52, 6)},
     # The waiting line: its head below the bench, each party a little right of and below the
-    # one ahead, so that the one behind shows its faces and colours; every place on the
-    # floor, clear of the bench, the door, the ferns and the tables of the left column.
-    "queue": {"x": 52, "y": 236, "xspacing": 20, "yspacing": 48, "max_limit": 6},
+    # one ahead: deeper than the top half of a customer's cell, so that the party behind never
+    # covers the faces of the one ahead nor the middle where it is picked up, and slanting so
+    # that it hides less than half of it; every place on the floor, clear of the bench, the
+    # door, the ferns and the tables of the left column.
+    "queue": {"x": 52, "y": 262, "xspacing": 12, "yspacing": 65, "max_limit": 6},
     "bench": {"x": 120, "y": 168},
     # The closed sign (120 pixels wide) ends wholly on the screen, 6 pixels from its edge.
     "closedsign": {"x": -90, "y": 520, "endx": 66, "speed": 240},
@@ -508,7 +510,7 @@ def make_seating(out):
     out.anim("%s/chairs/chairinfo" % RESTAURANT, s,
              [{"name": "chair", "x": 0, "y": 0, "w": CHAIR_W, "h": CHAIR_H,
                "regx": CHAIR_REG[0], "regy": CHAIR_REG[1],
-               "anchors": [("sit", -2, -8), ("flag", 4, -12)]}],
+               "anchors": [("sit", -2, -8), ("flag", 4, -6)]}],
              "function DoAnim()\nend\n", image="chair1_base.png")
 
 
@@ -2296,7 +2298,7 @@ TAVERN_PLACES = {
     "dishcart": {"x": 748, "y": 250, "stand": (-52, 6)},
     # The line: its head below the bench, each party a little right of the one ahead so that
     # faces and colours show, clear of the door and the tables.
-    "queue": {"x": 52, "y": 236, "xspacing": 20, "yspacing": 48, "max_limit": 6},
+    "queue": {"x": 52, "y": 262, "xspacing": 12, "yspacing": 65, "max_limit": 6},
     "bench": {"x": 120, "y": 168},
     "closedsign": {"x": -90, "y": 520, "endx": 66, "speed": 240},
     "yoz1": {"x": 400, "y": 200},
@@ -2673,8 +2675,6 @@ def tavern_setup_xml(out):
     extras = {
         "drinkstation": "", "entertainerprop": ' file="furniture/lute"',
         "phonestation": ' busboy="1" drinkserver="1" hostess="1" entertainer="1"',
-        "podium": ' file="furniture/podium"', "highchair": ' file="furniture/highchair"',
-        "mop": ' file="furniture/mop_station"',
     }
     q = P["queue"]
     cs = P["closedsign"]
