@@ -2713,7 +2713,6 @@ def tavern_setup_xml(out):
         '  <careertuning yozspeed="1.0"/>',
         '  <ambient anim="torch1" layer="1"/>',
         '  <ambient anim="hearthfire" layer="0"/>',
-        '  <ambient anim="fire" layer="1"/>',
         '  <mover image="chandelier" layer="2" startx="%s" starty="%s" endx="%s" '
         'endy="%s" speed="0" minrotation="-4" maxrotation="4" period="3.6" center="top"/>'
         % (f(lamp["x"]), f(lamp["y"]), f(lamp["x"]), f(lamp["y"])),
