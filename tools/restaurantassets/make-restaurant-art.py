@@ -950,12 +950,18 @@ def make_decor(out):
         rounded_rect(cc, w / 2 - 3, 2, 6, 26, 3)
     shape(c, body, TEAL, shadow=0)
     out.png(up + "dragonfly", s)
-    # The torch flames: one sheet, two animations placed at the two holders.
+    make_flames(out, (34, 38, 35, 40))
+    return placed
+
+
+def make_flames(out, heights):
+    """The wall flames of the restaurant (one sheet, an animation per holder), the same
+    flames in the kitchen's hearth a little out of step, and the hearth's smoke."""
     frames = []
     for i in range(4):
         def flame(cc, i=i):
             sway = (-2, 1, 3, -1)[i]
-            tall = (34, 38, 35, 40)[i]
+            tall = heights[i]
 
             def outer(c2):
                 c2.move_to(14, 44)
@@ -974,12 +980,10 @@ def make_decor(out):
     for n, (tx, ty) in enumerate(PLACES["torches"]):
         out.anim(RESTAURANT + "/anims/torch%d" % (n + 1), sheet, records, script,
                  reg=(tx, ty + 4), image="torch.png")
-    # The same flames flicker in the kitchen's hearth, a little out of step.
     out.anim(RESTAURANT + "/anims/hearthfire", sheet, records,
              "function DoAnim()\n    delay(130);\n    while true do\n"
              "        frames{3,4,2,1,2,4};\n    end\nend\n",
              reg=(PLACES["fx"]["x"], PLACES["fx"]["y"] + 10), image="torch.png")
-    # The smoke of the kitchen's hearth.
     s, c = surface(32, 32)
     g = cairo.RadialGradient(16, 16, 1, 16, 16, 15)
     g.add_color_stop_rgba(0, 0.95, 0.93, 0.9, 0.8)
@@ -987,7 +991,6 @@ def make_decor(out):
     c.set_source(g)
     c.paint()
     out.png(RESTAURANT + "/fx/smoke", s)
-    return placed
 
 
 def write_upgrades_xml(out, placed):
@@ -1008,39 +1011,52 @@ def write_upgrades_xml(out, placed):
     out.text_file(RESTAURANT + "/upgrades/upgrades.xml", "\n".join(lines))
 
 
-def write_setup_xml(out):
+def fmt(v):
+    return "%g" % v
+
+
+def setup_item(name, p, extra=""):
+    """A location item of setup.xml: position, standing spot when it has one, extras."""
+    attrs = 'x="%s" y="%s"' % (fmt(p["x"]), fmt(p["y"]))
+    if "stand" in p:
+        attrs += ' standx="%s" standy="%s"' % (fmt(p["stand"][0]), fmt(p["stand"][1]))
+    return '  <%s %s%s/>' % (name, attrs, extra)
+
+
+def setup_head(whose, rest):
+    """The items every restaurant's setup.xml starts with, from the current table; whose and
+    rest word its comment."""
     P = PLACES
-    f = lambda v: ("%g" % v)
-
-    def item(name, p, extra=""):
-        attrs = 'x="%s" y="%s"' % (f(p["x"]), f(p["y"]))
-        if "stand" in p:
-            attrs += ' standx="%s" standy="%s"' % (f(p["stand"][0]), f(p["stand"][1]))
-        return '  <%s %s%s/>' % (name, attrs, extra)
-
     q = P["queue"]
     cs = P["closedsign"]
-    lamp = P["lamp"]
     lines = [
         '<?xml version="1.0" encoding="UTF-8"?>',
-        '<!-- Written by tools/restaurantassets/make-restaurant-art.py from its table of',
-        '     positions, with the background and the walking map. -->',
+        '<!-- Written by tools/restaurantassets/make-restaurant-art.py from %s' % whose,
+        '     %s, with the background and the walking map. -->' % rest,
         '<restaurant>',
         '  <queue x="%s" y="%s" max_limit="%d" xspacing="%s" yspacing="%s" '
-        'modifyPathfinding="1"/>' % (f(q["x"]), f(q["y"]), q["max_limit"], f(q["xspacing"]),
-                                     f(q["yspacing"])),
+        'modifyPathfinding="1"/>' % (fmt(q["x"]), fmt(q["y"]), q["max_limit"],
+                                     fmt(q["xspacing"]), fmt(q["yspacing"])),
         '  <closedsign x="%s" y="%s" endx="%s" speed="%s"/>'
-        % (f(cs["x"]), f(cs["y"]), f(cs["endx"]), f(cs["speed"])),
-        item("ticketstation", P["ticketstation"], ' file="furniture/ticketwheel"'),
+        % (fmt(cs["x"]), fmt(cs["y"]), fmt(cs["endx"]), fmt(cs["speed"])),
+        setup_item("ticketstation", P["ticketstation"], ' file="furniture/ticketwheel"'),
     ]
     for fs in P["foodstation"]:
-        lines.append(item("foodstation", fs, ' file="furniture/stonetray"'))
-    lines += [
-        item("dishcart", P["dishcart"], ' file="furniture/dishcart"'),
-        item("bench", P["bench"]),
-        item("yoz1", P["yoz1"]),
-        item("yoz2", P["yoz2"]),
+        lines.append(setup_item("foodstation", fs, ' file="furniture/stonetray"'))
+    return lines + [
+        setup_item("dishcart", P["dishcart"], ' file="furniture/dishcart"'),
+        setup_item("bench", P["bench"]),
+        setup_item("yoz1", P["yoz1"]),
+        setup_item("yoz2", P["yoz2"]),
     ]
+
+
+def write_setup_xml(out):
+    P = PLACES
+    f = fmt
+    item = setup_item
+    lamp = P["lamp"]
+    lines = setup_head("its table of", "positions")
     for name in ("drinkstation", "dessertstation", "snackstation", "podium", "radio", "stereo",
                  "fireplacestation"):
         lines.append(item(name, P[name]))
@@ -2627,80 +2643,22 @@ def tavern_decor(out):
         c.set_source_rgb(*FIRE_CORE)
         c.fill()
     out.png(up + "chandelier", s)
-    # The lantern's flame and the fireplace: flames of one sheet.
-    frames = []
-    for i in range(4):
-        def flame(cc, i=i):
-            sway = (-2, 1, 3, -1)[i]
-            tall = (30, 34, 31, 36)[i]
-            shape(cc, lambda c2: (c2.move_to(14, 44), c2.curve_to(0, 36, 6 + sway, 20,
-                                                                   14 + sway, 44 - tall),
-                                  c2.curve_to(22 + sway, 20, 28, 36, 14, 44), c2.close_path()),
-                  FIRE, shadow=0, highlight=False)
-            ellipse(cc, 14 + sway * 0.4, 36, 5, 8)
-            cc.set_source_rgb(*FIRE_CORE)
-            cc.fill()
-        frames.append(flame)
-    sheet, records = strip(frames, 28, 48, (14, 44))
-    out.png(RESTAURANT + "/anims/torch", sheet)
-    for n, (tx, ty) in enumerate(PLACES["torches"]):
-        out.anim(RESTAURANT + "/anims/torch%d" % (n + 1), sheet, records,
-                 "function DoAnim()\n    delay(110);\n    while true do\n"
-                 "        frames{1,2,3,4,3,2};\n    end\nend\n", reg=(tx, ty + 4),
-                 image="torch.png")
-    out.anim(RESTAURANT + "/anims/hearthfire", sheet, records,
-             "function DoAnim()\n    delay(130);\n    while true do\n"
-             "        frames{3,4,2,1,2,4};\n    end\nend\n",
-             reg=(PLACES["fx"]["x"], PLACES["fx"]["y"] + 10), image="torch.png")
-    s, c = surface(32, 32)
-    g = cairo.RadialGradient(16, 16, 1, 16, 16, 15)
-    g.add_color_stop_rgba(0, 0.95, 0.93, 0.9, 0.8)
-    g.add_color_stop_rgba(1, 0.95, 0.93, 0.9, 0)
-    c.set_source(g)
-    c.paint()
-    out.png(RESTAURANT + "/fx/smoke", s)
+    make_flames(out, (30, 34, 31, 36))
     return placed
 
 
 def tavern_setup_xml(out):
     P = PLACES
-    f = lambda v: ("%g" % v)
-
-    def item(name, p, extra=""):
-        attrs = 'x="%s" y="%s"' % (f(p["x"]), f(p["y"]))
-        if "stand" in p:
-            attrs += ' standx="%s" standy="%s"' % (f(p["stand"][0]), f(p["stand"][1]))
-        return '  <%s %s%s/>' % (name, attrs, extra)
-
+    f = fmt
+    item = setup_item
     extras = {
-        "drinkstation": "", "entertainerprop": ' file="furniture/lute"',
+        "entertainerprop": ' file="furniture/lute"',
         "phonestation": ' busboy="1" drinkserver="1" hostess="1" entertainer="1"',
     }
-    q = P["queue"]
-    cs = P["closedsign"]
     lamp = P["lamp"]
     bar = P["bar"]
     dr = P["drum"]
-    lines = [
-        '<?xml version="1.0" encoding="UTF-8"?>',
-        '<!-- Written by tools/restaurantassets/make-restaurant-art.py from the tavern\'s table',
-        '     of positions, with the background and the walking map. -->',
-        '<restaurant>',
-        '  <queue x="%s" y="%s" max_limit="%d" xspacing="%s" yspacing="%s" '
-        'modifyPathfinding="1"/>' % (f(q["x"]), f(q["y"]), q["max_limit"], f(q["xspacing"]),
-                                     f(q["yspacing"])),
-        '  <closedsign x="%s" y="%s" endx="%s" speed="%s"/>'
-        % (f(cs["x"]), f(cs["y"]), f(cs["endx"]), f(cs["speed"])),
-        item("ticketstation", P["ticketstation"], ' file="furniture/ticketwheel"'),
-    ]
-    for fs in P["foodstation"]:
-        lines.append(item("foodstation", fs, ' file="furniture/stonetray"'))
-    lines += [
-        item("dishcart", P["dishcart"], ' file="furniture/dishcart"'),
-        item("bench", P["bench"]),
-        item("yoz1", P["yoz1"]),
-        item("yoz2", P["yoz2"]),
-    ]
+    lines = setup_head("the tavern's table", "of positions")
     for name in STATION_ITEMS:
         if name != "simplestation0":
             lines.append(item(name, P[name], extras.get(name, "")))
