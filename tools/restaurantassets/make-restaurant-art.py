@@ -2519,6 +2519,17 @@ def draw_fireplace(c, x, y):
         c.set_source_rgba(*STONE, 0.8)
         c.fill()
     shape(c, lambda cc: rounded_rect(cc, x - 28, y - 30, 26, 60, 8), CHARCOAL, shadow=0)
+    # Its mantel, and the logs and embers waiting in the opening.
+    shape(c, lambda cc: rounded_rect(cc, x - 40, y - 60, 14, 120, 5), OAK, shadow=2)
+    for k, ly in enumerate((y + 8, y + 18)):
+        shape(c, lambda cc, ly=ly, k=k: rounded_rect(cc, x - 25 + k * 3, ly, 20, 7, 3),
+              OAK_LIGHT, shadow=0)
+    g = cairo.RadialGradient(x - 15, y + 24, 1, x - 15, y + 24, 14)
+    g.add_color_stop_rgba(0, *FIRE, 0.7)
+    g.add_color_stop_rgba(1, *FIRE, 0)
+    c.rectangle(x - 28, y + 8, 26, 22)
+    c.set_source(g)
+    c.fill()
 
 
 def tavern_blocked_shapes(c):
