@@ -100,6 +100,40 @@ end
 -- again when the game's modal has closed.
 AllowQuitCofirm(true)
 
+-- The phone station's dialog of two, three or four helpers: one button a helper, its three
+-- pictures (normal, and the two of the pressed and hovered button) set by the phone when it
+-- opens the dialog, which it also moves to the restaurant's dialog point. Hidden until then.
+local function PhoneBox(count)
+    local w = 20 + count * 74
+    local box = {
+        name = "phonebox" .. count,
+        x = 400 - w / 2, y = 260, w = w, h = 92,
+        Bitmap({ name = "phonepanel", x = 0, y = 0, image = "ui/phonebox" .. count .. ".png",
+                 alpha = true }),
+    }
+    for slot = 1, count do
+        local images = {}
+        for k = 0, 2 do
+            images[#images + 1] = Bitmap({ name = "image" .. k, x = 0, y = 0,
+                                           image = "ui/phone_busser_a.png", alpha = true })
+        end
+        local button = {
+            name = "phone" .. slot,
+            x = 12 + (slot - 1) * 74, y = 14, w = 64, h = 64,
+            command = function()
+                if PhoneButton then
+                    PhoneButton(slot - 1)
+                end
+            end,
+        }
+        for _, image in ipairs(images) do
+            table.insert(button, image)
+        end
+        table.insert(box, Button(button))
+    end
+    return Window(box)
+end
+
 MakeDialog({
     GameWindow({
         name = "maingamewindow",
@@ -154,9 +188,15 @@ MakeDialog({
                 flags = kHAlignCenter + kVAlignCenter,
             }),
         }),
+        PhoneBox(2),
+        PhoneBox(3),
+        PhoneBox(4),
         ScreenFade({ name = "screenfade" }),
     }),
 })
+for count = 2, 4 do
+    EnableWindow("phonebox" .. count, false)
+end
 
 -- The online intro closes the in-game chat before the connection; there is no in-game chat
 -- window yet, so there is nothing to close.

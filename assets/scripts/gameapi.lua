@@ -21,3 +21,20 @@ function DestroyStation(id)
     end
     stations[id] = nil
 end
+
+-- The hooks a scripted station falls back on when its setup gives none: each takes the
+-- station's table first and does nothing.
+function DefaultOnLevelInit(self)
+end
+
+function DefaultOnEnter(self, yoz)
+end
+
+function DefaultOnUpdate(self, elapsedTime)
+end
+
+function DefaultOnHit(self, player, inside)
+end
+
+function DefaultOnExit(self)
+end

@@ -3,6 +3,7 @@
 // functions they play; and the string keys the game's code asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,13 +82,14 @@ TEST_F(Animations, StationsFindTheirFramesAnchorsAndFunctions) {
     for (int k = 1; k <= 6; ++k) {
         seats.push_back("seat" + std::to_string(k));
     }
-    struct {
+    struct TWanted {
         std::string name;
         std::string image;  // the image the caller passes, or empty
         int frames;         // at least
         std::vector<std::string> anchors;
         std::vector<std::string> functions;
-    } const wanted[] = {
+    };
+    std::vector<TWanted> wanted = {
         {R + "tables/2topinfo.anm", "table1_2top", 1, tableAnchors[2], {}},
         {R + "tables/4topinfo.anm", "table1_4top", 1, tableAnchors[4], {}},
         {R + "tables/6topinfo.anm", "table1_6top", 1, tableAnchors[6], {}},
@@ -113,7 +115,48 @@ TEST_F(Animations, StationsFindTheirFramesAnchorsAndFunctions) {
         {"ui/leavesmoke.anm", "", 2, {}, {"DoAnim"}},
         {"ui/personpoof.anm", "", 2, {}, {"DoAnim"}},
         {"ui/ui_timer.anm", "", 2, {}, {"DoAnim"}},
+        {"furniture/podium_heart.anm", "", 3, {}, {"DoAnim"}},
+        {"furniture/barstools/green.anm", "green_base", 1, {"sit", "flag"}, {}},
+        {"furniture/barstools/green.anm", "green_tint", 1, {"sit", "flag"}, {}},
+        {"ui/smooch.anm", "", 2, {}, {"DoAnim"}},
+        {"ui/heatring.anm", "", 2, {}, {"DoAnim"}},
     };
+    // The bar: its stools, their plates and the dividers between its stations.
+    std::vector<std::string> barAnchors = {"heart", "number", "dirt"};
+    for (int k = 0; k <= 8; ++k) {
+        barAnchors.push_back("divider" + std::to_string(k));
+        if (k > 0) {
+            barAnchors.push_back("chair" + std::to_string(k));
+            barAnchors.push_back("plate" + std::to_string(k));
+        }
+    }
+    std::string const T = assetcheck::kRestaurants[1];
+    wanted.push_back({"furniture/bar.anm", "", 1, barAnchors, {}});
+    wanted.push_back({T + "furniture/bar.anm", "", 1, barAnchors, {}});
+    wanted.push_back({T + "anims/fire.anm", "", 2, {}, {"DoAnim"}});
+    wanted.push_back({T + "anims/fire_fizzle.anm", "", 2, {}, {"DoAnim"}});
+    wanted.push_back({T + "furniture/phone_station.anm", "", 2, {}, {"Idle", "Charge1"}});
+    wanted.push_back({T + "simplestations/bell/swing.anm", "", 2, {}, {"DoAnim", "Ring"}});
+    for (std::string const& r : assetcheck::kRestaurants) {
+        for (char const* own : {"tables/2topinfo.anm", "furniture/ticketwheel.anm",
+                                "anims/torch1.anm", "anims/hearthfire.anm"}) {
+            wanted.push_back({r + own, "", 1, {}, {}});
+        }
+        // Joined tables: every seat of both partners, the lower partner's place.
+        for (auto [upper, lower] : {std::pair<int, int>{2, 4}, {4, 2}, {4, 4}, {2, 2}}) {
+            if (upper == 2 && lower == 2 && r == kRestaurant) {
+                continue;  // the first restaurant's older side-by-side art
+            }
+            std::vector<std::string> anchors = {"shadow", "heart", "number", "dirt", "table"};
+            for (int k = 1; k <= upper + lower; ++k) {
+                anchors.push_back("chair" + std::to_string(k));
+                anchors.push_back("plate" + std::to_string(k));
+            }
+            wanted.push_back({r + "tables/" + std::to_string(upper) + "_" +
+                                  std::to_string(lower) + "top.anm",
+                              "table1_2top", 1, anchors, {}});
+        }
+    }
     for (auto const& w : wanted) {
         TAnimatedTexture anim(str(w.name.c_str()));
         ASSERT_TRUE(anim.ParseAnimation(str(w.image.c_str()), "")) << w.name;
@@ -144,13 +187,63 @@ TEST_F(Animations, StationsFindTheirFramesAnchorsAndFunctions) {
     }
 }
 
+class Pictures : public assetcheck::RealAssets {};
+
 // The pictures the code loads by name (each with its ".png" in the asset folder).
-TEST(Pictures, NamedPicturesExist) {
+TEST_F(Pictures, NamedPicturesExist) {
     std::string const R = kRestaurant;
-    std::vector<std::string> names = {R + "background",
-                                      R + "mask",
-                                      R + "path",
-                                      R + "upgrades/counter-default",
+    std::string const T = assetcheck::kRestaurants[1];
+    std::vector<std::string> names = {"furniture/podium",
+                                      "furniture/radio",
+                                      "furniture/stereo",
+                                      "furniture/highchair_prop_b",
+                                      "furniture/bar_divider",
+                                      "furniture/barstools/green_base",
+                                      "furniture/barstools/green_tint",
+                                      "ui/phone_busser_a",
+                                      "ui/phone_busser_b",
+                                      "ui/phone_drinkserver_a",
+                                      "ui/phone_drinkserver_b",
+                                      "ui/phone_hostess_a",
+                                      "ui/phone_hostess_b",
+                                      "ui/flirtnoise",
+                                      "ui/heatring",
+                                      T + "furniture/drinkstation_cup",
+                                      T + "furniture/dessert_shelf_prop",
+                                      T + "furniture/snackstation_prop",
+                                      T + "furniture/bar_divider",
+                                      T + "furniture/lute",
+                                      T + "ui/phone_entertainer_a",
+                                      T + "ui/phone_entertainer_b",
+                                      T + "simplestations/bell/post",
+                                      T + "simplestations/bell/shadow"};
+    for (std::string const& r : assetcheck::kRestaurants) {
+        for (char const* name :
+             {"background", "mask", "path", "upgrades/counter-default",
+              "furniture/drinkstation_customercup", "furniture/dessert_shelf_request",
+              "furniture/snackstation_request", "furniture/dessert_shelf_plate_a",
+              "furniture/dessert_shelf_plate_b", "furniture/dessert_shelf_plate_c"}) {
+            names.push_back(r + name);
+        }
+    }
+    // Station looks: the station's asset with "_a", "_b" and "_c".
+    for (char const* look : {"_a", "_b", "_c"}) {
+        for (char const* shared : {"furniture/flowerstation", "furniture/mop_station",
+                                   "furniture/zone2-2top", "furniture/zone2-4top"}) {
+            names.push_back(shared + std::string(look));
+        }
+        for (char const* own : {"furniture/drinkstation", "furniture/logstation"}) {
+            names.push_back(T + own + look);
+        }
+    }
+    for (char const* look : {"_a", "_b"}) {
+        names.push_back(T + "furniture/dessert_shelf" + look);
+        names.push_back(T + "furniture/snackstation" + look);
+    }
+    for (char note = 'a'; note <= 'f'; ++note) {
+        names.push_back(std::string("ui/notes/music_boost_") + note);
+    }
+    names.insert(names.end(), {
                                       "furniture/dirt2top",
                                       "furniture/dirt4top",
                                       "furniture/dirt6top",
@@ -209,14 +302,16 @@ TEST(Pictures, NamedPicturesExist) {
                                       "ui/hud/ui_single_story_base",
                                       "ui/hud/ui_single_endless_base",
                                       "ui/hud/compete_dial",
-                                      "ui/hud/lives_star"};
-    for (int look = 1; look <= 4; ++look) {
-        for (int seats : {2, 4, 6}) {
-            names.push_back(R + "tables/table" + std::to_string(look) + "_" +
-                            std::to_string(seats) + "top");
+                                      "ui/hud/lives_star"});
+    for (std::string const& r : assetcheck::kRestaurants) {
+        for (int look = 1; look <= 4; ++look) {
+            for (int seats : {2, 4, 6}) {
+                names.push_back(r + "tables/table" + std::to_string(look) + "_" +
+                                std::to_string(seats) + "top");
+            }
+            names.push_back(r + "chairs/chair" + std::to_string(look) + "_base");
+            names.push_back(r + "chairs/chair" + std::to_string(look) + "_tint");
         }
-        names.push_back(R + "chairs/chair" + std::to_string(look) + "_base");
-        names.push_back(R + "chairs/chair" + std::to_string(look) + "_tint");
     }
     for (int seats : {2, 4, 6}) {
         for (char zone : {'a', 'b', 'c'}) {
@@ -351,24 +446,33 @@ class Strings : public assetcheck::RealAssets {};
 TEST_F(Strings, EveryKeyTheCodeAsksForIsInTheTable) {
     TStringTable table;
     ASSERT_TRUE(table.LoadStringTable("strings.xml"));
-    ASSERT_TRUE(table.MergeStringTable(str((kRestaurant + "strings.xml").c_str())));
     std::vector<std::string> keys = kGameKeys;
     keys.insert(keys.end(), kFrontEndKeys.begin(), kFrontEndKeys.end());
-    keys.push_back("prehistoric_name");
-    keys.push_back("map_page_valley");
-    keys.push_back("expertlevel_prehistoric_name");
-    keys.push_back("expertlevel_prehistoric_description");
-    for (int n = 1; n <= 10; ++n) {
-        std::string level = "career_prehistoric_" + std::to_string(n);
-        keys.push_back(level + "_intro");
-        keys.push_back(level + "_succeed");
-        keys.push_back(level + "_fail");
-        keys.push_back("career_prehistoric_upgrade_title_" + std::to_string(n));
-        for (char letter : {'a', 'b', 'c'}) {
-            std::string item =
-                "career_prehistoric_upgrade_item_" + std::to_string(n) + "_" + letter;
-            keys.push_back(item);
-            keys.push_back(item + "_long");
+    // Each demo restaurant's sheet: its name, map page, levels, expert level and the career's
+    // offers from choice point 2 (point 1 is never offered).
+    for (auto const& [name, page] : std::vector<std::pair<std::string, std::string>>{
+             {"prehistoric", "map_page_valley"}, {"medieval", "map_page_valley"}}) {
+        ASSERT_TRUE(table.MergeStringTable(
+            str(("downloads/_default/restaurants/" + name + "/strings.xml").c_str())));
+        keys.push_back(name + "_name");
+        keys.push_back(page);
+        keys.push_back("expertlevel_" + name + "_name");
+        keys.push_back("expertlevel_" + name + "_description");
+        for (int n = 1; n <= 10; ++n) {
+            std::string level = "career_" + name + "_" + std::to_string(n);
+            keys.push_back(level + "_intro");
+            keys.push_back(level + "_succeed");
+            keys.push_back(level + "_fail");
+            if (n == 1) {
+                continue;
+            }
+            keys.push_back("career_" + name + "_upgrade_title_" + std::to_string(n));
+            for (char letter : {'a', 'b', 'c'}) {
+                std::string item =
+                    "career_" + name + "_upgrade_item_" + std::to_string(n) + "_" + letter;
+                keys.push_back(item);
+                keys.push_back(item + "_long");
+            }
         }
     }
     // The endless upgrades' names and descriptions.
@@ -391,6 +495,104 @@ TEST_F(Strings, EveryKeyTheCodeAsksForIsInTheTable) {
     for (std::string const& key : missing) {
         ADD_FAILURE() << "no string for " << key;
     }
+}
+
+// A party's full, half and empty hearts, drawn a full heart's width apart: one size, and the
+// lost part clear inside the outline.
+TEST_F(Pictures, TheMoodHeartsReadAtAGlance) {
+    assetcheck::TAlphaMap hearts[3];
+    for (int n = 0; n < 3; ++n) {
+        std::string name = "accessories/heart" + std::to_string(n + 1) + ".png";
+        hearts[n] = assetcheck::LoadAlpha(name);
+        ASSERT_GT(hearts[n].width, 0) << name;
+        EXPECT_EQ(hearts[n].width, hearts[0].width) << name;
+        EXPECT_EQ(hearts[n].height, hearts[0].height) << name;
+    }
+    EXPECT_EQ(hearts[0].width, 18);
+    EXPECT_EQ(hearts[0].height, 20);
+    // The heart's middle: half its width, two fifths down (a heart tapers to its tip).
+    int const mx = hearts[0].width / 2, my = hearts[0].height * 2 / 5;
+    EXPECT_GT(hearts[0].At(mx, my), 200) << "the full heart is opaque at its middle";
+    EXPECT_GT(hearts[1].At(mx - 3, my), 200) << "the half heart is filled left";
+    EXPECT_LT(hearts[1].At(mx + 3, my), 20) << "the half heart is clear right";
+    EXPECT_LT(hearts[2].At(mx, my), 20) << "the empty heart is clear inside";
+    int outline = 0;
+    for (int x = 0; x < hearts[2].width; ++x) {
+        outline = std::max(outline, hearts[2].At(x, my));
+    }
+    EXPECT_GT(outline, 200) << "the empty heart has an opaque outline";
+}
+
+// The scripted stations' fall-backs and the tavern's bell, run as the game runs them: the
+// hooks get the station's table first, and the bell rings once, then rests ten seconds.
+TEST(GameLua, DefaultHooksAndTheBellTouchOnlyTheirTable) {
+    std::string api = qztest::ReadWholeFile(assetcheck::AssetPath("scripts/gameapi.lua"));
+    std::string bell = qztest::ReadWholeFile(
+        assetcheck::AssetPath(assetcheck::kRestaurants[1] + "scripts/stations/bell.lua"));
+    ASSERT_FALSE(bell.empty()) << "the bell's script is missing";
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    ASSERT_EQ(luaL_dostring(L, api.c_str()), 0) << lua_tostring(L, -1);
+    ASSERT_EQ(luaL_dostring(L,
+                            "now = 1000; sounds = {}; boosts = 0\n"
+                            "function _Internal_Now() return now end\n"
+                            "function _Internal_PlaySound(name) sounds[#sounds + 1] = name end\n"
+                            "function _Internal_DoHeartBoost(x, y) boosts = boosts + 1 end\n"),
+              0);
+    ASSERT_EQ(luaL_dostring(L, bell.c_str()), 0) << lua_tostring(L, -1);
+    char const* calls[] = {
+        "for _, id in ipairs({3, 999, -1}) do CreateStation(id); local s = stations[id]\n"
+        "  DefaultOnLevelInit(s); DefaultOnEnter(s, yozs[1]); DefaultOnUpdate(s, 16)\n"
+        "  DefaultOnHit(s, 0, 1); DefaultOnExit(s); assert(next(s) == nil) end\n"
+        "DefaultOnUpdate(nil, 16); DefaultOnHit(nil, 0, 0)",
+        "assert(type(bell.OnUpdate) == 'function')",
+        // Not rung yet: an update leaves the station open.
+        "s = {location = {206, 562}, PlayAnim = function(self, file, anim) self.played = anim "
+        "end}\n"
+        "bell.OnUpdate(s, 16); assert(s.active == nil)",
+        "bell.Ring(s); assert(s.played == 'Ring' and #sounds == 1 and boosts == 1)\n"
+        "assert(sounds[1]:find('bell.ogg'))",
+        "now = 5000; bell.OnUpdate(s, 16); assert(s.active == false, 'resting')",
+        "now = 11000; bell.OnUpdate(s, 16); assert(s.active == true, 'rested')",
+    };
+    for (char const* call : calls) {
+        EXPECT_EQ(luaL_dostring(L, call), 0) << call << ": " << lua_tostring(L, -1);
+        lua_settop(L, 0);
+    }
+    // The hooks written in the setup, made into functions as the station's creator makes
+    // them and called with the station's table first: the inline ring takes the table.
+    auto setup = assetcheck::ParseAsset(assetcheck::kRestaurants[1] + "setup.xml");
+    TXmlNode* station = setup && setup->GetChild("restaurant")
+                            ? setup->GetChild("restaurant")->GetChild("simplestation0")
+                            : nullptr;
+    ASSERT_TRUE(station);
+    int inline_hooks = 0;
+    for (auto const& hook : assetcheck::Children(station, "luascript")) {
+        std::string name = assetcheck::Attr(hook.second, "hook");
+        std::string text = assetcheck::Content(hook.second);
+        for (auto const& line : assetcheck::Children(hook.second)) {
+            text = assetcheck::Content(line.second).empty() ? text
+                                                            : assetcheck::Content(line.second);
+        }
+        if (text.empty()) {
+            continue;
+        }
+        ++inline_hooks;
+        std::string params = name == "OnEnter" ? "yoz" : name == "OnUpdate" ? "elapsedTime" : "";
+        std::string code = "now = 30000; sounds = {}; boosts = 0\n"
+                           "local s = {location = {1, 2}, PlayAnim = function(self, f, a) "
+                           "self.played = a end}\nlocal hook = function (" + params + ")\n" +
+                           text + "\nend\nhook(s, yozs[1])\n";
+        if (name == "OnEnter") {
+            code += "assert(s.played == 'Ring' and #sounds == 1 and s.rang == 30000)\n"
+                    "s.played = nil; s.active = false; hook(s, yozs[1])\n"
+                    "assert(s.played == nil and #sounds == 1, 'a resting bell stays quiet')\n";
+        }
+        EXPECT_EQ(luaL_dostring(L, code.c_str()), 0) << name << ": " << lua_tostring(L, -1);
+        lua_settop(L, 0);
+    }
+    EXPECT_EQ(inline_hooks, 2) << "the bell's element text and child text hooks";
+    lua_close(L);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "files/file.h"
 #include "files/flat_file.h"
 #include "files/xml_node.h"
+#include "graphics/image_file.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 
@@ -23,6 +24,10 @@ namespace assetcheck {
 
 // The restaurant folder as the game names it (below the asset folder), with its final "/".
 inline std::string const kRestaurant = "downloads/_default/restaurants/prehistoric/";
+// Every demo restaurant's folder, the tutorial restaurant first.
+inline std::vector<std::string> const kRestaurants = {kRestaurant,
+                                                      "downloads/_default/restaurants/medieval/"};
+inline bool IsTutorialRestaurant(std::string const& folder) { return folder == kRestaurant; }
 
 inline std::string AssetPath(std::string const& name) {
     return std::string(QZ_SOURCE_DIR) + "/assets/" + name;
@@ -92,6 +97,36 @@ inline TPngSize PngSize(std::string const& path) {
     size.width = be32(16);
     size.height = be32(20);
     return size;
+}
+
+// A picture's alpha channel, decoded through the engine's reader (a logical name with its
+// ".png", read through the file layer); empty when it cannot be read.
+struct TAlphaMap {
+    int width = 0, height = 0;
+    std::vector<uint8_t> alpha;
+    // 0 outside the picture.
+    int At(int x, int y) const {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0 : alpha[size_t(y) * width + x];
+    }
+};
+
+inline TAlphaMap LoadAlpha(std::string const& name) {
+    TAlphaMap map;
+    unsigned char* pixels = nullptr;
+    int side = 0, hasAlpha = 0;
+    if (!EzPngLoadImage(name.c_str(), &pixels, &map.width, &map.height, &side, nullptr,
+                        &hasAlpha)) {
+        map.width = map.height = 0;
+        return map;
+    }
+    map.alpha.resize(size_t(map.width) * map.height);
+    for (int y = 0; y < map.height; ++y) {
+        for (int x = 0; x < map.width; ++x) {
+            map.alpha[size_t(y) * map.width + x] = pixels[(size_t(y) * side + x) * 4 + 3];
+        }
+    }
+    EzPngFreeImage(pixels);
+    return map;
 }
 
 // Every file below the asset folder whose name ends in the extension, by logical name.

@@ -82,14 +82,24 @@ TEST_F(AssetTextures, EveryPictureAndAnimationLoads) {
         TAnimRef anim = TAnimatedTexture::Get(str(name.c_str()), "", "");
         EXPECT_TRUE(anim) << name << " does not load with its sheet";
     }
-    // The images callers pass instead of the file's own.
-    for (auto const& pair : std::vector<std::pair<std::string, std::string>>{
-             {kRestaurant + "tables/2topinfo.anm", "table1_2top"},
-             {kRestaurant + "tables/4topinfo.anm", "table1_4top"},
-             {kRestaurant + "tables/6topinfo.anm", "table1_6top"},
-             {kRestaurant + "chairs/chairinfo.anm", "chair1_base"},
-             {"furniture/highchairbaby.anm", "highchairbaby_base"},
-             {"furniture/highchairbaby.anm", "highchairbaby_tint"}}) {
+    // The images callers pass instead of the file's own: the tables' and chairs' looks, the
+    // joined tables' rectangles in the small table's picture, the bar stools' layers.
+    std::vector<std::pair<std::string, std::string>> passed = {
+        {"furniture/highchairbaby.anm", "highchairbaby_base"},
+        {"furniture/highchairbaby.anm", "highchairbaby_tint"},
+        {"furniture/barstools/green.anm", "green_base"},
+        {"furniture/barstools/green.anm", "green_tint"}};
+    for (std::string const& r : assetcheck::kRestaurants) {
+        passed.insert(passed.end(), {{r + "tables/2topinfo.anm", "table1_2top"},
+                                     {r + "tables/4topinfo.anm", "table1_4top"},
+                                     {r + "tables/6topinfo.anm", "table1_6top"},
+                                     {r + "chairs/chairinfo.anm", "chair1_base"},
+                                     {r + "tables/2_4top.anm", "table1_2top"},
+                                     {r + "tables/4_2top.anm", "table1_2top"},
+                                     {r + "tables/4_4top.anm", "table1_2top"}});
+    }
+    passed.push_back({assetcheck::kRestaurants[1] + "tables/2_2top.anm", "table1_2top"});
+    for (auto const& pair : passed) {
         EXPECT_TRUE(TAnimatedTexture::Get(str(pair.first.c_str()), str(pair.second.c_str()), ""))
             << pair.first << " with " << pair.second;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "asset_checks.h"
 #include "files/file.h"
 #include "platform/config.h"
 #include "platform/platform.h"
@@ -106,20 +107,33 @@ TEST_F(PeopleSounds, TheKeyClickIsShorterThanATenthOfASecond) {
 }
 
 TEST_F(PeopleSounds, TheMusicLoopsDecode) {
-    std::string const restaurant = "downloads/_default/restaurants/prehistoric/";
     EXPECT_GT(Seconds("audio/music/mainmenumusic.ogg", 1001), 4.0);
     EXPECT_GT(Seconds("audio/music/mpmusic.ogg", 1001), 4.0);
-    EXPECT_GT(Seconds(restaurant + "audio/intro/music_intro.ogg", 1001), 2.0);
-    int pieces = 0;
-    for (auto const& entry : std::filesystem::directory_iterator(
-             std::string(QZ_SOURCE_DIR) + "/assets/" + restaurant + "audio/music")) {
-        std::string name = entry.path().filename().string();
-        if (name.find(".ogg") != std::string::npos && name.find("_intro.ogg") == std::string::npos) {
-            EXPECT_GT(Seconds(restaurant + "audio/music/" + name, 1001), 4.0) << name;
-            ++pieces;
+    for (std::string const& restaurant : assetcheck::kRestaurants) {
+        SCOPED_TRACE(restaurant);
+        EXPECT_GT(Seconds(restaurant + "audio/intro/music_intro.ogg", 1001), 2.0);
+        int pieces = 0;
+        for (auto const& entry : std::filesystem::directory_iterator(
+                 std::string(QZ_SOURCE_DIR) + "/assets/" + restaurant + "audio/music")) {
+            std::string name = entry.path().filename().string();
+            if (name.find(".ogg") != std::string::npos &&
+                name.find("_intro.ogg") == std::string::npos) {
+                EXPECT_GT(Seconds(restaurant + "audio/music/" + name, 1001), 4.0) << name;
+                ++pieces;
+            }
         }
+        EXPECT_EQ(pieces, 2);
     }
-    EXPECT_EQ(pieces, 2);
+}
+
+// The tavern's drum, beaten by its noise generator, and its scripted bell's ring.
+TEST_F(PeopleSounds, TheTavernsDrumAndBellDecode) {
+    std::string const tavern = assetcheck::kRestaurants[1];
+    for (char const* sound : {"audio/sfx/drum.ogg", "audio/sfx/bell.ogg"}) {
+        double seconds = Seconds(tavern + sound, 1000);
+        EXPECT_GT(seconds, 0.3) << sound << " does not decode";
+        EXPECT_LT(seconds, 2.0) << sound;
+    }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The demo restaurants the game ships with, read by the real loaders: every restaurant folder
 // is in the catalogue, its settings and walking map load, and each of its level files has a
-// level node. There must be at least one restaurant.
+// level node. There must be at least one restaurant; the tavern follows the stone-age diner.
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "files/string_table.h"
 #include "levels/level_layout.h"
@@ -92,6 +93,24 @@ TEST_F(LevelsTest, EveryDemoRestaurantLoads) {
     }
     EXPECT_GE(restaurants, 1);
     EXPECT_EQ(catalogue->mRestaurants.size(), static_cast<size_t>(restaurants));
+
+    // The career's order: the stone-age diner, then the tavern, which opens only once the
+    // diner's ten levels are beaten.
+    std::vector<std::string> order;
+    for (auto it = catalogue->StartIterator(); it != catalogue->mRestaurants.end(); ++it) {
+        order.push_back(S((*it)->mName));
+    }
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], "prehistoric");
+    EXPECT_EQ(order[1], "medieval");
+    EXPECT_EQ(S(catalogue->GetNextRestaurantName("prehistoric", false)), "medieval");
+    EXPECT_EQ(mSettings->GetNumUnlockedLevels("medieval"), 0);
+    for (int n = 0; n < 9; ++n) {
+        mSettings->RecordLevelScore("prehistoric", n, 2000, false);
+    }
+    EXPECT_EQ(mSettings->GetNumUnlockedLevels("medieval"), 0) << "nine of ten levels beaten";
+    mSettings->RecordLevelScore("prehistoric", 9, 2000, false);
+    EXPECT_EQ(mSettings->GetNumUnlockedLevels("medieval"), 1);
 }
 
 // The demo's two-player shift, read as a two-player game reads it: a regular shift on an

@@ -222,6 +222,71 @@ TEST_F(SceneTest, TheDemoRestaurantDrawsWithItsCounterAmbientsAndEffect) {
     EXPECT_GT(smokeDiffers, 5);
 }
 
+// The tavern as the game ships it, on its last level: its scene loads without a complaint,
+// with its counter, lantern, oven fire and chandelier, and the oven's smoke; the chandelier
+// hangs over the kitchen's mug rack (the fireplace's flames are the station's to draw).
+TEST_F(SceneTest, TheTavernDrawsWithItsFireplaceLanternAndChandelier) {
+    namespace fs = std::filesystem;
+    std::string const source = std::string(QZ_SOURCE_DIR) + "/assets/";
+    std::string const tavern = "downloads/_default/restaurants/medieval";
+    fs::create_directories(fs::path(mPlatform.AssetPath(tavern)).parent_path());
+    fs::copy(source + tavern, mPlatform.AssetPath(tavern), fs::copy_options::recursive);
+    fs::copy_file(source + "ramanimation.png", mPlatform.AssetPath("ramanimation.png"),
+                  fs::copy_options::overwrite_existing);
+    mPlatform.Rescan();
+    TRestaurantInfo::GetInstance()->ParseRestaurants();
+    mSettings->SetCurrentRestaurantByName("medieval");
+    mSettings->SetCurrentLevel(9);
+
+    testing::internal::CaptureStderr();
+    TRestaurant scene;
+    scene.Initialize();
+    scene.SetupForLevel();
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(messages.find("Restaurant scene"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("damaged"), std::string::npos) << messages;
+    ASSERT_TRUE(scene.mBackground);
+    ASSERT_TRUE(scene.mCounter);
+    EXPECT_FLOAT_EQ(scene.GetCounterY(), 84);
+    ASSERT_EQ(scene.mAmbientOverlays.size(), 3u);
+    ASSERT_EQ(scene.mEffects.size(), 1u);
+
+    std::vector<TColor32> background;
+    Begin();
+    scene.mBackground->DrawSprite(400, 300, 1, 1, 0, 0);
+    background = TTestDisplay::ReadFrame(800, 600);
+    End();
+    for (int frame = 0; frame < 60; ++frame) {
+        Play(16);
+        scene.Update(0.016f);
+    }
+    Begin();
+    scene.Draw(false, false);
+    scene.DrawCounter();
+    scene.DrawOverlay();
+    std::vector<TColor32> frame = TTestDisplay::ReadFrame(800, 600);
+    ASSERT_TRUE(TTestDisplay::SaveFrame("tavern_scene_live.png", 800, 600));
+    End();
+    auto at = [](std::vector<TColor32> const& pixels, int x, int y) {
+        return pixels[size_t(y) * 800 + size_t(x)];
+    };
+    // The chandelier, which the background does not have, and the oven's smoke.
+    int chandelier = 0, smoke = 0;
+    for (int y = 20; y < 50; y += 2) {
+        for (int x = 224; x < 288; x += 2) {
+            chandelier += !Near(at(frame, x, y), at(background, x, y), 8);
+        }
+    }
+    for (int y = 10; y < 75; y += 2) {
+        for (int x = 670; x < 710; x += 2) {
+            smoke += !Near(at(frame, x, y), at(background, x, y), 8);
+        }
+    }
+    EXPECT_GT(chandelier, 50);
+    EXPECT_GT(smoke, 5);
+    EXPECT_TRUE(Near(at(frame, 500, 590), at(background, 500, 590)));
+}
+
 TEST_F(SceneTest, BackgroundCounterAndCoverFollowTheDrawScaleAsTheyShould) {
     Restaurant("future", "<restaurant><flashlightcover file=\"cover\" x=\"300\" y=\"300\" w=\"40\" "
                        "h=\"20\"/></restaurant>");

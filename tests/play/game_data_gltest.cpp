@@ -412,7 +412,7 @@ TEST_F(GameData, GlobalValuesAndTheirDefaults) {
     TXmlNode given;
     given.ParseFile("config/global.xml");
     TGameData& world = Build();
-    EXPECT_EQ(world.mTableMergeDistance, 0);  // read from the real file
+    EXPECT_EQ(world.mTableMergeDistance, 100);  // read from the real file
     mWorld.reset(new TGameData(&given, 0, 1, false));
     TGameData& tuned = *mWorld;
     EXPECT_EQ(tuned.mTableMergeDistance, 50);

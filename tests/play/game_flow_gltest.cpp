@@ -59,6 +59,19 @@ TEST_F(GameFlow, TheIntroCardSlidesInOverTheHalfDimmedGameAndPlayBeginsWhenItLea
     EXPECT_TRUE(world->mTutorial.IsActive());
     EXPECT_TRUE(Shown(game->GetChildWindow("skiptutorial", -1)));
     EXPECT_FALSE(Shown(game->GetChildWindow("upgrade", -1)));
+    // The phone station's dialogs wait hidden, each with its buttons and their pictures.
+    for (int count = 2; count <= 4; ++count) {
+        TWindow* box = game->GetChildWindow(str::getFormatted("phonebox%d", count), -1);
+        ASSERT_NE(box, nullptr) << "phonebox" << count;
+        EXPECT_FALSE(Shown(box)) << "phonebox" << count;
+        for (int slot = 1; slot <= 4; ++slot) {
+            TWindow* button = box->GetChildWindow(str::getFormatted("phone%d", slot), -1);
+            EXPECT_EQ(button != nullptr, slot <= count) << "phonebox" << count << " phone" << slot;
+            for (int k = 0; button && k < 3; ++k) {
+                EXPECT_NE(button->GetChildWindow(str::getFormatted("image%d", k), -1), nullptr);
+            }
+        }
+    }
 
     ASSERT_EQ(StepUntilTop(TGame::kIntroScript), 1);
     EXPECT_EQ(world->mGameState, TGame::kStateIntroOpen);
@@ -325,8 +338,8 @@ TEST_F(GameFlow, AfterTheLastLevelTheNextRestaurantIsCurrentAtLevelZeroAndTheGam
     }
     EXPECT_EQ(Calls(), "LaunchMapScreen false");
     EXPECT_EQ(gSettings->GetCurrentLevel(), 0);
-    // One restaurant in the demo's catalogue: the next one wraps round to it.
-    EXPECT_EQ(std::string(gSettings->GetCurrentRestaurantName().c_str()), "prehistoric");
+    // The demo's second restaurant follows the first.
+    EXPECT_EQ(std::string(gSettings->GetCurrentRestaurantName().c_str()), "medieval");
     EXPECT_EQ(mManager->GetTopModalWindow(), mScreen);
     Send(TEvent::kIdle);
     EXPECT_FALSE(TGame::IsGameStillOpen());

@@ -130,25 +130,37 @@ TEST_F(ReservationSigns, TheTimerEmptiesTowardsTheArrival) {
     for (float a : {20.0f, 100.0f, 200.0f, 290.0f, 340.0f}) {
         EXPECT_TRUE(Stone(Probe(frame, centre(cases[2].at), a, r))) << a;
     }
-    // The blue flag flies left of the mirrored chair (x - 10, y - 30) above its seat, with
-    // the text of chain + 1; a grey chain shows nothing.
+    // The chain flags fly over their own chairs (the chair's "flag" anchor, mirrored for the
+    // mirrored chair 1), with the text of chain + 1; a grey chain shows nothing. The chairs
+    // drawn again without chains tell the flag from the chair beneath it.
     EXPECT_EQ(table.mChairs[1]->mChainText->GetText(), str("x2"));
     EXPECT_EQ(table.mChairs[3]->mChainText->GetText(), str(""));
-    int blue = 0, grey = 0;
-    for (int y = 459; y < 478; ++y) {
-        for (int x = 327; x < 354; ++x) {
-            TColor32 p = frame[size_t(y) * kWidth + size_t(x)];
-            blue += p.Blue() > 150 && p.Red() < 120;
-        }
+    table.mChairs[1]->mState.mChain = 0;
+    table.mChairs[3]->mState.mChain = 0;
+    ASSERT_TRUE(renderer->BeginDraw(false));
+    renderer->FillRect(TURect(0, 0, kWidth, kHeight), kFloor, boost::shared_ptr<TTexture>());
+    ASSERT_TRUE(renderer->Begin2d());
+    for (TChair* chair : table.mDrawChairs) {
+        chair->Draw(0, 0);
     }
-    for (int y = 415; y < 434; ++y) {
-        for (int x = 447; x < 474; ++x) {
-            TColor32 p = frame[size_t(y) * kWidth + size_t(x)];
-            grey += std::abs(p.Red() - int(kFloor.r * 255)) > 20;
+    renderer->End2d();
+    std::vector<TColor32> bare = TTestDisplay::ReadFrame(kWidth, kHeight);
+    renderer->EndDraw(true);
+    int const fx = table.mChairs[1]->mFlagOffset.x, fy = table.mChairs[1]->mFlagOffset.y;
+    auto changed = [&](TPoint chair, int facing, bool blueOnly) {
+        int count = 0;
+        for (int y = chair.y + fy - 14; y < chair.y + fy + 6; ++y) {
+            for (int x = chair.x + facing * fx - 13; x < chair.x + facing * fx + 14; ++x) {
+                TColor32 p = frame[size_t(y) * kWidth + size_t(x)];
+                TColor32 q = bare[size_t(y) * kWidth + size_t(x)];
+                bool differs = p.Red() != q.Red() || p.Green() != q.Green() || p.Blue() != q.Blue();
+                count += differs && (!blueOnly || (p.Blue() > 150 && p.Red() < 120));
+            }
         }
-    }
-    EXPECT_GT(blue, 20);
-    EXPECT_EQ(grey, 0);
+        return count;
+    };
+    EXPECT_GT(changed(TPoint(350, 503), -1, true), 20) << "the blue flag over chair 1";
+    EXPECT_EQ(changed(TPoint(450, 459), 1, false), 0) << "nothing over chair 3";
 
     // An arrival of 0 draws no timer.
     int timer = 0;

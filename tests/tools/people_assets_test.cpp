@@ -55,7 +55,7 @@ TEST(PeopleAssets, GeneratorsReproduceTheCommittedFiles) {
     }
     for (char const* folder : {"customers/default", "downloads/_default/paperdoll", "people",
                                "audio", "downloads/_default/restaurants/prehistoric/audio",
-                               "yoz"}) {
+                               "yoz", "downloads/_default/restaurants/medieval/audio"}) {
         for (std::string const& name : FilesBelow(kAssets + folder)) {
             std::string relative = std::string(folder) + "/" + name;
             EXPECT_EQ(written.count(relative), 1u)

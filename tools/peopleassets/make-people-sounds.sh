@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Synthesises the sounds of level play and the front end and the music: the effects below
 # audio/sfx/, the main menu's music loop audio/music/mainmenumusic.ogg, the two-player game's
-# audio/music/mpmusic.ogg, and the restaurant's intro and two pieces
-# below downloads/_default/restaurants/prehistoric/audio/.
+# audio/music/mpmusic.ogg, and each demo restaurant's intro and two pieces below
+# downloads/_default/restaurants/NAME/audio/ (the tavern's drum and bell too).
 #
 #   make-people-sounds.sh [OUTDIR]
 #
@@ -23,8 +23,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 stage=$work/stage
 restaurant=downloads/_default/restaurants/prehistoric
+tavern=downloads/_default/restaurants/medieval
 mkdir -p "$stage/audio/sfx" "$stage/audio/music" "$stage/$restaurant/audio/music" \
-  "$stage/$restaurant/audio/intro"
+  "$stage/$restaurant/audio/intro" "$stage/$tavern/audio/music" "$stage/$tavern/audio/intro" \
+  "$stage/$tavern/audio/sfx"
 n=0
 
 raw() {  # raw FILE EFFECTS...: one mono 44.1 kHz wave made by sox from nothing
@@ -228,6 +230,31 @@ tune "$restaurant/audio/music/mammoth_shuffle" 0.24 \
   "7 r 7 8 10 r 12 10 8 7 5 r 3 5 7:2 8 r 8 10 12 r 15 12 10 8 7 r 5 3 7:2 r" \
   "-16:2 -9:2 -14:2 -7:2 -16:2 -9:2 -21:2 -14:2 -14:2 -7:2 -16:2 -9:2 -19:2 -12:2 -21:2 -14:2" \
   "k..sk.t.k..sk.t.k..sk.t.k..sk.t.k..sk.t.k..sk.t.k..sk.t.k.tskt.."
+
+# The tavern: a lute-like jig and a slow dance in D, over a drone bass and a frame drum.
+tune "$tavern/audio/intro/music_intro" 0.2 \
+  "5 9 12 17:2 r 17 16 14 12 14:2 r 5 9 12 17 21:4 r:4" \
+  "-19:8 -12:8 -19:8" \
+  "k..tk..tk..tk.ttk..."
+tune "$tavern/audio/music/tavern_jig" 0.18 \
+  "5 9 12 9 5 9 14 12 9 12 16 14 12 9 7 5 5 9 12 9 5 9 14 12 10 9 7 9 5:3 r:3" \
+  "-19:3 -12:3 -19:3 -14:3 -19:3 -12:3 -17:3 -19:3 -19:3 -19:3" \
+  "k.tk.tk.tk.tk.tk.tk.tk.tk.tk.tk.tk.tk.tk.tk.t"
+tune "$tavern/audio/music/harvest_dance" 0.26 \
+  "12 r 12 14 16 r 17 16 14 12 9 r 7 9 12:2 14 r 14 16 17 r 21 17 16 14 12 r 9 7 5:2 r" \
+  "-19:2 -12:2 -14:2 -7:2 -19:2 -12:2 -17:2 -10:2 -14:2 -7:2 -19:2 -12:2 -17:2 -10:2 -19:2 -12:2" \
+  "k..tk.t.k..tk.t.k..tk.t.k..tk.t.k..tk.t.k..tk.t.k..tk.t.k.ttk..."
+# The corner drum the noise generator beats, and the scripted bell's ring.
+raw "$work/drum1.wav" synth 0.5 sine 90-55 fade q 0.002 0.5 0.45 gain -4
+raw "$work/drum2.wav" synth 0.5 brownnoise gain -8 lowpass 500 fade q 0.002 0.2 0.18 gain -10
+raw "$work/drum3.wav" synth 0.9 sine 90-55 fade q 0.002 0.5 0.45 delay 0.4 gain -6
+mix "$work/drum.wav" "$work/drum1.wav" "$work/drum2.wav" "$work/drum3.wav"
+encode "$work/drum.wav" "$tavern/audio/sfx/drum"
+raw "$work/bell1.wav" synth 1.4 sine 1318 fade q 0.001 1.4 1.3 gain -12
+raw "$work/bell2.wav" synth 1.4 sine 3298 fade q 0.001 1.4 1.0 gain -22
+raw "$work/bell3.wav" synth 1.4 sine 1975 fade q 0.001 1.4 1.2 gain -18
+mix "$work/bell.wav" "$work/bell1.wav" "$work/bell2.wav" "$work/bell3.wav"
+encode "$work/bell.wav" "$tavern/audio/sfx/bell"
 
 # Every file made: copy the set into place.
 (cd "$stage" && find . -type f | LC_ALL=C sort) | while read -r name; do

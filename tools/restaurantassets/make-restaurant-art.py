@@ -54,6 +54,20 @@ BONE = rgb("F3E9D2")
 FIRE = rgb("F29A2E")
 FIRE_CORE = rgb("FFE08A")
 
+# The tavern, the second demo restaurant, and its palette: dark oak, plaster, honey planks.
+TAVERN = "downloads/_default/restaurants/medieval"
+TAVERN_ENTREE = "food/entre/roastchicken"
+
+OAK = rgb("6E4226")
+OAK_LIGHT = rgb("9C6A3E")
+PLANK_A = rgb("D9B98C")
+PLANK_B = rgb("D2B083")
+PLASTER = rgb("EFE1C6")
+BRICK = rgb("B8643F")
+PEWTER = rgb("A3ABB0")
+ALE = rgb("E0A232")
+BANNER = rgb("A8322D")
+
 # The customer colours: red, blue, green, yellow, purple (and grey for no colour).
 CUSTOMER = [rgb("E0413A"), rgb("3A7BE0"), rgb("3DAF4A"), rgb("F2C230"), rgb("9B4FC8"),
             rgb("9A9A9A")]
@@ -72,11 +86,12 @@ PLACES = {
                     {"x": 530, "y": 132, "stand": (0, 64)},
                     {"x": 630, "y": 132, "stand": (0, 64)}],
     "dishcart": {"x": 748, "y": 258, "stand": (-52, 6)},
-    # The waiting line: its head below the bench, the parties one under the other towards the
-    # door. A row is deeper than a face, so that the party behind never stands over the faces
-    # of the one ahead, and it holds six parties on the floor; a party of six reaches 154 px
-    # to the right of the head, short of the tables of the left column.
-    "queue": {"x": 52, "y": 300, "xspacing": 0, "yspacing": 58, "max_limit": 6},
+    # The waiting line: its head below the bench, each party a little right of and below the
+    # one ahead: deeper than the top half of a customer's cell, so that the party behind never
+    # covers the faces of the one ahead nor the middle where it is picked up, and slanting so
+    # that it hides less than half of it; every place on the floor, clear of the bench, the
+    # door, the ferns and the tables of the left column.
+    "queue": {"x": 52, "y": 262, "xspacing": 12, "yspacing": 65, "max_limit": 6},
     "bench": {"x": 120, "y": 168},
     # The closed sign (120 pixels wide) ends wholly on the screen, 6 pixels from its edge.
     "closedsign": {"x": -90, "y": 520, "endx": 66, "speed": 240},
@@ -92,6 +107,14 @@ PLACES = {
     "hud": {"x": 4, "y": 4, "w": 228, "h": 104},
     "timer": (142, 76),
     "fx": {"x": 690, "y": 70},
+    # Points for the optional stations, which no layout of this restaurant switches on.
+    "drinkstation": {"x": 362, "y": 124, "stand": (0, 72)},
+    "dessertstation": {"x": 756, "y": 380, "stand": (-56, 0)},
+    "snackstation": {"x": 756, "y": 466, "stand": (-56, 0)},
+    "podium": {"x": 150, "y": 236, "stand": (30, 0)},
+    "radio": {"x": 722, "y": 106},
+    "stereo": {"x": 722, "y": 106},
+    "fireplacestation": {"x": 500, "y": 578, "stand": (0, -34)},
 }
 
 # Walkable floor: below the counter, inside the walls. Everything else is blocked.
@@ -420,6 +443,36 @@ def draw_chair(c, look, tint):
         c.fill()
 
 
+# Joined tables: the distance between the partners' places, by the seat counts of the upper
+# partner (the smaller y) and the lower one: two small tables two rows apart stand 70 px apart
+# once the grid has moved each up to its walking squares.
+JOINED_DY = {(2, 2): 70, (2, 4): 100, (4, 2): 100, (4, 4): 120}
+
+
+def make_joined_table(out, upper, lower):
+    """The info of two tables of one column that join for a large party: the frame is the
+    upper partner's picture, with the seats running round the pair (the upper table's first
+    half, the lower table's seats, the rest of the upper's) and the lower one's place."""
+    dy = JOINED_DY[(upper, lower)]
+    up, low = TABLES[upper], TABLES[lower]
+    half = upper // 2
+    seats = ([(ax, ay) for ax, ay in up["chairs"][:half]] +
+             [(ax, ay + dy) for ax, ay in low["chairs"]] +
+             [(ax, ay) for ax, ay in up["chairs"][half:]])
+    plates = ([(ax, ay) for ax, ay in up["plates"][:half]] +
+              [(ax, ay + dy) for ax, ay in low["plates"]] +
+              [(ax, ay) for ax, ay in up["plates"][half:]])
+    anchors = [("chair%d" % (i + 1), x, y) for i, (x, y) in enumerate(seats)]
+    anchors += [("plate%d" % (i + 1), x, y) for i, (x, y) in enumerate(plates)]
+    anchors += [("shadow", 0, dy // 2 + 10), ("heart", 0, -(up["h"] // 2 + 34)),
+                ("number", 0, dy // 2 - 2), ("dirt", 0, dy // 2 - 4), ("table", 0, dy)]
+    t2 = TABLES[2]
+    out.anim("%s/tables/%d_%dtop" % (RESTAURANT, upper, lower), table_picture(2, 0),
+             [{"name": "%d_%dtop" % (upper, lower), "x": 0, "y": 0, "w": t2["w"],
+               "h": t2["h"], "regx": t2["w"] // 2, "regy": t2["h"] // 2, "anchors": anchors}],
+             "function DoAnim()\nend\n", image="table1_2top.png")
+
+
 def make_seating(out):
     for seats in (2, 4, 6):
         for look in range(4):
@@ -433,14 +486,18 @@ def make_seating(out):
         out.anim("%s/tables/%dtop" % (RESTAURANT, seats), table_picture(seats, 0),
                  [dict(frame, anchors=[])], "function DoAnim()\nend\n",
                  image="table1_%dtop.png" % seats)
-    # Two 2-seat tables pushed together.
-    w, h = 2 * TABLES[2]["w"] - 8, TABLES[2]["h"]
-    s, c = surface(w, h)
-    draw_table(c, 2, 0, 0, 0)
-    draw_table(c, 2, 0, TABLES[2]["w"] - 8, 0)
-    out.anim("%s/tables/2_2top" % RESTAURANT, s,
-             [{"name": "2_2top", "x": 0, "y": 0, "w": w, "h": h, "regx": w // 2,
-               "regy": h // 2}], "function DoAnim()\nend\n")
+    if RESTAURANT != TAVERN:
+        # Two 2-seat tables pushed together.
+        w, h = 2 * TABLES[2]["w"] - 8, TABLES[2]["h"]
+        s, c = surface(w, h)
+        draw_table(c, 2, 0, 0, 0)
+        draw_table(c, 2, 0, TABLES[2]["w"] - 8, 0)
+        out.anim("%s/tables/2_2top" % RESTAURANT, s,
+                 [{"name": "2_2top", "x": 0, "y": 0, "w": w, "h": h, "regx": w // 2,
+                   "regy": h // 2}], "function DoAnim()\nend\n")
+    for pair in JOINED_DY:
+        if pair != (2, 2) or RESTAURANT == TAVERN:
+            make_joined_table(out, *pair)
 
     for look in range(4):
         for tint in (False, True):
@@ -453,7 +510,7 @@ def make_seating(out):
     out.anim("%s/chairs/chairinfo" % RESTAURANT, s,
              [{"name": "chair", "x": 0, "y": 0, "w": CHAIR_W, "h": CHAIR_H,
                "regx": CHAIR_REG[0], "regy": CHAIR_REG[1],
-               "anchors": [("sit", -2, -8), ("flag", 10, -30)]}],
+               "anchors": [("sit", -2, -8), ("flag", 4, -6)]}],
              "function DoAnim()\nend\n", image="chair1_base.png")
 
 
@@ -610,26 +667,30 @@ def draw_background():
         c.fill()
     q = PLACES["queue"]
 
-    # The runner reaches from the head of the line to its last place (or the floor's end).
-    run_x = q["x"] - 30
+    # The runner reaches from the head of the line to its last place, slanting with it.
     run_top = q["y"] - 26
-    run_length = min(q["yspacing"] * (q["max_limit"] - 1) + 44, FLOOR_BOTTOM + 4 - run_top)
+    run_bottom = min(q["y"] + q["yspacing"] * (q["max_limit"] - 1) + 18, FLOOR_BOTTOM + 4)
+    slant = q["xspacing"] / q["yspacing"]
 
     def runner(cc):
-        rounded_rect(cc, run_x, run_top, 64, run_length, 8)
+        cc.move_to(q["x"] - 32, run_top)
+        cc.line_to(q["x"] + 32, run_top)
+        cc.line_to(q["x"] + 32 + slant * (run_bottom - run_top), run_bottom)
+        cc.line_to(q["x"] - 32 + slant * (run_bottom - run_top), run_bottom)
+        cc.close_path()
     shape(c, runner, lighter(MUSTARD, 0.45), shadow=0, highlight=False)
     c.save()
     runner(c)
     c.clip()
-    for i in range(0, run_length, 6):
-        c.move_to(run_x, run_top + i)
-        c.line_to(run_x + 64, run_top + i)
+    for i in range(0, run_bottom - run_top, 6):
+        c.move_to(0, run_top + i)
+        c.line_to(400, run_top + i)
         c.set_source_rgba(*WOOD_DARK, 0.12)
         c.set_line_width(1)
         c.stroke()
-    for bx in (8, 56):
-        c.move_to(run_x + bx, run_top)
-        c.line_to(run_x + bx, run_top + run_length)
+    for bx in (-24, 24):
+        c.move_to(q["x"] + bx, run_top)
+        c.line_to(q["x"] + bx + slant * (run_bottom - run_top), run_bottom)
         c.set_source_rgba(*TERRACOTTA, 0.6)
         c.set_line_width(3)
         c.stroke()
@@ -695,7 +756,10 @@ def draw_path():
     c.rectangle(FLOOR_LEFT, FLOOR_TOP, FLOOR_RIGHT - FLOOR_LEFT, FLOOR_BOTTOM - FLOOR_TOP)
     c.fill()
     c.set_source_rgb(0, 0, 0)
-    blocked_shapes(c)
+    if RESTAURANT == TAVERN:
+        tavern_blocked_shapes(c)
+    else:
+        blocked_shapes(c)
     return s
 
 
@@ -886,12 +950,18 @@ def make_decor(out):
         rounded_rect(cc, w / 2 - 3, 2, 6, 26, 3)
     shape(c, body, TEAL, shadow=0)
     out.png(up + "dragonfly", s)
-    # The torch flames: one sheet, two animations placed at the two holders.
+    make_flames(out, (34, 38, 35, 40))
+    return placed
+
+
+def make_flames(out, heights):
+    """The wall flames of the restaurant (one sheet, an animation per holder), the same
+    flames in the kitchen's hearth a little out of step, and the hearth's smoke."""
     frames = []
     for i in range(4):
         def flame(cc, i=i):
             sway = (-2, 1, 3, -1)[i]
-            tall = (34, 38, 35, 40)[i]
+            tall = heights[i]
 
             def outer(c2):
                 c2.move_to(14, 44)
@@ -910,12 +980,10 @@ def make_decor(out):
     for n, (tx, ty) in enumerate(PLACES["torches"]):
         out.anim(RESTAURANT + "/anims/torch%d" % (n + 1), sheet, records, script,
                  reg=(tx, ty + 4), image="torch.png")
-    # The same flames flicker in the kitchen's hearth, a little out of step.
     out.anim(RESTAURANT + "/anims/hearthfire", sheet, records,
              "function DoAnim()\n    delay(130);\n    while true do\n"
              "        frames{3,4,2,1,2,4};\n    end\nend\n",
              reg=(PLACES["fx"]["x"], PLACES["fx"]["y"] + 10), image="torch.png")
-    # The smoke of the kitchen's hearth.
     s, c = surface(32, 32)
     g = cairo.RadialGradient(16, 16, 1, 16, 16, 15)
     g.add_color_stop_rgba(0, 0.95, 0.93, 0.9, 0.8)
@@ -923,7 +991,6 @@ def make_decor(out):
     c.set_source(g)
     c.paint()
     out.png(RESTAURANT + "/fx/smoke", s)
-    return placed
 
 
 def write_upgrades_xml(out, placed):
@@ -944,38 +1011,56 @@ def write_upgrades_xml(out, placed):
     out.text_file(RESTAURANT + "/upgrades/upgrades.xml", "\n".join(lines))
 
 
-def write_setup_xml(out):
+def fmt(v):
+    return "%g" % v
+
+
+def setup_item(name, p, extra=""):
+    """A location item of setup.xml: position, standing spot when it has one, extras."""
+    attrs = 'x="%s" y="%s"' % (fmt(p["x"]), fmt(p["y"]))
+    if "stand" in p:
+        attrs += ' standx="%s" standy="%s"' % (fmt(p["stand"][0]), fmt(p["stand"][1]))
+    return '  <%s %s%s/>' % (name, attrs, extra)
+
+
+def setup_head(whose, rest):
+    """The items every restaurant's setup.xml starts with, from the current table; whose and
+    rest word its comment."""
     P = PLACES
-    f = lambda v: ("%g" % v)
-
-    def item(name, p, extra=""):
-        attrs = 'x="%s" y="%s"' % (f(p["x"]), f(p["y"]))
-        if "stand" in p:
-            attrs += ' standx="%s" standy="%s"' % (f(p["stand"][0]), f(p["stand"][1]))
-        return '  <%s %s%s/>' % (name, attrs, extra)
-
     q = P["queue"]
     cs = P["closedsign"]
-    lamp = P["lamp"]
     lines = [
         '<?xml version="1.0" encoding="UTF-8"?>',
-        '<!-- Written by tools/restaurantassets/make-restaurant-art.py from its table of',
-        '     positions, with the background and the walking map. -->',
+        '<!-- Written by tools/restaurantassets/make-restaurant-art.py from %s' % whose,
+        '     %s, with the background and the walking map. -->' % rest,
         '<restaurant>',
         '  <queue x="%s" y="%s" max_limit="%d" xspacing="%s" yspacing="%s" '
-        'modifyPathfinding="1"/>' % (f(q["x"]), f(q["y"]), q["max_limit"], f(q["xspacing"]),
-                                     f(q["yspacing"])),
+        'modifyPathfinding="1"/>' % (fmt(q["x"]), fmt(q["y"]), q["max_limit"],
+                                     fmt(q["xspacing"]), fmt(q["yspacing"])),
         '  <closedsign x="%s" y="%s" endx="%s" speed="%s"/>'
-        % (f(cs["x"]), f(cs["y"]), f(cs["endx"]), f(cs["speed"])),
-        item("ticketstation", P["ticketstation"], ' file="furniture/ticketwheel"'),
+        % (fmt(cs["x"]), fmt(cs["y"]), fmt(cs["endx"]), fmt(cs["speed"])),
+        setup_item("ticketstation", P["ticketstation"], ' file="furniture/ticketwheel"'),
     ]
     for fs in P["foodstation"]:
-        lines.append(item("foodstation", fs, ' file="furniture/stonetray"'))
+        lines.append(setup_item("foodstation", fs, ' file="furniture/stonetray"'))
+    return lines + [
+        setup_item("dishcart", P["dishcart"], ' file="furniture/dishcart"'),
+        setup_item("bench", P["bench"]),
+        setup_item("yoz1", P["yoz1"]),
+        setup_item("yoz2", P["yoz2"]),
+    ]
+
+
+def write_setup_xml(out):
+    P = PLACES
+    f = fmt
+    item = setup_item
+    lamp = P["lamp"]
+    lines = setup_head("its table of", "positions")
+    for name in ("drinkstation", "dessertstation", "snackstation", "podium", "radio", "stereo",
+                 "fireplacestation"):
+        lines.append(item(name, P[name]))
     lines += [
-        item("dishcart", P["dishcart"], ' file="furniture/dishcart"'),
-        item("bench", P["bench"]),
-        item("yoz1", P["yoz1"]),
-        item("yoz2", P["yoz2"]),
         '  <food entre="%s"/>' % ENTREE,
         '  <chef file="people/chef/chef"/>',
         '  <counter background="false"/>',
@@ -997,15 +1082,20 @@ def write_setup_xml(out):
 
 
 def make_restaurant(out):
-    out.png(RESTAURANT + "/background", draw_background())
+    tavern = RESTAURANT == TAVERN
+    out.png(RESTAURANT + "/background", tavern_background() if tavern else draw_background())
     out.png(RESTAURANT + "/mask", draw_mask())
     out.png(RESTAURANT + "/path", draw_path())
     for name, colours in COUNTERS.items():
-        out.png(RESTAURANT + "/upgrades/" + name, draw_counter(*colours))
-    placed = make_decor(out)
-    DECOR_PLACES.update(placed)
+        out.png(RESTAURANT + "/upgrades/" + name,
+                tavern_counter(*colours) if tavern else draw_counter(*colours))
+    placed = tavern_decor(out) if tavern else make_decor(out)
+    DECOR_PLACES.setdefault(RESTAURANT, {}).update(placed)
     write_upgrades_xml(out, placed)
-    write_setup_xml(out)
+    if tavern:
+        tavern_setup_xml(out)
+    else:
+        write_setup_xml(out)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1229,6 +1319,7 @@ def make_furniture(out):
     make_dish_cart(out, RESTAURANT + "/furniture/dishcart", WOOD, STONE_DARK)
     make_trays(out, "accessories/foodtray", (CREAM_DARK, TERRACOTTA, TEAL))
     make_trays(out, RESTAURANT + "/furniture/stonetray", (STONE, TERRACOTTA, TEAL))
+    make_shared_stations(out)
     make_bench(out, "furniture/bench", False)
     make_bench(out, "furniture/luxury_bench", True)
     make_highchair_baby(out)
@@ -1270,22 +1361,24 @@ def make_furniture(out):
     c.set_source(g)
     c.fill()
     out.png("furniture/tableshadow", s)
-    # The spill: a puddle that spreads.
+    # The spill: a puddle that spreads. It is drawn before the table, at a point above the
+    # table's middle; its registration point lies high in the frame, so that the puddle runs
+    # out from under the table's front edge where it can be seen and clicked.
     frames = []
     for i in range(4):
         def puddle(cc, i=i):
-            r = 8 + i * 4
-            ellipse(cc, 30, 18, r * 1.5, r * 0.8)
+            r = 10 + i * 4
+            ellipse(cc, 45, 72, r * 1.6, r * 0.8)
             cc.set_source_rgba(*lighter(TEAL, 0.3), 0.8)
             cc.fill_preserve()
             cc.set_source_rgba(*CHARCOAL, 0.6)
             cc.set_line_width(1.5)
             cc.stroke()
-            ellipse(cc, 24, 15, r * 0.5, r * 0.2)
+            ellipse(cc, 38, 68, r * 0.5, r * 0.2)
             cc.set_source_rgba(1, 1, 1, 0.6)
             cc.fill()
         frames.append(puddle)
-    sheet, records = strip(frames, 60, 36, (30, 18))
+    sheet, records = strip(frames, 90, 96, (45, 14))
     out.anim("furniture/spill", sheet, records,
              "function DoAnim()\n    delay(70);\n    frames{1,2,3,4};\nend\n")
 
@@ -1371,17 +1464,60 @@ def make_furniture(out):
         single(out, "%s/furniture/dessert_shelf_plate_%s" % (RESTAURANT, "abc"[stage]), 28, 22,
                plate)
 
+    # What a customer holds and asks for, loaded for every figure whatever the layout says.
+    def held_cup(cc):
+        cup(cc)
+        ellipse(cc, 14, 7, 6, 1.5)
+        cc.set_source_rgb(*TEAL)
+        cc.fill()
+    single(out, "%s/furniture/drinkstation_customercup" % RESTAURANT, 28, 30, held_cup)
+    single(out, "%s/furniture/dessert_shelf_request" % RESTAURANT, 50, 50,
+           lambda cc: (request_bubble(cc), cc.translate(10, 6), slice_of_cake(cc)))
+    single(out, "%s/furniture/snackstation_request" % RESTAURANT, 50, 50,
+           lambda cc: (request_bubble(cc), cc.translate(10, 8), snack(cc)))
+
+
+def make_tavern_furniture(out):
+    """The tavern's own ticket wheel, dish cart, trays and stations."""
+    make_ticket_wheel(out, RESTAURANT + "/furniture/ticketwheel", OAK_LIGHT, OAK)
+    make_dish_cart(out, RESTAURANT + "/furniture/dishcart", OAK_LIGHT, CHARCOAL)
+    make_trays(out, RESTAURANT + "/furniture/stonetray", (PEWTER, BANNER, TEAL))
+    make_tavern_stations(out)
+    make_bar(out, RESTAURANT + "/furniture/", OAK, OAK_LIGHT)
+
 
 def make_accessories(out):
-    for n, size in ((1, 18), (2, 24), (3, 30)):
-        def heart(cc, size=size):
-            def h(c2):
-                r = size / 2 - 2
-                c2.move_to(size / 2, size - 3)
-                c2.curve_to(2, size * 0.55, 1, 3, size / 2, size * 0.3)
-                c2.curve_to(size - 1, 3, size - 2, size * 0.55, size / 2, size - 3)
-                c2.close_path()
-            shape(cc, h, CUSTOMER[0], shadow=2)
+    # The full, half and empty hearts of a party's mood, drawn a full heart's width apart.
+    size = 18
+
+    def h(c2):
+        c2.move_to(size / 2, size - 3)
+        c2.curve_to(2, size * 0.55, 1, 3, size / 2, size * 0.3)
+        c2.curve_to(size - 1, 3, size - 2, size * 0.55, size / 2, size - 3)
+        c2.close_path()
+    # The lost part of a heart is left clear inside its outline, so moods read at a glance on
+    # any floor.
+    for n, fill in ((1, 1.0), (2, 0.5), (3, 0.0)):
+        def heart(cc, fill=fill):
+            cc.save()
+            cc.rectangle(0, 0, size * fill, size + 2)
+            cc.clip()
+            cc.translate(0, 2)
+            h(cc)
+            cc.set_source_rgba(*CHARCOAL, SHADOW_ALPHA)
+            cc.fill()
+            cc.restore()
+            cc.save()
+            h(cc)
+            cc.clip()
+            cc.rectangle(0, 0, size * fill, size + 2)
+            cc.set_source_rgb(*CUSTOMER[0])
+            cc.fill()
+            cc.restore()
+            h(cc)
+            cc.set_source_rgb(*CHARCOAL)
+            cc.set_line_width(OUTLINE)
+            cc.stroke()
         single(out, "accessories/heart%d" % n, size, size + 2, heart)
 
     def ticket(cc):
@@ -1444,6 +1580,7 @@ ENTREES = {
     "mammothribs": (rgb("A4532B"), BONE),
     "rootstew": (rgb("C98A3C"), LEAF),
     "fishskewer": (rgb("8FB4C8"), WOOD_DARK),
+    "roastchicken": (rgb("C8843A"), LEAF),
 }
 
 
@@ -1473,6 +1610,13 @@ def draw_entree(c, kind, left):
             ellipse(c, px + 3, py - 3, 2, 1.5)
             c.set_source_rgb(*side)
             c.fill()
+        elif kind == "roastchicken":
+            shape(c, lambda cc, px=px, py=py: ellipse(cc, px, py, 6, 4.5), main, shadow=0)
+            c.move_to(px + 4, py + 1)
+            c.line_to(px + 8, py + 4)
+            c.set_source_rgb(*BONE)
+            c.set_line_width(2.5)
+            c.stroke()
         else:
             c.move_to(px - 7, py)
             c.line_to(px + 7, py)
@@ -1862,6 +2006,15 @@ CHOICE_ICONS = {
     "icon_counter_bone": ("counter", rgb("E4D3B4")),
     "icon_counter_default": ("counter", STONE),
     "icon_chair2": ("chair", 1), "icon_chair3": ("chair", 2), "icon_chair4": ("chair", 3),
+    # The tavern's offers.
+    "icon_banner": ("decor", (TAVERN, "decor_banner")),
+    "icon_antlers": ("decor", (TAVERN, "decor_antlers")),
+    "icon_tapestry": ("decor", (TAVERN, "decor_tapestry")),
+    "icon_candles": ("decor", (TAVERN, "decor_candles")),
+    "icon_counter_brick": ("counter", BRICK), "icon_counter_pewter": ("counter", PEWTER),
+    "icon_counter_oak": ("counter", rgb("A87545")),
+    "icon_drinks": ("drinks", ALE), "icon_podium": ("podium", WOOD),
+    "icon_stereo": ("stereo", TERRACOTTA), "icon_roastchicken": ("food", rgb("C8843A")),
 }
 
 
@@ -1914,8 +2067,10 @@ def draw_icon(out, kind, detail, face):
         rounded_rect(c, 9, 9, 54, 54, 10)
         c.set_source_rgb(*WALL)
         c.fill()
+        folder = detail[0] if isinstance(detail, tuple) else RESTAURANT
+        name = detail[1] if isinstance(detail, tuple) else detail
         pic = cairo.ImageSurface.create_from_png(
-            os.path.join(out.outdir, RESTAURANT, "upgrades", detail + ".png"))
+            os.path.join(out.outdir, folder, "upgrades", name + ".png"))
         k = 50 / max(pic.get_width(), pic.get_height())
         c.translate(36 - pic.get_width() * k / 2, 36 - pic.get_height() * k / 2)
         c.scale(k, k)
@@ -1925,6 +2080,16 @@ def draw_icon(out, kind, detail, face):
         shape(c, lambda cc: rounded_rect(cc, 10, 26, 52, 16, 6), detail, shadow=0)
         shape(c, lambda cc: rounded_rect(cc, 12, 40, 48, 16, 4), darker(detail, 0.2),
               shadow=0)
+    elif kind == "drinks":
+        barrel(c, 36, 32, 2, WOOD)
+    elif kind == "podium":
+        c.translate(12, 6)
+        shape(c, lambda cc: (cc.move_to(8, 14), cc.line_to(40, 8), cc.line_to(40, 20),
+                             cc.line_to(8, 26), cc.close_path()), detail)
+        shape(c, lambda cc: rounded_rect(cc, 18, 22, 12, 30, 3), WOOD_DARK)
+    elif kind == "stereo":
+        c.translate(12, 14)
+        lute(c, 24, 22)
     else:
         c.translate(15, 11)
         draw_chair(c, detail, False)
@@ -2574,6 +2739,838 @@ def make_map_preview(out, target):
     s.write_to_png(target)
 
 
+# The second demo restaurant, the tavern: its own table of positions and palette. The seating,
+# counter and scene code above draw it once the tavern is the current restaurant (use_tavern).
+
+
+# The tavern's floor plan on the 800 x 600 playfield, as PLACES above. The optional stations
+# stand along the right wall and the front edge of the room, each with its spot on the floor.
+TAVERN_PLACES = {
+    "counter": {"x": 238, "y": 84, "w": 500, "h": 92},
+    "ticketstation": {"x": 292, "y": 118, "stand": (0, 78)},
+    "drinkstation": {"x": 368, "y": 124, "stand": (0, 72), "box": (30, 26)},
+    "foodstation": [{"x": 452, "y": 132, "stand": (0, 64)},
+                    {"x": 547, "y": 132, "stand": (0, 64)},
+                    {"x": 642, "y": 132, "stand": (0, 64)}],
+    "dishcart": {"x": 748, "y": 250, "stand": (-52, 6)},
+    # The line: its head below the bench, each party a little right of the one ahead so that
+    # faces and colours show, clear of the door and the tables.
+    "queue": {"x": 52, "y": 262, "xspacing": 12, "yspacing": 65, "max_limit": 6},
+    "bench": {"x": 120, "y": 168},
+    "closedsign": {"x": -90, "y": 520, "endx": 66, "speed": 240},
+    "yoz1": {"x": 400, "y": 200},
+    "yoz2": {"x": 560, "y": 200},
+    "door": {"x": 0, "y": 420, "w": 26, "h": 150},
+    "hud": {"x": 4, "y": 4, "w": 228, "h": 104},
+    "timer": (142, 76),
+    "fx": {"x": 690, "y": 70},
+    "torches": [(776, 44)],
+    "lamp": {"x": 256, "y": -6},
+    "ferns": [],
+    # Stations of the right wall: the fireplace with its log pile, the speaking horn.
+    "fireplacestation": {"x": 758, "y": 340, "stand": (-64, 6), "box": (30, 44)},
+    "fireplacelogpile": {"x": 762, "y": 424, "stand": (-58, 0), "box": (26, 22)},
+    "phonestation": {"x": 766, "y": 494, "stand": (-58, 4), "box": (22, 24)},
+    "phonestationdialog": {"x": 400, "y": 300},
+    # Stations of the front edge, left to right.
+    "simplestation0": {"x": 206, "y": 562, "stand": (0, -46), "box": (18, 30)},
+    "mop": {"x": 290, "y": 562, "stand": (0, -46), "box": (22, 30)},
+    "mopbucket": {"x": 326, "y": 572, "box": (14, 20)},
+    "highchair": {"x": 386, "y": 560, "stand": (0, -48), "box": (24, 32)},
+    "dessertstation": {"x": 474, "y": 560, "stand": (0, -48), "box": (36, 32)},
+    "snackstation": {"x": 566, "y": 560, "stand": (0, -48), "box": (32, 32)},
+    "flowerstation": {"x": 652, "y": 560, "stand": (0, -48), "box": (26, 32)},
+    "entertainer": {"x": 742, "y": 560, "box": (20, 30)},
+    "entertainerprop": {"x": 774, "y": 572},
+    "radio": {"x": 722, "y": 106},
+    "stereo": {"x": 722, "y": 106},
+    # The podium greets the line at its head.
+    "podium": {"x": 180, "y": 236, "stand": (30, 0), "box": (18, 22)},
+    # The drum in the corner by the door that the shake events beat.
+    "drum": {"x": 48, "y": 584},
+    # Where level 9's bar stands (its layout cell), and the level editor puts bars.
+    "bar": {"row": 6, "column": 18},
+}
+
+TAVERN_TABLE_LOOKS = [
+    (rgb("B07A48"), OAK, OAK),                 # scrubbed oak boards
+    (rgb("C48E58"), OAK, OAK),                 # planed planks
+    (rgb("C9B79C"), rgb("8E7B63"), OAK),      # a slate-topped table
+    (rgb("E8D6B0"), rgb("A8322D"), OAK),       # a cloth with a red hem
+]
+TAVERN_CHAIR_LOOKS = [OAK_LIGHT, rgb("8A5A33"), rgb("7E6A58"), rgb("A8322D")]
+TAVERN_COUNTERS = {
+    "counter-default": (rgb("A87545"), OAK, rgb("5A3620")),
+    "counter-brick": (rgb("C9B79C"), BRICK, OAK),
+    "counter-pewter": (rgb("B98A55"), OAK, PEWTER),
+}
+
+
+def use_restaurant(name):
+    """Makes the named demo restaurant the one the scene and seating code draw."""
+    global RESTAURANT, ENTREE, PLACES, TABLE_LOOKS, CHAIR_LOOKS, COUNTERS
+    RESTAURANT, ENTREE, PLACES, TABLE_LOOKS, CHAIR_LOOKS, COUNTERS = RESTAURANTS[name]
+
+
+def tavern_background():
+    rnd = random.Random(SEED + 100)
+    P = PLACES
+    s, c = surface(800, 600, cairo.FORMAT_RGB24)
+    # Plaster between dark oak beams, the kitchen's brick wall behind the counter.
+    c.set_source_rgb(*PLASTER)
+    c.paint()
+    for x in range(0, 801, 96):
+        c.rectangle(x - 7, 0, 14, 140)
+        c.set_source_rgb(*OAK)
+        c.fill()
+    c.rectangle(0, 20, 800, 12)
+    c.set_source_rgb(*OAK)
+    c.fill()
+    kx, kw = P["counter"]["x"] + 6, P["counter"]["w"] - 12
+    c.rectangle(kx, 0, kw, 120)
+    c.set_source_rgb(*darker(BRICK, 0.1))
+    c.fill()
+    for r in range(7):
+        for k in range(17):
+            bx = kx + k * 30 - (r % 2) * 15
+            rounded_rect(c, bx + 1, r * 17 + 1, 28, 15, 3)
+            c.set_source_rgb(*rnd.choice([BRICK, darker(BRICK, 0.08), lighter(BRICK, 0.06)]))
+            c.fill()
+    c.rectangle(kx, 0, kw, 120)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+    # The kitchen's oven, whose smoke the effect draws.
+    hx, hy = P["fx"]["x"], P["fx"]["y"]
+    shape(c, lambda cc: (cc.move_to(hx - 40, hy + 20), cc.line_to(hx - 36, hy - 20),
+                         cc.curve_to(hx - 20, hy - 46, hx + 20, hy - 46, hx + 36, hy - 20),
+                         cc.line_to(hx + 40, hy + 20), cc.close_path()), STONE_DARK)
+    ellipse(c, hx, hy + 4, 24, 14)
+    c.set_source_rgb(*CHARCOAL)
+    c.fill()
+    for i, col in enumerate((FIRE, FIRE_CORE)):
+        ellipse(c, hx, hy + 4 - i * 3, 16 - i * 7, 10 - i * 4)
+        c.set_source_rgb(*col)
+        c.fill()
+    # A rack of pewter mugs and hanging hams in the kitchen.
+    c.rectangle(kx + 30, 70, 130, 6)
+    c.set_source_rgb(*OAK)
+    c.fill()
+    for i in range(5):
+        px = kx + 44 + i * 25
+        shape(c, lambda cc, px=px: rounded_rect(cc, px - 8, 50, 16, 20, 4), PEWTER, shadow=0)
+    for hx2 in (kx + 210, kx + 250):
+        c.move_to(hx2, 0)
+        c.line_to(hx2, 26)
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(1.5)
+        c.stroke()
+        shape(c, lambda cc, hx2=hx2: ellipse(cc, hx2, 44, 12, 18), rgb("C46A4A"), shadow=0)
+    # Wainscot and the floor of calm honey planks.
+    c.rectangle(0, 140, 800, 460)
+    c.set_source_rgb(*PLANK_A)
+    c.fill()
+    for r in range(0, 460, 30):
+        y = 146 + r
+        offset = rnd.uniform(0, 120)
+        x = -offset
+        while x < 800:
+            w = rnd.uniform(110, 190)
+            c.rectangle(x + 1, y + 1, w - 2, 28)
+            c.set_source_rgb(*rnd.choice([PLANK_A, PLANK_B, lighter(PLANK_B, 0.05)]))
+            c.fill()
+            x += w
+        c.move_to(0, y)
+        c.line_to(800, y)
+        c.set_source_rgba(*OAK, 0.16)
+        c.set_line_width(1)
+        c.stroke()
+    c.rectangle(0, 128, 800, 16)
+    c.set_source_rgb(*OAK)
+    c.fill()
+    for x0, x1 in ((0, FLOOR_LEFT - 8), (FLOOR_RIGHT + 2, 800)):
+        c.rectangle(x0, 140, x1 - x0, 460)
+        c.set_source_rgb(*OAK)
+        c.fill()
+    d = P["door"]
+    rounded_rect(c, d["x"] - 10, d["y"], d["w"] + 10, d["h"], 8)
+    c.set_source_rgb(*darker(OAK, 0.45))
+    c.fill()
+    for i in range(3):
+        rounded_rect(c, d["x"] + 2 + i * 7, d["y"] + 4, 7, d["h"] - 10, 3)
+        c.set_source_rgb(*(lighter(OAK_LIGHT, 0.1) if i % 2 else OAK_LIGHT))
+        c.fill()
+    for by in (d["y"] + 30, d["y"] + d["h"] - 36):
+        c.rectangle(d["x"], by, d["w"], 5)
+        c.set_source_rgb(*CHARCOAL)
+        c.fill()
+    # The line's runner, slanting with the line.
+    q = P["queue"]
+    last = q["max_limit"]
+    top = (q["x"], q["y"] - 24)
+    bottom = (q["x"] + q["xspacing"] * last, min(q["y"] + q["yspacing"] * last + 10,
+                                                 FLOOR_BOTTOM))
+    c.move_to(top[0] - 30, top[1])
+    c.line_to(top[0] + 30, top[1])
+    c.line_to(bottom[0] + 30, bottom[1])
+    c.line_to(bottom[0] - 30, bottom[1])
+    c.close_path()
+    c.set_source_rgba(*BANNER, 0.35)
+    c.fill_preserve()
+    c.set_source_rgba(*BANNER, 0.7)
+    c.set_line_width(2)
+    c.stroke()
+    # Shields on the wall over the bench, a lantern bracket, the drum by the door.
+    for i, col in enumerate((BANNER, TEAL, MUSTARD)):
+        sx = 40 + i * 62
+        shape(c, lambda cc, sx=sx: (cc.move_to(sx - 16, 112), cc.line_to(sx + 16, 112),
+                                    cc.curve_to(sx + 16, 132, sx + 8, 138, sx, 142),
+                                    cc.curve_to(sx - 8, 138, sx - 16, 132, sx - 16, 112),
+                                    cc.close_path()), col, shadow=2)
+    for tx, ty in P["torches"]:
+        shape(c, lambda cc, tx=tx, ty=ty: rounded_rect(cc, tx - 6, ty + 4, 12, 30, 3), OAK)
+    # Warm light from the lantern, the oven and the fireplace; a gentle shade at the bottom.
+    fire = P["fireplacestation"]
+    for tx, ty in P["torches"] + [(hx, hy), (fire["x"], fire["y"])]:
+        g = cairo.RadialGradient(tx, ty, 4, tx, ty, 170)
+        g.add_color_stop_rgba(0, *FIRE_CORE, 0.24)
+        g.add_color_stop_rgba(1, *FIRE_CORE, 0)
+        c.rectangle(0, 0, 800, 600)
+        c.set_source(g)
+        c.fill()
+    g = cairo.LinearGradient(0, 440, 0, 600)
+    g.add_color_stop_rgba(0, *CHARCOAL, 0)
+    g.add_color_stop_rgba(1, *CHARCOAL, 0.10)
+    c.rectangle(0, 440, 800, 160)
+    c.set_source(g)
+    c.fill()
+    # The fixed stations are part of the room: drawn into the floor picture.
+    draw_fireplace(c, fire["x"], fire["y"])
+    dr = P["drum"]
+    shape(c, lambda cc: ellipse(cc, dr["x"], dr["y"] - 2, 18, 10), BANNER)
+    shape(c, lambda cc: ellipse(cc, dr["x"], dr["y"] - 8, 18, 8), CREAM, shadow=0)
+    return s
+
+
+def draw_fireplace(c, x, y):
+    """The hearth against the right wall, its opening facing the room."""
+    shape(c, lambda cc: rounded_rect(cc, x - 34, y - 54, 60, 108, 10), STONE_DARK)
+    for k in range(5):
+        rounded_rect(c, x - 30, y - 50 + k * 21, 52, 18, 5)
+        c.set_source_rgba(*STONE, 0.8)
+        c.fill()
+    shape(c, lambda cc: rounded_rect(cc, x - 28, y - 30, 26, 60, 8), CHARCOAL, shadow=0)
+    # Its mantel, and the logs and embers waiting in the opening.
+    shape(c, lambda cc: rounded_rect(cc, x - 40, y - 60, 14, 120, 5), OAK, shadow=2)
+    for k, ly in enumerate((y + 8, y + 18)):
+        shape(c, lambda cc, ly=ly, k=k: rounded_rect(cc, x - 25 + k * 3, ly, 20, 7, 3),
+              OAK_LIGHT, shadow=0)
+    g = cairo.RadialGradient(x - 15, y + 24, 1, x - 15, y + 24, 14)
+    g.add_color_stop_rgba(0, *FIRE, 0.7)
+    g.add_color_stop_rgba(1, *FIRE, 0)
+    c.rectangle(x - 28, y + 8, 26, 22)
+    c.set_source(g)
+    c.fill()
+
+
+def tavern_blocked_shapes(c):
+    P = PLACES
+    cart = P["dishcart"]
+    c.rectangle(cart["x"] - 30, cart["y"] - 40, 60, 76)
+    c.fill()
+    bench = P["bench"]
+    c.rectangle(bench["x"] - 95, bench["y"] - 25, 190, 50)
+    c.fill()
+    for name in STATION_ITEMS:
+        p = P[name]
+        if "box" in p:
+            bw, bh = p["box"]
+            c.rectangle(p["x"] - bw, p["y"] - bh, 2 * bw, 2 * bh)
+            c.fill()
+
+
+# The optional stations' location items, written into the tavern's setup in this order.
+STATION_ITEMS = ["drinkstation", "dessertstation", "snackstation", "flowerstation", "highchair",
+                 "mop", "mopbucket", "podium", "radio", "stereo", "entertainer",
+                 "entertainerprop", "phonestation", "phonestationdialog", "fireplacestation",
+                 "fireplacelogpile", "simplestation0"]
+
+
+def tavern_counter(top, face, trim):
+    p = PLACES["counter"]
+    w, h = p["w"], p["h"]
+    s, c = surface(w, h)
+
+    def front(cc):
+        rounded_rect(cc, 4, 40, w - 8, h - 46, 10)
+    shape(c, front, face, shadow=4, highlight=False)
+    c.save()
+    front(c)
+    c.clip()
+    for i in range(10):
+        bx = 10 + i * (w - 20) / 10
+        rounded_rect(c, bx + 3, 48, (w - 20) / 10 - 6, h - 60, 4)
+        c.set_source_rgba(*darker(face, 0.18), 0.8)
+        c.fill()
+    c.restore()
+    shape(c, lambda cc: rounded_rect(cc, 2, 8, w - 4, 52, 10), top, shadow=3)
+    for i in range(1, 6):
+        c.move_to(6, 8 + i * 9)
+        c.line_to(w - 6, 8 + i * 9)
+        c.set_source_rgba(*darker(top, 0.2), 0.5)
+        c.set_line_width(1)
+        c.stroke()
+    c.rectangle(14, 56, w - 28, 5)
+    c.set_source_rgb(*trim)
+    c.fill()
+    return s
+
+
+def tavern_decor(out):
+    """The tavern's decor choices, its lantern, chandelier and the kitchen smoke."""
+    up = RESTAURANT + "/upgrades/"
+    placed = {}
+    # A long red banner over the kitchen pass.
+    w, h = 220, 60
+    s, c = surface(w, h)
+    shape(c, lambda cc: (cc.move_to(4, 6), cc.line_to(w - 4, 6), cc.line_to(w - 14, 30),
+                         cc.line_to(w - 4, 54), cc.line_to(4, 54), cc.line_to(14, 30),
+                         cc.close_path()), BANNER)
+    text(c, w / 2, 30, "THE JOLLY FLAGON", 15, MUSTARD)
+    out.png(up + "decor_banner", s)
+    placed["decor_banner.png"] = (400, 2)
+    # Antlers on the wall right of the kitchen.
+    w, h = 60, 40
+    s, c = surface(w, h)
+    for side in (-1, 1):
+        def antler(cc, side=side):
+            cc.move_to(w / 2, 40)
+            cc.curve_to(w / 2 + side * 12, 26, w / 2 + side * 24, 16, w / 2 + side * 27, 3)
+            cc.line_to(w / 2 + side * 22, 3)
+            cc.curve_to(w / 2 + side * 20, 14, w / 2 + side * 10, 20, w / 2, 26)
+            cc.close_path()
+        shape(c, antler, BONE)
+    shape(c, lambda cc: rounded_rect(cc, w / 2 - 9, 24, 18, 13, 5), OAK)
+    out.png(up + "decor_antlers", s)
+    placed["decor_antlers.png"] = (738, 92)
+    # A woven rug for the dining room.
+    w, h = 320, 110
+    s, c = surface(w, h)
+    shape(c, lambda cc: rounded_rect(cc, 4, 4, w - 8, h - 12, 14), rgb("7A3E6B"), shadow=2,
+          highlight=False)
+    for k in range(3):
+        rounded_rect(c, 16 + k * 12, 16 + k * 12, w - 32 - k * 24, h - 36 - k * 24, 8)
+        c.set_source_rgba(*(MUSTARD, CREAM, TEAL)[k], 0.85)
+        c.set_line_width(4)
+        c.stroke()
+    out.png(up + "decor_tapestry", s)
+    placed["decor_tapestry.png"] = (262, 420)
+    # Candles along the kitchen wall.
+    w, h = 150, 40
+    s, c = surface(w, h)
+    c.rectangle(4, 30, w - 8, 6)
+    c.set_source_rgb(*OAK)
+    c.fill()
+    for i in range(5):
+        lx = 16 + i * 29
+        shape(c, lambda cc, lx=lx: rounded_rect(cc, lx - 4, 14, 8, 16, 2), CREAM, shadow=0)
+        ellipse(c, lx, 9, 3, 5)
+        c.set_source_rgb(*FIRE_CORE)
+        c.fill()
+    out.png(up + "decor_candles", s)
+    placed["decor_candles.png"] = (435, 62)
+    # The chandelier of the mover: a wooden wheel of candles.
+    w, h = 80, 70
+    s, c = surface(w, h)
+    c.move_to(w / 2, 0)
+    c.line_to(w / 2, 40)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(2)
+    c.stroke()
+    shape(c, lambda cc: ellipse(cc, w / 2, 48, 34, 9), OAK)
+    for k in range(4):
+        cx = 14 + k * 17
+        shape(c, lambda cc, cx=cx: rounded_rect(cc, cx - 3, 30, 6, 14, 2), CREAM, shadow=0)
+        ellipse(c, cx, 25, 2.5, 4)
+        c.set_source_rgb(*FIRE_CORE)
+        c.fill()
+    out.png(up + "chandelier", s)
+    make_flames(out, (30, 34, 31, 36))
+    return placed
+
+
+def tavern_setup_xml(out):
+    P = PLACES
+    f = fmt
+    item = setup_item
+    extras = {
+        "entertainerprop": ' file="furniture/lute"',
+        "phonestation": ' busboy="1" drinkserver="1" hostess="1" entertainer="1"',
+    }
+    lamp = P["lamp"]
+    bar = P["bar"]
+    dr = P["drum"]
+    lines = setup_head("the tavern's table", "of positions")
+    for name in STATION_ITEMS:
+        if name != "simplestation0":
+            lines.append(item(name, P[name], extras.get(name, "")))
+    lines += [
+        '  <bar x="%d" y="%d"/>' % (int(bar["column"] / 23 * 800), int(bar["row"] / 16 * 600)),
+        '  <helper kind="grandma"/>',
+        '  <food entre="%s"/>' % ENTREE,
+        '  <chef file="people/chef/chef"/>',
+        '  <counter background="false"/>',
+        '  <careertuning yozspeed="1.0"/>',
+        '  <ambient anim="torch1" layer="1"/>',
+        '  <ambient anim="hearthfire" layer="0"/>',
+        '  <mover image="chandelier" layer="2" startx="%s" starty="%s" endx="%s" '
+        'endy="%s" speed="0" minrotation="-4" maxrotation="4" period="3.6" center="top"/>'
+        % (f(lamp["x"]), f(lamp["y"]), f(lamp["x"]), f(lamp["y"])),
+        '  <fx file="%s/fx/smoke.lua" x="%s" y="%s" layer="0"/>'
+        % (RESTAURANT, f(P["fx"]["x"]), f(P["fx"]["y"])),
+        '  <noisegenerator x="%s" y="%s" range="220" direction="0" '
+        'sound="%s/audio/sfx/drum.ogg" shake="true"/>' % (f(dr["x"]), f(dr["y"]), RESTAURANT),
+        item("simplestation0", P["simplestation0"], ' type="bell" flipped="0"')[:-2] + '>',
+        '    <image name="post" layer="floor"/>',
+        '    <image name="shadow" layer="background" offsety="24"/>',
+        '    <anim name="swing" layer="floor"/>',
+        # The hooks reach the station's table as their first argument, whatever they name it.
+        # Texts hold no "=", which the XML reader takes for an attribute's.
+        '    <luascript hook="OnLevelInit">if self and bell then bell.Reset(self) end</luascript>',
+        '    <luascript hook="OnEnter">',
+        '      <line>if bell then bell.Enter(self or yoz) end</line>',
+        '    </luascript>',
+        '    <luascript hook="OnUpdate" external="scripts/stations/bell.lua"/>',
+        '  </simplestation0>',
+        '</restaurant>',
+        '',
+    ]
+    out.text_file(RESTAURANT + "/setup.xml", "\n".join(lines))
+
+
+# ---------------------------------------------------------------------------------------------
+# The optional stations' art: the tavern's own pieces (its folder) and the shared ones.
+
+def barrel(c, cx, cy, mugs, body=OAK_LIGHT):
+    shape(c, lambda cc: ellipse(cc, cx, cy, 20, 24), body)
+    for dy in (-12, 12):
+        c.move_to(cx - 19, cy + dy)
+        c.line_to(cx + 19, cy + dy)
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(2.5)
+        c.stroke()
+    shape(c, lambda cc: rounded_rect(cc, cx + 14, cy + 2, 10, 5, 2), PEWTER, shadow=0)
+    for k in range(mugs):
+        mx = cx - 30 + k * 12
+        shape(c, lambda cc, mx=mx: rounded_rect(cc, mx - 5, cy + 14, 10, 12, 2), PEWTER,
+              shadow=0)
+        ellipse(c, mx, cy + 15, 4, 1.5)
+        c.set_source_rgb(*ALE)
+        c.fill()
+
+
+def make_tavern_stations(out):
+    R = RESTAURANT + "/furniture/"
+    for letter, mugs in zip("abc", (3, 2, 0)):
+        single(out, R + "drinkstation_" + letter, 64, 60,
+               lambda c, mugs=mugs: barrel(c, 32, 26, mugs))
+
+    def mug(c, foam=True):
+        shape(c, lambda cc: rounded_rect(cc, 5, 6, 16, 20, 3), PEWTER)
+        c.arc(23, 16, 5, -math.pi / 2, math.pi / 2)
+        c.set_source_rgb(*CHARCOAL)
+        c.set_line_width(2)
+        c.stroke()
+        if foam:
+            ellipse(c, 13, 7, 8, 3)
+            c.set_source_rgb(*CREAM)
+            c.fill()
+    single(out, R + "drinkstation_cup", 30, 30, mug)
+    single(out, R + "drinkstation_customercup", 30, 30, lambda c: mug(c, False))
+
+    def pie(c, x, y, portion=1.0):
+        shape(c, lambda cc: ellipse(cc, x, y, 12, 7), CREAM, shadow=0)
+        if portion > 0:
+            shape(c, lambda cc: (cc.move_to(x, y - 1),
+                                 cc.arc(x, y - 1, 9, math.pi, math.pi + 2 * math.pi * portion),
+                                 cc.close_path()), rgb("C98A3C"), shadow=0, highlight=False)
+
+    for letter, pies in zip("ab", (4, 2)):
+        def shelf(c, pies=pies):
+            shape(c, lambda cc: rounded_rect(cc, 4, 6, 72, 52, 6), OAK)
+            for sy in (24, 46):
+                c.rectangle(8, sy, 64, 4)
+                c.set_source_rgb(*darker(OAK, 0.3))
+                c.fill()
+            for k in range(pies):
+                pie(c, 22 + (k % 2) * 36, 18 + (k // 2) * 22)
+        single(out, R + "dessert_shelf_" + letter, 80, 64, shelf)
+    single(out, R + "dessert_shelf_prop", 30, 24, lambda c: pie(c, 15, 12))
+    single(out, R + "dessert_shelf_request", 50, 50,
+           lambda c: (request_bubble(c), pie(c, 25, 20)))
+    for letter, portion in zip("abc", (1.0, 0.5, 0.0)):
+        single(out, R + "dessert_shelf_plate_" + letter, 28, 22,
+               lambda c, portion=portion: pie(c, 14, 11, portion))
+
+    def bread(c, x, y):
+        shape(c, lambda cc: ellipse(cc, x, y, 9, 6), rgb("D89A50"), shadow=0)
+        for k in (-4, 0, 4):
+            c.move_to(x + k - 1, y - 4)
+            c.line_to(x + k + 1, y + 2)
+            c.set_source_rgba(*OAK, 0.7)
+            c.set_line_width(1.2)
+            c.stroke()
+
+    for letter, loaves in zip("ab", (5, 2)):
+        def basket(c, loaves=loaves):
+            shape(c, lambda cc: (cc.move_to(6, 28), cc.line_to(58, 28), cc.line_to(50, 58),
+                                 cc.line_to(14, 58), cc.close_path()), WOOD)
+            for k in range(loaves):
+                bread(c, 16 + (k % 3) * 16, 24 - (k // 3) * 8)
+        single(out, R + "snackstation_" + letter, 64, 62, basket)
+    single(out, R + "snackstation_prop", 30, 24, lambda c: bread(c, 15, 12))
+    single(out, R + "snackstation_request", 50, 50,
+           lambda c: (request_bubble(c), bread(c, 25, 20)))
+
+    for letter, logs in zip("abc", (6, 3, 1)):
+        def pile(c, logs=logs):
+            for k in range(logs):
+                lx, ly = 14 + (k % 3) * 14 + (k // 3) * 7, 40 - (k // 3) * 12
+                shape(c, lambda cc, lx=lx, ly=ly: ellipse(cc, lx, ly, 8, 7), OAK_LIGHT,
+                      shadow=2)
+                ellipse(c, lx, ly, 3.5, 3)
+                c.set_source_rgb(*PLANK_A)
+                c.fill()
+        single(out, R + "logstation_" + letter, 62, 54, pile)
+
+    # The fireplace's flames, placed by their registration point in the opening of the hearth.
+    fire = PLACES["fireplacestation"]
+    frames = []
+    for i in range(4):
+        def flame(cc, i=i, fizzle=False):
+            for k, (dx, tall) in enumerate(((-6, 24), (2, 32), (9, 22))):
+                t = tall + (2, -3, 4, -1)[(i + k) % 4]
+                shape(cc, lambda c2, dx=dx, t=t: (c2.move_to(15 + dx - 7, 50),
+                                                  c2.curve_to(15 + dx - 8, 40, 15 + dx, 50 - t,
+                                                              15 + dx, 50 - t),
+                                                  c2.curve_to(15 + dx, 50 - t, 15 + dx + 8, 40,
+                                                              15 + dx + 7, 50),
+                                                  c2.close_path()),
+                      FIRE if k % 2 == 0 else FIRE_CORE, shadow=0, highlight=False)
+        frames.append(flame)
+    sheet, records = strip(frames, 30, 54, (15, 50))
+    out.anim(RESTAURANT + "/anims/fire", sheet, records,
+             "function DoAnim()\n    delay(100);\n    while true do\n"
+             "        frames{1,2,3,4};\n    end\nend\n",
+             reg=(fire["x"] - 15, fire["y"] + 24))
+    fizzle = []
+    for i in range(4):
+        def smoke(cc, i=i):
+            for k in range(3):
+                cc.arc(15 + (k - 1) * 6, 40 - i * 8 - k * 4, 4 + i * 1.5, 0, 2 * math.pi)
+                cc.set_source_rgba(0.6, 0.58, 0.55, 0.8 - 0.18 * i)
+                cc.fill()
+        fizzle.append(smoke)
+    sheet, records = strip(fizzle, 30, 54, (15, 50))
+    out.anim(RESTAURANT + "/anims/fire_fizzle", sheet, records,
+             "function DoAnim()\n    delay(120);\n    frames{1,2,3,4};\nend\n",
+             reg=(fire["x"] - 15, fire["y"] + 24))
+
+    # The speaking horn that calls the helpers: idle, and lit while it charges.
+    frames = []
+    for i in range(4):
+        def horn(cc, i=i):
+            shape(cc, lambda c2: rounded_rect(c2, 20, 6, 12, 44, 4), OAK)
+            shape(cc, lambda c2: (c2.move_to(24, 14), c2.line_to(6, 4), c2.line_to(6, 30),
+                                  c2.line_to(24, 22), c2.close_path()), MUSTARD)
+            if i >= 2:
+                for r in (6, 11):
+                    cc.arc(6, 17, r + (i - 2) * 3, math.pi * 0.6, math.pi * 1.4)
+                    cc.set_source_rgba(*TERRACOTTA, 0.9)
+                    cc.set_line_width(2)
+                    cc.stroke()
+        frames.append(horn)
+    sheet, records = strip(frames, 40, 54, (26, 28))
+    out.anim(RESTAURANT + "/furniture/phone_station", sheet, records,
+             "function Idle()\n    delay(500);\n    while true do\n        frames{1,2};\n"
+             "    end\nend\n\nfunction Charge1()\n    delay(150);\n    while true do\n"
+             "        frames{3,4};\n    end\nend\n\nfunction DoAnim()\n    Idle();\nend\n")
+    # The phone's button for the minstrel.
+    for letter, face in (("a", CREAM), ("b", lighter(MUSTARD, 0.55))):
+        single(out, RESTAURANT + "/ui/phone_entertainer_" + letter, 64, 64,
+               lambda c, face=face: phone_button(c, face, "lute"))
+    single(out, RESTAURANT + "/furniture/lute", 40, 34, lambda c: lute(c, 20, 18))
+
+    # The bell on its post: the scripted station's pictures and its swing.
+    B = RESTAURANT + "/simplestations/bell/"
+    single(out, B + "post", 36, 64, lambda c: (
+        shape(c, lambda cc: rounded_rect(cc, 15, 8, 6, 52, 2), OAK),
+        shape(c, lambda cc: rounded_rect(cc, 6, 6, 24, 6, 2), OAK, shadow=0)))
+    single(out, B + "shadow", 40, 14, lambda c: (ellipse(c, 20, 7, 18, 5),
+                                                 c.set_source_rgba(*CHARCOAL, 0.25), c.fill()))
+    frames = []
+    for angle in (0, -0.35, 0, 0.35):
+        def bell(cc, angle=angle):
+            cc.save()
+            cc.translate(16, 4)
+            cc.rotate(angle)
+            shape(cc, lambda c2: (c2.move_to(-10, 18), c2.curve_to(-10, 2, 10, 2, 10, 18),
+                                  c2.line_to(12, 22), c2.line_to(-12, 22), c2.close_path()),
+                  MUSTARD, shadow=0)
+            cc.arc(0, 24, 3, 0, 2 * math.pi)
+            cc.set_source_rgb(*CHARCOAL)
+            cc.fill()
+            cc.restore()
+        frames.append(bell)
+    sheet, records = strip(frames, 32, 32, (16, 40))
+    out.anim(B + "swing", sheet, records,
+             "function DoAnim()\n    frames{1};\nend\n\nfunction Ring()\n    delay(90);\n"
+             "    loop(3, {2,3,4,3});\n    frames{1};\nend\n")
+
+
+def request_bubble(c):
+    shape(c, lambda cc: (rounded_rect(cc, 3, 3, 44, 34, 12), cc.move_to(14, 36),
+                         cc.line_to(10, 46), cc.line_to(24, 36)), CREAM)
+
+
+def lute(c, x, y):
+    shape(c, lambda cc: ellipse(cc, x - 4, y + 4, 11, 9), OAK_LIGHT)
+    shape(c, lambda cc: rounded_rect(cc, x + 4, y - 12, 14, 5, 2), OAK, shadow=0)
+    ellipse(c, x - 4, y + 3, 3, 3)
+    c.set_source_rgb(*CHARCOAL)
+    c.fill()
+
+
+def phone_button(c, face, what):
+    shape(c, lambda cc: rounded_rect(cc, 3, 3, 56, 56, 12), face)
+    if what == "lute":
+        lute(c, 32, 30)
+        return
+    colour = {"busser": TEAL, "drinkserver": ALE, "hostess": PLUM}[what]
+    shape(c, lambda cc: cc.arc(31, 22, 9, 0, 2 * math.pi), rgb("F1C9A5"), shadow=0)
+    shape(c, lambda cc: (cc.move_to(17, 50), cc.curve_to(17, 34, 45, 34, 45, 50),
+                         cc.close_path()), colour, shadow=0)
+    if what == "drinkserver":
+        shape(c, lambda cc: rounded_rect(cc, 42, 30, 9, 11, 2), PEWTER, shadow=0)
+    elif what == "busser":
+        shape(c, lambda cc: ellipse(cc, 46, 38, 8, 3), CREAM, shadow=0)
+    else:
+        shape(c, lambda cc: rounded_rect(cc, 40, 28, 10, 13, 2), CREAM, shadow=0)
+
+
+def make_shared_stations(out):
+    """Station art every restaurant shares (furniture/ and ui/)."""
+    F = "furniture/"
+
+    def podium(c):
+        shape(c, lambda cc: (cc.move_to(8, 14), cc.line_to(40, 8), cc.line_to(40, 20),
+                             cc.line_to(8, 26), cc.close_path()), WOOD)
+        shape(c, lambda cc: rounded_rect(cc, 18, 22, 12, 30, 3), WOOD_DARK)
+        shape(c, lambda cc: rounded_rect(cc, 10, 50, 28, 8, 3), WOOD_DARK)
+    single(out, F + "podium", 48, 62, podium)
+    frames = []
+    for i in range(6):
+        def meter(cc, i=i):
+            heart_path(cc, 4, 2, 24)
+            cc.set_source_rgb(*CREAM)
+            cc.fill()
+            cc.save()
+            heart_path(cc, 4, 2, 24)
+            cc.clip()
+            cc.rectangle(0, 26 - i * 24 / 5, 32, 32)
+            cc.set_source_rgb(*CUSTOMER[0])
+            cc.fill()
+            cc.restore()
+            heart_path(cc, 4, 2, 24)
+            cc.set_source_rgb(*CHARCOAL)
+            cc.set_line_width(OUTLINE)
+            cc.stroke()
+        frames.append(meter)
+    sheet, records = strip(frames, 32, 30, (16, 28))
+    for k, r in enumerate(records):
+        r["name"] = "charge%d" % k
+    out.anim(F + "podium_heart", sheet, records,
+             "function DoAnim()\n    frames{1};\nend\n\nfunction Charge()\n    delay(400);\n"
+             "    frames{1,2,3,4,5,6};\nend\n\nfunction Full()\n    delay(200);\n"
+             "    while true do\n        frames{5,6};\n    end\nend\n")
+
+    def radio(c):
+        shape(c, lambda cc: rounded_rect(cc, 4, 8, 40, 28, 8), TERRACOTTA)
+        c.arc(17, 22, 8, 0, 2 * math.pi)
+        c.set_source_rgb(*CREAM_DARK)
+        c.fill()
+        for k in range(3):
+            rounded_rect(c, 30, 15 + k * 6, 10, 3, 1)
+            c.set_source_rgb(*CHARCOAL)
+            c.fill()
+    single(out, F + "radio", 48, 42, radio)
+
+    def stereo(c):
+        for sx in (4, 36):
+            shape(c, lambda cc, sx=sx: rounded_rect(cc, sx, 6, 20, 34, 5), CHARCOAL)
+            c.arc(sx + 10, 28, 6, 0, 2 * math.pi)
+            c.set_source_rgb(*PEWTER)
+            c.fill()
+        shape(c, lambda cc: rounded_rect(cc, 22, 18, 16, 20, 4), TEAL)
+    single(out, F + "stereo", 60, 44, stereo)
+    for letter, blooms in zip("abc", (5, 3, 1)):
+        def flowers(c, blooms=blooms):
+            shape(c, lambda cc: rounded_rect(cc, 6, 30, 44, 26, 6), TERRACOTTA)
+            for k in range(blooms):
+                fx, fy = 14 + k * 7, 22 - (k % 2) * 8
+                c.move_to(fx, fy)
+                c.line_to(fx, 32)
+                c.set_source_rgb(*LEAF_DARK)
+                c.set_line_width(2)
+                c.stroke()
+                shape(c, lambda cc, fx=fx, fy=fy: cc.arc(fx, fy, 5, 0, 2 * math.pi),
+                      CUSTOMER[k % 5], shadow=0)
+        single(out, F + "flowerstation_" + letter, 56, 60, flowers)
+    for letter, dirty in zip("abc", (0.0, 0.4, 0.8)):
+        def mops(c, dirty=dirty):
+            shape(c, lambda cc: (cc.move_to(10, 34), cc.line_to(40, 34), cc.line_to(36, 58),
+                                 cc.line_to(14, 58), cc.close_path()), TEAL)
+            ellipse(c, 25, 35, 14, 4)
+            c.set_source_rgb(*lighter(TEAL, 0.5 - dirty * 0.5))
+            c.fill()
+            c.move_to(32, 4)
+            c.line_to(22, 40)
+            c.set_source_rgb(*WOOD_DARK)
+            c.set_line_width(4)
+            c.stroke()
+        single(out, F + "mop_station_" + letter, 50, 62, mops)
+    single(out, F + "highchair_prop_b", 48, 72, lambda c: draw_baby(c, 0, 0, 0, False))
+
+    make_bar(out, F, WOOD_DARK, WOOD)
+    # Bar stools: one look, base and tint layer.
+    for tint in (False, True):
+        s, c = surface(32, 40)
+        if tint:
+            ellipse(c, 16, 14, 12, 7)
+            c.set_source_rgb(0.93, 0.93, 0.93)
+            c.fill()
+        else:
+            for lx in (8, 24):
+                c.move_to(16, 18)
+                c.line_to(lx, 38)
+                c.set_source_rgb(*OAK)
+                c.set_line_width(3)
+                c.stroke()
+            shape(c, lambda cc: ellipse(cc, 16, 14, 14, 8), OAK_LIGHT)
+        out.png("furniture/barstools/green_" + ("tint" if tint else "base"), s)
+    s, c = surface(32, 40)
+    out.anim("furniture/barstools/green", s,
+             [{"name": "stool", "x": 0, "y": 0, "w": 32, "h": 40, "regx": 16, "regy": 20,
+               "anchors": [("sit", 0, -8), ("flag", 4, -12)]}],
+             "function DoAnim()\nend\n\nfunction sit()\nend\n", image="green_base.png")
+    # Zones of joined tables.
+    for name, (bw, bh) in (("zone2-2top", (70, 58 + JOINED_DY[(2, 2)])),
+                           ("zone2-4top", (76, 29 + 50 + JOINED_DY[(2, 4)]))):
+        for letter, colour in zip("abc", (TERRACOTTA, TEAL, MUSTARD)):
+            s, c = surface(bw + 16, bh + 16)
+            rounded_rect(c, 3, 3, bw + 10, bh + 10, 18)
+            c.set_source_rgba(*colour, 0.28)
+            c.fill_preserve()
+            c.set_source_rgba(*colour, 0.9)
+            c.set_line_width(3)
+            c.set_dash([8, 5])
+            c.stroke()
+            out.png("furniture/%s_%s" % (name, letter), s)
+
+    # The interface of the helpers' phone and the entertainer's notes.
+    for who in ("busser", "drinkserver", "hostess"):
+        for letter, face in (("a", CREAM), ("b", lighter(MUSTARD, 0.55))):
+            single(out, "ui/phone_%s_%s" % (who, letter), 64, 64,
+                   lambda c, face=face, who=who: phone_button(c, face, who))
+    # The phone's dialog panels, for two, three and four helpers (64 px buttons 74 apart).
+    for count in (2, 3, 4):
+        w = 20 + count * 74
+        single(out, "ui/phonebox%d" % count, w, 92,
+               lambda c, w=w: panel(c, 2, 2, w - 4, 86, r=14))
+    for k, letter in enumerate("abcdef"):
+        def note(c, k=k):
+            colour = (TERRACOTTA, TEAL, MUSTARD, PLUM, LEAF, CUSTOMER[1])[k]
+            shape(c, lambda cc: ellipse(cc, 10, 24, 7, 5), colour, shadow=0)
+            c.move_to(16, 24)
+            c.line_to(16, 4)
+            c.line_to(24, 8 + (k % 2) * 2)
+            c.set_source_rgb(*CHARCOAL)
+            c.set_line_width(2)
+            c.stroke()
+        single(out, "ui/notes/music_boost_" + letter, 28, 32, note)
+    # The effects' pictures: a kiss that pops, the flirt's little hearts, the heat ring.
+    frames = []
+    for i in range(5):
+        def kiss(cc, i=i):
+            k = 0.5 + 0.15 * i
+            cc.save()
+            cc.translate(20, 20)
+            cc.scale(k, k)
+            heart_path(cc, -14, -14, 28)
+            cc.restore()
+            cc.set_source_rgba(*CUSTOMER[0], 1 - 0.18 * i)
+            cc.fill()
+        frames.append(kiss)
+    sheet, records = strip(frames, 40, 40, (20, 20))
+    out.anim("ui/smooch", sheet, records,
+             "function DoAnim()\n    delay(80);\n    frames{1,2,3,4,5};\nend\n")
+
+    def flirt(c):
+        for x, y, size in ((4, 10, 12), (18, 2, 10), (16, 18, 8)):
+            heart_path(c, x, y, size)
+            c.set_source_rgb(*lighter(CUSTOMER[0], 0.3))
+            c.fill()
+    single(out, "ui/flirtnoise", 32, 32, flirt)
+    frames = []
+    for i in range(4):
+        def ring(cc, i=i):
+            cc.arc(44, 44, 18 + i * 7, 0, 2 * math.pi)
+            cc.set_source_rgba(*FIRE, 0.9 - 0.2 * i)
+            cc.set_line_width(4)
+            cc.stroke()
+        frames.append(ring)
+    sheet, records = strip(frames, 88, 88, (44, 44))
+    out.anim("ui/heatring", sheet, records,
+             "function DoAnim()\n    delay(90);\n    while true do\n        frames{1,2,3,4};\n"
+             "    end\nend\n")
+
+
+def make_bar(out, folder, body, top_colour):
+    # The bar: a counter with eight stools down its left side; anchors for the stools, their
+    # plates and the dividers between the bar's stations.
+    step, top = 30, 19
+    w, h = 56, 8 * step + 38
+    s, c = surface(w, h)
+    shape(c, lambda cc: rounded_rect(cc, 14, 4, 36, h - 10, 10), body)
+    shape(c, lambda cc: rounded_rect(cc, 18, 6, 26, h - 16, 8), top_colour, shadow=0)
+    anchors = []
+    for k in range(9):
+        anchors.append(("divider%d" % k, -4, top + k * step - 18))
+    for k in range(8):
+        anchors.append(("chair%d" % (k + 1), -40, top + k * step))
+        anchors.append(("plate%d" % (k + 1), -2, top + k * step - 4))
+    anchors += [("heart", -20, -20), ("number", 4, h // 2), ("dirt", 0, h // 2),
+                ("shadow", 0, h // 2)]
+    out.anim(folder + "bar", s, [{"name": "bar", "x": 0, "y": 0, "w": w, "h": h, "regx": w // 2,
+                             "regy": 0, "anchors": anchors}], "function DoAnim()\nend\n")
+    single(out, folder + "bar_divider", 28, 6, lambda c: shape(
+        c, lambda cc: rounded_rect(cc, 2, 1, 24, 4, 2), BRICK, shadow=0))
+
+
+def heart_path(c, x, y, size):
+    c.move_to(x + size / 2, y + size - 2)
+    c.curve_to(x + 1, y + size * 0.55, x, y + 2, x + size / 2, y + size * 0.3)
+    c.curve_to(x + size, y + 2, x + size - 1, y + size * 0.55, x + size / 2, y + size - 2)
+    c.close_path()
+
+
+RESTAURANTS = {
+    "prehistoric": (RESTAURANT, ENTREE, PLACES, TABLE_LOOKS, CHAIR_LOOKS, COUNTERS),
+    "medieval": (TAVERN, TAVERN_ENTREE, TAVERN_PLACES, TAVERN_TABLE_LOOKS, TAVERN_CHAIR_LOOKS,
+                 TAVERN_COUNTERS),
+}
+
+
 # ---------------------------------------------------------------------------------------------
 # The preview: the level-1 floor composed as level play draws it.
 
@@ -2647,7 +3644,7 @@ def make_preview(out, target, level=1, counter="counter-default", look=1, decor=
     R = RESTAURANT
     blit(c, load(out, R + "/background"), 0, 0)
     for name in decor:
-        x, y = DECOR_PLACES[name + ".png"]
+        x, y = DECOR_PLACES[RESTAURANT][name + ".png"]
         blit(c, load(out, R + "/upgrades/" + name), x, y)
     if bench:
         b = load(out, "furniture/bench")
@@ -2700,7 +3697,10 @@ def make_preview(out, target, level=1, counter="counter-default", look=1, decor=
         centred(c, load(out, R + "/tables/table%d_%dtop" % (look, seats)), x, y)
         for n, (ax, ay) in enumerate(TABLES[seats]["plates"][:2]):
             centred(c, load(out, ENTREE + "/frame%d" % (n + 2)), x + ax, y + ay)
-    blit(c, load(out, R + "/upgrades/hanging_lamp"), PLACES["lamp"]["x"], PLACES["lamp"]["y"])
+    if R == TAVERN:
+        preview_tavern_stations(out, c, level)
+    blit(c, load(out, R + ("/upgrades/chandelier" if R == TAVERN else "/upgrades/hanging_lamp")),
+         PLACES["lamp"]["x"], PLACES["lamp"]["y"])
     hud = PLACES["hud"]
     # The meter turns behind the panel: its black track, then the bar two thirds full.
     bar = load(out, "ui/hud/ui_single_story_goal-bar")
@@ -2732,6 +3732,56 @@ def make_preview(out, target, level=1, counter="counter-default", look=1, decor=
     c.restore()
     os.makedirs(os.path.dirname(target), exist_ok=True)
     s.write_to_png(target)
+
+
+def preview_tavern_stations(out, c, level):
+    """The tavern's stations at their places, and the bar of its later levels."""
+    R = RESTAURANT
+    P = PLACES
+    pictures = [("drinkstation", R + "/furniture/drinkstation_a"),
+                ("dessertstation", R + "/furniture/dessert_shelf_a"),
+                ("snackstation", R + "/furniture/snackstation_a"),
+                ("flowerstation", "furniture/flowerstation_a"),
+                ("highchair", "furniture/highchair_prop_a"),
+                ("mop", "furniture/mop_station_a"),
+                ("podium", "furniture/podium"),
+                ("fireplacelogpile", R + "/furniture/logstation_a"),
+                ("entertainerprop", R + "/furniture/lute"),
+                ("simplestation0", R + "/simplestations/bell/post")]
+    for item, name in pictures:
+        centred(c, load(out, name), P[item]["x"], P[item]["y"])
+    for item, name, w, h, reg in (("phonestation", R + "/furniture/phone_station", 40, 54, (26, 28)),
+                                  ("fireplacestation", R + "/anims/fire", 30, 54, None)):
+        pic = load(out, name)
+        x, y = P[item]["x"], P[item]["y"]
+        if reg is None:
+            x, y = x - 15 - 15, y + 24 - 50
+        else:
+            x, y = x - reg[0], y - reg[1]
+        c.save()
+        c.rectangle(x, y, w, h)
+        c.clip()
+        blit(c, pic, x, y)
+        c.restore()
+    bell = P["simplestation0"]
+    c.save()
+    c.rectangle(bell["x"] - 16, bell["y"] - 40, 32, 32)
+    c.clip()
+    blit(c, load(out, R + "/simplestations/bell/swing"), bell["x"] - 16, bell["y"] - 40)
+    c.restore()
+    if level >= 9:
+        name = os.path.join(SOURCE_ASSETS, RESTAURANT, "levels", "level_%03d.xml" % level)
+        with open(name, encoding="utf-8") as f:
+            m = re.search(r'<bar row="(\d+)" column="(\d+)"', f.read())
+        x, y = int(int(m.group(2)) / 23 * 800), int(int(m.group(1)) / 16 * 600)
+        stool = load(out, "furniture/barstools/green_base")
+        tint = load(out, "furniture/barstools/green_tint")
+        for k in range(8):
+            sy = y + 19 + k * 30
+            centred(c, stool, x - 40, sy)
+            tinted(c, tint, x - 40, sy, CUSTOMER[k % 4])
+        bar = load(out, R + "/furniture/bar")
+        blit(c, bar, x - bar.get_width() // 2, y)
 
 
 def make_contact_sheet(out, target):
@@ -2775,17 +3825,26 @@ def main(argv):
     random.seed(SEED)
     if "--preview" in argv:
         # The preview's only input: refuse a damaged level file before anything is written.
-        for number in (1, 10):
-            try:
-                level_tables(number)
-                level_goal(number)
-            except (OSError, ValueError, KeyError, AttributeError) as error:
-                sys.stderr.write("make-restaurant-art.py: level %d: %s\n" % (number, error))
-                return 1
+        for name in RESTAURANTS:
+            use_restaurant(name)
+            for number in (1, 10):
+                try:
+                    level_tables(number)
+                    level_goal(number)
+                except (OSError, ValueError, KeyError, AttributeError) as error:
+                    sys.stderr.write("make-restaurant-art.py: %s level %d: %s\n"
+                                     % (name, number, error))
+                    return 1
     out = Output(args[0], args[1])
+    use_restaurant("prehistoric")
     make_restaurant(out)
     make_seating(out)
     make_furniture(out)
+    use_restaurant("medieval")
+    make_restaurant(out)
+    make_seating(out)
+    make_tavern_furniture(out)
+    use_restaurant("prehistoric")
     make_accessories(out)
     make_entrees(out)
     make_ui(out)
@@ -2801,6 +3860,11 @@ def main(argv):
                      decor=("decor_rug", "decor_tusks", "decor_skull", "decor_lamps"))
         make_contact_sheet(out, os.path.join(artifacts, "restaurant_art_sheet.png"))
         make_map_preview(out, os.path.join(artifacts, "map_preview.png"))
+        use_restaurant("medieval")
+        make_preview(out, os.path.join(artifacts, "tavern_preview.png"))
+        make_preview(out, os.path.join(artifacts, "tavern_preview_level10.png"), level=10,
+                     counter="counter-pewter", look=4, bench=True,
+                     decor=("decor_tapestry", "decor_banner", "decor_antlers", "decor_candles"))
     return 0
 
 

@@ -1,0 +1,37 @@
+-- The tavern's bell by the door: the waitress rings it on her way past, and it sparkles and
+-- rests for ten seconds before it can be rung again. It keeps its state in its own station
+-- table only: the time of the last ring.
+bell = bell or {}
+
+local kRestMs = 10000
+
+function bell.Ring(self)
+    self.rang = _Internal_Now()
+    self:PlayAnim("swing", "Ring")
+    _Internal_PlaySound("downloads/_default/restaurants/medieval/audio/sfx/bell.ogg")
+    local at = self.location or {0, 0}
+    _Internal_DoHeartBoost(at[1], at[2])
+end
+
+-- The setup's own hooks call these: a new level forgets the last ring; the waitress's visit
+-- rings the bell unless it rests.
+function bell.Reset(self)
+    self.rang = nil
+    self.active = true
+end
+
+function bell.Enter(self)
+    if type(self) == "table" and self.active ~= false then
+        bell.Ring(self)
+    end
+end
+
+function bell.OnUpdate(self, elapsedTime)
+    local rang = self.rang
+    if type(rang) ~= "number" then
+        return
+    end
+    self.active = _Internal_Now() - rang >= kRestMs
+end
+
+return bell
