@@ -644,7 +644,17 @@ bool TGLDisplayHandler::AtlasPlace(TTransformedLitVert const* v, unsigned int co
         }
         mAtlas.reset(new TGLTextureAtlas(side, kAtlasPages));
     }
-    return mAtlas->Find(mTextureData, place);
+    if (!mAtlas->Find(mTextureData, place)) {
+        return false;
+    }
+    // The copy holds the image and one texel past it, not the padding beyond.
+    for (unsigned int i = 0; i < count; ++i) {
+        if (v[i].mUV.x * place->width > place->imageWidth ||
+            v[i].mUV.y * place->height > place->imageHeight) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void TGLDisplayHandler::SetAtlas(bool on) {

@@ -32,14 +32,22 @@ bool TGLTextureAtlas::Eligible(TGLTextureData const* texture) const {
            texture->mSurfaceWidth <= kLargestSide && texture->mSurfaceHeight <= kLargestSide;
 }
 
+void TGLTextureAtlas::CopiedSize(TGLTextureData const* texture, unsigned int* width,
+                                 unsigned int* height) {
+    *width = std::min(texture->mSurfaceWidth, texture->mWidth + 1);
+    *height = std::min(texture->mSurfaceHeight, texture->mHeight + 1);
+}
+
 bool TGLTextureAtlas::Find(TGLTextureData* texture, TPlace* place) {
     if (texture->mAtlasState == kPlaced) {
         place->page = mPages[texture->mAtlasPage].data.get();
         place->x = float(texture->mAtlasX);
         place->y = float(texture->mAtlasY);
-        place->width = float(texture->mAtlasWidth);
-        place->height = float(texture->mAtlasHeight);
+        place->width = float(texture->mSurfaceWidth);
+        place->height = float(texture->mSurfaceHeight);
         place->scale = mScale;
+        place->imageWidth = float(texture->mWidth);
+        place->imageHeight = float(texture->mHeight);
         return true;
     }
     if (Eligible(texture)) {
@@ -105,9 +113,11 @@ bool TGLTextureAtlas::Allocate(unsigned int width, unsigned int height, TSlot* s
 }
 
 bool TGLTextureAtlas::Copy(TGLTextureData* texture, TSlot const& slot) {
-    unsigned int const w = texture->mSurfaceWidth, h = texture->mSurfaceHeight;
+    unsigned int const sw = texture->mSurfaceWidth, sh = texture->mSurfaceHeight;
+    unsigned int w = 0, h = 0;
+    CopiedSize(texture, &w, &h);
     unsigned int const bw = w + 2, bh = h + 2;
-    mPixels.resize(size_t(w) * h);
+    mPixels.resize(size_t(sw) * sh);
     mBordered.resize(size_t(bw) * bh);
     glGetError();
     glBindTexture(GL_TEXTURE_2D, texture->GetTextureName());
@@ -115,7 +125,7 @@ bool TGLTextureAtlas::Copy(TGLTextureData* texture, TSlot const& slot) {
     GLint objectWidth = 0, objectHeight = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &objectWidth);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &objectHeight);
-    if (objectWidth != GLint(w) || objectHeight != GLint(h)) {
+    if (objectWidth != GLint(sw) || objectHeight != GLint(sh)) {
         glBindTexture(GL_TEXTURE_2D, 0);
         return false;
     }
@@ -124,7 +134,7 @@ bool TGLTextureAtlas::Copy(TGLTextureData* texture, TSlot const& slot) {
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, mPixels.data());
     for (unsigned int row = 0; row < bh; ++row) {
         unsigned int from = std::min(std::max(row, 1u) - 1, h - 1);
-        uint32_t const* source = mPixels.data() + size_t(from) * w;
+        uint32_t const* source = mPixels.data() + size_t(from) * sw;
         uint32_t* line = mBordered.data() + size_t(row) * bw;
         line[0] = source[0];
         std::copy(source, source + w, line + 1);
@@ -144,7 +154,9 @@ bool TGLTextureAtlas::Copy(TGLTextureData* texture, TSlot const& slot) {
 void TGLTextureAtlas::Admit() {
     for (TGLTextureData* texture : mNoted) {
         texture->mAtlasState = kNone;
-        unsigned int const bw = texture->mSurfaceWidth + 2, bh = texture->mSurfaceHeight + 2;
+        unsigned int w = 0, h = 0;
+        CopiedSize(texture, &w, &h);
+        unsigned int const bw = w + 2, bh = h + 2;
         TSlot slot;
         if (!Allocate(bw, bh, &slot)) {
             continue;  // noted again when drawn, should room come free

@@ -3,9 +3,11 @@
 // rasteriser a change of texture costs the main thread about as much as drawing fifty quads
 // of one texture, and a floor of tables changes texture at nearly every sprite.
 //
-// A texture drawn in a frame is noted; where the next frame starts it is copied in, with a
-// border of one texel repeating its edge on every side, so that linear filtering of a quad
-// whose texture coordinates stay within the texture reads what clamping to the edge would.
+// A texture drawn in a frame is noted; where the next frame starts its image is copied in, with
+// the texel past the image's right and bottom edges where the surface has one, and a border of
+// one texel repeating the copy's edge on every side, so that linear filtering of a quad whose
+// texture coordinates stay within the image reads what the texture itself would. The padding
+// that makes surfaces powers of two is left out.
 // Any change to the texture drops its copy; one that changes after being copied in twice is
 // left out for good. Only the display handler's gathered quads use the copies.
 #pragma once
@@ -30,10 +32,12 @@ public:
     enum EState : uint8_t { kNone, kNoted, kPlaced, kLeftOut };
 
     // Where a texture's copy lies: its texture coordinate u becomes (x + u * width) * scale,
-    // v likewise.
+    // v likewise. Coordinates may reach imageWidth / width across and imageHeight / height
+    // down.
     struct TPlace {
         TGLTextureData* page;
         float x, y, width, height, scale;
+        float imageWidth, imageHeight;
     };
 
     // pageSide: the side of each page, a power of two; at most maxPages are made.
@@ -67,6 +71,9 @@ private:
     };
 
     bool Eligible(TGLTextureData const* texture) const;
+    // The texels of the surface that are copied in, from its top-left corner.
+    static void CopiedSize(TGLTextureData const* texture, unsigned int* width,
+                           unsigned int* height);
     // A free rectangle of width x height texels (the border included).
     bool Allocate(unsigned int width, unsigned int height, TSlot* slot);
     bool Copy(TGLTextureData* texture, TSlot const& slot);
