@@ -665,6 +665,10 @@ void TGLDisplayHandler::SetAtlas(bool on) {
     }
 }
 
+bool TGLDisplayHandler::RestoreFromAtlas(TGLTextureData* texture) {
+    return mAtlas && mAtlas->Restore(texture);
+}
+
 void TGLDisplayHandler::ForgetAtlasCopy(TGLTextureData* texture) {
     if (mAtlas) {
         mAtlas->Forget(texture);
@@ -1488,7 +1492,7 @@ void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, unsigned int kind,
         }
     } else {
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, mTextureData->GetTextureName());
+        glBindTexture(GL_TEXTURE_2D, mTextureData->UseTextureName());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                         mTextureData->IsMipmapped() ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);

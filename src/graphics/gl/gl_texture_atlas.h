@@ -10,6 +10,11 @@
 // that makes surfaces powers of two is left out.
 // Any change to the texture drops its copy; one that changes after being copied in twice is
 // left out for good. Only the display handler's gathered quads use the copies.
+//
+// The driver keeps every texture's pixels in main memory. Where the copy holds all of a
+// texture's pixels (nothing but 0 lies outside it), the texture object goes once it is copied
+// in; the first draw or copy that needs it, or a change to the texture, makes it again from the
+// copy.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +58,10 @@ public:
     void Admit();
     // The texture changed or goes: its copy and its note are dropped.
     void Forget(TGLTextureData* texture);
+    // A texture whose pixels only its copy holds gets its texture object back, made from the
+    // copy (see TGLTextureData::UseTextureName); false when it has none here or the page
+    // cannot be read.
+    bool Restore(TGLTextureData* texture);
 
     size_t GetTextureCount() const { return mPlaced.size(); }
     size_t GetPageCount() const { return mPages.size(); }
@@ -76,7 +85,9 @@ private:
                            unsigned int* height);
     // A free rectangle of width x height texels (the border included).
     bool Allocate(unsigned int width, unsigned int height, TSlot* slot);
-    bool Copy(TGLTextureData* texture, TSlot const& slot);
+    // *alone: every texel outside the copy is 0, so that the copy holds all the texture's
+    // pixels.
+    bool Copy(TGLTextureData* texture, TSlot const& slot, bool* alone);
 
     unsigned int mPageSide;
     size_t mMaxPages;
@@ -88,4 +99,6 @@ private:
     std::unordered_set<TGLTextureData*> mPlaced;
     std::vector<uint32_t> mPixels;
     std::vector<uint32_t> mBordered;
+    // The frame buffer pages are read through.
+    unsigned int mReadFrameBuffer = 0;
 };

@@ -61,7 +61,46 @@ struct TCopy {
 
 TGLTextureData::~TGLTextureData() { FreeSurface(); }
 
+unsigned int TGLTextureData::UseTextureName() {
+    if (mHeldByAtlas) {
+        TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+        if (!handler || !handler->RestoreFromAtlas(this)) {
+            // Without the copy there is nothing to make it from: an empty surface at least.
+            mHeldByAtlas = false;
+            std::vector<TColor32> empty(size_t(mSurfaceWidth) * mSurfaceHeight);
+            RemakeTexture(empty.data());
+        }
+    }
+    return GetTextureName();
+}
+
+void TGLTextureData::RemakeTexture(TColor32 const* pixels) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    mTexture = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    (mFlags & kAlpha) ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    UnpackRows(0, 0, 0);
+    glTexImage2D(GL_TEXTURE_2D, mLevel, GL_RGBA, GLsizei(mSurfaceWidth), GLsizei(mSurfaceHeight),
+                 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+}
+
+void TGLTextureData::LeaveToAtlas() {
+    if (mTexture != kNoTexture) {
+        GLuint name = mTexture;
+        glDeleteTextures(1, &name);
+        mTexture = kNoTexture;
+    }
+    mHeldByAtlas = true;
+}
+
 void TGLTextureData::ContentChanged() {
+    // What changes the pixels needs them in the texture object first.
+    UseTextureName();
     if (mAtlasState == TGLTextureAtlas::kNoted || mAtlasState == TGLTextureAtlas::kPlaced) {
         if (TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance()) {
             handler->ForgetAtlasCopy(this);
@@ -73,6 +112,7 @@ void TGLTextureData::FreeSurface() {
     // Triangles the display handler has gathered are drawn first, with the texture and the
     // GL state as they were; every entry here that touches GL does this.
     TGLDisplayHandler::FlushPendingDraws();
+    mHeldByAtlas = false;
     ContentChanged();
     delete[] mSoftware;
     mSoftware = nullptr;
@@ -283,7 +323,7 @@ bool TGLTextureData::FillSurface(unsigned int width, unsigned int height, TColor
 
 bool TGLTextureData::ReadBack() {
     TGLDisplayHandler::FlushPendingDraws();
-    if (mTexture == kNoTexture) {
+    if (UseTextureName() == 0) {
         return false;
     }
     if (!mReadBack) {
@@ -518,7 +558,7 @@ void TGLTextureData::DrawVV(int x, int y, TRect const& source,
     // Through main memory: there is no auxiliary buffer to draw the source in first.
     TGLTextureData* to = static_cast<TGLTextureData*>(target->GetTextureData());
     TCopy copy;
-    if (to->mTexture == kNoTexture ||
+    if (to->UseTextureName() == 0 ||
         !copy.Clip(x, y, source, TRect(0, 0, int32_t(mSurfaceWidth), int32_t(mSurfaceHeight)),
                    TRect(0, 0, int32_t(to->mWidth), int32_t(to->mHeight))) ||
         !ReadBack()) {
@@ -538,7 +578,7 @@ void TGLTextureData::DrawSV(int x, int y, TRect const& source,
     TGLDisplayHandler::FlushPendingDraws();
     TGLTextureData* to = static_cast<TGLTextureData*>(target->GetTextureData());
     TCopy copy;
-    if ((!mSoftware && !mIsPacked) || to->mTexture == kNoTexture ||
+    if ((!mSoftware && !mIsPacked) || to->UseTextureName() == 0 ||
         !copy.Clip(x, y, source, TRect(0, 0, int32_t(mSurfaceWidth), int32_t(mSurfaceHeight)),
                    TRect(0, 0, int32_t(to->mWidth), int32_t(to->mHeight)))) {
         return;

@@ -37,8 +37,13 @@ public:
     // Once per texture: magenta pixels become transparent black, all others opaque.
     void ProcessColor();
 
-    // The texture object, or 0 without one.
+    // The texture object, or 0 without one (also while the atlas alone holds the pixels).
     unsigned int GetTextureName() const { return mTexture == kNoTexture ? 0 : mTexture; }
+    // The texture object to draw or copy with, made again from the atlas's copy where that
+    // alone holds the pixels; 0 without a surface.
+    unsigned int UseTextureName();
+    // The atlas's copy holds the pixels and the texture object is gone.
+    bool IsHeldByAtlas() const { return mHeldByAtlas; }
     bool IsMipmapped() const { return (mFlags & kMipmap) != 0; }
     bool IsSoftware() const { return (mFlags & kSoftware) != 0; }
     // The surface's pixels changed or go: the display handler's copy of them is dropped.
@@ -54,6 +59,11 @@ private:
     static constexpr unsigned int kNoTexture = 0xFFFFFFFFu;
 
     void FreeSurface();
+    // A new texture object of the surface's size filled with the pixels (rows of surface
+    // width), bound.
+    void RemakeTexture(TColor32 const* pixels);
+    // The atlas's copy holds every pixel that is not 0: the texture object goes.
+    void LeaveToAtlas();
     // The software pixels in the plain buffer (false when it cannot be made), and back into
     // the packed form where that is worth it and nobody holds them locked.
     bool Unpack();
@@ -80,6 +90,7 @@ private:
     TPackedPixels mPacked;
     bool mIsPacked = false;
     bool mSoftwareLocked = false;
+    bool mHeldByAtlas = false;
     // The atlas's state for this texture and where its copy lies (the texel of its top left
     // corner and the surface's size when copied).
     uint8_t mAtlasState = 0;

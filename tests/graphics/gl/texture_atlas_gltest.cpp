@@ -10,6 +10,7 @@
 
 #include "graphics/gl/gl_display_handler.h"
 #include "graphics/gl/gl_texture_atlas.h"
+#include "graphics/gl/gl_texture_data.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "support/test_display.h"
@@ -241,6 +242,123 @@ TEST_F(TextureAtlas, ATextureThatChangesDrawsItsNewPixels) {
     twice(blue);
     EXPECT_EQ(Copies(), 1u);
     EXPECT_EQ(mHandler->GetAtlas()->GetPageCount(), 1u);
+}
+
+// The pattern in the image, the padding transparent black: as loaded images and the frames of
+// memory-held animations are.
+boost::shared_ptr<TTexture> ImageTexture(unsigned int width, unsigned int height, int seed) {
+    boost::shared_ptr<TTexture> texture = PatternTexture(width, height, seed);
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    EXPECT_TRUE(texture->Lock(&pixels, &pitch));
+    for (unsigned int y = 0; y < texture->GetTextureData()->mSurfaceHeight; ++y) {
+        for (unsigned int x = 0; x < pitch; ++x) {
+            if (x >= width || y >= height) {
+                pixels[y * pitch + x] = TColor32(0u);
+            }
+        }
+    }
+    texture->Unlock();
+    return texture;
+}
+
+std::vector<TColor32> Texels(boost::shared_ptr<TTexture> const& texture) {
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    EXPECT_TRUE(texture->Lock(&pixels, &pitch));
+    std::vector<TColor32> texels(pixels,
+                                 pixels + size_t(pitch) * texture->GetTextureData()->mSurfaceHeight);
+    texture->Unlock();
+    return texels;
+}
+
+TGLTextureData* Data(boost::shared_ptr<TTexture> const& texture) {
+    return static_cast<TGLTextureData*>(texture->GetTextureData());
+}
+
+// As the copies draw: filtered coordinates, found from other numbers, may round the other way
+// (a step of one in a channel, in a few pixels); anything out of place differs by far more.
+testing::AssertionResult SameFrame(std::vector<TColor32> const& own,
+                                   std::vector<TColor32> const& drawn) {
+    int differ = 0, worst = 0;
+    for (size_t i = 0; i < own.size() && i < drawn.size(); ++i) {
+        differ += own[i].value != drawn[i].value;
+        for (int shift = 0; shift < 32; shift += 8) {
+            worst = std::max(worst, std::abs(int((own[i].value >> shift) & 0xFF) -
+                                             int((drawn[i].value >> shift) & 0xFF)));
+        }
+    }
+    if (own.size() == drawn.size() && worst <= 1 && differ < 50) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << differ << " pixels differ, by up to " << worst;
+}
+
+TEST_F(TextureAtlas, ATextureItsCopyHoldsAloneDrawsTheSameAndGetsItsPixelsBack) {
+    // A frame of an animation on a padded surface, and one whose padding holds pixels.
+    std::vector<boost::shared_ptr<TTexture>> textures = {ImageTexture(72, 104, 1),
+                                                         PatternTexture(37, 20, 2)};
+    std::vector<TColor32> const texels = Texels(textures[0]);
+    auto scene = [&](bool wrapped) {
+        BeginFrame();
+        for (size_t i = 0; i < textures.size(); ++i) {
+            TTextureData const* data = textures[i]->GetTextureData();
+            float const iu = float(data->mWidth) / float(data->mSurfaceWidth);
+            float const iv = float(data->mHeight) / float(data->mSurfaceHeight);
+            float const y = 100 + 200 * float(i);
+            mRenderer->SetTexture(textures[i]);
+            DrawSprite(100, y, 36, 52, 0, 0, 0, iu, iv);
+            DrawSprite(300.4f, y + 0.3f, 36 * 2.3f, 52 * 2.3f, 0.2f, 0, 0, iu, iv);
+            if (wrapped) {
+                mRenderer->SetTextureMapMode(TRenderer::kMapRepeat, TRenderer::kMapRepeat);
+                DrawSprite(600, y, 60, 60, 0, 0, 0, 1.5f, 1.5f);
+                mRenderer->SetTextureMapMode(TRenderer::kMapClamp, TRenderer::kMapClamp);
+            }
+        }
+        return EndFrame();
+    };
+    mHandler->SetAtlas(false);
+    std::vector<TColor32> const own = scene(false), ownWrapped = scene(true);
+    mHandler->SetAtlas(true);
+    scene(false);
+    // Copied in: the frame's texture object is gone, the other keeps its own for its padding.
+    EXPECT_TRUE(SameFrame(own, scene(false)));
+    EXPECT_EQ(Copies(), 2u);
+    EXPECT_TRUE(Data(textures[0])->IsHeldByAtlas());
+    EXPECT_EQ(Data(textures[0])->GetTextureName(), 0u);
+    EXPECT_FALSE(Data(textures[1])->IsHeldByAtlas());
+    EXPECT_TRUE(SameFrame(own, scene(false)));
+
+    // A draw the copy cannot serve makes the object again, with every texel as it was.
+    EXPECT_TRUE(SameFrame(ownWrapped, scene(true)));
+    EXPECT_FALSE(Data(textures[0])->IsHeldByAtlas());
+    EXPECT_NE(Data(textures[0])->GetTextureName(), 0u);
+    EXPECT_EQ(Texels(textures[0]), texels);
+
+    // Given up again by a fresh texture of the same pixels; read through a lock (which may
+    // write, so the object is made), copied from, and taken back when the atlas goes.
+    textures[0] = ImageTexture(72, 104, 1);
+    scene(false);
+    EXPECT_TRUE(SameFrame(own, scene(false)));
+    ASSERT_TRUE(Data(textures[0])->IsHeldByAtlas());
+    EXPECT_EQ(Texels(textures[0]), texels);
+    EXPECT_FALSE(Data(textures[0])->IsHeldByAtlas());
+    boost::shared_ptr<TTexture> target = TTexture::Create(128, 128, true);
+    textures[0] = ImageTexture(72, 104, 1);
+    scene(false);
+    scene(false);
+    ASSERT_TRUE(Data(textures[0])->IsHeldByAtlas());
+    TRect all(0, 0, 72, 104);
+    textures[0]->CopyPixels(0, 0, &all, target);
+    EXPECT_EQ(Texels(target), texels);
+    textures[0] = ImageTexture(72, 104, 1);
+    scene(false);
+    scene(false);
+    ASSERT_TRUE(Data(textures[0])->IsHeldByAtlas());
+    mHandler->SetAtlas(false);
+    EXPECT_FALSE(Data(textures[0])->IsHeldByAtlas());
+    EXPECT_EQ(Texels(textures[0]), texels);
+    EXPECT_TRUE(SameFrame(own, scene(false)));
 }
 
 // Forty rows of one span each: a draw large enough to be gathered.
