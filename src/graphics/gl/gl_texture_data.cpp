@@ -239,18 +239,8 @@ bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool
     mXPadding = (mSurfaceWidth - width) >> 1;
     mYPadding = (mSurfaceHeight - height) >> 1;
 
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    mTexture = name;
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                    (mFlags & kAlpha) ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGetError();
-    glTexImage2D(GL_TEXTURE_2D, mLevel, GL_RGBA, GLsizei(mSurfaceWidth), GLsizei(mSurfaceHeight),
-                 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    RemakeTexture(nullptr);
     if (glGetError() != GL_NO_ERROR) {
         return false;
     }

@@ -60,7 +60,7 @@ private:
 
     void FreeSurface();
     // A new texture object of the surface's size filled with the pixels (rows of surface
-    // width), bound.
+    // width; none: contents undefined), bound.
     void RemakeTexture(TColor32 const* pixels);
     // The atlas's copy holds every pixel that is not 0: the texture object goes.
     void LeaveToAtlas();
