@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "base/debug.h"
 #include "files/file.h"
@@ -192,6 +194,7 @@ void TCustomerAnimation::Initialize(str file, str texture) {
 
 bool TCustomerAnimation::TakeSheet(TCustomerAnimationManager* manager) {
     mSheetPixels = nullptr;
+    mSheetPacked = nullptr;
     mSheetGeneration = manager->mGeneration;
     auto cached = manager->mSheets.find(mSheetName);
     if (cached == manager->mSheets.end()) {
@@ -206,15 +209,19 @@ bool TCustomerAnimation::TakeSheet(TCustomerAnimationManager* manager) {
         TCustomerAnimationPixels copy;
         copy.width = int32_t(image->GetWidth());
         copy.height = int32_t(image->GetHeight());
-        copy.pixels = new TColor32[size_t(copy.width) * size_t(copy.height)];
-        for (int32_t row = 0; row < copy.height; ++row) {
-            std::memcpy(copy.pixels + size_t(row) * size_t(copy.width),
-                        locked + size_t(row) * pitch, size_t(copy.width) * sizeof(TColor32));
+        if (!copy.packed.Pack(locked, unsigned(copy.width), unsigned(copy.height), pitch,
+                              unsigned(copy.width), unsigned(copy.height))) {
+            copy.pixels = new TColor32[size_t(copy.width) * size_t(copy.height)];
+            for (int32_t row = 0; row < copy.height; ++row) {
+                std::memcpy(copy.pixels + size_t(row) * size_t(copy.width),
+                            locked + size_t(row) * pitch, size_t(copy.width) * sizeof(TColor32));
+            }
         }
         image->Unlock();
-        cached = manager->mSheets.insert(std::make_pair(mSheetName, copy)).first;
+        cached = manager->mSheets.emplace(mSheetName, std::move(copy)).first;
     }
     mSheetPixels = cached->second.pixels;
+    mSheetPacked = cached->second.pixels ? nullptr : &cached->second.packed;
     mSheetWidth = cached->second.width;
     mSheetHeight = cached->second.height;
     return true;
@@ -223,7 +230,7 @@ bool TCustomerAnimation::TakeSheet(TCustomerAnimationManager* manager) {
 void TCustomerAnimation::UploadToVRAM() {
     boost::shared_ptr<TAnimatedTexture> animated = GetAnimatedTexture();
     TCustomerAnimationManager* manager = TCustomerAnimationManager::GetInstance();
-    if (!IsVisible() || !animated || !mSheetPixels || !manager) {
+    if (!IsVisible() || !animated || !HasSheet() || !manager) {
         return;
     }
     // Made under an earlier manager: its pixels went with it.
@@ -288,14 +295,24 @@ void TCustomerAnimation::CopyTintedPixels(TRect source, int x, int y) {
         // Destination columns that fall inside the scratch.
         int firstColumn = std::max(clipped.left, source.left - x);
         int endColumn = std::min(clipped.right, source.left - x + scratchWidth);
+        // A packed sheet gives up the rows of the frame first.
+        std::vector<TColor32> rows;
+        if (mSheetPacked && firstColumn < endColumn && clipped.top < clipped.bottom) {
+            rows.resize(size_t(endColumn - firstColumn) * size_t(clipped.bottom - clipped.top));
+            mSheetPacked->Read(firstColumn, clipped.top, endColumn, clipped.bottom, rows.data(),
+                               size_t(endColumn - firstColumn));
+        }
         for (int j = clipped.top; j < clipped.bottom && firstColumn < endColumn; ++j) {
             int dy = y + j - source.top;
             if (dy < 0 || dy >= scratchHeight) {
                 continue;
             }
             int dx = x + firstColumn - source.left;
-            TintCustomerPixelRow(mSheetPixels + size_t(j) * size_t(mSheetWidth) + firstColumn,
-                                 pixels + size_t(dy) * pitch + size_t(dx),
+            TColor32 const* row =
+                mSheetPacked
+                    ? rows.data() + size_t(j - clipped.top) * size_t(endColumn - firstColumn)
+                    : mSheetPixels + size_t(j) * size_t(mSheetWidth) + firstColumn;
+            TintCustomerPixelRow(row, pixels + size_t(dy) * pitch + size_t(dx),
                                  endColumn - firstColumn, mTint);
         }
         scratch->Unlock();

@@ -17,6 +17,7 @@
 #include "base/task.h"
 #include "base/vec.h"
 #include "graphics/animated_sprite.h"
+#include "graphics/packed_pixels.h"
 #include "lua/lua_bind.h"
 #include "people/customer_types.h"
 
@@ -30,12 +31,14 @@ TColor32 TintCustomerPixel(TColor32 source, TColor32 tint);
 void TintCustomerPixelRow(TColor32 const* source, TColor32* destination, int count,
                           TColor32 tint);
 
-// One cached sheet: width x height pixels in rows of width.
+// One cached sheet: width x height pixels in rows of width, or, for a sheet mostly of
+// transparent black, only its other pixels (pixels null).
 struct TCustomerAnimationPixels {
     TColor32* pixels = nullptr;
     int32_t width = 0;
     // Kept so that a frame rectangle of a damaged animation is cut to the sheet.
     int32_t height = 0;
+    TPackedPixels packed;
 };
 
 class TCustomerAnimationManager {
@@ -119,7 +122,7 @@ public:
     int GetShownFrame() const { return mShownFrame; }
     TVec2 GetCenter() const { return mCenter; }
     TColor32 GetTint() const { return mTint; }
-    bool HasSheet() const { return mSheetPixels != nullptr; }
+    bool HasSheet() const { return mSheetPixels != nullptr || mSheetPacked != nullptr; }
     int GetFrameWidth() const { return mFrameWidth; }
     int GetFrameHeight() const { return mFrameHeight; }
     TCustomerAnimationUpdate* GetUpdateTask() const { return mUpdateTask; }
@@ -132,6 +135,7 @@ private:
     TCustomerAnimationRefresh* mRefreshTask;
     TColor32 mTint;
     TColor32* mSheetPixels;
+    TPackedPixels const* mSheetPacked = nullptr;
     int32_t mSheetWidth;
     int32_t mSheetHeight;
     str mFile;

@@ -563,6 +563,91 @@ TEST_F(TextureTest, SlowImagesAreCopiedFromMainMemory) {
     EXPECT_EQ(TexturePixel(target, 0, 0).value, 0u);
 }
 
+// A sheet of frames as the animations have them: mostly transparent black, with frames of
+// pixels of every kind, transparent ones of some colour among them.
+TImage SparseSheet(int width, int height) {
+    TImage image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if ((x / 84 + y / 130) % 3 == 0 && x % 84 > 20 && x % 84 < 60) {
+                image.at(x, y) = TColor32((unsigned char)(x * 7 + y), (unsigned char)(y * 5),
+                                          (unsigned char)(x + 2 * y), (unsigned char)(x ^ y));
+            }
+        }
+    }
+    return image;
+}
+
+TEST_F(TextureTest, AMostlyEmptySlowImageKeepsOnlyItsPixelsAndCopiesThemAsBefore) {
+    TImage sheet = SparseSheet(1008, 520);
+    WritePng("sheet.png", sheet);
+    TTextureRef packed = TTexture::Get("user:sheet.png?slow", 0);
+    ASSERT_TRUE(packed);
+    TGLTextureData* data = static_cast<TGLTextureData*>(packed->GetTextureData());
+    ASSERT_TRUE(data->IsSoftware());
+    EXPECT_EQ(data->mSurfaceWidth, 1024u);
+    EXPECT_EQ(data->mSurfaceHeight, 1024u);
+    EXPECT_TRUE(data->IsPacked());
+    EXPECT_LT(data->GetSoftwareBytes(), size_t(1024) * 1024 * 4 / 4);
+
+    // Frames copied into textures: every texel as in the file, the rest transparent black.
+    struct {
+        int left, top, right, bottom;
+    } const frames[] = {{0, 0, 84, 130}, {252, 130, 336, 260}, {924, 390, 1008, 520}};
+    for (auto const& f : frames) {
+        TTextureRef frame = TTexture::Create(96, 140, true);
+        ASSERT_TRUE(frame);
+        TRect rect(f.left, f.top, f.right, f.bottom);
+        packed->CopyPixels(6, 5, &rect, frame);
+        TColor32* pixels = nullptr;
+        unsigned int pitch = 0;
+        ASSERT_TRUE(frame->Lock(&pixels, &pitch));
+        for (int y = 0; y < 140; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                int sx = f.left + x - 6, sy = f.top + y - 5;
+                bool inside = sx >= f.left && sx < f.right && sy >= f.top && sy < f.bottom;
+                uint32_t want = inside ? sheet.at(sx, sy).value : 0u;
+                ASSERT_EQ(pixels[size_t(y) * pitch + size_t(x)].value, want) << x << ", " << y;
+            }
+        }
+        frame->Unlock();
+    }
+
+    // Onto the frame.
+    ASSERT_TRUE(mRenderer->BeginDraw(false));
+    mRenderer->FillRect(TURect(0, 0, 800, 600), kGreyFill, TTextureRef());
+    mRenderer->EndDraw(true);
+    TRect source(20, 0, 60, 130);
+    packed->CopyPixels(100, 50, &source, TTextureRef());
+    for (int y : {50, 99, 179}) {
+        for (int x : {100, 121, 139}) {
+            EXPECT_TRUE(SameRgb(TTestDisplay::Pixel(x, y), sheet.at(x - 80, y - 50)))
+                << x << ", " << y;
+        }
+    }
+
+    // Locked, the whole surface is there to change; unlocked, it packs again with the change.
+    TColor32* pixels = nullptr;
+    unsigned int pitch = 0;
+    ASSERT_TRUE(packed->Lock(&pixels, &pitch));
+    EXPECT_FALSE(data->IsPacked());
+    ASSERT_EQ(pitch, 1024u);
+    EXPECT_EQ(pixels[size_t(129) * pitch + 59].value, sheet.at(59, 129).value);
+    EXPECT_EQ(pixels[size_t(1000) * pitch + 1000].value, 0u);
+    pixels[size_t(3) * pitch + 500] = TColor32(1, 2, 3, 4);
+    packed->Unlock();
+    EXPECT_TRUE(data->IsPacked());
+    EXPECT_EQ(TexturePixel(packed, 500, 3), TColor32(1, 2, 3, 4));
+    EXPECT_EQ(TexturePixel(packed, 21, 1).value, sheet.at(21, 1).value);
+
+    // A dense image stays plain.
+    WritePng("dense.png", Pattern(1008, 520));
+    TTextureRef dense = TTexture::Get("user:dense.png?slow", 0);
+    ASSERT_TRUE(dense);
+    EXPECT_FALSE(static_cast<TGLTextureData*>(dense->GetTextureData())->IsPacked());
+    EXPECT_EQ(TexturePixel(dense, 1007, 519).value, Pattern(1008, 520).at(1007, 519).value);
+}
+
 TEST_F(TextureTest, TexturesCopyIntoTexturesAndOntoTheFrame) {
     TImage pattern = Pattern(64, 64);
     WritePng("source.png", pattern);

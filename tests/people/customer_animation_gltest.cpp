@@ -45,6 +45,33 @@ TAnmFrame Frame(int x, int y, int w, int h, int regX, int regY) {
     return frame;
 }
 
+// Row 0 of the sheet: the tint cases; below it a 40 x 60 key-green frame whose first column
+// is outline blue, and a 50 x 64 frame.
+std::vector<TColor32> GuestSheet() {
+    std::vector<TColor32> sheet(128 * 128, TColor32(0u));
+    TColor32 const row[5] = {kKey, Argb(255, 0, 128, 0), Argb(255, 10, 200, 200),
+                             Argb(255, 10, 200, 199), Argb(0, 0, 255, 0)};
+    for (int i = 0; i < 5; ++i) {
+        sheet[size_t(i)] = row[i];
+    }
+    for (int y = 4; y < 64; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            sheet[size_t(y * 128 + x)] = x == 0 ? kOutline : kKey;
+        }
+    }
+    for (int y = 64; y < 128; ++y) {
+        for (int x = 0; x < 50; ++x) {
+            sheet[size_t(y * 128 + x)] = kKey;
+        }
+    }
+    for (int y = 120; y < 128; ++y) {
+        for (int x = 120; x < 128; ++x) {
+            sheet[size_t(y * 128 + x)] = kKey;
+        }
+    }
+    return sheet;
+}
+
 class CustomerAnimationTest : public testing::Test {
 protected:
     CustomerAnimationTest() {
@@ -52,29 +79,7 @@ protected:
         Picture("ramanimation.png", 4, 4, std::vector<TColor32>(16, TColor32(0u)));
         Picture("customers/scratchanim.png", 128, 192,
                 std::vector<TColor32>(128 * 192, TColor32(0u)));
-        // Row 0 of the sheet: the tint cases; below it a 40 x 60 key-green frame whose first
-        // column is outline blue, and a 50 x 64 frame.
-        std::vector<TColor32> sheet(128 * 128, TColor32(0u));
-        TColor32 const row[5] = {kKey, Argb(255, 0, 128, 0), Argb(255, 10, 200, 200),
-                                 Argb(255, 10, 200, 199), Argb(0, 0, 255, 0)};
-        for (int i = 0; i < 5; ++i) {
-            sheet[size_t(i)] = row[i];
-        }
-        for (int y = 4; y < 64; ++y) {
-            for (int x = 0; x < 40; ++x) {
-                sheet[size_t(y * 128 + x)] = x == 0 ? kOutline : kKey;
-            }
-        }
-        for (int y = 64; y < 128; ++y) {
-            for (int x = 0; x < 50; ++x) {
-                sheet[size_t(y * 128 + x)] = kKey;
-            }
-        }
-        for (int y = 120; y < 128; ++y) {
-            for (int x = 120; x < 128; ++x) {
-                sheet[size_t(y * 128 + x)] = kKey;
-            }
-        }
+        std::vector<TColor32> const sheet = GuestSheet();
         Picture("customers/guest/anim.png", 128, 128, sheet);
         // The sheet is named after the animation file.
         Picture("customers/guest/damaged.png", 128, 128, sheet);
@@ -147,6 +152,49 @@ TEST_F(CustomerAnimationTest, TheFrameTextureHoldsTheTintedPixels) {
     // centre = ((50 - 5) / 2 + 0, (64 - 1) / 2 + 0).
     EXPECT_FLOAT_EQ(anim->GetCenter().x, 22.0f);
     EXPECT_FLOAT_EQ(anim->GetCenter().y, 31.0f);
+}
+
+// A sheet of the demo's size, mostly transparent black, keeps only its other pixels; its frames
+// come out as those of the small sheet holding the same frames.
+TEST_F(CustomerAnimationTest, ALargeMostlyEmptySheetIsKeptPackedAndTintsTheSameFrames) {
+    int const w = 960, h = 640, dx = 600, dy = 400;
+    std::vector<TColor32> const small = GuestSheet();
+    std::vector<TColor32> large(size_t(w) * h, TColor32(0u));
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            large[size_t(y + dy) * w + size_t(x + dx)] = small[size_t(y) * 128 + size_t(x)];
+        }
+    }
+    Picture("customers/large/anim.png", w, h, large);
+    TAnmFile anm;
+    anm.name = "large";
+    anm.image = "anim.png";
+    anm.frames = {Frame(dx, dy + 4, 40, 60, 10, 60), Frame(dx, dy + 64, 50, 64, 25, 64),
+                  Frame(dx, dy, 5, 1, 0, 0)};
+    mPlatform.WriteAsset("customers/large/anim.anm", qztest::AnmBytes(anm));
+    qztest::TTestPlatform::Rescan();
+
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        TAnimRef want = Shown(kTint, frame);
+        TAnimRef got = Shown(kTint, frame, "customers/large/anim");
+        ASSERT_TRUE(got->HasSheet());
+        ASSERT_TRUE(want->GetFrameTexture() && got->GetFrameTexture());
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 50; ++x) {
+                ASSERT_EQ(unsigned(TexturePixel(got->GetFrameTexture(), x, y)),
+                          unsigned(TexturePixel(want->GetFrameTexture(), x, y)))
+                    << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(got->GetCenter().x, want->GetCenter().x);
+        EXPECT_EQ(got->GetCenter().y, want->GetCenter().y);
+    }
+    TCustomerAnimationManager* manager = TCustomerAnimationManager::GetInstance();
+    auto packed = manager->mSheets.find("customers/large/anim?slow");
+    ASSERT_NE(packed, manager->mSheets.end());
+    EXPECT_EQ(packed->second.pixels, nullptr);
+    EXPECT_LT(packed->second.packed.GetBytes(), size_t(w) * h * 4 / 4);
 }
 
 TEST_F(CustomerAnimationTest, TheRegistrationPointLandsOnThePositionMirroredAndNot) {

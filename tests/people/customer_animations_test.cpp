@@ -65,7 +65,7 @@ TEST(CustomerTint, InitializeTwiceLeavesOneEmptyManager) {
     TCustomerAnimationManager::Initialize();
     TCustomerAnimationManager* first = TCustomerAnimationManager::GetInstance();
     ASSERT_NE(first, nullptr);
-    first->mSheets["s"] = TCustomerAnimationPixels{new TColor32[4], 2, 2};
+    first->mSheets["s"] = TCustomerAnimationPixels{new TColor32[4], 2, 2, {}};
     first->mFrameTextures["f"] = boost::shared_ptr<TTexture>();
     TCustomerAnimationManager::Initialize();
     TCustomerAnimationManager* second = TCustomerAnimationManager::GetInstance();

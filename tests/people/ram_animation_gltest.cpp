@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "graphics/animated_texture.h"
+#include "graphics/gl/gl_texture_data.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
+#include "people/paper_doll.h"
 #include "platform/platform.h"
 #include "support/asset_files.h"
 #include "support/manual_timer.h"
@@ -251,3 +253,102 @@ TEST_F(RamAnimationTest, TheSheetIsFoundByTheAnimationsNameOrBesideIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames in the paper doll's way: tintable shades (red and blue alike, green apart), others
+// that stay, and transparent black around them.
+TColor32 DollPixel(int x, int y) {
+    if ((x + y) % 7 == 0) {
+        return TColor32(0u);
+    }
+    unsigned char shade = (unsigned char)(60 + (x * 3 + y) % 180);
+    return (x / 5 + y / 4) % 2 ? TColor32(shade, (unsigned char)(shade / 3), shade, 255)
+                               : TColor32((unsigned char)(x * 5), (unsigned char)(y * 3), 40,
+                                          (unsigned char)(128 + x));
+}
+
+// The two frames of TwoFrames drawn at (left, top) of a sheet of width x height.
+std::vector<TColor32> DollSheet(int width, int height, int left, int top) {
+    std::vector<TColor32> pixels(size_t(width) * size_t(height), TColor32(0u));
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 90; ++x) {
+            if (x >= 40 || y < 60) {
+                pixels[size_t(y + top) * size_t(width) + size_t(x + left)] = DollPixel(x, y);
+            }
+        }
+    }
+    return pixels;
+}
+
+std::vector<TColor32> Texels(boost::shared_ptr<TTexture> const& texture) {
+    TColor32* pixels = nullptr;
+    unsigned pitch = 0;
+    if (!texture || !texture->Lock(&pixels, &pitch)) {
+        ADD_FAILURE() << "the texture cannot be locked";
+        return {};
+    }
+    std::vector<TColor32> texels;
+    for (unsigned y = 0; y < texture->GetHeight(); ++y) {
+        texels.insert(texels.end(), pixels + size_t(y) * pitch,
+                      pixels + size_t(y) * pitch + texture->GetWidth());
+    }
+    texture->Unlock();
+    return texels;
+}
+
+}  // namespace
+
+// A sheet of the paper doll's size is tinted, then kept as runs of its pixels: every frame cut
+// from it, after the cache was cleared or the textures refreshed, is the frame a plain sheet
+// of the same pixels gives.
+TEST_F(RamAnimationTest, APackedTintedSheetCutsTheSameFramesAfterACacheClear) {
+    int const left = 700, top = 400;
+    WritePicture("anims/doll/plain.png", 90, 64, DollSheet(90, 64, 0, 0));
+    WritePicture("anims/doll/large.png", 1008, 520, DollSheet(1008, 520, left, top));
+    mPlatform.WriteAsset("anims/doll/plain.anm", qztest::AnmBytes(TwoFrames("plain.png")));
+    TAnmFile large = TwoFrames("large.png");
+    for (TAnmFrame& frame : large.frames) {
+        frame.x += left;
+        frame.y += top;
+    }
+    mPlatform.WriteAsset("anims/doll/large.anm", qztest::AnmBytes(large));
+    mPlatform.Rescan();
+
+    TColor const colour(0.9f, 0.4f, 0.2f, 1.0f);
+    TRamRef plain = TRamAnimation::Create("anims/doll/plain.anm", "plain.png?2", 0, "");
+    TRamRef packed = TRamAnimation::Create("anims/doll/large.anm", "large.png?2", 0, "");
+    ASSERT_TRUE(plain->GetSheet() && packed->GetSheet());
+    TPaperDoll::TintClothing(plain->GetSheet(), &colour);
+    TPaperDoll::TintClothing(packed->GetSheet(), &colour);
+    auto* data = static_cast<TGLTextureData*>(packed->GetSheet()->GetTextureData());
+    EXPECT_TRUE(data->IsPacked());
+    EXPECT_LT(data->GetSoftwareBytes(), size_t(1024) * 1024);
+
+    std::vector<std::vector<TColor32>> want;
+    for (int frame = 0; frame < 2; ++frame) {
+        plain->SetCurrentFrame(frame);
+        plain->UploadToVRAM();
+        want.push_back(Texels(plain->GetFrameTexture()));
+        ASSERT_EQ(want.back().size(), 50u * 64u);
+    }
+    auto shows = [&](int frame) {
+        packed->SetCurrentFrame(frame);
+        packed->UploadToVRAM();
+        EXPECT_EQ(packed->GetUploadedFrame(), frame);
+        return Texels(packed->GetFrameTexture()) == want[size_t(frame)];
+    };
+    EXPECT_TRUE(shows(0));
+    EXPECT_TRUE(shows(1));
+    boost::shared_ptr<TTexture> before = packed->GetFrameTexture();
+    TRamAnimation::ClearCache();
+    EXPECT_TRUE(shows(0));
+    EXPECT_TRUE(shows(1));
+    EXPECT_NE(packed->GetFrameTexture(), before) << "cut again from the sheet";
+    // After the textures were lost: the refresh listener has the frame uploaded afresh.
+    TRamAnimation::ClearCache();
+    TRamAnimationRefresh(packed.get()).DoTask();
+    EXPECT_EQ(packed->GetUploadedFrame(), -1);
+    EXPECT_TRUE(shows(1));
+    EXPECT_TRUE(data->IsPacked());
+}

@@ -644,7 +644,17 @@ bool TGLDisplayHandler::AtlasPlace(TTransformedLitVert const* v, unsigned int co
         }
         mAtlas.reset(new TGLTextureAtlas(side, kAtlasPages));
     }
-    return mAtlas->Find(mTextureData, place);
+    if (!mAtlas->Find(mTextureData, place)) {
+        return false;
+    }
+    // The copy holds the image and one texel past it, not the padding beyond.
+    for (unsigned int i = 0; i < count; ++i) {
+        if (v[i].mUV.x * place->width > place->imageWidth ||
+            v[i].mUV.y * place->height > place->imageHeight) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void TGLDisplayHandler::SetAtlas(bool on) {
@@ -653,6 +663,10 @@ void TGLDisplayHandler::SetAtlas(bool on) {
     if (!on) {
         mAtlas.reset();
     }
+}
+
+bool TGLDisplayHandler::RestoreFromAtlas(TGLTextureData* texture) {
+    return mAtlas && mAtlas->Restore(texture);
 }
 
 void TGLDisplayHandler::ForgetAtlasCopy(TGLTextureData* texture) {
@@ -1478,7 +1492,7 @@ void TGLDisplayHandler::DrawNow(TRenderer::EDrawType type, unsigned int kind,
         }
     } else {
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, mTextureData->GetTextureName());
+        glBindTexture(GL_TEXTURE_2D, mTextureData->UseTextureName());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                         mTextureData->IsMipmapped() ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);

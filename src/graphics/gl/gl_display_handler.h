@@ -114,6 +114,8 @@ public:
     // Null while nothing was copied in, or with the atlas off.
     TGLTextureAtlas const* GetAtlas() const { return mAtlas.get(); }
     void ForgetAtlasCopy(TGLTextureData* texture);
+    // Makes the texture object of a texture whose pixels the atlas alone holds.
+    bool RestoreFromAtlas(TGLTextureData* texture);
     // How gathered spans are drawn. As rectangles: spans of one colour that the line rule
     // lights exactly become rectangles of whole pixels, those of one x range on neighbouring
     // rows one rectangle. As images: such spans are written into textures, each holding spans

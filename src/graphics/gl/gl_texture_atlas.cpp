@@ -12,13 +12,21 @@ TGLTextureAtlas::TGLTextureAtlas(unsigned int pageSide, size_t maxPages)
     : mPageSide(pageSide), mMaxPages(maxPages), mScale(1.0f / float(pageSide)) {}
 
 TGLTextureAtlas::~TGLTextureAtlas() {
-    // Textures outlive the atlas: none may keep a place in pages that go.
+    // Textures outlive the atlas: none may keep a place in pages that go, and those whose
+    // pixels only the pages hold take them back.
     for (TGLTextureData* texture : mNoted) {
         texture->mAtlasState = kNone;
     }
     for (TGLTextureData* texture : mPlaced) {
+        if (texture->mHeldByAtlas) {
+            Restore(texture);
+        }
         texture->mAtlasState = kNone;
         texture->mAtlasDrops = 0;
+    }
+    if (mReadFrameBuffer) {
+        GLuint name = mReadFrameBuffer;
+        glDeleteFramebuffers(1, &name);
     }
     mNoted.clear();
     mPlaced.clear();
@@ -32,14 +40,22 @@ bool TGLTextureAtlas::Eligible(TGLTextureData const* texture) const {
            texture->mSurfaceWidth <= kLargestSide && texture->mSurfaceHeight <= kLargestSide;
 }
 
+void TGLTextureAtlas::CopiedSize(TGLTextureData const* texture, unsigned int* width,
+                                 unsigned int* height) {
+    *width = std::min(texture->mSurfaceWidth, texture->mWidth + 1);
+    *height = std::min(texture->mSurfaceHeight, texture->mHeight + 1);
+}
+
 bool TGLTextureAtlas::Find(TGLTextureData* texture, TPlace* place) {
     if (texture->mAtlasState == kPlaced) {
         place->page = mPages[texture->mAtlasPage].data.get();
         place->x = float(texture->mAtlasX);
         place->y = float(texture->mAtlasY);
-        place->width = float(texture->mAtlasWidth);
-        place->height = float(texture->mAtlasHeight);
+        place->width = float(texture->mSurfaceWidth);
+        place->height = float(texture->mSurfaceHeight);
         place->scale = mScale;
+        place->imageWidth = float(texture->mWidth);
+        place->imageHeight = float(texture->mHeight);
         return true;
     }
     if (Eligible(texture)) {
@@ -104,10 +120,48 @@ bool TGLTextureAtlas::Allocate(unsigned int width, unsigned int height, TSlot* s
     }
 }
 
-bool TGLTextureAtlas::Copy(TGLTextureData* texture, TSlot const& slot) {
-    unsigned int const w = texture->mSurfaceWidth, h = texture->mSurfaceHeight;
+bool TGLTextureAtlas::Restore(TGLTextureData* texture) {
+    if (texture->mAtlasState != kPlaced || !texture->mHeldByAtlas) {
+        return false;
+    }
+    unsigned int const sw = texture->mSurfaceWidth, sh = texture->mSurfaceHeight;
+    unsigned int w = 0, h = 0;
+    CopiedSize(texture, &w, &h);
+    // What lies past the copy was 0 when the texture object went.
+    mPixels.assign(size_t(sw) * sh, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    if (!mReadFrameBuffer) {
+        GLuint name = 0;
+        glGenFramebuffers(1, &name);
+        mReadFrameBuffer = name;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mReadFrameBuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           mPages[texture->mAtlasPage].data->GetTextureName(), 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    bool const complete =
+        glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, GLint(sw));
+        glReadPixels(texture->mAtlasX, texture->mAtlasY, GLsizei(w), GLsizei(h), GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, mPixels.data());
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    }
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+    texture->mHeldByAtlas = false;
+    texture->RemakeTexture(reinterpret_cast<TColor32 const*>(mPixels.data()));
+    return complete;
+}
+
+bool TGLTextureAtlas::Copy(TGLTextureData* texture, TSlot const& slot, bool* alone) {
+    unsigned int const sw = texture->mSurfaceWidth, sh = texture->mSurfaceHeight;
+    unsigned int w = 0, h = 0;
+    CopiedSize(texture, &w, &h);
     unsigned int const bw = w + 2, bh = h + 2;
-    mPixels.resize(size_t(w) * h);
+    mPixels.resize(size_t(sw) * sh);
     mBordered.resize(size_t(bw) * bh);
     glGetError();
     glBindTexture(GL_TEXTURE_2D, texture->GetTextureName());
@@ -115,16 +169,23 @@ bool TGLTextureAtlas::Copy(TGLTextureData* texture, TSlot const& slot) {
     GLint objectWidth = 0, objectHeight = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &objectWidth);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &objectHeight);
-    if (objectWidth != GLint(w) || objectHeight != GLint(h)) {
+    if (objectWidth != GLint(sw) || objectHeight != GLint(sh)) {
         glBindTexture(GL_TEXTURE_2D, 0);
         return false;
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, mPixels.data());
+    // The copy can stand for the texture when nothing but 0 lies outside it.
+    *alone = true;
+    for (unsigned int row = 0; row < sh && *alone; ++row) {
+        uint32_t const* line = mPixels.data() + size_t(row) * sw;
+        *alone = std::all_of(line + (row < h ? w : 0), line + sw,
+                             [](uint32_t texel) { return texel == 0; });
+    }
     for (unsigned int row = 0; row < bh; ++row) {
         unsigned int from = std::min(std::max(row, 1u) - 1, h - 1);
-        uint32_t const* source = mPixels.data() + size_t(from) * w;
+        uint32_t const* source = mPixels.data() + size_t(from) * sw;
         uint32_t* line = mBordered.data() + size_t(row) * bw;
         line[0] = source[0];
         std::copy(source, source + w, line + 1);
@@ -144,12 +205,15 @@ bool TGLTextureAtlas::Copy(TGLTextureData* texture, TSlot const& slot) {
 void TGLTextureAtlas::Admit() {
     for (TGLTextureData* texture : mNoted) {
         texture->mAtlasState = kNone;
-        unsigned int const bw = texture->mSurfaceWidth + 2, bh = texture->mSurfaceHeight + 2;
+        unsigned int w = 0, h = 0;
+        CopiedSize(texture, &w, &h);
+        unsigned int const bw = w + 2, bh = h + 2;
         TSlot slot;
         if (!Allocate(bw, bh, &slot)) {
             continue;  // noted again when drawn, should room come free
         }
-        if (!Copy(texture, slot)) {
+        bool alone = false;
+        if (!Copy(texture, slot, &alone)) {
             mFree[{bw, bh}].push_back(slot);
             texture->mAtlasState = kLeftOut;
             continue;
@@ -161,6 +225,11 @@ void TGLTextureAtlas::Admit() {
         texture->mAtlasWidth = uint16_t(bw - 2);
         texture->mAtlasHeight = uint16_t(bh - 2);
         mPlaced.insert(texture);
+        // One copy of the pixels is enough: the texture object is made again when a draw or
+        // a copy needs it (see Restore).
+        if (alone) {
+            texture->LeaveToAtlas();
+        }
     }
     mNoted.clear();
 }

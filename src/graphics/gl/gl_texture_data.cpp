@@ -61,7 +61,46 @@ struct TCopy {
 
 TGLTextureData::~TGLTextureData() { FreeSurface(); }
 
+unsigned int TGLTextureData::UseTextureName() {
+    if (mHeldByAtlas) {
+        TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance();
+        if (!handler || !handler->RestoreFromAtlas(this)) {
+            // Without the copy there is nothing to make it from: an empty surface at least.
+            mHeldByAtlas = false;
+            std::vector<TColor32> empty(size_t(mSurfaceWidth) * mSurfaceHeight);
+            RemakeTexture(empty.data());
+        }
+    }
+    return GetTextureName();
+}
+
+void TGLTextureData::RemakeTexture(TColor32 const* pixels) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    mTexture = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    (mFlags & kAlpha) ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    UnpackRows(0, 0, 0);
+    glTexImage2D(GL_TEXTURE_2D, mLevel, GL_RGBA, GLsizei(mSurfaceWidth), GLsizei(mSurfaceHeight),
+                 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+}
+
+void TGLTextureData::LeaveToAtlas() {
+    if (mTexture != kNoTexture) {
+        GLuint name = mTexture;
+        glDeleteTextures(1, &name);
+        mTexture = kNoTexture;
+    }
+    mHeldByAtlas = true;
+}
+
 void TGLTextureData::ContentChanged() {
+    // What changes the pixels needs them in the texture object first.
+    UseTextureName();
     if (mAtlasState == TGLTextureAtlas::kNoted || mAtlasState == TGLTextureAtlas::kPlaced) {
         if (TGLDisplayHandler* handler = TGLDisplayHandler::GetInstance()) {
             handler->ForgetAtlasCopy(this);
@@ -73,9 +112,13 @@ void TGLTextureData::FreeSurface() {
     // Triangles the display handler has gathered are drawn first, with the texture and the
     // GL state as they were; every entry here that touches GL does this.
     TGLDisplayHandler::FlushPendingDraws();
+    mHeldByAtlas = false;
     ContentChanged();
     delete[] mSoftware;
     mSoftware = nullptr;
+    mPacked.Free();
+    mIsPacked = false;
+    mSoftwareLocked = false;
     if (mTexture != kNoTexture) {
         GLuint name = mTexture;
         glDeleteTextures(1, &name);
@@ -83,6 +126,56 @@ void TGLTextureData::FreeSurface() {
     }
     delete[] mReadBack;
     mReadBack = nullptr;
+}
+
+bool TGLTextureData::Unpack() {
+    if (mSoftware || !mIsPacked) {
+        return mSoftware != nullptr;
+    }
+    size_t const pixels = size_t(mSurfaceWidth) * mSurfaceHeight;
+    mSoftware = new (std::nothrow) TColor32[pixels];
+    if (!mSoftware) {
+        return false;
+    }
+    mPacked.Read(0, 0, int(mSurfaceWidth), int(mSurfaceHeight), mSoftware, mSurfaceWidth);
+    mPacked.Free();
+    mIsPacked = false;
+    return true;
+}
+
+void TGLTextureData::PackSoftware() {
+    if (!mSoftware || mSoftwareLocked ||
+        !mPacked.Pack(mSoftware, mSurfaceWidth, mSurfaceHeight, mSurfaceWidth, mSurfaceWidth,
+                      mSurfaceHeight)) {
+        return;
+    }
+    delete[] mSoftware;
+    mSoftware = nullptr;
+    mIsPacked = true;
+}
+
+size_t TGLTextureData::GetSoftwareBytes() const {
+    if (mIsPacked) {
+        return mPacked.GetBytes();
+    }
+    return mSoftware ? size_t(mSurfaceWidth) * mSurfaceHeight * sizeof(TColor32) : 0;
+}
+
+TColor32 const* TGLTextureData::SoftwareSource(int sourceX, int sourceY, int width, int height,
+                                               std::vector<TColor32>& scratch, int* rowLength,
+                                               int* skipX, int* skipY) const {
+    if (mSoftware) {
+        *rowLength = int(mSurfaceWidth);
+        *skipX = sourceX;
+        *skipY = sourceY;
+        return mSoftware;
+    }
+    scratch.resize(size_t(width) * size_t(height));
+    mPacked.Read(sourceX, sourceY, sourceX + width, sourceY + height, scratch.data(),
+                 size_t(width));
+    *rowLength = width;
+    *skipX = *skipY = 0;
+    return scratch.data();
 }
 
 bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool clear) {
@@ -103,6 +196,13 @@ bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool
         mWidth = mSurfaceWidth = width;
         mHeight = mSurfaceHeight = height;
         mXPadding = mYPadding = 0;
+        // Transparent black until filled: what a cleared surface holds, and any content is
+        // right for one that is not.
+        if (size_t(width) * height >= TPackedPixels::kSmallestPacked) {
+            mPacked.Reset(width, height);
+            mIsPacked = true;
+            return true;
+        }
         mSoftware = new (std::nothrow) TColor32[size_t(width) * size_t(height)];
         if (!mSoftware) {
             return false;
@@ -139,18 +239,8 @@ bool TGLTextureData::CreateSurface(unsigned int width, unsigned int height, bool
     mXPadding = (mSurfaceWidth - width) >> 1;
     mYPadding = (mSurfaceHeight - height) >> 1;
 
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    mTexture = name;
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                    (mFlags & kAlpha) ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGetError();
-    glTexImage2D(GL_TEXTURE_2D, mLevel, GL_RGBA, GLsizei(mSurfaceWidth), GLsizei(mSurfaceHeight),
-                 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    RemakeTexture(nullptr);
     if (glGetError() != GL_NO_ERROR) {
         return false;
     }
@@ -167,11 +257,18 @@ bool TGLTextureData::FillSurface(unsigned int width, unsigned int height, TColor
         return true;
     }
     if (mFlags & kSoftware) {
+        unsigned int columns = std::min(std::min(mWidth, width), mSurfaceWidth);
+        unsigned int rows = std::min(std::min(mHeight, height), mSurfaceHeight);
+        if (mIsPacked && !mSoftwareLocked) {
+            if (mPacked.Pack(pixels, columns, rows, width, mSurfaceWidth, mSurfaceHeight)) {
+                return true;
+            }
+            mIsPacked = false;
+            mSoftware = new (std::nothrow) TColor32[size_t(mSurfaceWidth) * mSurfaceHeight]();
+        }
         if (!mSoftware) {
             return true;
         }
-        unsigned int columns = std::min(std::min(mWidth, width), mSurfaceWidth);
-        unsigned int rows = std::min(std::min(mHeight, height), mSurfaceHeight);
         for (unsigned int row = 0; row < rows; ++row) {
             memcpy(mSoftware + size_t(row) * mSurfaceWidth, pixels + size_t(row) * width,
                    size_t(columns) * sizeof(TColor32));
@@ -216,7 +313,7 @@ bool TGLTextureData::FillSurface(unsigned int width, unsigned int height, TColor
 
 bool TGLTextureData::ReadBack() {
     TGLDisplayHandler::FlushPendingDraws();
-    if (mTexture == kNoTexture) {
+    if (UseTextureName() == 0) {
         return false;
     }
     if (!mReadBack) {
@@ -240,9 +337,10 @@ bool TGLTextureData::Lock(TColor32** pixels, unsigned int* pitch) {
         return false;
     }
     if (mFlags & kSoftware) {
-        if (!mSoftware) {
+        if (!Unpack()) {
             return false;
         }
+        mSoftwareLocked = true;
         *pitch = mSurfaceWidth;
         *pixels = mSoftware;
         return true;
@@ -272,7 +370,12 @@ void TGLTextureData::Unlock() {
             }
         }
     }
-    if ((mFlags & kSoftware) || mTexture == kNoTexture) {
+    if (mFlags & kSoftware) {
+        mSoftwareLocked = false;
+        PackSoftware();
+        return;
+    }
+    if (mTexture == kNoTexture) {
         return;
     }
     glFinish();
@@ -286,9 +389,12 @@ void TGLTextureData::Unlock() {
 void TGLTextureData::Clear() {
     TGLDisplayHandler::FlushPendingDraws();
     if (mFlags & kSoftware) {
-        if (mSoftware) {
+        if (mIsPacked) {
+            mPacked.Reset(mSurfaceWidth, mSurfaceHeight);
+        } else if (mSoftware) {
             memset(static_cast<void*>(mSoftware), 0,
                    size_t(mSurfaceWidth) * size_t(mSurfaceHeight) * sizeof(TColor32));
+            PackSoftware();
         }
         return;
     }
@@ -313,13 +419,14 @@ void TGLTextureData::FillRect(int left, int top, int right, int bottom, TColor c
     TColor32 value(fill);
 
     if (mFlags & kSoftware) {
-        if (!mSoftware) {
+        if (!Unpack()) {
             return;
         }
         for (int row = top; row < bottom; ++row) {
             TColor32* line = mSoftware + size_t(row) * mSurfaceWidth;
             std::fill(line + left, line + right, value);
         }
+        PackSoftware();
         return;
     }
     if (mTexture == kNoTexture) {
@@ -441,7 +548,7 @@ void TGLTextureData::DrawVV(int x, int y, TRect const& source,
     // Through main memory: there is no auxiliary buffer to draw the source in first.
     TGLTextureData* to = static_cast<TGLTextureData*>(target->GetTextureData());
     TCopy copy;
-    if (to->mTexture == kNoTexture ||
+    if (to->UseTextureName() == 0 ||
         !copy.Clip(x, y, source, TRect(0, 0, int32_t(mSurfaceWidth), int32_t(mSurfaceHeight)),
                    TRect(0, 0, int32_t(to->mWidth), int32_t(to->mHeight))) ||
         !ReadBack()) {
@@ -461,18 +568,22 @@ void TGLTextureData::DrawSV(int x, int y, TRect const& source,
     TGLDisplayHandler::FlushPendingDraws();
     TGLTextureData* to = static_cast<TGLTextureData*>(target->GetTextureData());
     TCopy copy;
-    if (!mSoftware || to->mTexture == kNoTexture ||
+    if ((!mSoftware && !mIsPacked) || to->UseTextureName() == 0 ||
         !copy.Clip(x, y, source, TRect(0, 0, int32_t(mSurfaceWidth), int32_t(mSurfaceHeight)),
                    TRect(0, 0, int32_t(to->mWidth), int32_t(to->mHeight)))) {
         return;
     }
+    std::vector<TColor32> scratch;
+    int rowLength = 0, skipX = 0, skipY = 0;
+    TColor32 const* pixels = SoftwareSource(copy.sourceX, copy.sourceY, copy.Width(),
+                                            copy.Height(), scratch, &rowLength, &skipX, &skipY);
     to->ContentChanged();
     glBindTexture(GL_TEXTURE_2D, to->mTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    UnpackRows(int(mSurfaceWidth), copy.sourceX, copy.sourceY);
+    UnpackRows(rowLength, skipX, skipY);
     glTexSubImage2D(GL_TEXTURE_2D, 0, copy.dest.left, copy.dest.top, copy.Width(), copy.Height(),
-                    GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, mSoftware);
+                    GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
     UnpackRows(0, 0, 0);
 }
 
@@ -491,14 +602,18 @@ void TGLTextureData::DrawSFB(int x, int y, TRect const& source) {
     TRenderer::GetInstance()->GetViewport(&viewport);
     bounds.Intersect(viewport, TRect(0, 0, columns, rows));
     TCopy copy;
-    if (!mSoftware ||
+    if ((!mSoftware && !mIsPacked) ||
         !copy.Clip(x, y, source, TRect(0, 0, int32_t(mSurfaceWidth), int32_t(mSurfaceHeight)),
                    bounds)) {
         return;
     }
+    std::vector<TColor32> scratch;
+    int rowLength = 0, skipX = 0, skipY = 0;
+    TColor32 const* pixels = SoftwareSource(copy.sourceX, copy.sourceY, copy.Width(),
+                                            copy.Height(), scratch, &rowLength, &skipX, &skipY);
 
     glDisable(GL_TEXTURE_2D);
-    UnpackRows(int(mSurfaceWidth), copy.sourceX, copy.sourceY);
+    UnpackRows(rowLength, skipX, skipY);
     if (target) {
         // A render target's rows lie upside down at the top of the frame.
         glWindowPos2i(copy.dest.left, int(displayHeight) - rows + copy.dest.top);
@@ -507,7 +622,7 @@ void TGLTextureData::DrawSFB(int x, int y, TRect const& source) {
         glWindowPos2i(copy.dest.left, int(displayHeight) - copy.dest.top);
         glPixelZoom(1.0f, -1.0f);
     }
-    glDrawPixels(copy.Width(), copy.Height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, mSoftware);
+    glDrawPixels(copy.Width(), copy.Height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
     glPixelZoom(1.0f, 1.0f);
     glWindowPos2i(0, 0);
     UnpackRows(0, 0, 0);
