@@ -2290,9 +2290,15 @@ def make_closet_anim(out, folder, stem, part):
 
 
 # Rack pictures: 64 x 64, every category framed once so that its pictures line up; faces
-# and hair share one framing, since the face and hair racks draw one over the other.
+# and hair share one framing, since the face and hair racks draw one over the other. The
+# accessories sit in different places, so each is framed on its own.
 RACK = 64
-RACK_GROUPS = {"face": "head", "hair": "head"}
+
+
+def rack_group(part, stem):
+    if part in ("face", "hair"):
+        return "head"
+    return stem if part == "accessory" else part
 
 
 def alpha_box(surf):
@@ -2318,7 +2324,7 @@ def rack_framing(items):
         c.translate(80, 130)
         garment(c, part, stem, f)
         x0, y0, x1, y1 = alpha_box(s)
-        group = RACK_GROUPS.get(part, part)
+        group = rack_group(part, stem)
         box = (x0 - 80, y0 - 130, x1 - 80, y1 - 130)
         old = boxes.get(group, box)
         boxes[group] = (min(old[0], box[0]), min(old[1], box[1]), max(old[2], box[2]),
@@ -2331,7 +2337,7 @@ def rack_framing(items):
 
 
 def make_rack_picture(out, folder, stem, part, framing):
-    k, cx, cy = framing[RACK_GROUPS.get(part, part)]
+    k, cx, cy = framing[rack_group(part, stem)]
     s, c = surface(RACK, RACK)
     c.translate(RACK / 2, RACK / 2)
     c.scale(k, k)
