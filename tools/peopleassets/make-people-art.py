@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Draws the people of the demo with cairo: the customers, the waitress and her clothes, the
-chef, the rivals' head pictures and the sprites of the people's effects.
+"""Draws the people of the demo with cairo: the customers, the waitress and her clothes (with
+the wardrobe's doll and rack pictures), the chef, the rivals' head pictures and the sprites of
+the people's effects.
 
     /usr/bin/python3 tools/peopleassets/make-people-art.py [OUTDIR] [--anmpack PATH] [--preview]
 
