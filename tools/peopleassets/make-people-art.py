@@ -2171,7 +2171,7 @@ def draw_hair(c, stem, f):
             shape(c, strand, M_FILL, line)
         shape(c, head_cap(c, f, low=4), M_FILL, line)
         if view == "front":
-            c.move_to(0, hy - r - 2)
+            c.move_to(0, hy - r + 2)
             c.line_to(0, hy - 8)
             stroke(c, M_SHADE, 1.2)
         return
