@@ -438,8 +438,13 @@ std::vector<std::string> const kFrontEndKeys = {
     "hiscore_moreinfo", "hiscore_back", "hiscore_eligible", "hiscore_info", "hiscore_server",
     "hiscore_congratulations", "hiscore_dnq", "hiscore_yourrankglobalinfo", "submit_title",
     "submit_name", "submit_account", "submit_password", "submit_remember", "submit_send",
-    "submit_cancel", "submit_connecting", "submit_done"
-};
+    "submit_cancel", "submit_connecting", "submit_done",
+    // The wardrobe's tips, notices, lock texts and labels.
+    "yozsclosettip", "mywaitertip", "mw_downloadcontent", "lockedinfo", "lockedinforestaurant",
+    "lockedinfonotavail", "mw_nopallette", "closet_title", "closet_shoes", "closet_bottom",
+    "closet_top", "closet_apron", "closet_face", "closet_hair", "closet_accessory",
+    "closet_remove", "closet_shuffle", "closet_save", "closet_cancel", "closet_male",
+    "closet_female"};
 
 class Strings : public assetcheck::RealAssets {};
 

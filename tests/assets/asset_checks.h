@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "files/file.h"
 #include "files/flat_file.h"
 #include "files/xml_node.h"
+#include "graphics/animated_texture.h"
 #include "graphics/image_file.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
@@ -176,5 +178,49 @@ protected:
 private:
     std::string mOldDir;
 };
+
+// A decoded PNG of the asset folder, BGRA rows of side pixels.
+struct TPicture {
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0, side = 0;
+    explicit TPicture(std::string const& name) {
+        unsigned long reserved = 0;
+        int alpha = 0;
+        if (!EzPngLoadImage(name.c_str(), &pixels, &width, &height, &side, &reserved, &alpha)) {
+            pixels = nullptr;
+        }
+    }
+    ~TPicture() {
+        if (pixels) {
+            EzPngFreeImage(pixels);
+        }
+    }
+    // Blue, green, red, alpha.
+    unsigned char const* At(int x, int y) const { return pixels + 4 * (y * side + x); }
+};
+
+// An animation parsed as the engine parses it; null when it does not parse.
+inline std::unique_ptr<TAnimatedTexture> Parsed(std::string const& name) {
+    std::unique_ptr<TAnimatedTexture> anim(new TAnimatedTexture(str(name.c_str())));
+    if (!anim->ParseAnimation("", "")) {
+        anim.reset();
+    }
+    return anim;
+}
+
+// The paper doll's clothing items of the model "yoz", as "yoz_<item>/<item>" stems: every
+// folder "yoz_*" of the default pack but the body's, sorted.
+inline std::vector<std::string> PaperdollItems() {
+    std::vector<std::string> stems;
+    std::string root = AssetPath("downloads/_default/paperdoll");
+    for (auto const& entry : std::filesystem::directory_iterator(root)) {
+        std::string folder = entry.path().filename().string();
+        if (entry.is_directory() && folder.rfind("yoz_", 0) == 0 && folder != "yoz_base") {
+            stems.push_back(folder + "/" + folder.substr(4));
+        }
+    }
+    std::sort(stems.begin(), stems.end());
+    return stems;
+}
 
 }  // namespace assetcheck

@@ -25,6 +25,8 @@
 namespace {
 
 using assetcheck::kRestaurant;
+using assetcheck::Parsed;
+using assetcheck::TPicture;
 
 std::string const kPaperdoll = "downloads/_default/paperdoll/";
 
@@ -127,34 +129,6 @@ public:
     std::string mError;
     lua_State* L;
 };
-
-// A decoded PNG of the asset folder, BGRA rows of side pixels.
-struct TPicture {
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0, side = 0;
-    explicit TPicture(std::string const& name) {
-        unsigned long reserved = 0;
-        int alpha = 0;
-        if (!EzPngLoadImage(name.c_str(), &pixels, &width, &height, &side, &reserved, &alpha)) {
-            pixels = nullptr;
-        }
-    }
-    ~TPicture() {
-        if (pixels) {
-            EzPngFreeImage(pixels);
-        }
-    }
-    // Blue, green, red, alpha.
-    unsigned char const* At(int x, int y) const { return pixels + 4 * (y * side + x); }
-};
-
-std::unique_ptr<TAnimatedTexture> Parsed(std::string const& name) {
-    std::unique_ptr<TAnimatedTexture> anim(new TAnimatedTexture(str(name.c_str())));
-    if (!anim->ParseAnimation("", "")) {
-        anim.reset();
-    }
-    return anim;
-}
 
 // The customer graphics the customer types name.
 std::set<std::string> CustomerGraphics() {
@@ -316,8 +290,9 @@ TEST_F(People, TheWaitressAndEveryClothingLayerShareFramesAnchorsAndNames) {
         EXPECT_EQ(frames[0], frames[4]) << walk;
     }
 
-    std::vector<std::string> names = kDefaultSet;
-    names.insert(names.end(), kAlternativeSet.begin(), kAlternativeSet.end());
+    // Every item folder: the two first sets and the wardrobe's clothes alike.
+    std::vector<std::string> names = assetcheck::PaperdollItems();
+    ASSERT_GE(names.size(), kDefaultSet.size() + kAlternativeSet.size());
     for (std::string const& stem : names) {
         SCOPED_TRACE(stem);
         std::string file = kPaperdoll + stem + ".anm";
@@ -351,9 +326,9 @@ TEST_F(People, TheWaitressSheetsPaintTheirTintInTheMaskShades) {
         int r = p[2], g = p[1], b = p[0];
         return std::abs(r - b) <= 44 && std::abs(r - g) >= 3;
     };
-    for (std::string const& stem :
-         {std::string("yoz_base/base"), std::string("yoz_top1/top1"),
-          std::string("yoz_face1/face1"), std::string("yoz_hair5/hair5")}) {
+    std::vector<std::string> sheets = assetcheck::PaperdollItems();
+    sheets.push_back("yoz_base/base");
+    for (std::string const& stem : sheets) {
         SCOPED_TRACE(stem);
         TPicture sheet(kPaperdoll + stem + ".png");
         ASSERT_TRUE(sheet.pixels);

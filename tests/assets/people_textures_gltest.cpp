@@ -124,6 +124,31 @@ TEST_F(PeopleTextures, AnimationsLoadWithTheImagesTheirCallersPass) {
     }
 }
 
+TEST_F(PeopleTextures, TheWardrobesAnimationsAndPicturesLoad) {
+    std::vector<std::string> items = assetcheck::PaperdollItems();
+    ASSERT_GT(items.size(), kLayers.size());
+    items.push_back("yoz_base/base");
+    for (std::string const& stem : items) {
+        SCOPED_TRACE(stem);
+        for (char const* suffix : {".anm", "_closet.anm"}) {
+            std::string name = kPaperdoll + stem + suffix;
+            if (stem == "yoz_base/base" && std::string(suffix) == ".anm") {
+                continue;
+            }
+            EXPECT_TRUE(TAnimatedTexture::Get(str(name.c_str()), "", "")) << name;
+        }
+        if (stem != "yoz_base/base") {
+            std::string rack = kPaperdoll + stem + "_ui";
+            EXPECT_TRUE(TTexture::Get(str(rack.c_str()), 0)) << rack;
+        }
+    }
+    for (auto const& entry : std::filesystem::directory_iterator(
+             assetcheck::AssetPath("yozscloset/ui"))) {
+        std::string name = "yozscloset/ui/" + entry.path().stem().string();
+        EXPECT_TRUE(TTexture::Get(str(name.c_str()), 0)) << name;
+    }
+}
+
 TEST_F(PeopleTextures, EffectsEmitWhenAskedAndSwitchThemselvesOff) {
     for (char const* effect : {"fx/heartboost.lua", "fx/flowers.lua"}) {
         SCOPED_TRACE(effect);

@@ -253,7 +253,26 @@ TEST_F(ClothingTest, TheDemoFilesReadCompletely) {
     ExpectColor("charcoal", 70 / 255.0f, 64 / 255.0f, 60 / 255.0f);
     TClothingPackage* yoz = Find("yoz");
     ASSERT_NE(yoz, nullptr);
-    EXPECT_EQ(yoz->mItems.size(), size_t(Count(offers, ",x")));
+    // One item per filled cell: offered to both, locked or kept for the heroine.
+    size_t cells = 0;
+    for (size_t row = offers.find('\n'); row + 1 < offers.size();
+         row = offers.find('\n', row + 1)) {
+        std::string line = offers.substr(row + 1, offers.find('\n', row + 1) - row - 1);
+        for (size_t at = line.find(','); at != std::string::npos; at = line.find(',', at + 1)) {
+            cells += at + 1 < line.size() && line[at + 1] != ',';
+        }
+    }
+    EXPECT_EQ(yoz->mItems.size(), cells);
+    // The wardrobe's three special cells read as locks and as the heroine's own.
+    int prehistoric = 0, medieval = 0, heroineOnly = 0;
+    for (TClothingItem const& item : yoz->mItems) {
+        prehistoric += item.mUnlockRestaurant == "prehistoric" && item.mUnlockLevel == 3;
+        medieval += item.mUnlockRestaurant == "medieval" && item.mUnlockLevel == 0;
+        heroineOnly += item.mForHeroine && !item.mForCustomWaiter;
+    }
+    EXPECT_GT(prehistoric, 0);
+    EXPECT_GT(medieval, 0);
+    EXPECT_GT(heroineOnly, 0);
     // Every default colour of the default model is offered for its default item.
     for (bool alternative : {false, true}) {
         for (int slot = 0; slot < TPaperDoll::kNumClothingItems; ++slot) {

@@ -59,6 +59,18 @@ TEST(MenuAssets, PictureGeneratorReproducesTheCommittedImages) {
         EXPECT_EQ(written.count(name), 1u)
             << "assets/images/" << name << " is not written by the generator";
     }
+    // The wardrobe's pictures, beside the images folder: the generator owns that folder whole.
+    std::set<std::string> closet = FilesIn(out.Join("yozscloset/ui"));
+    for (char const* name : {"clothes_locked.png", "highlight.png", "pallette_tray.png",
+                             "mywaiter_unknown.png", "color_swatch.png"}) {
+        EXPECT_EQ(closet.count(name), 1u) << name << " is not written";
+    }
+    ExpectSameAsCommitted(out, "yozscloset/ui/", "assets/yozscloset/ui/",
+                          std::vector<std::string>(closet.begin(), closet.end()));
+    for (std::string const& name : FilesIn(std::string(QZ_SOURCE_DIR) + "/assets/yozscloset/ui")) {
+        EXPECT_EQ(closet.count(name), 1u)
+            << "assets/yozscloset/ui/" << name << " is not written by the generator";
+    }
 }
 
 TEST(MenuAssets, SoundGeneratorReproducesTheCommittedSounds) {

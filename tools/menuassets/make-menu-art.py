@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Draws the pictures of the menus, dialogs and in-game buttons with cairo: assets/images/*.png,
 the title screen's and every front-end screen's (main menu, players, options, credits, map,
-endless upgrades, expert levels, hiscores).
+endless upgrades, expert levels, hiscores), and the wardrobe's in yozscloset/ui/ beside OUTDIR.
 
     /usr/bin/python3 tools/menuassets/make-menu-art.py [OUTDIR] [--preview]
 
@@ -1118,14 +1118,327 @@ for kind in ("regular", "expert", "locked"):
             lambda k=kind, l=layer: level_button(k)(l))
 
 
-def contact_sheet(out, target):
+# The wardrobe's interface pictures (yozscloset/ui/, beside OUTDIR): its backdrop, the rack's
+# frames and lock, the colour swatch and its tray, the category, arrow and action buttons,
+# and the doll window's card for a waiter without a picture yet.
+
+# The paper doll's tint mask (red and blue equal, green lower): the swatch is painted in it so
+# the wardrobe can tint it with any colour.
+SWATCH_MASK = (242 / 255, 218 / 255, 242 / 255)
+SWATCH_MASK_LIGHT = (255 / 255, 240 / 255, 255 / 255)
+RACK_SLOT = 64
+CLOSET_IMAGES = {}
+
+
+def closet_backdrop(width=800, height=600):
+    """A dressing room: the shop's wallpaper and floor, a wooden rack rail over the right,
+    a round rug where the doll stands on the left."""
+    rng = random.Random(SEED + 91)
+    s, c = surface(width, height)
+    wallpaper(c, width, height, rng)
+    wainscot(c, width, 400, 430)
+    floor(c, width, 430, height - 430)
+    # The rug under the doll.
+    c.save()
+    c.translate(200, 520)
+    c.scale(1, 0.32)
+    c.arc(0, 0, 150, 0, 2 * math.pi)
+    c.restore()
+    c.set_source_rgb(*lighter(PLUM, 0.35))
+    c.fill_preserve()
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+    # The rack's panel behind the nine slots and the rail over it.
+    body = (lambda cc: rounded_rect(cc, 410, 70, 360, 390, 22))
+    shape(c, body, lighter(CREAM, 0.3))
+    highlight(c, body, lambda cc: cc.rectangle(410, 70, 360, 60), alpha=0.25)
+    shape(c, lambda cc: rounded_rect(cc, 396, 52, 388, 14, 7), WOOD)
+    for x in (420, 760):
+        shape(c, lambda cc, x=x: rounded_rect(cc, x - 5, 40, 10, 26, 4), WOOD_DARK)
+    return s
+
+
+def rack_frame(c, inset=2):
+    rounded_rect(c, inset, inset, RACK_SLOT - 2 * inset, RACK_SLOT - 2 * inset, 12)
+
+
+def closet_highlight():
+    """The frame around the worn item's rack picture."""
+    s, c = surface(RACK_SLOT, RACK_SLOT)
+    rack_frame(c, 2.5)
+    c.set_source_rgb(*MUSTARD)
+    c.set_line_width(4)
+    c.stroke()
+    rack_frame(c, 5)
+    c.set_source_rgba(*CREAM, 0.9)
+    c.set_line_width(1.5)
+    c.stroke()
+    return s
+
+
+def hanger(c, cx, top, w):
+    c.move_to(cx, top + 10)
+    c.curve_to(cx, top + 2, cx + 7, top + 2, cx + 7, top + 6)
+    c.move_to(cx, top + 10)
+    c.line_to(cx + w / 2, top + 24)
+    c.line_to(cx - w / 2, top + 24)
+    c.close_path()
+    c.set_source_rgb(*WOOD_DARK)
+    c.set_line_width(3.5)
+    c.stroke()
+
+
+def padlock(c, cx, cy, k=1.0):
+    c.arc(cx, cy - 6 * k, 6 * k, math.pi, 0)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(3 * k)
+    c.stroke()
+    body = (lambda cc: rounded_rect(cc, cx - 9 * k, cy - 6 * k, 18 * k, 15 * k, 3 * k))
+    shape(c, body, MUSTARD, shadow=2)
+    c.arc(cx, cy + 0.5 * k, 2.2 * k, 0, 2 * math.pi)
+    c.set_source_rgb(*CHARCOAL)
+    c.fill()
+    c.rectangle(cx - 1 * k, cy + 1 * k, 2 * k, 5 * k)
+    c.fill()
+
+
+def clothes_locked():
+    """A locked rack slot: an empty hanger with a padlock."""
+    s, c = surface(RACK_SLOT, RACK_SLOT)
+    hanger(c, 32, 8, 40)
+    padlock(c, 40, 44)
+    return s
+
+
+def locked_icon_frame():
+    """The frame of a locked item on the rack: a sunken slot with the padlock in a corner,
+    room below for its text label."""
+    s, c = surface(RACK_SLOT + 8, RACK_SLOT + 8)
+    well(c, 3, 2, RACK_SLOT + 2, RACK_SLOT + 2, 12)
+    hanger(c, 36, 10, 38)
+    padlock(c, 52, 50, 0.8)
+    return s
+
+
+def color_swatch(size=32):
+    s, c = surface(size, size)
+    body = (lambda cc: cc.arc(size / 2, size / 2 - 1, size / 2 - 4, 0, 2 * math.pi))
+    c.save()
+    c.translate(0, 2)
+    body(c)
+    c.set_source_rgba(*CHARCOAL, SHADOW_ALPHA)
+    c.fill()
+    c.restore()
+    body(c)
+    c.set_source_rgb(*SWATCH_MASK)
+    c.fill()
+    c.arc(size / 2 - 3, size / 2 - 5, size / 5, 0, 2 * math.pi)
+    c.set_source_rgb(*SWATCH_MASK_LIGHT)
+    c.fill()
+    body(c)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(1.5)
+    c.stroke()
+    return s
+
+
+def color_swatch_highlight(size=32):
+    s, c = surface(size, size)
+    c.arc(size / 2, size / 2 - 1, size / 2 - 1.8, 0, 2 * math.pi)
+    c.set_source_rgb(*CREAM)
+    c.set_line_width(3.5)
+    c.stroke()
+    c.arc(size / 2, size / 2 - 1, size / 2 - 1.8, 0, 2 * math.pi)
+    c.set_source_rgb(*TERRACOTTA)
+    c.set_line_width(1.8)
+    c.stroke()
+    return s
+
+
+def pallette_tray(width=200, height=92):
+    """The tray the colour swatches sit on: two rows of five."""
+    s, c = surface(width, height)
+    body = (lambda cc: rounded_rect(cc, 3, 2, width - 6, height - 4 - SHADOW_DROP - 1, 16))
+    shape(c, body, CREAM)
+    highlight(c, body, lambda cc: cc.rectangle(0, 2, width, 18), alpha=0.3)
+    well(c, 12, 10, width - 24, height - 28, 12)
+    return s
+
+
+def mywaiter_unknown(width=100, height=150):
+    """The doll window's card for a waiter whose picture is not made yet."""
+    s, c = surface(width, height)
+    body = (lambda cc: rounded_rect(cc, 3, 2, width - 6, height - 4 - SHADOW_DROP - 1, 12))
+    shape(c, body, lighter(CREAM, 0.3))
+    c.save()
+    body(c)
+    c.clip()
+    c.arc(width / 2, 52, 20, 0, 2 * math.pi)
+    c.set_source_rgb(*CREAM_DARK)
+    c.fill()
+    rounded_rect(c, width / 2 - 26, 78, 52, 80, 22)
+    c.fill()
+    c.restore()
+    c.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    c.set_font_size(34)
+    ext = c.text_extents("?")
+    c.move_to(width / 2 - ext.x_advance / 2, 64)
+    c.set_source_rgb(*TEAL)
+    c.show_text("?")
+    body(c)
+    c.set_source_rgb(*CHARCOAL)
+    c.set_line_width(OUTLINE)
+    c.stroke()
+    return s
+
+
+def category_icon(c, word, cx, cy):
+    """The category's garment, in cream on the button."""
+    c.set_source_rgb(*CREAM)
+    c.set_line_width(2.5)
+    if word == "shoes":
+        for dx in (-7, 7):
+            rounded_rect(c, cx + dx - 6, cy - 2, 12, 8, 3.5)
+        c.fill()
+    elif word == "bottom":
+        c.move_to(cx - 8, cy - 8)
+        c.line_to(cx + 8, cy - 8)
+        c.line_to(cx + 12, cy + 9)
+        c.line_to(cx - 12, cy + 9)
+        c.close_path()
+        c.fill()
+    elif word == "top":
+        c.move_to(cx - 6, cy - 9)
+        c.line_to(cx - 14, cy - 4)
+        c.line_to(cx - 11, cy + 1)
+        c.line_to(cx - 7, cy - 1)
+        c.line_to(cx - 7, cy + 10)
+        c.line_to(cx + 7, cy + 10)
+        c.line_to(cx + 7, cy - 1)
+        c.line_to(cx + 11, cy + 1)
+        c.line_to(cx + 14, cy - 4)
+        c.line_to(cx + 6, cy - 9)
+        c.curve_to(cx + 3, cy - 6, cx - 3, cy - 6, cx - 6, cy - 9)
+        c.close_path()
+        c.fill()
+    elif word == "apron":
+        rounded_rect(c, cx - 5, cy - 10, 10, 8, 2)
+        c.fill()
+        c.move_to(cx - 9, cy - 3)
+        c.line_to(cx + 9, cy - 3)
+        c.line_to(cx + 8, cy + 10)
+        c.line_to(cx - 8, cy + 10)
+        c.close_path()
+        c.fill()
+    elif word == "face":
+        c.arc(cx, cy, 10, 0, 2 * math.pi)
+        c.fill()
+        c.set_source_rgb(*CHARCOAL)
+        for dx in (-4, 4):
+            c.arc(cx + dx, cy - 2, 1.6, 0, 2 * math.pi)
+            c.fill()
+        c.arc(cx, cy + 2, 4, 0.2 * math.pi, 0.8 * math.pi)
+        c.set_line_width(1.6)
+        c.stroke()
+    elif word == "hair":
+        c.move_to(cx - 11, cy + 8)
+        c.curve_to(cx - 14, cy - 14, cx + 14, cy - 14, cx + 11, cy + 8)
+        c.line_to(cx + 6, cy + 8)
+        c.curve_to(cx + 6, cy - 2, cx - 6, cy - 2, cx - 6, cy + 8)
+        c.close_path()
+        c.fill()
+    else:  # accessory: a bow
+        for s_ in (-1, 1):
+            c.move_to(cx, cy)
+            c.line_to(cx + s_ * 12, cy - 7)
+            c.line_to(cx + s_ * 12, cy + 7)
+            c.close_path()
+            c.fill()
+        c.arc(cx, cy, 3.5, 0, 2 * math.pi)
+        c.fill()
+
+
+def category_button(word):
+    def draw(state, width, height):
+        s, c = surface(width, height)
+        drop, shadow = (2, 1) if state == "pressed" else (0, SHADOW_DROP)
+        x, y = 3, 2 + drop
+        w, h = width - 6, height - 4 - SHADOW_DROP - 2
+        body = (lambda cc: rounded_rect(cc, x, y, w, h, 10))
+        shape(c, body, state_face(TERRACOTTA, state), shadow=shadow)
+        if state != "pressed":
+            highlight(c, body, lambda cc: rounded_rect(cc, x + 5, y + 3, w - 10, h * 0.3, 4),
+                      alpha=0.30)
+        category_icon(c, word, x + w / 2, y + h / 2)
+        return s
+    return draw
+
+
+def closet_push_set(name, draw, width, height):
+    for state in ("normal", "hover", "pressed"):
+        CLOSET_IMAGES["%s_%s.png" % (name, state)] = (lambda st=state: draw(st, width, height))
+
+
+def save_button(state, width, height):
+    """A teal button with a cream tick."""
+    s = button(TEAL, state, width, height)
+    c = cairo.Context(s)
+    c.set_line_cap(cairo.LINE_CAP_ROUND)
+    c.set_line_join(cairo.LINE_JOIN_ROUND)
+    cy = height / 2 - (0 if state == "pressed" else 2) + (1 if state == "pressed" else 0)
+    c.move_to(width / 2 - 10, cy)
+    c.line_to(width / 2 - 3, cy + 7)
+    c.line_to(width / 2 + 11, cy - 8)
+    c.set_source_rgb(*CREAM)
+    c.set_line_width(5)
+    c.stroke()
+    return s
+
+
+def cancel_button(state, width, height):
+    """A plum button with a cream cross."""
+    s = button(PLUM, state, width, height)
+    c = cairo.Context(s)
+    c.set_line_cap(cairo.LINE_CAP_ROUND)
+    cy = height / 2 - (0 if state == "pressed" else 2) + (1 if state == "pressed" else 0)
+    for d in (-1, 1):
+        c.move_to(width / 2 - 8, cy - d * 8)
+        c.line_to(width / 2 + 8, cy + d * 8)
+    c.set_source_rgb(*CREAM)
+    c.set_line_width(5)
+    c.stroke()
+    return s
+
+
+CLOSET_IMAGES.update({
+    "closet_background.png": closet_backdrop,
+    "clothes_locked.png": clothes_locked,
+    "highlight.png": closet_highlight,
+    "lockedicon.png": locked_icon_frame,
+    "color_swatch.png": color_swatch,
+    "color_swatch_highlight.png": color_swatch_highlight,
+    "pallette_tray.png": pallette_tray,
+    "mywaiter_unknown.png": mywaiter_unknown,
+})
+for word in ("shoes", "bottom", "top", "apron", "face", "hair", "accessory"):
+    closet_push_set("category_" + word, category_button(word), 56, 52)
+for glyph, name in (("left", "arrow_left"), ("right", "arrow_right"), ("remove", "remove"),
+                    ("shuffle", "shuffle")):
+    closet_push_set(name, square_button(glyph), 48, 48)
+closet_push_set("save", save_button, 130, 56)
+closet_push_set("cancel", cancel_button, 130, 56)
+
+
+def contact_sheet(out, target, images=None):
     """Every picture on one sheet, on the floor colour, scaled to fit a cell."""
+    images = IMAGES if images is None else images
     s, c = surface(1024, 1024)
     c.set_source_rgb(*FLOOR_A)
     c.paint()
     x = y = 8
     row = 0
-    for name in sorted(IMAGES):
+    for name in sorted(images):
         pic = cairo.ImageSurface.create_from_png(os.path.join(out, name))
         k = min(1.0, 128 / max(pic.get_width(), pic.get_height()))
         w, h = int(pic.get_width() * k + 0.99), int(pic.get_height() * k + 0.99)
@@ -1153,9 +1466,24 @@ def main():
         if max(pic.get_width(), pic.get_height()) > 1024:
             sys.exit("make-menu-art.py: %s is larger than 1024 px" % name)
         pic.write_to_png(os.path.join(out, name))
+    closet = write_closet_images(out)
     if "--preview" in sys.argv[1:]:
         contact_sheet(out, os.path.join(here, "..", "..", "build", "artifacts",
                                         "frontend_sheet.png"))
+        contact_sheet(closet, os.path.join(here, "..", "..", "build", "artifacts",
+                                           "wardrobe_ui_sheet.png"), CLOSET_IMAGES)
+
+
+def write_closet_images(out):
+    """The wardrobe's pictures go to yozscloset/ui/ beside OUTDIR (assets/images)."""
+    closet = os.path.join(out, "..", "yozscloset", "ui")
+    os.makedirs(closet, exist_ok=True)
+    for name, draw in CLOSET_IMAGES.items():
+        pic = draw()
+        if max(pic.get_width(), pic.get_height()) > 1024:
+            sys.exit("make-menu-art.py: %s is larger than 1024 px" % name)
+        pic.write_to_png(os.path.join(closet, name))
+    return closet
 
 
 if __name__ == "__main__":

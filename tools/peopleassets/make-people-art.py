@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Draws the people of the demo with cairo: the customers, the waitress and her clothes, the
-chef, the rivals' head pictures and the sprites of the people's effects.
+"""Draws the people of the demo with cairo: the customers, the waitress and her clothes (with
+the wardrobe's doll and rack pictures), the chef, the rivals' head pictures and the sprites of
+the people's effects.
 
     /usr/bin/python3 tools/peopleassets/make-people-art.py [OUTDIR] [--anmpack PATH] [--preview]
 
@@ -1681,7 +1682,13 @@ def make_colour_tables(out):
     rows = ["name,r,g,b"] + ["%s,%d,%d,%d" % ((name,) + CLOTHING_COLOURS[name])
                              for name in CLOTHING_COLOURS]
     out.text("config/clothingcolors.csv", "\n".join(rows) + "\n")
-    items = [stem for part, folder, stem, look in LAYERS if part != "base"]
+    out.text(PAPERDOLL + "/yoz_colors.csv", "\n".join(make_package_rows()) + "\n")
+
+
+def make_package_rows():
+    """The default package's records: a header of the item names, then per colour the cell
+    of each item offered in it."""
+    items = [stem for part, folder, stem in wardrobe_items()]
     offers = {  # colour: the items offered in it
         "default_shoes": ("shoes1", "shoes2"), "default_pants": ("bottom1", "bottom2"),
         "default_top": ("top1", "top2"), "default_apron": ("apron1",),
@@ -1694,11 +1701,14 @@ def make_colour_tables(out):
         "teal": ("top2", "apron1", "bottom2"), "cream": ("apron1", "top1"),
         "charcoal": ("bottom1", "bottom2", "shoes1"),
     }
+    for colour, stems in wardrobe_offers().items():
+        offers[colour] = tuple(offers.get(colour, ())) + tuple(stems)
     rows = ["," + ",".join(items)]
     for colour in CLOTHING_COLOURS:
         wanted = offers.get(colour, ())
-        rows.append(colour + "," + ",".join("x" if item in wanted else "" for item in items))
-    out.text(PAPERDOLL + "/yoz_colors.csv", "\n".join(rows) + "\n")
+        rows.append(colour + "," + ",".join(WARDROBE_CELLS.get(item, "x") if item in wanted
+                                            else "" for item in items))
+    return rows
 
 
 def make_fx_sprites(out):
@@ -1720,6 +1730,728 @@ def make_fx_sprites(out):
               WHITE, highlight=False, width=1.5)
     dot(c, 16, 16, 5, MUSTARD)
     out.png("fx/flower", s)
+
+
+# =============================================================================================
+# The wardrobe: more clothes for the waitress, each drawn by one function in every frame of
+# her body (the in-game layer), on the wardrobe's large doll ("_closet") and as its rack
+# picture ("_ui"), so the three always show the same garment.
+
+# (part, stem) of the new items; the stems name their category first, as the wardrobe's scan
+# files an item by the first category word in its name.
+WARDROBE = [("top", "top%d" % n) for n in range(3, 12)] + [
+    ("bottom", "bottom3"), ("bottom", "bottom4"),
+    ("apron", "apron2"), ("apron", "apron4"),
+    ("face", "face2"), ("face", "face4"),
+    ("hair", "hair2"), ("hair", "hair3"), ("hair", "hair4"),
+    ("accessory", "accessory1"), ("accessory", "accessory2")]
+
+# The colours each new item is offered in; a cell other than "x" locks or restricts it.
+WARDROBE_COLOURS = {
+    "top3": ("coral", "sky", "mustard"), "top4": ("navy", "teal", "rose"),
+    "top5": ("cream", "lavender", "sky"), "top6": ("rose", "mustard", "olive"),
+    "top7": ("olive", "plum", "terracotta", "navy"), "top8": ("charcoal", "sky", "coral"),
+    "top9": ("navy", "terracotta"), "top10": ("teal", "rose", "lavender"),
+    "top11": ("ginger", "mustard"),
+    "bottom3": ("denim", "olive", "charcoal"), "bottom4": ("navy", "plum", "olive", "rose"),
+    "apron2": ("cream", "rose", "teal"), "apron4": ("cream", "lavender", "mustard"),
+    "hair2": ("black", "chestnut", "ginger", "blonde"),
+    "hair3": ("chestnut", "black", "auburn", "blonde"),
+    "hair4": ("ginger", "blonde", "chestnut"),
+    "accessory1": ("coral", "sky", "mustard"), "accessory2": ("charcoal", "plum"),
+}
+WARDROBE_CELLS = {"top11": "prehistoric (3)", "hair4": "medieval", "accessory2": "yoz"}
+
+# From light to deep; every face is offered in each of them.
+SKIN_TONES = ["skin_03", "default_face", "skin_02", "skin_01", "skin_04", "skin_05",
+              "skin_06"]
+WARDROBE_NEW_COLOURS = {
+    "skin_03": (252, 222, 196), "skin_04": (198, 134, 92), "skin_05": (146, 92, 60),
+    "skin_06": (96, 60, 42), "coral": (240, 128, 100), "sky": (120, 180, 222),
+    "rose": (226, 124, 146), "navy": (56, 70, 118), "olive": (128, 138, 66),
+    "lavender": (172, 152, 214), "denim": (82, 112, 162), "ginger": (206, 104, 48),
+    "chestnut": (112, 62, 36),
+}
+
+PRINT_WHITE = (1.0, 1.0, 1.0)  # never tinted
+BUTTON_GREY = rgb8(208, 208, 208)
+
+
+def torso_path(view, sh, hip, top=1, bottom=-2):
+    def path(cc):
+        cc.new_path()
+        if view == "side":
+            cc.move_to(-6, sh + top)
+            cc.curve_to(-8, sh + 12, -7, hip - 6, -6, hip + bottom)
+            cc.line_to(7, hip + bottom)
+            cc.curve_to(9, hip - 8, 9, sh + 10, 6, sh + top)
+            cc.curve_to(3, sh - 2, -3, sh - 2, -6, sh + top)
+        else:
+            cc.move_to(-10, sh + top)
+            cc.curve_to(-12, sh + 12, -11, hip - 6, -9, hip + bottom)
+            cc.line_to(9, hip + bottom)
+            cc.curve_to(11, hip - 6, 12, sh + 12, 10, sh + top)
+            cc.curve_to(5, sh - 2, -5, sh - 2, -10, sh + top)
+        cc.close_path()
+    return path
+
+
+def sleeves(c, f, reach, width, fill=M_FILL, cuff=None):
+    """Sleeves along the arms: reach 0..1 of the upper arm, 1..2 on into the forearm."""
+    for arm in yoz_arms(f):
+        pts = [arm[0]]
+        if reach <= 1:
+            (x0, y0), (x1, y1) = arm[0], arm[1]
+            pts.append((x0 + (x1 - x0) * reach, y0 + (y1 - y0) * reach))
+        else:
+            (x1, y1), (x2, y2) = arm[1], arm[2]
+            k = reach - 1
+            pts += [arm[1], (x1 + (x2 - x1) * k, y1 + (y2 - y1) * k)]
+        limb(c, pts, width, fill, NEUTRAL_LINE)
+        if cuff is not None:
+            (ax, ay), (bx, by) = pts[-2], pts[-1]
+            d = math.hypot(bx - ax, by - ay) or 1
+            ux, uy = (bx - ax) / d, (by - ay) / d
+            c.move_to(bx - ux * 2.5, by - uy * 2.5)
+            c.line_to(bx - ux * 0.5, by - uy * 0.5)
+            stroke(c, cuff, width)
+
+
+def clipped(c, path, paint):
+    c.save()
+    path(c)
+    c.clip()
+    paint()
+    c.restore()
+
+
+def draw_top(c, stem, f):
+    g = yoz_geometry(f)
+    view, sh, hip = f["view"], g["shoulder"], g["hip"]
+    line = NEUTRAL_LINE
+    front = view == "front"
+    if stem == "top8" and view != "side":
+        # The hood lies behind the neck.
+        shape(c, lambda cc: ellipse(cc, 0, sh + (1 if front else 4), 9, 5), M_SHADE, line,
+              highlight=False)
+    if stem == "top6":
+        body = torso_path(view, sh, hip, top=6)
+        shape(c, body, M_FILL, line)
+        for x in ((-6, 6) if view != "side" else (0,)):
+            c.move_to(x, sh + 7)
+            c.line_to(x * 1.1, sh - 1)
+            stroke(c, line, 4.2)
+            c.move_to(x, sh + 7)
+            c.line_to(x * 1.1, sh - 1)
+            stroke(c, M_FILL, 2.2)
+        if front:
+            c.move_to(-9, sh + 18)
+            c.curve_to(-3, sh + 20, 3, sh + 20, 9, sh + 18)
+            stroke(c, M_SHADE, 1.4)
+        return
+    if stem == "top11":
+        # A one-shouldered hide tunic with spots and a zigzag hem.
+        def tunic(cc):
+            cc.new_path()
+            x0 = -6 if view == "side" else -10
+            x1 = 7 if view == "side" else 10
+            cc.move_to(x1, sh + 1)
+            cc.curve_to(x1 + 2, sh + 12, x1 + 1, hip - 6, x1 + 1, hip + 2)
+            n = 5
+            for i in range(n):
+                xa = x1 + 1 - (x1 - x0 + 2) * (i + 0.5) / n
+                xb = x1 + 1 - (x1 - x0 + 2) * (i + 1) / n
+                cc.line_to(xa, hip + 6)
+                cc.line_to(xb, hip + 2)
+            cc.curve_to(x0 - 2, hip - 6, x0 - 2, sh + 12, x0, sh + 8)
+            cc.line_to(x1 - 5, sh)
+            cc.close_path()
+        shape(c, tunic, M_FILL, line)
+        spots = [(-5, sh + 12), (4, sh + 8), (0, sh + 20), (-6, hip - 2), (6, hip - 4)]
+
+        def paint():
+            for sx, sy in spots:
+                ellipse(c, sx * (0.6 if view == "side" else 1), sy, 2.2, 1.6)
+                c.set_source_rgb(*M_DEEP)
+                c.fill()
+        clipped(c, tunic, paint)
+        return
+    body = torso_path(view, sh, hip)
+    long_sleeved = stem in ("top5", "top7", "top8")
+    shape(c, body, M_FILL, line)
+    if stem == "top10":
+        def paint():
+            for y in range(int(sh) + 3, int(hip) + 2, 6):
+                for x in range(-12, 14, 6):
+                    dot(c, x + (3 if (y // 6) % 2 else 0), y, 1.4, M_LIGHT, None)
+        clipped(c, body, paint)
+    if stem == "top7" and view != "back":
+        # An open cardigan over a plain white shirt.
+        x = 2 if view == "side" else 0
+
+        def shirt(cc):
+            cc.new_path()
+            cc.move_to(x - 3.5, sh)
+            cc.line_to(x + 3.5, sh)
+            cc.line_to(x + 2.5, hip - 2)
+            cc.line_to(x - 2.5, hip - 2)
+            cc.close_path()
+        shape(c, shirt, PRINT_WHITE, line, highlight=False, width=1.2)
+        for by in (sh + 10, sh + 18):
+            dot(c, x + 4.5, by, 1.2, BUTTON_GREY, line)
+    if stem == "top3" and front:
+        heart_path(c, 0, sh + 12, 4.5)
+        c.set_source_rgb(*PRINT_WHITE)
+        c.fill()
+    if stem == "top4" and front:
+        c.move_to(0, sh + 1)
+        c.line_to(0, sh + 11)
+        stroke(c, M_SHADE, 1.4)
+        for by in (sh + 5, sh + 9):
+            dot(c, 1.6, by, 1.0, BUTTON_GREY, None)
+        for side in (-1, 1):
+            def flap(cc, s=side):
+                cc.new_path()
+                cc.move_to(0, sh + 1)
+                cc.line_to(s * 6, sh - 1)
+                cc.line_to(s * 4, sh + 5)
+                cc.close_path()
+            shape(c, flap, M_LIGHT, line, highlight=False, width=1.2)
+    if stem == "top8" and front:
+        shape(c, lambda cc: rounded_rect(cc, -6, hip - 9, 12, 6, 2), M_SHADE, line,
+              highlight=False, width=1.2)
+        for x in (-2.5, 2.5):
+            c.move_to(x, sh + 1)
+            c.line_to(x, sh + 8)
+            stroke(c, BUTTON_GREY, 1.2)
+    if stem == "top9" and view != "side":
+        # A sailor collar with a white stripe.
+        def collar(cc):
+            cc.new_path()
+            if front:
+                cc.move_to(-8, sh)
+                cc.line_to(0, sh + 11)
+                cc.line_to(8, sh)
+                cc.line_to(4, sh - 1)
+                cc.line_to(0, sh + 5)
+                cc.line_to(-4, sh - 1)
+            else:
+                cc.rectangle(-8, sh, 16, 9)
+            cc.close_path()
+        shape(c, collar, M_DEEP, line, highlight=False, width=1.2)
+        if front:
+            c.move_to(-6.5, sh + 1)
+            c.line_to(0, sh + 9.5)
+            c.line_to(6.5, sh + 1)
+        else:
+            c.rectangle(-6.5, sh + 1.5, 13, 6)
+        stroke(c, PRINT_WHITE, 0.9)
+    if stem == "top5" and front:
+        for i in range(5):
+            x = -6 + i * 3
+            c.arc(x, sh + 1.5, 1.8, 0, math.pi)
+            c.close_path()
+        c.set_source_rgb(*M_LIGHT)
+        c.fill()
+    reach = {"top3": 0.6, "top4": 0.55, "top5": 1.85, "top7": 1.85, "top8": 1.85,
+             "top9": 0.6, "top10": 0.6}[stem]
+    width = 7 if long_sleeved else 8
+    sleeves(c, f, reach, width, cuff=M_SHADE if stem in ("top5", "top8") else None)
+
+
+def draw_bottom(c, stem, f):
+    g = yoz_geometry(f)
+    hip = g["hip"]
+    line = NEUTRAL_LINE
+    legs = yoz_legs(f)
+    if stem == "bottom3":
+        # Rolled-up shorts.
+        for leg in legs:
+            (x0, y0), (x1, y1) = leg
+            kx, ky = x0 + (x1 - x0) * 0.38, y0 + (y1 - y0) * 0.38
+            limb(c, [(x0, y0 - 2), (kx, ky)], 10, M_FILL if leg is legs[1] else M_SHADE, line)
+            c.move_to(x0 + (x1 - x0) * 0.3, y0 + (y1 - y0) * 0.3)
+            c.line_to(kx, ky)
+            stroke(c, M_LIGHT, 10)
+        shape(c, lambda cc: rounded_rect(cc, -9.5, hip - 5, 19, 8, 3), M_FILL, line,
+              highlight=False)
+        c.move_to(-9, hip - 2)
+        c.line_to(9, hip - 2)
+        stroke(c, M_SHADE, 1.2)
+        return
+    # A long swinging skirt with a hem band.
+    sway = 0 if f["legs"] is None else (2, 0, -2, 0)[f["legs"]]
+
+    def skirt(cc):
+        cc.new_path()
+        cc.move_to(-9, hip - 4)
+        cc.line_to(9, hip - 4)
+        cc.curve_to(12, hip + 6, 14 + sway, hip + 16, 14 + sway, hip + 24)
+        cc.curve_to(5, hip + 27, -5, hip + 27, -14 + sway, hip + 24)
+        cc.curve_to(-14 + sway, hip + 16, -12, hip + 6, -9, hip - 4)
+        cc.close_path()
+    shape(c, skirt, M_FILL, line)
+
+    def band():
+        c.rectangle(-16, hip + 20, 32, 3)
+        c.set_source_rgb(*M_SHADE)
+        c.fill()
+    clipped(c, skirt, band)
+
+
+def draw_apron(c, stem, f):
+    g = yoz_geometry(f)
+    view, sh, hip = f["view"], g["shoulder"], g["hip"]
+    line = NEUTRAL_LINE
+    if view == "back":
+        c.move_to(-9, hip - 6)
+        c.line_to(9, hip - 6)
+        stroke(c, M_FILL, 2.4)
+        if stem == "apron2":
+            for side in (-1, 1):
+                c.move_to(side * 9, hip - 6)
+                c.line_to(-side * 6, sh + 1)
+            stroke(c, M_SHADE, 1.6)
+        shape(c, lambda cc: ellipse(cc, 0, hip - 6, 4, 3), M_FILL, line, highlight=False,
+              width=1)
+        return
+    x_off = 3 if view == "side" else 0
+    w = 5 if view == "side" else 8
+    if stem == "apron2":
+        # A bib apron from the chest to the knee, with a big pocket.
+        def bib(cc):
+            cc.new_path()
+            cc.move_to(-w + 2 + x_off, sh + 4)
+            cc.line_to(w - 2 + x_off, sh + 4)
+            cc.line_to(w - 1 + x_off, hip - 5)
+            cc.line_to(w + 2 + x_off, hip - 4)
+            cc.line_to(w + 3 + x_off, hip + 13)
+            cc.curve_to(x_off + 3, hip + 15, x_off - 3, hip + 15, -w - 3 + x_off, hip + 13)
+            cc.line_to(-w - 2 + x_off, hip - 4)
+            cc.line_to(-w + 1 + x_off, hip - 5)
+            cc.close_path()
+        for side in ((-1, 1) if view == "front" else (1,)):
+            c.move_to(side * (w - 2) + x_off, sh + 4)
+            c.line_to(side * 4, sh - 1)
+            stroke(c, M_SHADE, 1.6)
+        shape(c, bib, M_FILL, line)
+        shape(c, lambda cc: rounded_rect(cc, -5 + x_off, hip - 1, 10, 7, 2), M_SHADE, line,
+              highlight=False, width=1)
+        return
+    # A short waist apron with a scalloped hem.
+    def half(cc):
+        cc.new_path()
+        cc.move_to(-w - 1 + x_off, hip - 5)
+        cc.line_to(w + 1 + x_off, hip - 5)
+        cc.curve_to(w + 2 + x_off, hip, w + 2 + x_off, hip + 4, w + 1 + x_off, hip + 6)
+        cc.line_to(-w - 1 + x_off, hip + 6)
+        cc.curve_to(-w - 2 + x_off, hip + 4, -w - 2 + x_off, hip, -w - 1 + x_off, hip - 5)
+        cc.close_path()
+    n = 4 if view == "front" else 3
+    for i in range(n):
+        x = -w - 1 + x_off + (2 * w + 2) * (i + 0.5) / n
+        shape(c, lambda cc, x=x: ellipse(cc, x, hip + 6, (w + 1) / n + 0.4, 2.4), M_LIGHT, line,
+              highlight=False, width=1)
+    shape(c, half, M_FILL, line)
+    c.move_to(-w - 1 + x_off, hip - 4)
+    c.line_to(w + 1 + x_off, hip - 4)
+    stroke(c, M_SHADE, 2)
+
+
+def draw_face(c, stem, f):
+    # The face of the default set, with its own features on top.
+    yoz_part(c, "face", 1, f)
+    g = yoz_geometry(f)
+    view, hy = f["view"], g["head"]
+    if view == "back":
+        return
+    ex = 2 if view == "side" else 0
+    eyes = (-5, 5) if view == "front" else (7,)
+    brow = rgb8(90, 90, 90)
+    for x in eyes:
+        x += ex
+        if stem == "face2":
+            c.move_to(x - 3, hy - 3.5)
+            c.curve_to(x - 1, hy - 5.5, x + 1, hy - 5.5, x + 3, hy - 4)
+            stroke(c, brow, 1.6)
+        else:
+            c.move_to(x - 2.5, hy - 4)
+            c.line_to(x + 2.5, hy - 4.5)
+            stroke(c, brow, 1.1)
+            c.move_to(x + (2.3 if x > ex or view == "side" else -2.3), hy - 1.5)
+            c.line_to(x + (3.8 if x > ex or view == "side" else -3.8), hy - 2.6)
+            stroke(c, EYE, 1.1)
+    if stem == "face2":
+        nx = ex + (6 if view == "side" else 0)
+        c.arc(nx, hy + 3.2, 1.2, 0.1 * math.pi, 0.9 * math.pi)
+        stroke(c, M_DEEP, 1.0)
+    elif view == "front":
+        dot(c, 6.5, hy + 7.5, 0.7, rgb8(80, 80, 80), None)
+
+
+def head_cap(c, f, low=3, fringe="swept"):
+    g = yoz_geometry(f)
+    view, hy, r = f["view"], g["head"], g["r"]
+
+    def cap(cc):
+        cc.new_path()
+        cc.move_to(-r - 1.5, hy + low)
+        cc.curve_to(-r - 3, hy - r * 1.25, r + 3, hy - r * 1.25, r + 1.5, hy + low)
+        if view == "side":
+            cc.curve_to(r - 2, hy - 8, r - 8, hy - 9, 2, hy - 9)
+            cc.curve_to(-3, hy - 8, -5, hy - 2, -r - 1.5, hy + low)
+        elif fringe == "straight":
+            cc.line_to(r - 1, hy - 4)
+            cc.line_to(-r + 1, hy - 4)
+        else:
+            cc.curve_to(r - 1, hy - 6, 4, hy - 10, 0, hy - 8)
+            cc.curve_to(-4, hy - 10, -r + 1, hy - 6, -r - 1.5, hy + low)
+        cc.close_path()
+    return cap
+
+
+def draw_hair(c, stem, f):
+    g = yoz_geometry(f)
+    view, hy, r, sh = f["view"], g["head"], g["r"], g["shoulder"]
+    line = NEUTRAL_LINE
+    if view == "back":
+        length = {"hair2": hy + 9, "hair3": sh + 10, "hair4": hy + 6}[stem]
+
+        def back(cc):
+            cc.new_path()
+            cc.move_to(-r - 2, hy)
+            cc.curve_to(-r - 3, hy - r * 1.4, r + 3, hy - r * 1.4, r + 2, hy)
+            cc.curve_to(r + 2.5, length - 4, r, length, 0, length)
+            cc.curve_to(-r, length, -r - 2.5, length - 4, -r - 2, hy)
+            cc.close_path()
+        shape(c, back, M_FILL, line)
+        if stem == "hair4":
+            for i in range(4):
+                shape(c, lambda cc, i=i: ellipse(cc, 0, hy + 8 + i * 5.5, 3.6 - i * 0.3, 3.2),
+                      M_SHADE, line, highlight=False, width=1)
+        else:
+            c.move_to(0, hy - r)
+            c.line_to(0, length - 3)
+            stroke(c, M_SHADE, 1.2)
+        return
+    if stem == "hair2":
+        # A chin-length bob with a straight fringe.
+        def bob(cc):
+            cc.new_path()
+            cc.move_to(-r - 2.5, hy + 9)
+            cc.curve_to(-r - 4, hy - r * 1.35, r + 4, hy - r * 1.35, r + 2.5, hy + 9)
+            cc.line_to(r - 2, hy + 9)
+            cc.curve_to(r - 1, hy + 2, r - 1, hy - 2, r - 2, hy - 4)
+            if view == "side":
+                cc.line_to(5, hy - 6)
+                cc.line_to(-r + 4, hy - 2)
+                cc.line_to(-r + 2, hy + 9)
+            else:
+                cc.line_to(-r + 2, hy - 4)
+                cc.curve_to(-r + 1, hy - 2, -r + 1, hy + 2, -r + 2, hy + 9)
+            cc.close_path()
+        shape(c, bob, M_FILL, line)
+        c.move_to(-r + 3, hy - 8)
+        c.curve_to(-3, hy - 11, 3, hy - 11, r - 3, hy - 8)
+        stroke(c, M_LIGHT, 1.2)
+        return
+    if stem == "hair3":
+        # Long loose hair over the shoulders, parted in the middle.
+        strands = ((-1, 1) if view == "front" else (-1,))
+        for s in strands:
+            x = s * (r + 0.5) if view == "front" else -r + 1
+
+            def strand(cc, x=x, s=s):
+                cc.new_path()
+                cc.move_to(x - 4, hy - 2)
+                cc.curve_to(x - 5, hy + 10, x - 4 + s, sh + 6, x - 2 + s, sh + 12)
+                cc.line_to(x + 4 + s, sh + 12)
+                cc.curve_to(x + 3, sh + 4, x + 4, hy + 8, x + 4, hy - 2)
+                cc.close_path()
+            shape(c, strand, M_FILL, line)
+        shape(c, head_cap(c, f, low=4), M_FILL, line)
+        if view == "front":
+            c.move_to(0, hy - r + 2)
+            c.line_to(0, hy - 8)
+            stroke(c, M_SHADE, 1.2)
+        return
+    # hair4: a long braid over one shoulder, tied with a ribbon.
+    bx = 10 if view == "front" else -r + 2
+    for i in range(5):
+        shape(c, lambda cc, i=i: ellipse(cc, bx + (i % 2) * 0.8, hy + 6 + i * 5.2,
+                                         3.8 - i * 0.25, 3.3), M_SHADE if i % 2 else M_FILL,
+              line, highlight=False, width=1.2)
+    dot(c, bx + 0.5, hy + 31, 2.2, rgb8(230, 230, 230), line)
+    shape(c, head_cap(c, f, low=3), M_FILL, line)
+    c.move_to(-r + 2, hy - 6)
+    c.curve_to(-4, hy - r - 1, 4, hy - r - 1, r - 2, hy - 6)
+    stroke(c, M_SHADE, 1.6)
+
+
+def draw_accessory(c, stem, f):
+    g = yoz_geometry(f)
+    view, hy, r = f["view"], g["head"], g["r"]
+    line = NEUTRAL_LINE
+    if stem == "accessory1":
+        # A big bow on the side of the head.
+        bx = {"front": r - 3, "side": -r + 4, "back": -r + 3}[view]
+        by = hy - r + 1
+        for s in (-1, 1):
+            def loop(cc, s=s):
+                cc.new_path()
+                cc.move_to(bx, by)
+                cc.curve_to(bx + s * 4, by - 6, bx + s * 8, by - 3, bx + s * 7, by + 1)
+                cc.curve_to(bx + s * 6, by + 4, bx + s * 3, by + 3, bx, by)
+                cc.close_path()
+            shape(c, loop, M_FILL, line, width=1.4)
+        dot(c, bx, by, 2, M_SHADE, line)
+        return
+    # accessory2: round glasses with tinted frames.
+    if view == "back":
+        for s in (-1, 1):
+            c.move_to(s * (r - 0.5), hy - 1)
+            c.line_to(s * (r - 1.5), hy + 3)
+        stroke(c, M_SHADE, 2)
+        return
+    lenses = ((-5, 5) if view == "front" else (9,))
+    for x in lenses:
+        ellipse(c, x, hy + 0.5, 4.2, 3.8)
+        c.set_source_rgba(*PRINT_WHITE, 0.25)
+        c.fill()
+        ellipse(c, x, hy + 0.5, 4.2, 3.8)
+        stroke(c, M_DEEP, 1.8)
+    if view == "front":
+        c.move_to(-1, hy)
+        c.curve_to(-0.5, hy - 1, 0.5, hy - 1, 1, hy)
+        c.move_to(-9.2, hy)
+        c.line_to(-r + 0.5, hy - 1)
+        c.move_to(9.2, hy)
+        c.line_to(r - 0.5, hy - 1)
+    else:
+        c.move_to(4.8, hy)
+        c.line_to(-2, hy - 1)
+    stroke(c, M_DEEP, 1.6)
+
+
+WARDROBE_DRAW = {"top": draw_top, "bottom": draw_bottom, "apron": draw_apron,
+                 "face": draw_face, "hair": draw_hair, "accessory": draw_accessory}
+
+
+def garment(c, part, stem, f):
+    """The one drawing of an item in a frame of the body, at the body's scale around its
+    registration point: the items of the two first sets and the wardrobe's alike."""
+    for p, folder, s, look in LAYERS:
+        if s == stem:
+            yoz_part(c, p, look, f)
+            return
+    WARDROBE_DRAW[part](c, stem, f)
+
+
+def wardrobe_items():
+    """(part, folder, stem) of every item the wardrobe offers: the two first sets, then the
+    new items."""
+    items = [(p, folder, s) for p, folder, s, look in LAYERS if p != "base"]
+    return items + [(p, "yoz_" + s, s) for p, s in WARDROBE]
+
+
+# The wardrobe's doll: the standing idle frames at three times the size of play.
+CLOSET_SCALE = 3
+CLOSET_W, CLOSET_H = YW * CLOSET_SCALE, YH * CLOSET_SCALE
+CLOSET_REG = (YREG[0] * CLOSET_SCALE, YREG[1] * CLOSET_SCALE)
+CLOSET_ANIM = "IdleForward"
+
+
+def closet_frames():
+    for name, delay, ids, loop in YOZ_ANIMS:
+        if name == CLOSET_ANIM:
+            return [YOZ_FRAMES[i] for i in ids], delay
+    raise ValueError(CLOSET_ANIM)
+
+
+def make_closet_anim(out, folder, stem, part):
+    frames, delay = closet_frames()
+
+    def draw(c, f):
+        c.translate(*CLOSET_REG)
+        c.scale(CLOSET_SCALE, CLOSET_SCALE)
+        if part == "base":
+            yoz_part(c, "base", 0, f)
+        else:
+            garment(c, part, stem, f)
+    sheet, origins = grid_sheet(frames, CLOSET_W, CLOSET_H, len(frames), draw)
+    name = "%s/%s/%s_closet" % (PAPERDOLL, folder, stem)
+    out.png(name, sheet)
+    descs = [{"name": "c%02d" % i, "x": x, "y": y, "w": CLOSET_W, "h": CLOSET_H,
+              "regx": CLOSET_REG[0], "regy": CLOSET_REG[1]}
+             for i, (x, y) in enumerate(origins)]
+    script = script_of([(CLOSET_ANIM, delay, looping(list(range(len(frames)))))])
+    out.anim(name, stem + "_closet.png", (sheet.get_width(), sheet.get_height()), descs,
+             script, reg=CLOSET_REG)
+    return sheet
+
+
+# Rack pictures: 64 x 64, every category framed once so that its pictures line up; faces
+# and hair share one framing, since the face and hair racks draw one over the other. The
+# accessories sit in different places, so each is framed on its own.
+RACK = 64
+
+
+def rack_group(part, stem):
+    if part in ("face", "hair"):
+        return "head"
+    return stem if part == "accessory" else part
+
+
+def alpha_box(surf):
+    surf.flush()
+    data = surf.get_data()
+    stride, w, h = surf.get_stride(), surf.get_width(), surf.get_height()
+    xs, ys = [], []
+    for y in range(h):
+        row = data[y * stride:y * stride + w * 4]
+        alphas = row[3::4]
+        if any(alphas):
+            ys.append(y)
+            xs.append(next(i for i, a in enumerate(alphas) if a))
+            xs.append(w - 1 - next(i for i, a in enumerate(reversed(alphas)) if a))
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def rack_framing(items):
+    f = YOZ_FRAMES[0]
+    boxes = {}
+    for part, folder, stem in items:
+        s, c = surface(160, 200)
+        c.translate(80, 130)
+        garment(c, part, stem, f)
+        x0, y0, x1, y1 = alpha_box(s)
+        group = rack_group(part, stem)
+        box = (x0 - 80, y0 - 130, x1 - 80, y1 - 130)
+        old = boxes.get(group, box)
+        boxes[group] = (min(old[0], box[0]), min(old[1], box[1]), max(old[2], box[2]),
+                        max(old[3], box[3]))
+    framing = {}
+    for group, (x0, y0, x1, y1) in boxes.items():
+        k = min(3.0, (RACK - 6) / (x1 - x0), (RACK - 6) / (y1 - y0))
+        framing[group] = (k, (x0 + x1) / 2, (y0 + y1) / 2)
+    return framing
+
+
+def make_rack_picture(out, folder, stem, part, framing):
+    k, cx, cy = framing[rack_group(part, stem)]
+    s, c = surface(RACK, RACK)
+    c.translate(RACK / 2, RACK / 2)
+    c.scale(k, k)
+    c.translate(-cx, -cy)
+    garment(c, part, stem, YOZ_FRAMES[0])
+    out.png("%s/%s/%s_ui" % (PAPERDOLL, folder, stem), s)
+    return s
+
+
+def make_wardrobe_layer(out, part, folder, stem, script):
+    """One new item's in-game layer, on the body's canvas with the body's frames."""
+    def draw(c, f):
+        c.translate(*YREG)
+        garment(c, part, stem, f)
+    sheet, origins = grid_sheet(YOZ_FRAMES, YW, YH, 14, draw)
+    name = "%s/%s/%s" % (PAPERDOLL, folder, stem)
+    out.png(name, sheet)
+    frames = [{"name": "f%02d" % i, "x": x, "y": y, "w": YW, "h": YH, "regx": YREG[0],
+               "regy": YREG[1], "anchors": yoz_anchors(f)}
+              for i, (f, (x, y)) in enumerate(zip(YOZ_FRAMES, origins))]
+    out.anim(name, stem + ".png", (sheet.get_width(), sheet.get_height()), frames, script,
+             reg=YREG)
+
+
+def make_wardrobe(out):
+    """The new items' layers, and for every item and the body the wardrobe's doll pictures
+    and the rack pictures. Returns the doll sheets and rack pictures for the preview."""
+    script = yoz_script()
+    for part, stem in WARDROBE:
+        make_wardrobe_layer(out, part, "yoz_" + stem, stem, script)
+    items = wardrobe_items()
+    dolls = {"base": make_closet_anim(out, "yoz_base", "base", "base")}
+    framing = rack_framing(items)
+    racks = {}
+    for part, folder, stem in items:
+        dolls[stem] = make_closet_anim(out, folder, stem, part)
+        racks[stem] = (part, make_rack_picture(out, folder, stem, part, framing))
+    return dolls, racks
+
+
+def wardrobe_offers():
+    """colour: the new items offered in it (faces in every skin tone)."""
+    offers = {}
+    for stem, colours in WARDROBE_COLOURS.items():
+        for colour in colours:
+            offers.setdefault(colour, []).append(stem)
+    faces = [s for p, folder, s in wardrobe_items() if p == "face"]
+    for tone in SKIN_TONES:
+        offers.setdefault(tone, [])
+        offers[tone] += [s for s in faces if s not in offers[tone]]
+    return offers
+
+
+def make_wardrobe_preview(target_dir, dolls, racks):
+    """Every rack picture in each of its colours, and the doll in four outfits."""
+    colours = dict(CLOTHING_COLOURS)
+    offers = {}
+    rows = make_package_rows()
+    header = rows[0].split(",")
+    for row in rows[1:]:
+        cells = row.split(",")
+        for item, cell in zip(header[1:], cells[1:]):
+            if cell:
+                offers.setdefault(item, []).append(cells[0])
+    cell = RACK + 6
+    columns = 12
+    lines = sum((len(offers.get(stem, ())) + columns - 1) // columns for stem in racks)
+    doll_w = CLOSET_W
+    width = columns * cell + 16 + 4 * doll_w
+    height = max(lines * cell + 16, CLOSET_H + 16)
+    s, c = surface(width, height)
+    c.set_source_rgb(*rgb("E6D2B2"))
+    c.paint()
+    y = 8
+    for stem in sorted(racks, key=lambda n: (racks[n][0], n)):
+        pic = racks[stem][1]
+        for i, colour in enumerate(offers.get(stem, ())):
+            x = 8 + (i % columns) * cell
+            yy = y + (i // columns) * cell
+            c.set_source_rgba(1, 1, 1, 0.45)
+            c.rectangle(x, yy, RACK, RACK)
+            c.fill()
+            tinted = tint_surface(pic, tuple(v / 255 for v in colours[colour]), "mask")
+            c.set_source_surface(tinted, x, yy)
+            c.paint()
+        y += ((len(offers.get(stem, ())) + columns - 1) // columns) * cell
+    outfits = [
+        {"shoes1": "default_shoes", "bottom1": "default_pants", "top1": "default_top",
+         "apron1": "default_apron", "face1": "default_face", "hair1": "default_hair"},
+        {"shoes2": "black", "bottom3": "denim", "top8": "coral", "face2": "skin_05",
+         "hair3": "black", "accessory1": "mustard"},
+        {"shoes1": "terracotta", "bottom4": "navy", "top9": "navy", "apron4": "cream",
+         "face4": "skin_03", "hair2": "ginger", "accessory2": "plum"},
+        {"shoes2": "lightgreen", "bottom1": "charcoal", "top7": "olive", "apron2": "teal",
+         "face3": "skin_06", "hair4": "chestnut"},
+    ]
+    order = ["shoes", "bottom", "top", "apron", "face", "hair", "accessory"]
+    for n, outfit in enumerate(outfits):
+        x = 8 + columns * cell + n * doll_w
+        skin = next(col for item, col in outfit.items() if item.startswith("face"))
+        layers = [("base", skin)] + sorted(outfit.items(),
+                                           key=lambda kv: next(i for i, w in enumerate(order)
+                                                               if kv[0].startswith(w)))
+        for item, colour in layers:
+            frame = cut(dolls[item], 0, 0, CLOSET_W, CLOSET_H)
+            tinted = tint_surface(frame, tuple(v / 255 for v in colours[colour]), "mask")
+            c.set_source_surface(tinted, x, 8)
+            c.paint()
+    os.makedirs(target_dir, exist_ok=True)
+    s.write_to_png(os.path.join(target_dir, "people_wardrobe.png"))
+
+
+CLOTHING_COLOURS.update(WARDROBE_NEW_COLOURS)
 
 
 # =============================================================================================
@@ -1889,11 +2621,13 @@ def main(argv):
         chef = make_chef(out)
         make_rival_icons(out, yoz)
         make_fx_sprites(out)
+        wardrobe = make_wardrobe(out)
         make_colour_tables(out)
         out.pack(anmpack)
         if "--preview" in argv:
             make_previews(out, os.path.join(SOURCE, "build", "artifacts"), customers, yoz,
                           chef)
+            make_wardrobe_preview(os.path.join(SOURCE, "build", "artifacts"), *wardrobe)
         # Everything succeeded: copy the staged set into place.
         for root, _, files in os.walk(stage):
             for name in sorted(files):
