@@ -374,7 +374,7 @@ void TSound::Preload(str name, int type) {
                      });
 }
 
-void TSound::DropPreloads() { Preloads().Drop(); }
+size_t TSound::DropPreloads() { return Preloads().Drop(); }
 
 bool TSound::TakePreload(str const& key, bool* decoded) {
     std::unique_ptr<TPreloadedSound> preload = Preloads().Take(key, mData->mName);
