@@ -2,6 +2,7 @@
 
 #include "frontend/link_text.h"
 #include "frontend/pop_through_image.h"
+#include "frontend/preloader.h"
 #include "frontend/screen_fade.h"
 #include "play/game.h"
 #include "play/game_layers.h"
@@ -13,7 +14,7 @@
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
-    // after "GameWindow", the types after "GameUI" up to "PreLoader" before "ScreenFade", the
+    // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the
     // animation, diner and wardrobe types between "Doodle" and "LinkText", the sliding
     // windows, widgets, chat, diner launcher, editors, hiscore, player, credits and name
     // windows between "LinkText" and "LevelIntro", those after "LevelOver" up to
@@ -24,6 +25,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"GameUILayer", &TGameUILayer::ClassId},
         {"GamePostUILayer", &TGamePostUILayer::ClassId},
         {"GameUI", &TGameUI::ClassId},
+        {"PreLoader", &TPreLoader::ClassId},
         {"ScreenFade", &TScreenFade::ClassId},
         {"TimedFade", &TTimedFade::ClassId},
         {"Doodle", &TLevelIntroDoodle::ClassId},

@@ -41,7 +41,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
         at = size_t(found - kFullOrder.begin()) + 1;
     }
     for (char const* name :
-         {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "ScreenFade",
+         {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "PreLoader",
+          "ScreenFade",
           "TimedFade", "Doodle", "LinkText", "LevelIntro", "LevelOver", "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
