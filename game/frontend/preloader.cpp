@@ -1,5 +1,6 @@
 #include "frontend/preloader.h"
 
+#include "base/debug.h"
 #include "files/file.h"
 #include "graphics/animated_sprite.h"
 #include "graphics/animated_texture.h"
@@ -44,9 +45,16 @@ TCharacterAnim const kCharacterAnims[] = {
 
 bool Contains(str const& name, char const* part) { return name.find(str(part)) >= 0; }
 
+// The engine answers a missing or damaged animation with nothing and no word.
 void AppendAnim(str animation, str image) {
+    boost::shared_ptr<TAnimatedTexture> texture = TAnimatedTexture::Get(animation, image, "");
+    if (!texture) {
+        WriteDbg("Preloading: the animation %s (sheet \"%s\") could not be loaded",
+                 animation.c_str(), image.c_str());
+        return;
+    }
     boost::shared_ptr<TAnimatedSprite> sprite = TAnimatedSprite::Create(0);
-    sprite->SetTexture(TAnimatedTexture::Get(animation, image, ""));
+    sprite->SetTexture(texture);
     gPreloadedAnims.push_back(sprite);
 }
 
@@ -184,6 +192,9 @@ bool TPreLoader::LoadImageFolderFile(str const& name) {
         boost::shared_ptr<TScriptCode> code = TScriptCode::Get(name, "", &error);
         if (code) {
             gLuaScripts.push_back(code);
+        } else {
+            WriteDbg("Preloading: the script %s does not compile: %s", name.c_str(),
+                     error.c_str());
         }
         return true;
     }

@@ -398,6 +398,9 @@ TEST_F(GameMainTest, PlaySelectsThePlayerNamedAndOpensTheCareer) {
     EXPECT_EQ(profile->GetCurrentUser(), 0);
     EXPECT_EQ(profile->GetNumUsers(), 2);
     EXPECT_TRUE(CurrentlyInGame());
+    // The customers' card loaded the demo restaurant's six default outfits.
+    EXPECT_EQ(gPreloadedCustomerAnims.size(), 6u);
+    EXPECT_EQ(gPreloadedCustomers.Count(), 12u);
     EXPECT_EQ(profile->GetCurrentGameModeInt(), int(TSettings::kCareerMode));
     EXPECT_EQ(std::string(profile->GetCurrentRestaurantName().c_str()), "prehistoric");
     EXPECT_EQ(profile->GetCurrentLevel(), 0);
