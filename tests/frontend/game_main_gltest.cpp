@@ -23,6 +23,7 @@
 #include "play/game_data.h"
 #include "profile/settings.h"
 #include "sound/asset_map.h"
+#include "sound/sound.h"
 #include "stations/game_lua_api.h"
 #include "support/test_platform.h"
 #include "ui/button.h"
@@ -404,6 +405,25 @@ TEST_F(GameMainTest, PlaySelectsThePlayerNamedAndOpensTheCareer) {
     EXPECT_EQ(profile->GetCurrentGameModeInt(), int(TSettings::kCareerMode));
     EXPECT_EQ(std::string(profile->GetCurrentRestaurantName().c_str()), "prehistoric");
     EXPECT_EQ(profile->GetCurrentLevel(), 0);
+}
+
+// The start-up's loading card held every sound effect a demo level asks for when it is set
+// up: the scene keeps its own restaurant folder's, the preloader the root folder's that the
+// tables, stations and parties play.
+TEST_F(GameMainTest, SettingUpADemoLevelAfterTheStartUpDecodesNoSoundEffect) {
+    SetSettingsKey();
+    TSettings::CreateSettings()->CreateNewUser("Ada");
+    TSettings::DeleteSettings();
+    StartUp();
+    ASSERT_TRUE(TopIs("titlescreen"));
+    unsigned const before = TSound::GetMadeCount(1000);
+    PressPlay();
+    ASSERT_FALSE(HasFatalFailure());
+    TGame* game =
+        TWindow::GetCast<TGame>(Windows()->GetScreen()->GetChildWindow("maingamewindow", -1));
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->GetGameData(), nullptr);
+    EXPECT_EQ(TSound::GetMadeCount(1000), before);
 }
 
 // Play opens the restaurant's first level not yet won, read from the store a new start reads:
