@@ -6,7 +6,9 @@
 # to its frame at full brightness (the picture no longer brightening). It prints min / median /
 # max of both figures for both programs and the ratio of the medians of the first visible
 # frames, then the processor time the game uses in 10 s on its idle title screen (as a
-# percentage of one core), from 1 s after its frame at full brightness. A fresh player's game
+# percentage of one core), from 1 s after its frame at full brightness plus the time of the
+# loading card that comes before the title screen (CARD_SECONDS, 3 unless given: the demo's
+# start-up load shows the card some 2 s), so that the idle title screen is measured. A fresh player's game
 # starts full screen, and its picture fades in from black over 3 s; the floor has no fade, so
 # its two figures are one.
 # Each start is measured against a floor that starts the same way: the game in a window (a
@@ -26,6 +28,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "${1:-$here/build/bench}" && pwd)
 runs=${2:-5}
+card_seconds=${CARD_SECONDS:-3}
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$runs"
@@ -42,7 +45,8 @@ done
 # The game's players' folders live and die with this run: a fresh one (full screen) and one
 # whose profile says windowed.
 data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+keep=0
+trap '[ "$keep" -eq 1 ] || rm -rf "$data"' EXIT
 fresh="$data/fresh"
 windowed="$data/windowed"
 mkdir -p "$fresh" "$windowed"
@@ -66,14 +70,27 @@ for kind in "${kinds[@]}"; do
   full[$kind]=""
 done
 describe=""
+# A run that prints no figure is not counted, but kept: its exit status and the probe's error
+# output go to the data folder and are printed at the end.
+failed=0
+declare -A counted
+for kind in "${kinds[@]}"; do counted[$kind]=0; done
 for ((i = 0; i < runs; ++i)); do
   # Rotate which goes first, so that none always follows another.
   for ((k = 0; k < ${#kinds[@]}; ++k)); do
     kind=${kinds[$(((i + k) % ${#kinds[@]}))]}
-    out=$("$kind")
-    read -r v f <<<"$out"
+    status=0
+    out=$("$kind" 2>"$data/stderr.txt") || status=$?
+    read -r v f <<<"$out" || true
+    if [ -z "${v:-}" ] || [ -z "${f:-}" ]; then
+      failed=$((failed + 1))
+      mv "$data/stderr.txt" "$data/failed-$failed-$kind.stderr"
+      echo "$status" >"$data/failed-$failed-$kind.status"
+      continue
+    fi
     visible[$kind]+="$v "
     full[$kind]+="$f "
+    counted[$kind]=$((counted[$kind] + 1))
   done
 done
 
@@ -97,7 +114,11 @@ compare() {
   read -r -a ff <<<"${full[$2]}"
   read -r -a gv <<<"${visible[$3]}"
   read -r -a gf <<<"${full[$3]}"
-  echo "$1"
+  echo "$1 (medians over ${counted[$2]} floor and ${counted[$3]} game runs of $runs)"
+  if [ "${counted[$2]}" -eq 0 ] || [ "${counted[$3]}" -eq 0 ]; then
+    echo "  no figure"
+    return
+  fi
   row "floor, visible" "${fv[@]}"
   row "floor, full brightness" "${ff[@]}"
   row "game, visible" "${gv[@]}"
@@ -111,5 +132,14 @@ compare() {
 echo "start-up, ms over $runs starts (min / median / max):"
 compare "in an 800 x 600 window:" floor_window game_window
 compare "full screen (the frame scaled over the whole display):" floor_full game_full
-read -r _ _ idle_cpu < <(XDG_DATA_HOME="$fresh" measure --settle 1 --idle 10 "$game")
+read -r _ _ idle_cpu < <(XDG_DATA_HOME="$fresh" measure --settle $((1 + card_seconds)) --idle 10 "$game")
 printf 'the idle title screen: %.1f %% of one core over 10 s (goal under 5 %%)\n' "$idle_cpu"
+if [ "$failed" -gt 0 ]; then
+  keep=1
+  echo "$failed run(s) printed no figure and were not counted; kept in $data:"
+  for f in "$data"/failed-*.status; do
+    name=${f%.status}
+    echo "  ${name##*/}: exit status $(cat "$f")"
+    sed 's/^/    /' "$name.stderr"
+  done
+fi

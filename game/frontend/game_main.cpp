@@ -11,6 +11,7 @@
 #include "frontend/login.h"
 #include "frontend/lua_functions.h"
 #include "frontend/main_menu_music.h"
+#include "frontend/preloader.h"
 #include "frontend/my_diner_downloader.h"
 #include "frontend/ui_utilities.h"
 #include "graphics/texture.h"
@@ -39,21 +40,18 @@ namespace {
 
 char const kFirstScreenScript[] = "scripts/mainloop.lua";
 char const kRootScreenName[] = "splashscreen";
-// The title screen's pictures ("scripts/title.lua" and the buttons of "scripts/ui.lua"). A name
-// the scripts stop using only costs a decoding off the main thread, thrown away after start-up.
-char const* const kTitlePictures[] = {
-    "images/menu_background.png",
-    "images/button_normal.png",
-    "images/button_pressed.png",
-    "images/button_hover.png",
+// The first screen's pictures: the loading card over the main menu's room
+// ("scripts/loading.lua"). GameMainTest holds them to the script: after the start-up none may
+// be left untaken.
+char const* const kFirstScreenPictures[] = {
+    "images/mainmenu_background.png",
+    "images/loading_card.png",
 };
-// The sounds of those buttons (button sounds are of type 0).
-char const* const kTitleButtonSounds[] = {"sounds/click.ogg", "sounds/hover.ogg"};
-constexpr int kButtonSoundType = 0;
 
 char const* sCommandLine = nullptr;
 int sExitStatus = 0;
 bool sShutDown = false;
+TStartUpPreloadsDropped sPreloadsDropped;
 
 TWindowManager* Windows() { return TWindowManager::GetInstance(); }
 
@@ -172,7 +170,7 @@ std::vector<TGameStep> const& StartUpSteps() {
         {"root never cleared", &KeepRootUncleared},                                  // 15
         {"game window types", &RegisterGameWindowTypes},                             // 16
         {"game Lua globals", &BindGameLuaGlobals},                                   // 17
-        // 18: the in-game loader registers here once it exists.
+        {"in-game loader", &TInGameLoader::Register},                                // 18
         {"customer colours", &TCustomerSettings::LoadCustomerColors},                // 19
         {"root named", &NameRootScreen},                                             // 20
         {"first screen script", &RunFirstScreenScript},                              // 21
@@ -191,7 +189,7 @@ std::vector<TGameStep> const& ShutdownSteps() {
         {"customer animations", &TCustomerAnimationManager::Release},                // 5
         {"game Lua state", &TGameLuaAPI::DestroyInstance},                           // 6
         {"restaurant catalogue", &TRestaurantInfo::Release},                         // 7
-        // 8: the preloader frees its assets here once it exists.
+        {"preloaded assets", &Preloader_FreeAllAssets},                              // 8
         {"animation cache", &TRamAnimation::ClearCache},                             // 9
         {"cursor", &TCursor::Release},                                               // 10
         {"login", &ReleaseLogin},                                                    // 11
@@ -286,21 +284,20 @@ void RunStartUp(char const* commandLine) {
     sCommandLine = commandLine;
     sShutDown = false;
     sExitStatus = 0;
-    // The first screen script plays the menu's music and shows the title: they decode
+    // The first screen script plays the menu's music and shows the loading card: they decode
     // meanwhile, while the window and its context are made. What it did not take is dropped.
     TMainMenuMusic::PreloadMainMenuMusic();
-    for (char const* sound : kTitleButtonSounds) {
-        TSound::Preload(sound, kButtonSoundType);
-    }
-    for (char const* picture : kTitlePictures) {
+    for (char const* picture : kFirstScreenPictures) {
         TTexture::PreloadImage(picture);
     }
     for (TGameStep const& step : StartUpSteps()) {
         step.run();
     }
-    TSound::DropPreloads();
-    TTexture::DropPreloads();
+    sPreloadsDropped.sounds = TSound::DropPreloads();
+    sPreloadsDropped.pictures = TTexture::DropPreloads();
 }
+
+TStartUpPreloadsDropped StartUpPreloadsDropped() { return sPreloadsDropped; }
 
 void Main(TPlatform* platform, char const* commandLine) {
     RunStartUp(commandLine);

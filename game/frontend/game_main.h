@@ -3,6 +3,7 @@
 // shutdown that releases the game's singletons (also registered to run at exit).
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "base/event.h"
@@ -30,6 +31,12 @@ std::vector<TGameStep> const& StartUpSteps();
 std::vector<TGameStep> const& ShutdownSteps();
 // Runs the start-up steps for this command line; a Shutdown after it releases again.
 void RunStartUp(char const* commandLine);
+// What the last RunStartUp decoded ahead for the first screen and then threw away untaken.
+struct TStartUpPreloadsDropped {
+    size_t sounds = 0;
+    size_t pictures = 0;
+};
+TStartUpPreloadsDropped StartUpPreloadsDropped();
 // Whether the start-up left a screen open above the root screen.
 bool AScreenIsOpen();
 

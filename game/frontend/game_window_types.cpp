@@ -8,6 +8,7 @@
 #include "frontend/link_text.h"
 #include "frontend/moving_window.h"
 #include "frontend/pop_through_image.h"
+#include "frontend/preloader.h"
 #include "frontend/screen_fade.h"
 #include "frontend/text_drop_button.h"
 #include "frontend/text_edit_extra.h"
@@ -22,18 +23,18 @@
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
-    // after "GameWindow", the types after "GameUI" up to "PreLoader" before "ScreenFade", the
-    // waitress, diner and wardrobe types after "CustomerAnimationWindow" up to "LinkText", the
-    // chat and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors,
-    // hiscore, player, credits and name windows between "DownloadDialog" and "LevelIntro",
-    // those after "LevelOver" up to "OptionsWindow" before "TextEdit", and "ChooseRestaurant"
-    // last.
+    // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the waitress, diner
+    // and wardrobe types after "CustomerAnimationWindow" up to "LinkText", the chat and diner
+    // launcher between "CareerChoiceButton" and "DownloadDialog", the editors, hiscore, player,
+    // credits and name windows between "DownloadDialog" and "LevelIntro", those after
+    // "LevelOver" up to "OptionsWindow" before "TextEdit", and "ChooseRestaurant" last.
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
         {"GameUILayer", &TGameUILayer::ClassId},
         {"GamePostUILayer", &TGamePostUILayer::ClassId},
         {"GameUI", &TGameUI::ClassId},
+        {"PreLoader", &TPreLoader::ClassId},
         {"ScreenFade", &TScreenFade::ClassId},
         {"TimedFade", &TTimedFade::ClassId},
         {"Doodle", &TLevelIntroDoodle::ClassId},

@@ -122,6 +122,7 @@ public:
     int GetShownFrame() const { return mShownFrame; }
     TVec2 GetCenter() const { return mCenter; }
     TColor32 GetTint() const { return mTint; }
+    str GetFile() const { return mFile; }
     bool HasSheet() const { return mSheetPixels != nullptr || mSheetPacked != nullptr; }
     int GetFrameWidth() const { return mFrameWidth; }
     int GetFrameHeight() const { return mFrameHeight; }

@@ -83,7 +83,12 @@ public:
     }
 
     // Stops every worker and throws away what no one has taken.
-    void Drop() { mEntries.clear(); }
+    // How many it threw away.
+    size_t Drop() {
+        size_t dropped = mEntries.size();
+        mEntries.clear();
+        return dropped;
+    }
 
 private:
     struct TEntry {

@@ -256,7 +256,7 @@ void TTexture::PreloadImage(str file) {
                           });
 }
 
-void TTexture::DropPreloads() { ImagePreloads().Drop(); }
+size_t TTexture::DropPreloads() { return ImagePreloads().Drop(); }
 
 str TTextureData::TextureHandle(str name, bool alpha, bool mipmap, bool simple) {
     str handle = name;

@@ -81,8 +81,8 @@ public:
     // takes the pixels instead of decoding them then. Nothing when it is on its way already or
     // does not open; a decoding that fails or would have written a line is redone then.
     static void PreloadImage(str file);
-    // Stops and throws away every preloaded image that no texture has taken.
-    static void DropPreloads();
+    // Stops and throws away every preloaded image that no texture has taken; how many.
+    static size_t DropPreloads();
     // The texture cached under the handle, or empty.
     static boost::shared_ptr<TTexture> InternalGet(str handle);
     // A new texture registered under the handle ("<address>:tex:r" when empty).

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -61,6 +62,11 @@ str CutName(str const& name, int* type) {
         cut = cut.substr(0, question);
     }
     return cut;
+}
+
+std::map<int, unsigned>& MadeCounts() {
+    static std::map<int, unsigned> sCounts;
+    return sCounts;
 }
 
 str CacheKey(str const& cut, int type) {
@@ -336,6 +342,7 @@ boost::shared_ptr<TSound> TSound::Get(str name, bool, int type) {
     }
 
     boost::shared_ptr<TSound> sound(new TSound());
+    ++MadeCounts()[type];
     if (assets) {
         assets->AddAsset(key, sound);
     }
@@ -374,7 +381,9 @@ void TSound::Preload(str name, int type) {
                      });
 }
 
-void TSound::DropPreloads() { Preloads().Drop(); }
+size_t TSound::DropPreloads() { return Preloads().Drop(); }
+
+unsigned TSound::GetMadeCount(int type) { return MadeCounts()[type]; }
 
 bool TSound::TakePreload(str const& key, bool* decoded) {
     std::unique_ptr<TPreloadedSound> preload = Preloads().Take(key, mData->mName);

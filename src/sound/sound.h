@@ -119,8 +119,10 @@ public:
     // the same name and type that follows takes it decoded. Nothing when it is cached or on
     // its way already, or when its file does not open (that Get then reports it as before).
     static void Preload(str name, int type);
-    // Stops and throws away every preloaded sound that no Get has taken.
-    static void DropPreloads();
+    // Stops and throws away every preloaded sound that no Get has taken; how many.
+    static size_t DropPreloads();
+    // How many sounds of the type Get has made (not found held) since the process began.
+    static unsigned GetMadeCount(int type);
 
     // A new instance on its own stream; null when nothing can play.
     boost::shared_ptr<TSoundInstance> Play(bool loop);

@@ -14,6 +14,7 @@
 #include "frontend/game_main.h"
 #include "frontend/login.h"
 #include "frontend/lua_functions.h"
+#include "frontend/preloader.h"
 #include "levels/restaurant_info.h"
 #include "multiplayer/multiplayer.h"
 #include "people/customer_animations.h"
@@ -21,6 +22,8 @@
 #include "play/game.h"
 #include "play/game_data.h"
 #include "profile/settings.h"
+#include "sound/asset_map.h"
+#include "sound/sound.h"
 #include "stations/game_lua_api.h"
 #include "support/test_platform.h"
 #include "ui/button.h"
@@ -73,7 +76,30 @@ protected:
         }
         testing::internal::CaptureStderr();
         RunStartUp(commandLine);
+        if (!firstScreen) {
+            PassUntil([] { return TopIs("titlescreen"); });
+        }
         mStartUpOutput = testing::internal::GetCapturedStderr();
+    }
+
+    static bool TopIs(char const* name) {
+        TWindow* top = Windows()->GetTopModalWindow();
+        return top && (top->GetName() == name || top->GetChildWindow(name, -1) != nullptr);
+    }
+
+    // Idle passes a loader's step apart until done() holds; false when it never did.
+    template <class TDone>
+    bool PassUntil(TDone done) {
+        for (int pass = 0; pass < kMaxLoadingPasses; ++pass) {
+            if (done()) {
+                return true;
+            }
+            mPlatform.Timer().Advance(16);
+            if (!Pass(TEvent::kIdle)) {
+                return false;
+            }
+        }
+        return done();
     }
 
     void Record() {
@@ -95,10 +121,13 @@ protected:
         ASSERT_NE(play, nullptr);
         testing::internal::CaptureStderr();
         play->DoCommand();
+        // The customers' card comes first, then the game.
+        bool opened = PassUntil([] { return CurrentlyInGame(); });
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(Pass(TEvent::kIdle));
         }
         testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(opened);
     }
 
     // Queued messages are delivered on the next idle event.
@@ -106,6 +135,9 @@ protected:
         TEvent idle(TEvent::kIdle, 0, TPoint(0, 0), 0);
         Windows()->HandleEvent(&idle);
     }
+
+    // The start-up's loading card takes a few hundred steps over the demo's assets.
+    static int const kMaxLoadingPasses = 1000;
 
     qztest::TTestPlatform mPlatform{std::string(QZ_SOURCE_DIR) + "/assets"};
     TGameLoop mLoop;
@@ -168,13 +200,29 @@ TEST_F(GameMainTest, StartUpMakesTheGameAndOpensTheTitleScreen) {
         lua_pop(L, 1);
     }
     EXPECT_TRUE(BuildHasRefCode("abc"));
-    // Nothing went wrong on the way.
+    // Nothing went wrong on the way, the loading card's load included.
     EXPECT_EQ(mStartUpOutput, "");
+}
+
+// The pictures and sounds decoded ahead while the window is made are the first screen's own:
+// every one of them was taken by it, none thrown away unused.
+TEST_F(GameMainTest, TheFirstScreensPreloadsAreAllTaken) {
+    testing::internal::CaptureStderr();
+    RunStartUp("");
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(TopIs("loadingscreen"));
+    EXPECT_EQ(StartUpPreloadsDropped().pictures, 0u);
+    EXPECT_EQ(StartUpPreloadsDropped().sounds, 0u);
 }
 
 TEST_F(GameMainTest, ShutdownReleasesEverythingOnceTheProfileLast) {
     StartUp();
+    ASSERT_GT(gPreloadedTextures.Count(), 0u);
+    ASSERT_FALSE(gPreloadedAnims.empty());
     Shutdown();
+    EXPECT_EQ(gPreloadedTextures.Count(), 0u);
+    EXPECT_TRUE(gPreloadedAnims.empty());
+    EXPECT_TRUE(gPreloadedSounds.empty());
     EXPECT_EQ(TSettings::GetInstance(), nullptr);
     EXPECT_EQ(TCustomerAnimationManager::GetInstance(), nullptr);
     EXPECT_EQ(TMultiplayer::GetInstance(), nullptr);
@@ -196,7 +244,7 @@ TEST_F(GameMainTest, ShutdownReleasesEverythingOnceTheProfileLast) {
     std::vector<std::string> const order = {
         "menu music", "restaurant settings", "clothing catalogue", "two-player singleton",
         "customer animations", "game Lua state",
-        "restaurant catalogue", "animation cache", "cursor", "login", "profile"};
+        "restaurant catalogue", "preloaded assets", "animation cache", "cursor", "login", "profile"};
     EXPECT_EQ(names, order);
 }
 
@@ -212,7 +260,7 @@ TEST_F(GameMainTest, TheStartUpStepsKeepTheirOrder) {
         "restaurant catalogue", "display and sound", "customer animations", "two-player singleton",
         "game Lua state",
         "clothing catalogue", "window utilities", "engine window types", "root never cleared", "game window types",
-        "game Lua globals", "customer colours", "root named", "first screen script", "cursor",
+        "game Lua globals", "in-game loader", "customer colours", "root named", "first screen script", "cursor",
         "shutdown at exit"};
     EXPECT_EQ(names, order);
 }
@@ -351,9 +399,31 @@ TEST_F(GameMainTest, PlaySelectsThePlayerNamedAndOpensTheCareer) {
     EXPECT_EQ(profile->GetCurrentUser(), 0);
     EXPECT_EQ(profile->GetNumUsers(), 2);
     EXPECT_TRUE(CurrentlyInGame());
+    // The customers' card loaded the demo restaurant's six default outfits.
+    EXPECT_EQ(gPreloadedCustomerAnims.size(), 6u);
+    EXPECT_EQ(gPreloadedCustomers.Count(), 12u);
     EXPECT_EQ(profile->GetCurrentGameModeInt(), int(TSettings::kCareerMode));
     EXPECT_EQ(std::string(profile->GetCurrentRestaurantName().c_str()), "prehistoric");
     EXPECT_EQ(profile->GetCurrentLevel(), 0);
+}
+
+// The start-up's loading card held every sound effect a demo level asks for when it is set
+// up: the scene keeps its own restaurant folder's, the preloader the root folder's that the
+// tables, stations and parties play.
+TEST_F(GameMainTest, SettingUpADemoLevelAfterTheStartUpDecodesNoSoundEffect) {
+    SetSettingsKey();
+    TSettings::CreateSettings()->CreateNewUser("Ada");
+    TSettings::DeleteSettings();
+    StartUp();
+    ASSERT_TRUE(TopIs("titlescreen"));
+    unsigned const before = TSound::GetMadeCount(1000);
+    PressPlay();
+    ASSERT_FALSE(HasFatalFailure());
+    TGame* game =
+        TWindow::GetCast<TGame>(Windows()->GetScreen()->GetChildWindow("maingamewindow", -1));
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->GetGameData(), nullptr);
+    EXPECT_EQ(TSound::GetMadeCount(1000), before);
 }
 
 // Play opens the restaurant's first level not yet won, read from the store a new start reads:

@@ -50,8 +50,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
         at = size_t(found - kFullOrder.begin()) + 1;
     }
     for (char const* name :
-         {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "ScreenFade",
-          "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow", "LinkText",
+         {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "PreLoader",
+          "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow", "LinkText",
           "MovingWindow", "FadingWindow", "TextDropButton", "AutoFitText", "CareerChoiceButton",
           "DownloadDialog", "LevelIntro", "LevelOver", "TextEdit", "DelayedPopup",
           "PopThroughBitmap"}) {

@@ -125,6 +125,8 @@ protected:
         ASSERT_TRUE(mBackground.Read(Source("assets/images/menu_background.png")));
         ASSERT_TRUE(mButton.Read(Source("assets/images/button_normal.png")));
         ASSERT_TRUE(mButtonHover.Read(Source("assets/images/button_hover.png")));
+        ASSERT_TRUE(mMenuRoom.Read(Source("assets/images/mainmenu_background.png")));
+        ASSERT_TRUE(mLoadingCard.Read(Source("assets/images/loading_card.png")));
         ASSERT_TRUE(mPanel.Read(Source("assets/images/dialog_panel.png")));
         ASSERT_TRUE(mIntroPanel.Read(Source("assets/images/intro_panel.png")));
         ASSERT_TRUE(mSmallButton.Read(Source("assets/images/small_button_normal.png")));
@@ -201,6 +203,27 @@ protected:
     static constexpr int kFieldY = 266;
     static constexpr TRgb kFieldFill{0xFB, 0xF7, 0xF0};
 
+    // The loading card at (210, 225) over the main menu's room: the room beside the card, and
+    // the card's panel, its groove and a cup where the title has its name field.
+    static constexpr int kCardX = 210;
+    static constexpr int kCardY = 225;
+    bool ShowsLoadingCard(TPicture const& p) const {
+        for (auto const& spot : {std::make_pair(100, 250), std::make_pair(700, 260),
+                                 std::make_pair(120, 30)}) {
+            if (!Near(p.At(spot.first, spot.second), mMenuRoom.At(spot.first, spot.second))) {
+                return false;
+            }
+        }
+        for (auto const& spot : {std::make_pair(20, 20), std::make_pair(190, 100),
+                                 std::make_pair(100, 45), std::make_pair(340, 130)}) {
+            if (!Near(p.At(kCardX + spot.first, kCardY + spot.second),
+                      mLoadingCard.At(spot.first, spot.second))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool ShowsTitle(TPicture const& p) const {
         for (auto const& spot : kBackgroundSpots) {
             if (!Near(p.At(spot.first, spot.second), mBackground.At(spot.first, spot.second))) {
@@ -268,6 +291,7 @@ protected:
 
     TPrivateXServer mServer{"1024x768x24"};
     qztest::TempDir mFolder;
+    TPicture mMenuRoom, mLoadingCard;
     TPicture mBackground, mButton, mButtonHover, mPanel, mIntroPanel, mSmallButton,
         mSmallButtonHover;
     std::string mOutput;
@@ -340,8 +364,15 @@ TEST_F(FrontEnd, TitleScreenPlayAndQuitWithRealInput) {
 
     // The title screen: the picture, the title on the sign, the tagline, the name field and
     // its label, labelled buttons and the version line.
-    TPicture title;
+    // The loading card first, while the start-up loads.
+    TPicture loading;
     MoveTo(790, 590);
+    ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsLoadingCard(p); }, &loading,
+                           "front_end_loading.png"))
+        << "the loading card was not drawn: " << Text(loading.At(kCardX + 100, kCardY + 45))
+        << "\n" << mFolder.ReadFile("output.txt");
+
+    TPicture title;
     ASSERT_TRUE(ShootUntil([this](TPicture const& p) { return ShowsTitle(p); }, &title,
                            "front_end_title.png"))
         << "the title screen was not drawn: " << Text(title.At(100, 250))

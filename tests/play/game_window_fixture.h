@@ -14,6 +14,7 @@
 #include "files/file.h"
 #include "frontend/game_window_types.h"
 #include "frontend/lua_functions.h"
+#include "frontend/preloader.h"
 #include "frontend/screen_fade.h"
 #include "frontend/ui_utilities.h"
 #include "graphics/qz_mini_vec_draw.h"
@@ -69,6 +70,8 @@ protected:
         RegisterGameWindowTypes();
         UIUtilities::RegisterUtilities();
         BindGameLuaGlobals();
+        TRestaurantSettings::Register();
+        TInGameLoader::Register();
         TRestaurantInfo::GetInstance()->ParseRestaurants();
         gSettings->SetCurrentGameMode(TSettings::kCareerMode);
         gSettings->SetLevelMode(TSettings::kRegularLevels);
@@ -84,6 +87,7 @@ protected:
             mManager->_PopModal();
         }
         mManager->ClearDestroyedWindows();
+        Preloader_FreeAllAssets();
         TGameLuaAPI::DestroyInstance();
         TRestaurantInfo::Release();
         TRestaurantSettings::Release();
@@ -137,6 +141,10 @@ protected:
     }
     // Steps until the top modal window is the named one; the number of steps, -1 when it
     // never came.
+    // The title's Play to the game: the customers' card (one outfit a 16-ms step, six in the
+    // demo restaurant), then the game's modal.
+    static int const kPlaySteps = 20;
+
     int StepUntilTop(std::string const& name, int limit = 200) {
         for (int steps = 0; steps <= limit; ++steps) {
             if (TopName() == name) {

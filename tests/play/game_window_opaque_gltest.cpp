@@ -60,7 +60,7 @@ TEST_F(GameWindowOpaque, ALevelHidesTheTitleBelowItAndLooksTheSame) {
     EXPECT_EQ(underTitle->mDraws, 1);
 
     Click(title->GetChildWindow("play", -1));
-    ASSERT_GE(StepUntilTop(TGame::kGameModalName, 5), 0) << TopName();
+    ASSERT_GE(StepUntilTop(TGame::kGameModalName, kPlaySteps), 0) << TopName();
     TWindow* modal = mManager->GetTopModalWindow();
     TGame* game = TWindow::GetCast<TGame>(modal->GetChildWindow(TGame::kGameWindowName, -1));
     ASSERT_NE(game, nullptr);

@@ -44,7 +44,7 @@ protected:
     TGame* Play() {
         EXPECT_EQ(TopName(), "titlescreen");
         Click(mManager->GetTopModalWindow()->GetChildWindow("play", -1));
-        EXPECT_GE(StepUntilTop(TGame::kGameModalName, 5), 0) << TopName();
+        EXPECT_GE(StepUntilTop(TGame::kGameModalName, kPlaySteps), 0) << TopName();
         TWindow* modal = mManager->GetTopModalWindow();
         TGame* game = TWindow::GetCast<TGame>(modal->GetChildWindow("maingamewindow", -1));
         EXPECT_NE(game, nullptr);

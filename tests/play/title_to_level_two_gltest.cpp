@@ -631,8 +631,9 @@ TEST_F(TitleToLevelTwo, PlaysTheFirstLevelFromTheTitleAndQuitsTheSecondBackToThe
         ASSERT_TRUE(gSettings->mMetricsFile.Open("user:metrics.txt", kFileAppendText));
     }
 
-    // The title screen with the one player's name; Play.
-    ASSERT_TRUE(FramesUntil([&] { return TopName() == "titlescreen"; }, 60)) << TopName();
+    // The loading card first (some 130 steps over the demo's assets, one a frame), then the
+    // title screen with the one player's name; Play.
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "titlescreen"; }, 300)) << TopName();
     EXPECT_EQ(Text(TopChild("playername")), kPlayer);
     ASSERT_TRUE(Wait(10));
     ASSERT_TRUE(ClickButton("play"));
