@@ -214,7 +214,7 @@ TEST_F(LoadersTest, TheStagesRunInOrderOneAssetACallAndASecondLoaderAddsAgain) {
         1, 1,           // spin.anm (its sheet skipped in the next call), "ui" done
         1, 1, 1, 1,     // highchairbaby.anm, its two pictures, "furniture" done
         1, 1, 2,        // broken.lua (not kept), sparks.lua, "fx" done: the levels next
-        3,              // no two-player levels
+        2, 3,           // the two-player scan looks for level files and finds none
         -1};            // the characters in one call
     EXPECT_EQ(stages, expected);
 
@@ -231,7 +231,7 @@ TEST_F(LoadersTest, EmptyOrMissingFoldersAdvanceAndMissingCharactersAreReported)
     TPreLoader loader(true);
     std::vector<int> const stages = LoadAll(&loader);
     std::string output = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(stages, (std::vector<int>{1, 1, 1, 1, 2, 3, -1}));
+    EXPECT_EQ(stages, (std::vector<int>{1, 1, 1, 1, 2, 2, 3, -1}));
     for (char const* missing : {"yoz/base", "baby_base", "baby_tint", "highchairbaby_tint"}) {
         EXPECT_NE(output.find(missing), std::string::npos) << missing << ": " << output;
     }
