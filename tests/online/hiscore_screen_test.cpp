@@ -1,0 +1,434 @@
+// The hiscore screen and its submit dialog as the game's scripts make them, on the front end's
+// test bed: the real profile and hiscore service over scratch folders, a catalogue written by
+// the test, and for the server's view the fake hiscore server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "files/string_table.h"
+#include "frontend/auto_fit_text.h"
+#include "frontend/frontend_fixture.h"
+#include "frontend/game_window_types.h"
+#include "graphics/text_graphic.h"
+#include "online/hiscore_submit.h"
+#include "online/hiscore_window.h"
+#include "online/hiscores.h"
+#include "support/http_test_server.h"
+#include "support/test_support.h"
+#include "ui/button.h"
+#include "ui/message.h"
+#include "ui/text.h"
+#include "ui/text_edit.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadWhole(std::string const& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string Sheet(std::string const& rows) {
+    return "<Workbook><Worksheet Name=\"s\"><Table>" + rows + "</Table></Worksheet></Workbook>";
+}
+std::string SheetRow(char const* label, char const* text) {
+    return std::string("<Row><Cell><Data Type=\"String\">") + label +
+           "</Data></Cell><Cell><Data Type=\"String\">" + text + "</Data></Cell></Row>";
+}
+
+// The server's reply to every request in the "raw" mode: its categories and a table of
+// count rows, best first, Bob's row an account's.
+std::string ServerReply(int count, char const* category = "Daily") {
+    std::string xml = std::string("<hiscore><tables><table table=\"T\" name=\"") + category +
+                      "\"/><table table=\"W\" name=\"Weekly\"/></tables><scores>";
+    for (int i = 0; i < count; ++i) {
+        xml += "<score rank=\"" + std::to_string(i + 1) + "\" score=\"" +
+               std::to_string(5000 - i * 10) + "\" name=\"" + (i == 1 ? "Bob" : "Guest") +
+               std::to_string(i) + "\" data=\"lev:" + std::to_string(i % 10) + ";\" anonymous=\"" +
+               (i == 1 ? "false" : "true") + "\"/>";
+    }
+    return xml + "</scores></hiscore>";
+}
+
+class HiscoreScreenTest : public qztest::FrontEndTest {
+protected:
+    void SetUp() override {
+        for (char const* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY",
+                                 "all_proxy", "HTTP_PROXY"}) {
+            unsetenv(name);
+        }
+        std::filesystem::remove(kServerFile);
+        FrontEndTest::SetUp();
+        for (char const* file : {"fonts/default.mvec", "scripts/ui.lua", "scripts/hiscores.lua",
+                                 "scripts/hiscoresubmit.lua", "sounds/click.ogg",
+                                 "sounds/hover.ogg"}) {
+            std::string bytes = ReadWhole(std::string(QZ_SOURCE_DIR "/assets/") + file);
+            ASSERT_FALSE(bytes.empty()) << file;
+            mPlatform.WriteAsset(file, bytes);
+        }
+        for (auto const& image :
+             std::filesystem::directory_iterator(QZ_SOURCE_DIR "/assets/images")) {
+            if (image.path().extension() == ".png") {
+                mPlatform.WriteAsset("images/" + image.path().filename().string(),
+                                     ReadWhole(image.path().string()));
+            }
+        }
+        mPlatform.Rescan();
+        TStringTable* strings = TPlatform::GetInstance()->GetStringTable();
+        strings->MergeSheet(ReadWhole(QZ_SOURCE_DIR "/assets/strings.xml"));
+        strings->MergeSheet(Sheet(SheetRow("future_name", "Future Diner")));
+        RegisterGameWindowTypes();
+        TPlatform::SetConfig(TPlatform::kHiscoreLocalOnly, "0");
+        TPlatform::SetConfig(TPlatform::kHiscoreAnonymous, "0");
+    }
+    void TearDown() override {
+        std::filesystem::remove(kServerFile);
+        TPlatform::SetConfig(TPlatform::kHiscoreLocalOnly, "0");
+        TPlatform::SetConfig(TPlatform::kHiscoreAnonymous, "0");
+        FrontEndTest::TearDown();
+    }
+
+    // The catalogue: two restaurants sharing the career table, one without a table, one with
+    // a table of its own.
+    void Catalogue() {
+        AddRestaurant("prehistoric", "zarnoby-pellmoor_career");
+        AddRestaurant("medieval", "zarnoby-pellmoor_career");
+        AddRestaurant("pirateship", "");
+        AddRestaurant("future", "future_table");
+    }
+
+    void StartServer() {
+        mPort = mServer.Start({QZ_FAKE_HISCORE_SERVER, mLog.Path()}, mLog.Join("stderr.txt"));
+        ASSERT_GT(mPort, 0);
+        std::ofstream(kServerFile, std::ios::binary)
+            << "http://127.0.0.1:" << mPort << "/go/hiscore\n";
+    }
+    void Reply(std::string const& xml) {
+        mLog.WriteFile("reply.xml", xml);
+        mLog.WriteFile("mode", "raw\n");
+    }
+
+    // The profile with Ann playing the career's first restaurant.
+    TSettings* Profile(char const* localOnly = "0", char const* anonymous = "0",
+                       char const* player = "Ann") {
+        TPlatform::SetConfig(TPlatform::kHiscoreLocalOnly, localOnly);
+        TPlatform::SetConfig(TPlatform::kHiscoreAnonymous, anonymous);
+        TSettings* settings = Create();
+        settings->CreateNewUser(player);
+        settings->SetCurrentUser(settings->GetNumUsers() - 1, true);
+        settings->SetCurrentRestaurantByName("prehistoric");
+        settings->SetCurrentLevel(0);
+        settings->SetCurrentGameMode(TSettings::kCareerMode);
+        return settings;
+    }
+
+    THiscore* Open() {
+        TModalWindow* modal = PushDialog("scripts/hiscores.lua");
+        modal->SetWindowPos(0, 0);
+        modal->SetWindowSize(800, 600);
+        EXPECT_TRUE(Windows()->RunScript(modal, "scripts/hiscores.lua"));
+        THiscore* screen = TWindow::GetCast<THiscore>(modal->GetChildWindow("hiscores", -1));
+        EXPECT_NE(screen, nullptr);
+        return screen;
+    }
+
+    static bool Press(TWindow* window, char const* name) {
+        TMessage message(TMessage::kButtonPress, name, nullptr);
+        return window->OnMessage(&message);
+    }
+    static bool Shown(TWindow* root, char const* name) {
+        TWindow* window = root->GetChildWindow(name, -1);
+        return window && (window->GetFlags() & TWindow::kWindowEnabled) != 0;
+    }
+    static std::string Text(TWindow* root, char const* name) {
+        TText* text = TWindow::GetCast<TText>(root->GetChildWindow(name, -1));
+        return text ? text->GetText().c_str() : "<none>";
+    }
+    // The names of the windows in the list that show.
+    static std::string Showing(TWindow* root, std::initializer_list<char const*> names) {
+        std::string out;
+        for (char const* name : names) {
+            if (Shown(root, name)) {
+                out += out.empty() ? name : std::string(" ") + name;
+            }
+        }
+        return out;
+    }
+
+    // Runs the screen's polling task on the hand-moved timer until the server answered.
+    void AwaitServer(THiscore* screen) {
+        auto deadline = Clock::now() + std::chrono::seconds(5);
+        TModalWindow* modal = TWindow::GetCast<TModalWindow>(Windows()->GetTopModalWindow());
+        while ((screen->mState == THiscore::kAwaitingCategories ||
+                screen->mState == THiscore::kAwaitingScores) &&
+               Clock::now() < deadline) {
+            mTimer.Advance(THiscore::kPollMs);
+            modal->DoModalProcess(TTask::kContextIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    void Walks(char const* const restaurants[2], char const* const tables[2],
+               char const* current, char const* shown);
+
+    static constexpr char kServerFile[] = "hiscoreserver.txt";
+    qztest::TempDir mLog;
+    qztest::TServerProcess mServer;
+    int mPort = 0;
+};
+
+constexpr char HiscoreScreenTest::kServerFile[];
+
+char const* const kAllButtons[] = {"submit", "moreinfo", "view", "viewlocal", "categoryleft",
+                                   "categoryright", "gamemodeleft", "gamemoderight"};
+
+TEST_F(HiscoreScreenTest, LocalTablesAloneOfferNoServerViewWithOrWithoutAServer) {
+    struct Case {
+        bool server;
+        char const* localOnly;
+    } const cases[] = {{false, "0"}, {false, "1"}, {true, "1"}};
+    Catalogue();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.server ? "server" : "no server") + " local " + c.localOnly);
+        if (c.server) {
+            StartServer();
+        }
+        TSettings* settings = Profile(c.localOnly);
+        ASSERT_TRUE(settings->mHiscores->LogScore(1200, false, "lev:7;", nullptr));
+        THiscore* screen = Open();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->HiscoreMode(), TSettings::kLocalScores);
+        EXPECT_EQ(Showing(screen, {"topplayers", "local", "global", "rightpanel",
+                                   "rightpanelsmall", "info", "eligible"}),
+                  "topplayers");
+        EXPECT_EQ(Showing(screen, {"view", "submit", "moreinfo", "viewlocal", "gamemodeleft",
+                                   "gamemoderight"}),
+                  "gamemodeleft gamemoderight");
+        EXPECT_EQ(Text(screen, "gamemode"), "Career");
+        EXPECT_EQ(Text(screen, "name1"), "Ann");
+        EXPECT_EQ(Text(screen, "score1"), "1200");
+        EXPECT_EQ(Text(screen, "1"), "1.");
+        EXPECT_EQ(Text(screen, "level1"), "7");
+        EXPECT_TRUE(Shown(screen, "level1"));
+        EXPECT_FALSE(Shown(screen, "p1_1"));
+        Windows()->PopModal("scripts/hiscores.lua");
+        TSettings::DeleteSettings();
+        std::filesystem::remove(kServerFile);
+    }
+}
+
+TEST_F(HiscoreScreenTest, NamesShowAsTypedAndLevelsFollowTheGameMode) {
+    Catalogue();
+    TSettings* settings = Profile("1", "0", "<b>Ann</b>");
+    ASSERT_TRUE(settings->mHiscores->LogScore(900, false, "lev:7;rest:3;", nullptr));
+    settings->SetCurrentGameMode(TSettings::kEndlessMode);
+    ASSERT_TRUE(settings->mHiscores->LogScore(800, false, "lev:7;", nullptr));
+    settings->SetCurrentGameMode(TSettings::kCareerMode);
+    THiscore* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(Text(screen, "name1"), std::string(TTextGraphic::EscapeMarkup("<b>Ann</b>").c_str()));
+    EXPECT_NE(Text(screen, "name1"), "<b>Ann</b>");
+    EXPECT_EQ(Text(screen, "level1"), "7");
+    // Endless rows read "rest:": a row without it leaves the level empty and hidden.
+    ASSERT_TRUE(Press(screen, "gamemodeleft"));  // career's first table -> endless hard
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Press(screen, "gamemodeleft"));
+    }
+    EXPECT_EQ(settings->GetCurrentGameModeInt(), TSettings::kEndlessMode);
+    EXPECT_EQ(settings->GetCurrentLevel(), 0);
+    EXPECT_EQ(Text(screen, "score1"), "800");
+    EXPECT_EQ(Text(screen, "level1"), "");
+    EXPECT_FALSE(Shown(screen, "level1"));
+}
+
+TEST_F(HiscoreScreenTest, TheArrowsStepThroughEveryTableAndBack) {
+    Catalogue();
+    TSettings* settings = Profile("1");
+    THiscore* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    struct Step {
+        char const* press;
+        int mode;
+        int level;  // endless only
+        char const* restaurant;  // career only
+        char const* title;
+    } const steps[] = {
+        {"gamemoderight", TSettings::kCareerMode, 0, "future", "Future Diner"},
+        {"gamemoderight", TSettings::kEndlessMode, 0, "", "Endless: Relaxed"},
+        {"gamemoderight", TSettings::kEndlessMode, 1, "", "Endless: Busy"},
+        {"gamemoderight", TSettings::kEndlessMode, 2, "", "Endless: Frantic"},
+        {"gamemoderight", TSettings::kCareerMode, 0, "prehistoric", "Career"},
+        // No earlier entry of another table: back to endless hard.
+        {"gamemodeleft", TSettings::kEndlessMode, 2, "", "Endless: Frantic"},
+        {"gamemodeleft", TSettings::kEndlessMode, 1, "", "Endless: Busy"},
+        {"gamemodeleft", TSettings::kEndlessMode, 0, "", "Endless: Relaxed"},
+        // From endless easy, the last catalogue entry with a table.
+        {"gamemodeleft", TSettings::kCareerMode, 0, "future", "Future Diner"},
+        {"gamemodeleft", TSettings::kCareerMode, 0, "medieval", "Career"},
+        // "prehistoric" shares the table of "medieval": it is skipped.
+        {"gamemodeleft", TSettings::kEndlessMode, 2, "", "Endless: Frantic"},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(std::string(step.press) + " to " + step.title);
+        EXPECT_TRUE(Press(screen, step.press));
+        EXPECT_EQ(settings->GetCurrentGameModeInt(), step.mode);
+        if (step.mode == TSettings::kEndlessMode) {
+            EXPECT_EQ(settings->GetCurrentLevel(), step.level);
+        } else {
+            EXPECT_EQ(std::string(settings->GetCurrentRestaurantName().c_str()), step.restaurant);
+        }
+        EXPECT_EQ(Text(screen, "gamemode"), step.title);
+    }
+    // A restaurant outside the catalogue has no name to show.
+    settings->SetCurrentGameMode(TSettings::kCareerMode);
+    settings->SetCurrentRestaurantByName("atlantis");
+    screen->UpdateText();
+    EXPECT_EQ(Text(screen, "gamemode"), THiscore::kUnknownTable);
+    // The other presses go on to the script.
+    for (char const* name : {"view", "viewlocal", "scrollup", "scrolldown", "back"}) {
+        EXPECT_FALSE(Press(screen, name)) << name;
+    }
+}
+
+// Walks over a catalogue without score tables, or without the first restaurant, end: the
+// screen opens on an empty table, and stepping back from endless easy finds nothing either.
+void HiscoreScreenTest::Walks(char const* const restaurants[2], char const* const tables[2],
+                              char const* current, char const* shown) {
+    for (int i = 0; i < 2; ++i) {
+        AddRestaurant(restaurants[i], tables[i]);
+    }
+    TSettings* settings = Profile("1");
+    settings->SetCurrentRestaurantByName(current);
+    THiscore* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(std::string(settings->GetCurrentRestaurantName().c_str()), shown);
+    EXPECT_EQ(screen->mHiscores->GetScoreCount(true), 0);
+    EXPECT_FALSE(Shown(screen, "name1"));
+    settings->SetCurrentGameMode(TSettings::kEndlessMode);
+    settings->SetCurrentLevel(0);
+    EXPECT_TRUE(Press(screen, "gamemodeleft"));
+    EXPECT_EQ(settings->GetCurrentGameModeInt(), TSettings::kCareerMode);
+    EXPECT_EQ(std::string(settings->GetCurrentRestaurantName().c_str()),
+              tables[1][0] ? restaurants[1] : shown);
+}
+
+TEST_F(HiscoreScreenTest, ACatalogueWithoutScoreTablesStillOpens) {
+    char const* const restaurants[2] = {"prehistoric", "medieval"};
+    char const* const tables[2] = {"", ""};
+    Walks(restaurants, tables, "medieval", "medieval");
+}
+
+TEST_F(HiscoreScreenTest, ACatalogueWithoutTheFirstRestaurantStillOpens) {
+    char const* const restaurants[2] = {"medieval", "future"};
+    char const* const tables[2] = {"", ""};
+    Walks(restaurants, tables, "", "prehistoric");
+}
+
+TEST_F(HiscoreScreenTest, WithoutTheFirstRestaurantTheFirstTableFoundShows) {
+    char const* const restaurants[2] = {"medieval", "future"};
+    char const* const tables[2] = {"", "future_table"};
+    Walks(restaurants, tables, "atlantis", "future");
+}
+
+TEST_F(HiscoreScreenTest, TheServerViewFetchesScrollsAndFails) {
+    StartServer();
+    Catalogue();
+    Reply(ServerReply(23, "&lt;b&gt;Daily"));
+    TSettings* settings = Profile();
+    ASSERT_TRUE(settings->mHiscores->LogScore(1500, false, "lev:2;", nullptr));
+    THiscore* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->HiscoreMode(), TSettings::kOnlineScores);
+    EXPECT_EQ(Showing(screen, {"rightpanel", "rightpanelsmall", "local", "topplayers", "info",
+                               "eligible", "eligibleasterisk"}),
+              "rightpanel local info eligible eligibleasterisk");
+    EXPECT_EQ(Showing(screen, {"view", "submit", "moreinfo", "gamemodeleft"}),
+              "view submit moreinfo gamemodeleft");
+
+    EXPECT_FALSE(Press(screen, "view"));
+    EXPECT_EQ(screen->mState, THiscore::kAwaitingCategories);
+    EXPECT_EQ(Showing(screen, {"server", "rightpanelsmall", "rightpanel"}),
+              "server rightpanelsmall");
+    for (char const* name : kAllButtons) {
+        EXPECT_FALSE(Shown(screen, name)) << name;
+    }
+    // Arrows of the table are not taken while waiting.
+    EXPECT_FALSE(Press(screen, "gamemoderight"));
+    AwaitServer(screen);
+    ASSERT_EQ(screen->mState, THiscore::kServerShown);
+    EXPECT_EQ(Text(screen, "category"),
+              std::string(TTextGraphic::EscapeMarkup("<b>Daily").c_str()));
+    EXPECT_EQ(Showing(screen, {"global", "category", "yourrankglobalinfo", "scrollup",
+                               "scrolldown", "server"}),
+              "global category yourrankglobalinfo scrolldown");
+    EXPECT_EQ(Showing(screen, {"viewlocal", "categoryleft", "categoryright", "gamemodeleft",
+                               "gamemoderight", "view", "submit", "moreinfo"}),
+              "viewlocal categoryleft categoryright gamemodeleft gamemoderight");
+    EXPECT_EQ(Text(screen, "name2"), "Bob1");
+    EXPECT_TRUE(Shown(screen, "p1_2"));
+    EXPECT_FALSE(Shown(screen, "p1_1"));
+
+    // 23 rows: the first row shown stops at 18; "scrolldown" goes once 10 more reach 23.
+    struct Scroll {
+        char const* press;
+        int first;
+        bool up;
+        bool down;
+        char const* firstRank;
+    } const scrolls[] = {
+        {"scrolldown", 10, true, true, "11."},   {"scrolldown", 18, true, false, "19."},
+        {"scrolldown", 18, true, false, "19."},  {"scrollup", 8, true, true, "9."},
+        {"scrollup", 0, false, true, "1."},      {"scrollup", 0, false, true, "1."},
+    };
+    for (Scroll const& s : scrolls) {
+        SCOPED_TRACE(std::string(s.press) + " to " + std::to_string(s.first));
+        EXPECT_FALSE(Press(screen, s.press));
+        EXPECT_EQ(screen->mFirstRow, s.first);
+        EXPECT_EQ(Shown(screen, "scrollup"), s.up);
+        EXPECT_EQ(Shown(screen, "scrolldown"), s.down);
+        EXPECT_EQ(Text(screen, "1"), s.firstRank);
+    }
+    // Categories wrap both ways and fetch again.
+    EXPECT_TRUE(Press(screen, "categoryleft"));
+    EXPECT_EQ(screen->mCategory, 1);
+    EXPECT_EQ(screen->mState, THiscore::kAwaitingScores);
+    AwaitServer(screen);
+    EXPECT_EQ(Text(screen, "category"), "Weekly");
+    EXPECT_TRUE(Press(screen, "categoryright"));
+    EXPECT_EQ(screen->mCategory, 0);
+    AwaitServer(screen);
+    // A table step in the server view fetches that table's scores.
+    EXPECT_TRUE(Press(screen, "gamemoderight"));
+    EXPECT_EQ(screen->mState, THiscore::kAwaitingScores);
+    AwaitServer(screen);
+    EXPECT_EQ(screen->mState, THiscore::kServerShown);
+
+    // A failure shows the server's message as typed and offers only the local view.
+    mLog.WriteFile("mode", "message <i>Closed</i> today\n");
+    EXPECT_FALSE(Press(screen, "view"));
+    AwaitServer(screen);
+    ASSERT_EQ(screen->mState, THiscore::kErrorShown);
+    EXPECT_EQ(Text(screen, "error"),
+              std::string(TTextGraphic::EscapeMarkup("<i>Closed</i> today").c_str()));
+    EXPECT_FALSE(Shown(screen, "gamemode"));
+    std::string shownButtons;
+    for (char const* name : kAllButtons) {
+        shownButtons += Shown(screen, name) ? std::string(name) + " " : "";
+    }
+    EXPECT_EQ(shownButtons, "viewlocal ");
+    EXPECT_FALSE(Press(screen, "viewlocal"));
+    EXPECT_EQ(screen->mState, THiscore::kLocalShown);
+    EXPECT_TRUE(Shown(screen, "gamemode"));
+}
+
+}  // namespace
