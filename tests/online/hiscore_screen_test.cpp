@@ -14,6 +14,7 @@
 
 #include "files/string_table.h"
 #include "frontend/auto_fit_text.h"
+#include "frontend/build_settings.h"
 #include "frontend/frontend_fixture.h"
 #include "frontend/game_window_types.h"
 #include "graphics/text_graphic.h"
@@ -69,9 +70,11 @@ protected:
         }
         std::filesystem::remove(kServerFile);
         FrontEndTest::SetUp();
+        // The fake server deciphers submissions with the game's own key.
+        TPlatform::SetConfig(TPlatform::kEncryptionKey, QZ_SETTINGS_KEY);
         for (char const* file : {"fonts/default.mvec", "scripts/ui.lua", "scripts/hiscores.lua",
                                  "scripts/hiscoresubmit.lua", "sounds/click.ogg",
-                                 "sounds/hover.ogg"}) {
+                                 "sounds/hover.ogg", "audio/sfx/keystroke2.ogg"}) {
             std::string bytes = ReadWhole(std::string(QZ_SOURCE_DIR "/assets/") + file);
             ASSERT_FALSE(bytes.empty()) << file;
             mPlatform.WriteAsset(file, bytes);
@@ -176,6 +179,40 @@ protected:
             modal->DoModalProcess(TTask::kContextIdle);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+
+    // The submit dialog the screen's "submit" opened on top.
+    THiscoreSubmit* OpenSubmit(THiscore* screen) {
+        EXPECT_FALSE(Press(screen, "submit"));
+        THiscoreSubmit* dialog = dynamic_cast<THiscoreSubmit*>(Windows()->GetTopModalWindow());
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+    static TTextEdit* Field(TWindow* dialog, char const* name) {
+        return TWindow::GetCast<TTextEdit>(dialog->GetChildWindow(name, -1));
+    }
+    // Runs the dialog's polling task until it closed or shows its error.
+    void AwaitSubmission(THiscoreSubmit* dialog) {
+        auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (Windows()->GetTopModalWindow() == dialog && !Shown(dialog, "submiterror") &&
+               Clock::now() < deadline) {
+            mTimer.Advance(THiscoreSubmit::kPollMs);
+            dialog->DoModalProcess(TTask::kContextIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    static bool Changed(THiscoreSubmit* dialog) {
+        TMessage message(TMessage::kTextEditChanged, "nameedit", nullptr);
+        return dialog->OnMessage(&message);
+    }
+    // Every request the server saw, path and deciphered document.
+    std::string ServerLog() {
+        std::string all;
+        for (int n = 1; std::filesystem::exists(mLog.Join(std::to_string(n) + ".done")); ++n) {
+            all += mLog.ReadFile(std::to_string(n) + ".target");
+            all += mLog.ReadFile(std::to_string(n) + ".doc");
+        }
+        return all;
     }
 
     void Walks(char const* const restaurants[2], char const* const tables[2],
@@ -429,6 +466,183 @@ TEST_F(HiscoreScreenTest, TheServerViewFetchesScrollsAndFails) {
     EXPECT_FALSE(Press(screen, "viewlocal"));
     EXPECT_EQ(screen->mState, THiscore::kLocalShown);
     EXPECT_TRUE(Shown(screen, "gamemode"));
+}
+
+char const* const kAccountWindows[] = {"yourqzaccount", "nametext", "passtext",
+                                       "accounteditbox", "passeditbox", "remember"};
+
+TEST_F(HiscoreScreenTest, TheDialogSubmitsUnderAnAccountOrANameAndReportsBack) {
+    StartServer();
+    Catalogue();
+    TSettings* settings = Profile();
+    TQzHiscores* service = settings->mHiscores;
+    ASSERT_TRUE(service->LogScore(1500, false, "lev:2;", nullptr));
+    THiscore* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(Shown(screen, "submit"));
+
+    THiscoreSubmit* dialog = OpenSubmit(screen);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(std::string(dialog->GetName().c_str()), THiscoreSubmit::kScript);
+    EXPECT_EQ(Text(dialog, "nameedit"), "Ann");
+    EXPECT_EQ(Text(dialog, "eligiblescore"), "1500");
+    EXPECT_EQ(Windows()->GetFocus(), dialog->GetChildWindow("nameedit", -1));
+    EXPECT_EQ(Showing(dialog, {"submittoserver", "submitcancel", "submitconnect",
+                               "submiterror", "submiterrorok"}),
+              "submittoserver submitcancel");
+    for (char const* name : kAccountWindows) {
+        EXPECT_TRUE(Shown(dialog, name)) << name;
+    }
+    // "submittoserver" follows the two fields' texts.
+    Field(dialog, "nameedit")->SetText("");
+    EXPECT_TRUE(Changed(dialog));
+    EXPECT_FALSE(Shown(dialog, "submittoserver"));
+    Field(dialog, "accountedit")->SetText("annie");
+    EXPECT_TRUE(Changed(dialog));
+    EXPECT_TRUE(Shown(dialog, "submittoserver"));
+    Field(dialog, "accountedit")->SetText("");
+    Field(dialog, "nameedit")->SetText("A");
+    EXPECT_TRUE(Changed(dialog));
+    EXPECT_TRUE(Shown(dialog, "submittoserver"));
+
+    // Under an account, remembered: connecting, then closed and the server table shown.
+    Field(dialog, "accountedit")->SetText("annie");
+    Field(dialog, "passedit")->SetText("Secret77");
+    TWindow::GetCast<TButton>(dialog->GetChildWindow("remember", -1))->SetOn(true);
+    TMessage send(TMessage::kButtonPress, "submittoserver", nullptr);
+    EXPECT_TRUE(dialog->OnMessage(&send));
+    EXPECT_EQ(Showing(dialog, {"submittoserver", "submitcancel", "submitconnect", "remember",
+                               "header"}),
+              "submitconnect");
+    AwaitSubmission(dialog);
+    ASSERT_NE(Windows()->GetTopModalWindow(), dialog);
+    EXPECT_EQ(screen->mSubmitResult, THiscore::kEnteredTable);
+    AwaitServer(screen);
+    ASSERT_EQ(screen->mState, THiscore::kServerShown);
+    EXPECT_EQ(Showing(screen, {"congratulations", "dnq", "yourrankglobalinfo", "yourrank"}),
+              "congratulations yourrank");
+    EXPECT_EQ(Text(screen, "name1"), "annie");
+    EXPECT_EQ(Text(screen, "yourrank"), "Your best rank online: 1");
+    str account, password;
+    ASSERT_TRUE(service->GetRememberedUserInfo(&account, &password));
+    EXPECT_EQ(account, str("annie"));
+
+    // The next opening shows the remembered login; an anonymous submission forgets it and
+    // sends no password.
+    EXPECT_FALSE(Press(screen, "viewlocal"));
+    ASSERT_TRUE(service->LogScore(1600, false, "lev:3;", nullptr));
+    screen->UpdateButtons();
+    dialog = OpenSubmit(screen);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(dialog, "accountedit"), "annie");
+    EXPECT_EQ(Text(dialog, "passedit"), "Secret77");
+    EXPECT_TRUE(TWindow::GetCast<TButton>(dialog->GetChildWindow("remember", -1))->IsOn());
+    std::string before = ServerLog();
+    Field(dialog, "accountedit")->SetText("");
+    EXPECT_TRUE(dialog->OnMessage(&send));
+    AwaitSubmission(dialog);
+    ASSERT_NE(Windows()->GetTopModalWindow(), dialog);
+    EXPECT_FALSE(service->GetRememberedUserInfo(nullptr, nullptr));
+    std::string after = ServerLog().substr(before.size());
+    EXPECT_NE(after.find("Ann"), std::string::npos);
+    EXPECT_EQ(after.find("Secret77"), std::string::npos);
+    AwaitServer(screen);
+
+    // Nothing left to submit: the error at once, no request, and back to the form.
+    EXPECT_FALSE(Press(screen, "viewlocal"));
+    dialog = OpenSubmit(screen);
+    ASSERT_NE(dialog, nullptr);
+    std::string quiet = ServerLog();
+    EXPECT_TRUE(dialog->OnMessage(&send));
+    EXPECT_EQ(Showing(dialog, {"submiterror", "submiterrorok", "submitconnect"}),
+              "submiterror submiterrorok");
+    EXPECT_EQ(Text(dialog, "submiterror"),
+              "There is no new score to submit for this table.");
+    for (int i = 0; i < 5; ++i) {
+        mTimer.Advance(THiscoreSubmit::kPollMs);
+        dialog->DoModalProcess(TTask::kContextIdle);
+    }
+    EXPECT_EQ(Windows()->GetTopModalWindow(), dialog);
+    EXPECT_EQ(screen->mState, THiscore::kLocalShown);
+    EXPECT_EQ(ServerLog(), quiet);
+    TMessage ok(TMessage::kButtonPress, "submiterrorok", nullptr);
+    EXPECT_FALSE(dialog->OnMessage(&ok));
+    EXPECT_EQ(Showing(dialog, {"submiterror", "submiterrorok", "submittoserver", "remember"}),
+              "submittoserver remember");
+    TMessage cancel(TMessage::kButtonPress, "submitcancel", nullptr);
+    EXPECT_FALSE(dialog->OnMessage(&cancel));
+    EXPECT_NE(Windows()->GetTopModalWindow(), dialog);
+    EXPECT_EQ(std::string(Windows()->GetTopModalWindow()->GetName().c_str()),
+              "scripts/hiscores.lua");
+
+    // A finished submission that missed the table says so.
+    screen->SubmissionDone(false);
+    AwaitServer(screen);
+    EXPECT_EQ(Showing(screen, {"congratulations", "dnq", "yourrankglobalinfo"}), "dnq");
+}
+
+TEST_F(HiscoreScreenTest, ARefusedLoginShowsTheMessageAndIsForgotten) {
+    StartServer();
+    Catalogue();
+    TSettings* settings = Profile();
+    TQzHiscores* service = settings->mHiscores;
+    ASSERT_TRUE(service->LogScore(300, false, "", nullptr));
+    ASSERT_TRUE(service->SubmitData("annie", "right", true, TQzHiscores::kSubmitAll));
+    char message[512];
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (service->GetServerRequestStatus(message, sizeof message, nullptr) ==
+               TQzHiscores::kRequestRunning &&
+           Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(service->GetRememberedUserInfo(nullptr, nullptr));
+    ASSERT_TRUE(service->LogScore(400, false, "", nullptr));
+    THiscore* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    THiscoreSubmit* dialog = OpenSubmit(screen);
+    ASSERT_NE(dialog, nullptr);
+    Field(dialog, "passedit")->SetText("wrong");
+    TMessage send(TMessage::kButtonPress, "submittoserver", nullptr);
+    EXPECT_TRUE(dialog->OnMessage(&send));
+    AwaitSubmission(dialog);
+    ASSERT_EQ(Windows()->GetTopModalWindow(), dialog);
+    EXPECT_EQ(Showing(dialog, {"submiterror", "submiterrorok", "submitconnect"}),
+              "submiterror submiterrorok");
+    EXPECT_EQ(Text(dialog, "submiterror"), "hiscore.error.invalidUsernameOrPassword");
+    EXPECT_FALSE(service->GetRememberedUserInfo(nullptr, nullptr));
+    TMessage cancel(TMessage::kButtonPress, "submitcancel", nullptr);
+    EXPECT_FALSE(dialog->OnMessage(&cancel));
+    dialog = OpenSubmit(screen);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(dialog, "accountedit"), "");
+    EXPECT_EQ(Text(dialog, "passedit"), "");
+    EXPECT_FALSE(TWindow::GetCast<TButton>(dialog->GetChildWindow("remember", -1))->IsOn());
+}
+
+TEST_F(HiscoreScreenTest, AnonymousAndLocalModesShowNoAccountWindows) {
+    StartServer();
+    Catalogue();
+    struct Case {
+        char const* localOnly;
+        char const* anonymous;
+    } const cases[] = {{"0", "1"}, {"1", "0"}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string("local ") + c.localOnly + " anonymous " + c.anonymous);
+        TSettings* settings = Profile(c.localOnly, c.anonymous);
+        ASSERT_TRUE(settings->mHiscores->LogScore(700, false, "", nullptr));
+        THiscore* screen = Open();
+        ASSERT_NE(screen, nullptr);
+        THiscoreSubmit* dialog = OpenSubmit(screen);
+        ASSERT_NE(dialog, nullptr);
+        for (bool connecting : {false, true, false}) {
+            dialog->SwitchModes(connecting);
+            for (char const* name : kAccountWindows) {
+                EXPECT_FALSE(Shown(dialog, name)) << name;
+            }
+        }
+        Windows()->PopModal("scripts/hiscores.lua");
+        TSettings::DeleteSettings();
+    }
 }
 
 }  // namespace
