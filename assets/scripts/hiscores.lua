@@ -19,13 +19,14 @@ local function Chalk(name, label, x, y, w, h, size, flags)
     })
 end
 
-local function Ink(name, label, x, y, w, h, size, flags)
+-- Texts of the right panels: dark on their cream body, light on their teal heading.
+local function Ink(name, label, x, y, w, h, size, colour)
     return Text({
         name = name,
         x = x, y = y, w = w, h = h,
         label = label,
-        font = { kTextFont, size, kCream },
-        flags = flags or (kHAlignCenter + kVAlignCenter),
+        font = { kTextFont, size, colour or kCharcoal },
+        flags = kHAlignCenter + kVAlignCenter,
         padding = 3,
     })
 end
@@ -87,9 +88,9 @@ MakeDialog({
         -- The local view's panel: notes and the way online.
         Bitmap({ name = "rightpanel", x = 540, y = 96, image = "images/hiscore_panel_wide.png",
                  alpha = true }),
-        Ink("info", "hiscore_info", 556, 110, 218, 84, 18),
-        Ink("eligibleasterisk", "#*", 552, 200, 16, 60, 22),
-        Ink("eligible", "hiscore_eligible", 568, 200, 206, 60, 18),
+        Ink("info", "hiscore_info", 556, 158, 218, 56, 16),
+        Ink("eligibleasterisk", "#*", 552, 214, 16, 50, 22),
+        Ink("eligible", "hiscore_eligible", 568, 214, 206, 50, 16),
         DialogButton("view", "hiscore_view", 580, 270, {}),
         DialogButton("submit", "hiscore_submit", 580, 334, {}),
         DialogButton("moreinfo", "hiscore_moreinfo", 580, 398, {}),
@@ -98,16 +99,16 @@ MakeDialog({
         -- arrows, the outcome of a submission and the player's rank.
         Bitmap({ name = "rightpanelsmall", x = 540, y = 96,
                  image = "images/hiscore_panel_narrow.png", alpha = true }),
-        Ink("server", "hiscore_server", 556, 110, 218, 110, 20),
-        Ink("error", "#", 556, 106, 218, 124, 17),
+        Ink("server", "hiscore_server", 556, 160, 218, 70, 20),
+        Ink("error", "#", 556, 160, 218, 72, 16),
         Square("categoryleft", "left", 548, 108),
-        Ink("category", "#", 590, 108, 150, 40, 20),
+        Ink("category", "#", 590, 108, 150, 40, 20, kCream),
         Square("categoryright", "right", 742, 108),
-        Ink("congratulations", "hiscore_congratulations", 556, 152, 218, 48, 16),
-        Ink("dnq", "hiscore_dnq", 556, 152, 218, 48, 16),
-        Ink("yourrankglobalinfo", "hiscore_yourrankglobalinfo", 556, 152, 218, 48, 16),
-        Ink("yourrank", "#", 556, 200, 218, 30, 16),
-        Ink("rankvalue", "#", 556, 200, 218, 30, 16),
+        Ink("congratulations", "hiscore_congratulations", 556, 162, 218, 40, 15),
+        Ink("dnq", "hiscore_dnq", 556, 162, 218, 40, 15),
+        Ink("yourrankglobalinfo", "hiscore_yourrankglobalinfo", 556, 162, 218, 40, 15),
+        Ink("yourrank", "#", 556, 202, 218, 28, 15),
+        Ink("rankvalue", "#", 556, 202, 218, 28, 15),
         DialogButton("viewlocal", "hiscore_viewlocal", 580, 234, {}),
         Square("scrollup", "up", 616, 304),
         Square("scrolldown", "down", 664, 304),

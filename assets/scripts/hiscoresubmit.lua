@@ -4,12 +4,12 @@
 -- fields, switches between the form and the connecting state and closes itself.
 require("scripts/ui.lua")
 
-local function Label(name, label, x, y, w, h, size, flags)
+local function Label(name, label, x, y, w, h, size, flags, colour)
     return Text({
         name = name,
         x = x, y = y, w = w, h = h,
         label = label,
-        font = { kTextFont, size, kCream },
+        font = { kTextFont, size, colour or kCharcoal },
         flags = flags or (kHAlignLeft + kVAlignCenter),
         padding = 3,
     })
@@ -42,9 +42,9 @@ MakeDialog({
         image = "images/submit_dialog.png",
         alpha = true,
         Label("headershadow", OutlinedLabel("submit_title", "#2E2A27", 2), 2, 4, 460, 56, 28,
-              kHAlignCenter + kVAlignCenter),
+              kHAlignCenter + kVAlignCenter, kCharcoal),
         Label("header", OutlinedLabel("submit_title", kDeepTeal, 2), 0, 2, 460, 56, 28,
-              kHAlignCenter + kVAlignCenter),
+              kHAlignCenter + kVAlignCenter, kCream),
         Label("yourscore", "hiscore_score", 30, 62, 200, 30, 20),
         Label("eligiblescore", "#0", 230, 62, 200, 30, 22, kHAlignRight + kVAlignCenter),
         Label("playertext", "submit_name", 30, 96, 120, 36, 18),
@@ -58,7 +58,7 @@ MakeDialog({
         Field("passedit", 140, 210, true),
         Button({
             name = "remember",
-            x = 140, y = 252,
+            x = 140, y = 252, w = 260, h = 34,
             type = kToggle,
             graphics = {
                 "images/checkbox_off.png",
