@@ -111,15 +111,13 @@ void THiscoreSubmit::SwitchModes(bool connecting) {
     Show("submitconnect", connecting);
 }
 
-void THiscoreSubmit::OnSetFocus(TWindow* previous) {
+// The manager's SetFocus gives the field the window that had the focus before.
+void THiscoreSubmit::OnSetFocus(TWindow*) {
     TWindow* name = GetChildWindow("nameedit", -1);
     TWindowManager* manager = Manager();
-    if (!name || !manager) {
-        return;
+    if (name && manager) {
+        manager->SetFocus(name);
     }
-    // SetFocus hands on the window that had the focus.
-    (void)previous;
-    manager->SetFocus(name);
 }
 
 void THiscoreSubmit::ShowError(str const& message) {

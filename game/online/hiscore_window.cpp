@@ -136,9 +136,10 @@ void THiscore::ChooseFirstTable() {
     if (TableOf(current).length() > 0) {
         return;
     }
+    // From the entry after the current one (the first when it is not in the catalogue).
     int start = IndexOf(current);
     for (int step = 1; step <= count; ++step) {
-        TRestaurantSetup* entry = all[static_cast<size_t>(((start < 0 ? -1 : start) + step) % count)];
+        TRestaurantSetup* entry = all[static_cast<size_t>((start + step) % count)];
         if (entry->mScoreTable.length() > 0) {
             gSettings->SetCurrentRestaurantByName(entry->mName);
             return;
