@@ -95,8 +95,10 @@ MakeDialog({
                   36, 392, 408, 26, 18, kHAlignCenter + kVAlignCenter),
             Label("highscoretext", "#<b>" .. GetString("LEVELOVER_NEWBEST") .. "</b>", 36, 404,
                   236, 56, 19, kHAlignCenter + kVAlignCenter),
-            -- The hiscore screen comes later; until then the button only shows the new best.
-            DialogButton("highscorebutton", "LEVELOVER_HISCORES", 278, 402, {}),
+            -- The hiscore screen opens on the table of the level just played.
+            DialogButton("highscorebutton", "LEVELOVER_HISCORES", 278, 402, {
+                command = function() DoModal("scripts/hiscores.lua") end,
+            }),
             DialogButton("continue", "LEVELOVER_CONTINUE", 155, 466, {
                 default = true,
                 command = function()

@@ -13,6 +13,7 @@
 #include "frontend/text_drop_button.h"
 #include "frontend/text_edit_extra.h"
 #include "levels/career_choice_button.h"
+#include "online/hiscore_window.h"
 #include "play/game.h"
 #include "play/game_layers.h"
 #include "play/game_ui.h"
@@ -25,8 +26,8 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
     // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the waitress, diner
     // and wardrobe types after "CustomerAnimationWindow" up to "LinkText", the chat and diner
-    // launcher between "CareerChoiceButton" and "DownloadDialog", the editors, hiscore, player,
-    // credits and name windows between "DownloadDialog" and "LevelIntro", those after
+    // launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
+    // "HiscoreWindow", the player, credits and name windows up to "LevelIntro", those after
     // "LevelOver" up to "OptionsWindow" before "TextEdit", and "ChooseRestaurant" last.
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
@@ -47,6 +48,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"AutoFitText", &TAutoFitText::ClassId},
         {"CareerChoiceButton", &TCareerChoiceButton::ClassId},
         {"DownloadDialog", &TDownloadDialog::ClassId},
+        {"HiscoreWindow", &THiscore::ClassId},
         {"LevelIntro", &TLevelIntro::ClassId},
         {"LevelOver", &TLevelOver::ClassId},
         // After the engine's own "TextEdit", which the window script registered: this one

@@ -18,6 +18,7 @@
 #include "frontend/text_drop_button.h"
 #include "frontend/text_edit_extra.h"
 #include "levels/career_choice_button.h"
+#include "online/hiscore_window.h"
 #include "play/mouse_shield.h"
 #include "ui/window_fixture.h"
 
@@ -53,8 +54,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "PreLoader",
           "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow", "LinkText",
           "MovingWindow", "FadingWindow", "TextDropButton", "AutoFitText", "CareerChoiceButton",
-          "DownloadDialog", "LevelIntro", "LevelOver", "TextEdit", "DelayedPopup",
-          "PopThroughBitmap"}) {
+          "DownloadDialog", "HiscoreWindow", "LevelIntro", "LevelOver", "TextEdit",
+          "DelayedPopup", "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 
@@ -73,7 +74,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
                           "TextEdit({ name = 'edit', w = 50, h = 20 }), "
                           "DelayedPopup({ name = 'later' }), MovingWindow({ name = 'slide' }), "
                           "FadingWindow({ name = 'fade' }), TextDropButton({ name = 'drop' }), "
-                          "CareerChoiceButton({ name = 'offer' }) })");
+                          "CareerChoiceButton({ name = 'offer' }), "
+                          "HiscoreWindow({ name = 'hiscores' }) })");
     EXPECT_NE(TWindow::GetCast<TLinkText>(modal->GetChildWindow("link", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TPopThroughImage>(modal->GetChildWindow("pop", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TAnimWindow>(modal->GetChildWindow("anim", -1)), nullptr);
@@ -90,6 +92,7 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     EXPECT_NE(TWindow::GetCast<TTextDropButton>(drop), nullptr);
     EXPECT_EQ(TWindow::GetCast<TCareerChoiceButton>(drop), nullptr);
     EXPECT_NE(TWindow::GetCast<TCareerChoiceButton>(modal->GetChildWindow("offer", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<THiscore>(modal->GetChildWindow("hiscores", -1)), nullptr);
 }
 
 TEST_F(GameTypesTest, AMouseShieldSwallowsTheMouseOverWhatIsBehind) {

@@ -24,6 +24,8 @@
 #include "graphics/texture.h"
 #include "levels/career_choices.h"
 #include "levels/restaurant_info.h"
+#include "online/hiscore_window.h"
+#include "online/hiscores.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "platform/sdl/platform_data.h"
@@ -376,6 +378,52 @@ TEST_F(LevelOverTest, AStatisticAtItsStartArrivesAtOnceAndTheCountWaitsForTheTop
     }
     EXPECT_EQ(mCard->mStage, 2);
     EXPECT_NEAR(mCard->mStageTimer, 0.064f, 1e-5f);
+}
+
+TEST_F(LevelOverTest, TheHiscoreButtonOpensTheTableOfTheLevelJustPlayedAndBackCloses) {
+    TRestaurantInfo::GetInstance()->ParseRestaurants();
+    gSettings->CreateNewUser("Ann");
+    gSettings->SetCurrentUser(gSettings->GetNumUsers() - 1, true);
+    gSettings->SetCurrentRestaurantByName("prehistoric");
+    gSettings->SetCurrentLevel(1);
+    gSettings->SetCurrentGameMode(TSettings::kCareerMode);
+    ASSERT_TRUE(gSettings->mHiscores->LogScore(3200, false, "lev:2;", nullptr));
+    ASSERT_TRUE(Open(true, false, true));
+    StepsUntil(TLevelOver::kFinished);
+    ASSERT_TRUE(Shown("highscorebutton"));
+    Click(W("highscorebutton"));
+    Send(TEvent::kIdle);
+    TWindow* top = mManager->GetTopModalWindow();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(std::string(top->GetName().c_str()), "scripts/hiscores.lua");
+    THiscore* screen = TWindow::GetCast<THiscore>(top->GetChildWindow("hiscores", -1));
+    ASSERT_NE(screen, nullptr);
+    auto shown = [screen](char const* name) {
+        TWindow* window = screen->GetChildWindow(name, -1);
+        return window && (window->GetFlags() & TWindow::kWindowEnabled) != 0;
+    };
+    auto text = [screen](char const* name) {
+        TText* window = TWindow::GetCast<TText>(screen->GetChildWindow(name, -1));
+        return window ? std::string(window->GetText().c_str()) : std::string("<none>");
+    };
+    // The shipped game names no server: local tables only.
+    EXPECT_TRUE(shown("topplayers"));
+    for (char const* name : {"view", "submit", "moreinfo", "rightpanel", "local"}) {
+        EXPECT_FALSE(shown(name)) << name;
+    }
+    EXPECT_EQ(text("name1"), "Ann");
+    EXPECT_EQ(text("score1"), "3200");
+    EXPECT_EQ(text("level1"), "2");
+
+    TRenderer* renderer = TRenderer::GetInstance();
+    ASSERT_TRUE(renderer->BeginDraw(false));
+    mManager->DrawLayer(TWindow::kDrawNormal);
+    EXPECT_TRUE(TTestDisplay::SaveFrame("hiscores_levelover.png", 800, 600));
+    renderer->EndDraw(true);
+
+    Click(screen->GetChildWindow("back", -1));
+    Send(TEvent::kIdle);
+    EXPECT_EQ(mManager->GetTopModalWindow(), mModal);
 }
 
 TEST_F(LevelOverTest, ATwoPlayerLevelShowsQuitAndTryAgainWithoutHiscores) {
