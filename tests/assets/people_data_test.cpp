@@ -171,12 +171,61 @@ std::set<std::string> CustomerGraphics() {
     return graphics;
 }
 
+// Each type's interaction kind and its graphics by slot ("graphicType" fills every slot, as
+// the settings read it).
+struct TTypeArt {
+    std::string id;
+    int interaction = 0;
+    std::vector<std::string> slots = std::vector<std::string>(6);
+};
+
+std::vector<TTypeArt> TypeArt() {
+    std::vector<TTypeArt> types;
+    auto doc = assetcheck::ParseAsset("config/customer.xml");
+    for (auto const& type : assetcheck::Children(doc ? doc->GetChild("dataroot") : nullptr,
+                                                 "customer")) {
+        TTypeArt art;
+        for (auto const& child : assetcheck::Children(type.second)) {
+            std::string text = assetcheck::Content(child.second);
+            if (child.first == "id") {
+                art.id = text;
+            } else if (child.first == "interaction") {
+                art.interaction = std::atoi(text.c_str());
+            } else if (child.first == "graphicType") {
+                std::fill(art.slots.begin(), art.slots.end(), text);
+            } else if (child.first.rfind("graphicOverride", 0) == 0 && !text.empty()) {
+                int slot = std::atoi(child.first.c_str() + 15);
+                if (slot >= 1 && slot <= 6) {
+                    art.slots[slot - 1] = text;
+                }
+            }
+        }
+        types.push_back(art);
+    }
+    return types;
+}
+
+// The figures a flirt (4, 5), celebrity (3) or prima donna (7) type wears: the party turns them
+// towards their target by name, so every direction must be there.
+std::set<std::string> ShowyGraphics() {
+    std::set<std::string> showy;
+    for (TTypeArt const& t : TypeArt()) {
+        if (t.interaction == 3 || t.interaction == 4 || t.interaction == 5 ||
+            t.interaction == 7) {
+            showy.insert(t.slots.begin(), t.slots.end());
+        }
+    }
+    return showy;
+}
+
 class People : public assetcheck::RealAssets {};
 
 TEST_F(People, EveryCustomerGraphicHasItsArtAnchorsAndAnimations) {
     std::set<std::string> graphics = CustomerGraphics();
     ASSERT_GE(graphics.size(), 4u);
     graphics.insert("mom_female");  // the start-up preloader names her baby
+    std::set<std::string> const showy = ShowyGraphics();
+    EXPECT_FALSE(showy.empty()) << "no type flirts or shoots stars";
     int largestW = 0, largestH = 0;
     for (std::string const& g : graphics) {
         SCOPED_TRACE(g);
@@ -210,6 +259,12 @@ TEST_F(People, EveryCustomerGraphicHasItsArtAnchorsAndAnimations) {
         if (g == "mom_female") {
             wanted.insert(wanted.end(), kBabyFunctions.begin(), kBabyFunctions.end());
         }
+        if (showy.count(g)) {
+            for (char const* side : {"Left", "Right", "Up", "Down"}) {
+                wanted.push_back(std::string("Flirt") + side);
+                wanted.push_back(std::string("ShootStars") + side);
+            }
+        }
         for (std::string const& f : wanted) {
             EXPECT_TRUE(probe.IsFunction(f)) << f;
             for (int frame : probe.FramesOf(f)) {
@@ -233,6 +288,29 @@ TEST_F(People, EveryCustomerGraphicHasItsArtAnchorsAndAnimations) {
             ASSERT_EQ(picture.At(x, y)[3], 0) << "the scratch is not transparent at " << x;
         }
     }
+
+    // The graphics the party code looks for by name: the lovebirds hold hands only when the
+    // second of a pair wears "lovebird" too; photos want a "tourist"; a "kid_" never drinks.
+    bool tourist = false, kid = false, pair = false;
+    for (TTypeArt const& t : TypeArt()) {
+        SCOPED_TRACE(t.id);
+        for (std::string const& g : t.slots) {
+            tourist = tourist || g.find("tourist") != std::string::npos;
+            kid = kid || g.find("kid_") != std::string::npos;
+        }
+        if (t.interaction == 2) {
+            pair = true;
+            EXPECT_EQ(t.slots[0].find("lovebird"), 0u) << t.slots[0];
+            EXPECT_EQ(t.slots[1].find("lovebird"), 0u) << t.slots[1];
+            EXPECT_NE(t.slots[0], t.slots[1]) << "a pair wears two figures";
+        }
+        if (t.interaction == 6) {
+            EXPECT_EQ(t.slots[0], "mom_female") << "the baby comes from her \"baby\" anchor";
+        }
+    }
+    EXPECT_TRUE(tourist) << "no type wears a \"tourist\" graphic";
+    EXPECT_TRUE(kid) << "no type wears a \"kid_\" graphic";
+    EXPECT_TRUE(pair) << "no lovebird type";
 
     auto baby = Parsed("customers/default/mom_female/baby.anm");
     ASSERT_TRUE(baby);

@@ -34,6 +34,10 @@ typedef boost::shared_ptr<TAnimatedTexture> TAnimRef;
 std::string const kPaperdoll = "downloads/_default/paperdoll/";
 std::vector<std::string> const kCustomers = {"caveman", "cavewoman", "cavekid", "hunter",
                                              "elder", "mom_female"};
+// The guests of the optional stations.
+std::vector<std::string> const kGuests = {
+    "cellphone_male", "lovebird_female",   "lovebird_male", "celebrity_male", "flirt_male",
+    "flirt_female",   "primadonna_female", "tourist_male",  "tourist_female", "kid_girl"};
 std::vector<std::string> const kLayers = {
     "yoz_base/base",     "yoz_shoes1/shoes1", "yoz_bottom1/bottom1", "yoz_top1/top1",
     "yoz_apron1/apron1", "yoz_face1/face1",   "yoz_hair1/hair1",     "yoz_shoes2/shoes2",
@@ -94,7 +98,9 @@ protected:
 };
 
 TEST_F(PeopleTextures, AnimationsLoadWithTheImagesTheirCallersPass) {
-    for (std::string const& c : kCustomers) {
+    std::vector<std::string> everyone = kCustomers;
+    everyone.insert(everyone.end(), kGuests.begin(), kGuests.end());
+    for (std::string const& c : everyone) {
         std::string anim = "customers/default/" + c + "/anim.anm";
         EXPECT_TRUE(TAnimatedTexture::Get(str(anim.c_str()), "", "")) << anim;
         for (char const* legs : {"/legs_base", "/legs_tint"}) {
@@ -190,6 +196,14 @@ TEST_F(PeopleTextures, ThePeopleDrawThroughTheEngine) {
             body->DrawSprite(x, y, 1, 1, 0, 0);
         }
     }
+    // The guests at half size along the bottom, standing.
+    for (size_t i = 0; i < kGuests.size(); ++i) {
+        TAnimRef body = TAnimatedTexture::Get(
+            str(("customers/default/" + kGuests[i] + "/anim.anm").c_str()), "", "");
+        ASSERT_TRUE(body) << kGuests[i];
+        body->SetCurrentFrame(0);
+        body->DrawSprite(40.0f + float(i) * 76, 560, 1, 0.5f, 0, 0);
+    }
     // The waitress's base and default clothes stacked, facing forward and walking sideways.
     for (int frame : {2, 13}) {
         for (size_t k = 0; k < 7; ++k) {
@@ -213,6 +227,10 @@ TEST_F(PeopleTextures, ThePeopleDrawThroughTheEngine) {
     TColor32 tunic = qztest::TTestDisplay::Pixel(90 + 2, 330 + 20);
     EXPECT_GT(tunic.Green(), tunic.Red());
     EXPECT_GT(tunic.Green(), tunic.Blue());
+    // The first guest's key-green clothes, at half size.
+    TColor32 guest = qztest::TTestDisplay::Pixel(40 + 1, 560 + 10);
+    EXPECT_GT(guest.Green(), guest.Red());
+    EXPECT_GT(guest.Green(), guest.Blue());
 }
 
 }  // namespace

@@ -336,13 +336,44 @@ TYPES = {
     "cavewoman": {"skin": rgb("F1C9A5"), "hair": rgb("B5532F"), "scale": 0.96, "width": 17,
                   "hairdo": "long", "beard": None, "dress": "dress"},
     "cavekid": {"skin": rgb("EDBE93"), "hair": rgb("E0A84A"), "scale": 0.74, "width": 15,
-                "hairdo": "tuft", "beard": None, "dress": "tunic"},
+                "hairdo": "tuft", "beard": None, "dress": "tunic", "child": True},
     "hunter": {"skin": rgb("C98B5E"), "hair": rgb("2E2620"), "scale": 1.04, "width": 23,
                "hairdo": "band", "beard": None, "dress": "sash"},
     "elder": {"skin": rgb("EFC6A4"), "hair": rgb("EDEAE4"), "scale": 0.94, "width": 19,
               "hairdo": "bald", "beard": "long", "dress": "robe"},
     "mom_female": {"skin": rgb("A8704A"), "hair": rgb("2B1D16"), "scale": 0.97, "width": 18,
                    "hairdo": "bun", "beard": None, "dress": "dress"},
+    # The guests of the optional stations. "gear" marks each at a glance; "showy" figures
+    # (the flirts, the celebrity, the prima donna) also flirt and shoot stars.
+    "cellphone_male": {"skin": rgb("D9A277"), "hair": rgb("6B4A2E"), "scale": 1.0,
+                       "width": 20, "hairdo": "tuft", "beard": "stubble", "dress": "sash",
+                       "gear": "phone"},
+    "lovebird_female": {"skin": rgb("F1C9A5"), "hair": rgb("D88A3A"), "scale": 0.95,
+                        "width": 17, "hairdo": "long", "beard": None, "dress": "dress",
+                        "gear": "flower"},
+    "lovebird_male": {"skin": rgb("EDBE93"), "hair": rgb("3A2A1E"), "scale": 1.0, "width": 20,
+                      "hairdo": "bushy", "beard": None, "dress": "tunic", "gear": "flower"},
+    "celebrity_male": {"skin": rgb("C98B5E"), "hair": rgb("1E1A18"), "scale": 1.02,
+                       "width": 21, "hairdo": "bushy", "beard": None, "dress": "robe",
+                       "gear": "sunglasses", "showy": True},
+    "flirt_male": {"skin": rgb("EFC6A4"), "hair": rgb("E0A84A"), "scale": 0.98, "width": 19,
+                   "hairdo": "tuft", "beard": None, "dress": "sash", "gear": "rose",
+                   "showy": True},
+    "flirt_female": {"skin": rgb("D9A277"), "hair": rgb("7A2E22"), "scale": 0.95,
+                     "width": 17, "hairdo": "long", "beard": None, "dress": "dress",
+                     "gear": "lashes", "showy": True},
+    "primadonna_female": {"skin": rgb("F1C9A5"), "hair": rgb("EDE0B8"), "scale": 0.97,
+                          "width": 18, "hairdo": "bun", "beard": None, "dress": "robe",
+                          "gear": "tiara", "showy": True},
+    "tourist_male": {"skin": rgb("EFC6A4"), "hair": rgb("9A6A3E"), "scale": 1.02,
+                     "width": 22, "hairdo": "bald", "beard": None, "dress": "tunic",
+                     "gear": "camera"},
+    "tourist_female": {"skin": rgb("EDBE93"), "hair": rgb("B5532F"), "scale": 0.95,
+                       "width": 17, "hairdo": "long", "beard": None, "dress": "dress",
+                       "gear": "camera"},
+    "kid_girl": {"skin": rgb("F1C9A5"), "hair": rgb("4A3426"), "scale": 0.74, "width": 15,
+                 "hairdo": "bun", "beard": None, "dress": "dress", "child": True,
+                 "gear": "flower"},
 }
 
 # Every pose: arms (front upper, front fore, back upper, back fore) in degrees, the face, and
@@ -446,14 +477,54 @@ CUSTOMER_POSES = [
     ("starstruck2", pose(eyes="stars", mouth="grin", front=(35, 165), back=(-35, -165),
                          bob=-2, extra=("stars",))),
 ]
-POSE_INDEX = {name: i for i, (name, _) in enumerate(CUSTOMER_POSES)}
+# The showy figures' extra poses, after the common ones: blowing a kiss towards a table to
+# the left, right, up or down, and pointing a shower of stars at it.
+SHOWY_POSES = [
+    ("flirtleft1", pose(eyes="side", mouth="o", brows="raised", front=(95, 110),
+                        back=(-15, -30), lean=-3, extra=("hearts",))),
+    ("flirtleft2", pose(eyes="happy", mouth="grin", front=(85, 95), back=(-15, -30),
+                        lean=-4, extra=("hearts",))),
+    ("flirtright1", pose(eyes="right", mouth="o", brows="raised", front=(20, 40),
+                         back=(-95, -110), lean=3, extra=("hearts",))),
+    ("flirtright2", pose(eyes="happy", mouth="grin", front=(20, 40), back=(-85, -95),
+                         lean=4, extra=("hearts",))),
+    ("flirtup1", pose(eyes="up", mouth="o", brows="raised", front=(150, 160),
+                      back=(-20, -40), bob=-2, extra=("hearts",))),
+    ("flirtup2", pose(eyes="happy", mouth="grin", front=(140, 150), back=(-20, -40),
+                      extra=("hearts",))),
+    ("flirtdown1", pose(eyes="down", mouth="o", brows="raised", front=(55, 30),
+                        back=(-20, -40), bob=1, extra=("hearts",))),
+    ("flirtdown2", pose(eyes="happy", mouth="grin", front=(50, 20), back=(-20, -40), bob=2,
+                        extra=("hearts",))),
+    ("starsleft1", pose(eyes="side", mouth="grin", front=(90, 90), back=(-20, -40),
+                        lean=-3, extra=("stars",))),
+    ("starsleft2", pose(eyes="happy", mouth="grin", front=(100, 100), back=(-20, -40),
+                        lean=-4, extra=("stars",))),
+    ("starsright1", pose(eyes="right", mouth="grin", front=(20, 40), back=(-90, -90),
+                         lean=3, extra=("stars",))),
+    ("starsright2", pose(eyes="happy", mouth="grin", front=(20, 40), back=(-100, -100),
+                         lean=4, extra=("stars",))),
+    ("starsup1", pose(eyes="up", mouth="grin", front=(165, 170), back=(-165, -170),
+                      bob=-2, extra=("stars",))),
+    ("starsup2", pose(eyes="happy", mouth="grin", front=(175, 180), back=(-175, -180),
+                      bob=-3, extra=("stars",))),
+    ("starsdown1", pose(eyes="down", mouth="grin", front=(40, 10), back=(-40, -10), bob=1,
+                        extra=("stars",))),
+    ("starsdown2", pose(eyes="happy", mouth="grin", front=(50, 20), back=(-50, -20), bob=2,
+                        extra=("stars",))),
+]
+POSE_INDEX = {name: i for i, (name, _) in enumerate(CUSTOMER_POSES + SHOWY_POSES)}
+
+
+def poses_of(kind):
+    return CUSTOMER_POSES + (SHOWY_POSES if TYPES[kind].get("showy") else [])
 
 
 def pids(*names):
     return [POSE_INDEX[n] for n in names]
 
 
-def customer_script(baby):
+def customer_script(baby, showy=False):
     F = []
 
     def add(name, delay, body):
@@ -481,6 +552,11 @@ def customer_script(baby):
     add("CameraSmile", 1200, [frame_list(pids("camera"))])
     add("Drink", 420, times(2, pids("drink1", "drink2")))
     add("StarStruck", 160, times(6, pids("starstruck1", "starstruck2")))
+    if showy:
+        for side in ("Left", "Right", "Up", "Down"):
+            key = side.lower()
+            add("Flirt" + side, 200, times(4, pids("flirt%s1" % key, "flirt%s2" % key)))
+            add("ShootStars" + side, 120, times(3, pids("stars%s1" % key, "stars%s2" % key)))
     if baby:
         # Holding the baby on her lap: the same poses; the baby is drawn in her arms.
         for name in ("ReadMenu", "CallWaiter", "Eat", "Idle", "IdleSad", "PreFood",
@@ -499,7 +575,8 @@ def draw_customer(c, kind, p, with_baby=False):
     lean = p["lean"]
     hip_y = HIP
     shoulder_y = hip_y - 38 * s + bob
-    head_r = 17 * (1.0 if kind != "cavekid" else 1.15) * (s if kind != "cavekid" else 1.0)
+    child = t.get("child", False)
+    head_r = 17 * (1.15 if child else 1.0) * (1.0 if child else s)
     head_y = shoulder_y - head_r + 3 + (3 if kind == "elder" else 0)
     head_x = lean * 1.5 + (-3 if kind == "elder" else 0)
     if p["legs"] is not None:
@@ -513,6 +590,8 @@ def draw_customer(c, kind, p, with_baby=False):
     draw_head(c, kind, t, p, head_x, head_y, head_r)
     if with_baby:
         pass
+    if t.get("gear") == "camera":
+        draw_camera(c, lean, shoulder_y + 12 * s)
     front = arm_points((-w + 4 + lean, shoulder_y + 4), p["front"][0], p["front"][1],
                        (15 * s, 14 * s))
     limb(c, front, 7 * s, skin)
@@ -640,16 +719,83 @@ def draw_head(c, kind, t, p, x, y, r):
     draw_beard(c, t["beard"], r, hair, p["mouth"])
     draw_mouth(c, p["mouth"], r)
     draw_hair_front(c, hairdo, r, hair)
+    draw_head_gear(c, t.get("gear"), p["eyes"], r)
     c.restore()
+
+
+def draw_camera(c, x, y):
+    """A camera hung on the chest: the tourist's mark."""
+    c.move_to(x - 9, y - 12)
+    c.line_to(x, y - 2)
+    c.line_to(x + 9, y - 12)
+    stroke(c, CHARCOAL, 1.4)
+    shape(c, lambda cc: rounded_rect(cc, x - 8, y - 4, 16, 11, 2), rgb("4A4A52"))
+    dot(c, x, y + 1.5, 3.6, rgb("9AB8D8"))
+    dot(c, x + 5, y - 2, 1.2, WHITE, None)
+
+
+def draw_head_gear(c, gear, eyes, r):
+    """What marks a guest of the optional stations, drawn in the head's frame."""
+    if gear == "sunglasses":
+        for ex in (-r * 0.38, r * 0.38):
+            shape(c, lambda cc, x=ex: rounded_rect(cc, x - 5, -r * 0.12 - 3.5, 10, 7, 3),
+                  rgb("1E1A18"), width=1.2, highlight=False)
+        c.move_to(-r * 0.38 + 5, -r * 0.12 - 1)
+        c.line_to(r * 0.38 - 5, -r * 0.12 - 1)
+        stroke(c, CHARCOAL, 1.6)
+        dot(c, -r * 0.38 - 2, -r * 0.12 - 1.5, 1.0, WHITE, None)
+    elif gear == "phone":
+        # Held to the ear.
+        c.save()
+        c.translate(r + 2, -2)
+        c.rotate(0.25)
+        shape(c, lambda cc: rounded_rect(cc, -3, -8, 6, 14, 1.5), rgb("3C3C44"), width=1.2,
+              highlight=False)
+        c.rectangle(-2, -6, 4, 8)
+        c.set_source_rgb(*rgb("7FD0E8"))
+        c.fill()
+        c.restore()
+    elif gear == "flower":
+        for i in range(5):
+            a = 2 * math.pi * i / 5
+            dot(c, -r * 0.7 + 3.2 * math.cos(a), -r * 0.7 + 3.2 * math.sin(a), 2.6,
+                rgb("E86A9A"), CHARCOAL)
+        dot(c, -r * 0.7, -r * 0.7, 1.8, MUSTARD, None)
+    elif gear == "rose":
+        c.move_to(r * 0.2, r * 0.55)
+        c.line_to(r * 0.9, r * 0.75)
+        stroke(c, rgb("3D8A3A"), 1.6)
+        dot(c, r * 0.95, r * 0.75, 3.0, rgb("D22B3A"))
+    elif gear == "lashes":
+        if eyes in ("open", "side", "right", "up", "down", "sad"):
+            for side in (-1, 1):
+                ex = side * r * 0.38
+                for k in (-1, 0, 1):
+                    c.move_to(ex + k * 2, -r * 0.12 - 3.8)
+                    c.line_to(ex + k * 3, -r * 0.12 - 6.5)
+                    stroke(c, CHARCOAL, 1.0)
+    elif gear == "tiara":
+        c.new_path()
+        c.move_to(-r * 0.6, -r * 0.82)
+        for i, h in enumerate((4, 7, 10, 7, 4)):
+            x = -r * 0.6 + r * 1.2 * (i + 0.5) / 5
+            c.line_to(x, -r * 0.82 - h)
+            c.line_to(-r * 0.6 + r * 1.2 * (i + 1) / 5, -r * 0.86)
+        c.close_path()
+        c.set_source_rgb(*MUSTARD)
+        c.fill_preserve()
+        stroke(c, CHARCOAL, 1.2)
+        dot(c, 0, -r * 0.82 - 5, 1.8, rgb("E86A9A"), None)
 
 
 def draw_eyes(c, eyes, r):
     y = -r * 0.12
     for ex in (-r * 0.38, r * 0.38):
         if eyes in ("open", "side", "down", "angry", "angryright", "angryup", "angrydown",
-                    "sad"):
+                    "sad", "right", "up"):
             dx, dy = {"side": (-1.6, 0), "down": (-0.6, 1.6), "angryright": (1.6, 0),
-                      "angryup": (0, -1.6), "angrydown": (0, 1.6)}.get(eyes, (0, 0))
+                      "angryup": (0, -1.6), "angrydown": (0, 1.6), "right": (1.6, 0),
+                      "up": (0, -1.6)}.get(eyes, (0, 0))
             ellipse(c, ex, y, 3.4, 4.0)
             c.set_source_rgb(*WHITE)
             c.fill_preserve()
@@ -901,19 +1047,21 @@ def customer_anchors(kind):
 
 def make_customer(out, kind):
     folder = "customers/default/%s" % kind
-    sheet, origins = grid_sheet(CUSTOMER_POSES, CW, CH, 10,
+    poses = poses_of(kind)
+    sheet, origins = grid_sheet(poses, CW, CH, 10,
                                 lambda c, item: (c.translate(*CREG),
                                                  draw_customer(c, kind, item[1])))
     out.png(folder + "/anim", sheet)
     frames = []
-    for i, ((name, _), (x, y)) in enumerate(zip(CUSTOMER_POSES, origins)):
+    for i, ((name, _), (x, y)) in enumerate(zip(poses, origins)):
         f = {"name": name, "x": x, "y": y, "w": CW, "h": CH, "regx": CREG[0],
              "regy": CREG[1]}
         if i == 0:
             f["anchors"] = customer_anchors(kind)
         frames.append(f)
     out.anim(folder + "/anim", "anim.png", (sheet.get_width(), sheet.get_height()), frames,
-             customer_script(kind == "mom_female"), reg=CREG)
+             customer_script(kind == "mom_female", TYPES[kind].get("showy", False)),
+             reg=CREG)
     make_legs(out, folder, kind)
     if kind == "mom_female":
         make_baby(out, folder)
