@@ -585,6 +585,51 @@ TEST_F(People, PracticeRivalsWearOnlyTheAlternativeSetAndEveryOfferHasItsPicture
     testing::internal::GetCapturedStderr();
 }
 
+TEST_F(People, TheStaffHaveTheAnimationsTheirCodePlays) {
+    // The drink server and the bus boy: upper and lower body apart, items drawn at the hands
+    // of the upper body's current frame.
+    auto upper = Parsed("people/busser/upper.anm");
+    ASSERT_TRUE(upper) << "people/busser/upper.anm";
+    for (int i = 0; i < upper->GetNumFrames(); ++i) {
+        for (char const* hand : {"hand1", "hand2"}) {
+            int x = 0, y = 0;
+            EXPECT_TRUE(upper->GetAnchorPoint(i, hand, &x, &y)) << "frame " << i << " " << hand;
+        }
+    }
+    struct TWanted {
+        std::string file;
+        std::vector<std::string> names;
+    };
+    std::string const T = "downloads/_default/restaurants/medieval/";
+    std::vector<TWanted> const wanted = {
+        {"people/busser/upper.anm",
+         {"IdleForwardUpper", "ForwardUpper", "BackwardUpper", "SideUpper",
+          "OneHandForwardUpper", "OneHandBackwardUpper", "OneHandSideUpperWalk",
+          "TwoHandForwardUpper", "TwoHandBackwardUpper", "TwoHandSideUpperWalk",
+          "OneHandIdleForwardUpper", "TwoHandIdleForwardUpper"}},
+        {"people/busser/lower.anm",
+         {"IdleForwardLower", "ForwardLower", "BackwardLower", "SideLower"}},
+        {"people/busser/idle.anm", {"Idle1"}},
+        {"people/hostess/idle.anm", {"DoAnim"}},
+        {T + "people/hostess/idle.anm", {"DoAnim"}},
+        {T + "people/entertainer/idle.anm", {"DoAnim"}},
+        {T + "people/entertainer/idle2.anm", {"DoAnim"}},
+    };
+    for (TWanted const& w : wanted) {
+        SCOPED_TRACE(w.file);
+        auto anim = Parsed(w.file);
+        ASSERT_TRUE(anim);
+        TScriptProbe probe;
+        ASSERT_TRUE(probe.Run(anim->GetScript().c_str())) << probe.mError;
+        for (std::string const& f : w.names) {
+            EXPECT_TRUE(probe.IsFunction(f)) << f;
+            for (int frame : probe.FramesOf(f)) {
+                EXPECT_TRUE(frame >= 1 && frame <= anim->GetNumFrames()) << f << " " << frame;
+            }
+        }
+    }
+}
+
 TEST_F(People, TheChefStirsWhileVisibleAndTakesHisPaceFromTheSpeed) {
     auto setup = assetcheck::ParseAsset(kRestaurant + "setup.xml");
     ASSERT_TRUE(setup);

@@ -108,6 +108,14 @@ TEST_F(PeopleTextures, AnimationsLoadWithTheImagesTheirCallersPass) {
             EXPECT_TRUE(TTexture::Get(str(name.c_str()), 0)) << name;
         }
     }
+    // The staff are memory-held animations made with no image name.
+    for (char const* staff :
+         {"people/busser/upper.anm", "people/busser/lower.anm", "people/busser/idle.anm",
+          "people/hostess/idle.anm", "downloads/_default/restaurants/medieval/people/hostess/idle.anm",
+          "downloads/_default/restaurants/medieval/people/entertainer/idle.anm",
+          "downloads/_default/restaurants/medieval/people/entertainer/idle2.anm"}) {
+        EXPECT_TRUE(TAnimatedTexture::Get(staff, "", "")) << staff;
+    }
     for (char const* image : {"baby_base", "baby_tint"}) {
         EXPECT_TRUE(TAnimatedTexture::Get("customers/default/mom_female/baby.anm", image, ""))
             << image;
@@ -204,6 +212,17 @@ TEST_F(PeopleTextures, ThePeopleDrawThroughTheEngine) {
         body->SetCurrentFrame(0);
         body->DrawSprite(40.0f + float(i) * 76, 560, 1, 0.5f, 0, 0);
     }
+    // The bus boy standing on the mat in his upper and lower body, and the hostess.
+    for (char const* part : {"people/busser/lower.anm", "people/busser/upper.anm"}) {
+        TAnimRef body = TAnimatedTexture::Get(part, "", "");
+        ASSERT_TRUE(body) << part;
+        body->SetCurrentFrame(0);
+        body->DrawSprite(200, 250, 1, 1, 0, 0);
+    }
+    TAnimRef hostess = TAnimatedTexture::Get("people/hostess/idle.anm", "", "");
+    ASSERT_TRUE(hostess);
+    hostess->SetCurrentFrame(0);
+    hostess->DrawSprite(260, 250, 1, 1, 0, 0);
     // The waitress's base and default clothes stacked, facing forward and walking sideways.
     for (int frame : {2, 13}) {
         for (size_t k = 0; k < 7; ++k) {
@@ -227,6 +246,10 @@ TEST_F(PeopleTextures, ThePeopleDrawThroughTheEngine) {
     TColor32 tunic = qztest::TTestDisplay::Pixel(90 + 2, 330 + 20);
     EXPECT_GT(tunic.Green(), tunic.Red());
     EXPECT_GT(tunic.Green(), tunic.Blue());
+    // The bus boy's terracotta cap.
+    TColor32 cap = qztest::TTestDisplay::Pixel(200, 250 - 62);
+    EXPECT_GT(cap.Red(), 180);
+    EXPECT_LT(cap.Blue(), 120);
     // The first guest's key-green clothes, at half size.
     TColor32 guest = qztest::TTestDisplay::Pixel(40 + 1, 560 + 10);
     EXPECT_GT(guest.Green(), guest.Red());

@@ -1717,6 +1717,317 @@ def make_chef(out):
 
 
 # =============================================================================================
+# The phone-called staff: the bus boy (whose art the drink server shares), the hostess at the
+# podium and, in the tavern, its hostess and live minstrel. They wear fixed uniforms, not the
+# customers' key colours, so they read as staff. One cell of 72 x 104 with the registration
+# point at (36, 76), 20 px above the feet, as the waitress; the bus boy's upper and lower body
+# are drawn separately at the same point.
+
+SW, SH = 72, 104
+SREG = (36, 76)
+TAVERN = "downloads/_default/restaurants/medieval"
+S_HIP, S_SHOULDER, S_HEAD, S_HEAD_R = -12, -40, -54, 11
+
+STAFF_LOOKS = {
+    "busser": {"skin": rgb("EDBE93"), "hair": rgb("4A3426"), "shirt": WHITE,
+               "vest": rgb("2E2A27"), "trim": TERRACOTTA, "legs": rgb("3A3A48"),
+               "shoes": CHARCOAL, "hat": "cap", "dress": False},
+    "hostess": {"skin": rgb("F1C9A5"), "hair": rgb("7A2E22"), "shirt": WHITE,
+                "vest": TEAL, "trim": MUSTARD, "legs": TEAL, "shoes": rgb("7A3E6B"),
+                "hat": "bun", "dress": True},
+    "hostess_tavern": {"skin": rgb("EDBE93"), "hair": rgb("B5532F"), "shirt": CREAM,
+                       "vest": rgb("3D6B3A"), "trim": rgb("8E5F33"), "legs": rgb("7A3E2A"),
+                       "shoes": WOOD_DARK, "hat": "kerchief", "dress": True},
+    "minstrel": {"skin": rgb("D9A277"), "hair": rgb("2E2620"), "shirt": rgb("E8B43A"),
+                 "vest": rgb("7A3E6B"), "trim": MUSTARD, "legs": rgb("7A3E6B"),
+                 "shoes": WOOD_DARK, "hat": "jester", "dress": False},
+    "dancer": {"skin": rgb("F1C9A5"), "hair": rgb("E0A84A"), "shirt": CREAM,
+               "vest": rgb("D9693B"), "trim": MUSTARD, "legs": rgb("D9693B"),
+               "shoes": WOOD_DARK, "hat": "flower", "dress": True},
+}
+
+
+def staff_hands(view, hands, step):
+    """Both hands relative to the registration point: at the sides, or held out carrying."""
+    swing = (3, 0, -3, 0)[step % 4]
+    if view == "side":
+        rest = ((2 + swing, -14), (-2 - swing, -15))
+        carry = ((12, -27), (15, -31))
+    else:
+        rest = ((-15, -14 + swing * 0.5), (15, -14 - swing * 0.5))
+        carry = ((-13, -27), (13, -27))
+    if hands == 0:
+        return rest
+    if hands == 1:
+        return (carry[0], rest[1])
+    return carry
+
+
+def draw_staff_lower(c, t, view, step):
+    swing = (6, 0, -6, 0)[step % 4] if step is not None else 0
+    lift = (0, 2, 0, 2)[step % 4] if step is not None else 0
+    if view == "side":
+        feet = ((swing, 18 - (lift if step in (1,) else 0)), (-swing, 18))
+        tops = ((1, S_HIP), (-1, S_HIP))
+    else:
+        feet = ((-6, 18 - (lift if step == 1 else 0)), (6, 18 - (lift if step == 3 else 0)))
+        tops = ((-5, S_HIP), (5, S_HIP))
+    for top, foot in zip(tops, feet):
+        limb(c, [top, foot], 8, t["legs"] if not t["dress"] else t["skin"])
+        shape(c, lambda cc, f=foot: rounded_rect(cc, f[0] - 5 + (2 if view == "side" else 0),
+                                                 f[1] - 1, 10, 5, 2), t["shoes"],
+              highlight=False)
+    if t["dress"]:
+        def skirt(cc):
+            cc.new_path()
+            cc.move_to(-11, S_HIP - 2)
+            cc.line_to(-15, 6)
+            cc.curve_to(-6, 9, 6, 9, 15, 6)
+            cc.line_to(11, S_HIP - 2)
+            cc.close_path()
+        shape(c, skirt, t["vest"])
+
+
+def draw_staff_upper(c, t, view, hands, step, face="smile", eyes="open", bob=0):
+    skin = t["skin"]
+    h1, h2 = staff_hands(view, hands, step if step is not None else 0)
+    sy = S_SHOULDER + bob
+    back_hand = h2 if view != "side" else h2
+    # The far arm first.
+    if view == "side":
+        limb(c, [(0, sy + 4), ((back_hand[0]) * 0.5, sy + 12), back_hand], 6,
+             darker(t["shirt"], 0.12))
+        dot(c, back_hand[0], back_hand[1], 3.6, darker(skin, 0.08))
+    # Torso: shirt with a vest or a bodice over it.
+    w = 10 if view == "side" else 12
+
+    def torso(cc):
+        rounded_rect(cc, -w, sy - 2, 2 * w, S_HIP - sy + 6, 6)
+    shape(c, torso, t["shirt"])
+
+    def vest(cc):
+        cc.new_path()
+        cc.move_to(-w, sy + 4)
+        cc.line_to(-3 if view == "front" else -w, S_HIP + 4)
+        cc.line_to(w if view != "front" else 3, S_HIP + 4)
+        cc.line_to(w, sy + 4)
+        if view == "front":
+            cc.line_to(4, sy + 2)
+            cc.line_to(0, sy + 14)
+            cc.line_to(-4, sy + 2)
+        cc.close_path()
+    shape(c, vest, t["vest"], highlight=False)
+    if view == "front":
+        # A bow tie or a brooch at the collar.
+        c.move_to(-5, sy - 1)
+        c.line_to(5, sy + 3)
+        c.line_to(5, sy - 1)
+        c.line_to(-5, sy + 3)
+        c.close_path()
+        c.set_source_rgb(*t["trim"])
+        c.fill_preserve()
+        stroke(c, CHARCOAL, 1.0)
+    # Arms: the near arm (front and back views draw both).
+    arms = [(h1, (-w + 1, sy + 4)), (h2, (w - 1, sy + 4))] if view != "side" else \
+        [(h1, (0, sy + 4))]
+    for hand, shoulder in arms:
+        elbow = ((shoulder[0] + hand[0]) / 2 + (-3 if hand[0] < 0 else 3), (sy + hand[1]) / 2 + 4)
+        limb(c, [shoulder, elbow, hand], 6, t["shirt"])
+        dot(c, hand[0], hand[1], 3.8, skin)
+    # Head.
+    hx, hy, r = (2 if view == "side" else 0), S_HEAD + bob, S_HEAD_R
+    if t["hat"] == "bun" and view != "side":
+        shape(c, lambda cc: ellipse(cc, 0, hy - r - 2, 5, 4), t["hair"])
+    shape(c, lambda cc: ellipse(cc, hx, hy, r, r), skin)
+    if view == "back":
+        shape(c, lambda cc: ellipse(cc, hx, hy - 1, r + 1, r), t["hair"])
+    else:
+        ex = (3.5,) if view == "side" else (-4, 4)
+        for x in ex:
+            if eyes == "open":
+                ellipse(c, hx + x, hy - 1, 1.6, 2.0)
+                c.set_source_rgb(*EYE)
+                c.fill()
+            else:
+                c.move_to(hx + x - 2, hy - 1)
+                c.curve_to(hx + x - 1, hy + 1, hx + x + 1, hy + 1, hx + x + 2, hy - 1)
+                stroke(c, CHARCOAL, 1.2)
+        mx = hx + (4 if view == "side" else 0)
+        if face == "grin":
+            ellipse(c, mx, hy + 5, 3, 2)
+            c.set_source_rgb(*rgb("8C2F2A"))
+            c.fill()
+        else:
+            c.arc(mx, hy + 3, 3, 0.2 * math.pi, 0.8 * math.pi)
+            stroke(c, CHARCOAL, 1.4)
+        # Hair over the brow.
+        c.arc(hx, hy, r, 1.05 * math.pi, 1.95 * math.pi)
+        stroke(c, t["hair"], 4)
+    hat = t["hat"]
+    if hat == "cap":
+        shape(c, lambda cc: (cc.new_path(), cc.arc(hx, hy - 3, r, math.pi, 2 * math.pi),
+                             cc.close_path()), t["trim"], highlight=False)
+        if view != "back":
+            shape(c, lambda cc: rounded_rect(cc, hx - (2 if view == "side" else r),
+                                             hy - 5, r + (10 if view == "side" else r), 3, 1.5),
+                  darker(t["trim"], 0.2), highlight=False)
+    elif hat == "kerchief":
+        shape(c, lambda cc: (cc.new_path(), cc.arc(hx, hy - 2, r + 1, math.pi, 2 * math.pi),
+                             cc.close_path()), t["vest"], highlight=False)
+        if view == "front":
+            for k in range(3):
+                dot(c, -6 + k * 6, hy - 7, 1.2, CREAM, None)
+    elif hat == "jester":
+        for side, colour in ((-1, t["vest"]), (1, t["shirt"])):
+            def horn(cc, sd=side):
+                cc.new_path()
+                cc.move_to(hx - r, hy - 4)
+                cc.curve_to(hx + sd * 4, hy - 2 * r, hx + sd * 14, hy - 2 * r - 2,
+                            hx + sd * 18, hy - r - 2)
+                cc.curve_to(hx + sd * 8, hy - r - 4, hx + sd * 2, hy - 6, hx + r, hy - 4)
+                cc.close_path()
+            shape(c, horn, colour, highlight=False)
+            dot(c, hx + side * 18, hy - r - 2, 2.4, MUSTARD)
+    elif hat == "flower":
+        for i in range(5):
+            a = 2 * math.pi * i / 5
+            dot(c, hx - 6 + 2.6 * math.cos(a), hy - 8 + 2.6 * math.sin(a), 2.2, rgb("E86A9A"))
+
+
+def draw_lute(c, step):
+    c.save()
+    c.translate(2, -24)
+    c.rotate(-0.6)
+    shape(c, lambda cc: ellipse(cc, 0, 0, 10, 8), WOOD)
+    dot(c, 0, 0, 2.4, WOOD_DARK, None)
+    shape(c, lambda cc: rounded_rect(cc, 8, -2, 18, 4, 1.5), WOOD_DARK, highlight=False)
+    for k in (-1, 1):
+        c.move_to(-6, k)
+        c.line_to(24, k * 0.5)
+        stroke(c, CREAM, 0.6)
+    c.restore()
+    if step % 2:
+        star(c, 22, -44, 3, MUSTARD)
+
+
+BUSSER_UPPER = [  # name, delay, view, hands, steps, loop
+    ("IdleForwardUpper", 500, "front", 0, (None, None), True),
+    ("ForwardUpper", 130, "front", 0, (0, 1, 2, 3), True),
+    ("BackwardUpper", 130, "back", 0, (0, 1, 2, 3), True),
+    ("SideUpper", 130, "side", 0, (0, 1, 2, 3), True),
+    ("OneHandForwardUpper", 130, "front", 1, (0, 1, 2, 3), True),
+    ("OneHandBackwardUpper", 130, "back", 1, (0, 1, 2, 3), True),
+    ("OneHandSideUpperWalk", 130, "side", 1, (0, 1, 2, 3), True),
+    ("TwoHandForwardUpper", 130, "front", 2, (0, 1, 2, 3), True),
+    ("TwoHandBackwardUpper", 130, "back", 2, (0, 1, 2, 3), True),
+    ("TwoHandSideUpperWalk", 130, "side", 2, (0, 1, 2, 3), True),
+    ("OneHandIdleForwardUpper", 500, "front", 1, (None,), True),
+    ("TwoHandIdleForwardUpper", 500, "front", 2, (None,), True),
+]
+BUSSER_LOWER = [
+    ("IdleForwardLower", 500, "front", (None,)),
+    ("ForwardLower", 130, "front", (0, 1, 2, 3)),
+    ("BackwardLower", 130, "back", (0, 1, 2, 3)),
+    ("SideLower", 130, "side", (0, 1, 2, 3)),
+]
+
+
+def staff_sheet(out, name, cells, draw, script, anchors=None):
+    """cells: per-frame arguments; draw(c, arg) draws with the origin at the registration
+    point; anchors(arg) gives the frame's anchors."""
+    sheet, origins = grid_sheet(cells, SW, SH, 10,
+                                lambda c, a: (c.translate(*SREG), draw(c, a)))
+    out.png(name, sheet)
+    frames = []
+    for i, (arg, (x, y)) in enumerate(zip(cells, origins)):
+        f = {"name": "f%d" % (i + 1), "x": x, "y": y, "w": SW, "h": SH, "regx": SREG[0],
+             "regy": SREG[1]}
+        if anchors:
+            f["anchors"] = anchors(arg)
+        frames.append(f)
+    out.anim(name, os.path.basename(name) + ".png", (sheet.get_width(), sheet.get_height()),
+             frames, script, reg=SREG)
+    return sheet
+
+
+def anims_script(entries):
+    """entries: (name, delay, frame ids, loop)."""
+    return script_of([(n, d, looping(ids) if loop else [frame_list(ids)])
+                      for n, d, ids, loop in entries])
+
+
+def make_staff(out):
+    t = STAFF_LOOKS["busser"]
+    # The upper body: every frame carries both hand anchors, where the items are drawn.
+    cells, entries = [], []
+    for name, delay, view, hands, steps, loop in BUSSER_UPPER:
+        ids = []
+        for k, step in enumerate(steps):
+            ids.append(len(cells))
+            cells.append((view, hands, step, "closed" if step is None and k == 1 else "open"))
+        if steps == (None, None):
+            ids = [ids[0]] * 5 + [ids[1]]
+        entries.append((name, delay, ids, loop))
+
+    def hand_anchors(arg):
+        view, hands, step, _ = arg
+        h1, h2 = staff_hands(view, hands, step or 0)
+        return [("hand1", int(h1[0]), int(h1[1]) - 4), ("hand2", int(h2[0]), int(h2[1]) - 4)]
+    staff_sheet(out, "people/busser/upper", cells,
+                lambda c, a: draw_staff_upper(c, t, a[0], a[1], a[2], eyes=a[3]),
+                anims_script(entries), hand_anchors)
+    cells, entries = [], []
+    for name, delay, view, steps in BUSSER_LOWER:
+        ids = []
+        for step in steps:
+            ids.append(len(cells))
+            cells.append((view, step))
+        entries.append((name, delay, ids, True))
+    staff_sheet(out, "people/busser/lower", cells,
+                lambda c, a: draw_staff_lower(c, t, a[0], a[1]), anims_script(entries))
+    # The whole figure waiting for work: a glance about and a blink.
+    cells = [("open", 0), ("open", 0), ("closed", 0), ("open", -1)]
+
+    def whole(c, a, look=t):
+        draw_staff_lower(c, look, "front", None)
+        draw_staff_upper(c, look, "front", 0, None, eyes=a[0], bob=a[1])
+    staff_sheet(out, "people/busser/idle", cells, whole,
+                anims_script([("Idle1", 400, [0, 1, 0, 2, 0, 3], True)]))
+    # The hostess bows to the line and straightens up; the podium restarts her.
+    hostess_cells = [("open", 0, "smile"), ("open", 2, "smile"), ("closed", 4, "grin"),
+                     ("open", 2, "smile")]
+    for folder, look in (("people/hostess", "hostess"),
+                         (TAVERN + "/people/hostess", "hostess_tavern")):
+        st = STAFF_LOOKS[look]
+
+        def hostess(c, a, st=st):
+            draw_staff_lower(c, st, "front", None)
+            draw_staff_upper(c, st, "front", 1, None, face=a[2], eyes=a[0], bob=a[1])
+        staff_sheet(out, folder + "/idle", hostess_cells, hostess,
+                    anims_script([("DoAnim", 260, [0, 0, 0, 1, 2, 2, 1, 0], False)]))
+    # The tavern's live minstrel strums his lute; a dancer beside him twirls.
+    st = STAFF_LOOKS["minstrel"]
+
+    def minstrel(c, step, st=st):
+        draw_staff_lower(c, st, "front", None)
+        draw_staff_upper(c, st, "front", 1 if step % 2 else 2, None, face="grin",
+                         bob=-(step % 2))
+        draw_lute(c, step)
+    staff_sheet(out, TAVERN + "/people/entertainer/idle", [0, 1, 2, 3], minstrel,
+                anims_script([("DoAnim", 180, [0, 1, 2, 3], True)]))
+    st = STAFF_LOOKS["dancer"]
+
+    def dancer(c, step, st=st):
+        view = ("front", "side", "back", "side")[step]
+        if view == "side" and step == 3:
+            c.scale(-1, 1)
+        draw_staff_lower(c, st, view, step)
+        draw_staff_upper(c, st, view, 2, step, face="grin", bob=-2 if step % 2 else 0)
+    staff_sheet(out, TAVERN + "/people/entertainer/idle2", [0, 1, 2, 3], dancer,
+                anims_script([("DoAnim", 220, [0, 1, 2, 3], True)]))
+
+
+# =============================================================================================
 # The rivals' head pictures for the practice choice, and the effects' sprites.
 
 RIVALS = [  # (top, hair) colours of each rival, as in config/practice.xml.
@@ -2035,6 +2346,7 @@ def main(argv):
         make_scratch(out)
         yoz = make_waitress(out)
         chef = make_chef(out)
+        make_staff(out)
         make_rival_icons(out, yoz)
         make_fx_sprites(out)
         make_colour_tables(out)
