@@ -53,6 +53,10 @@ std::vector<std::string> const kDefaultSet = {"yoz_shoes1/shoes1", "yoz_bottom1/
 std::vector<std::string> const kAlternativeSet = {"yoz_shoes2/shoes2", "yoz_bottom2/bottom2",
                                                   "yoz_top2/top2", "yoz_face3/face3",
                                                   "yoz_hair5/hair5"};
+// The grandmother's outfit, on the waitress's base.
+std::vector<std::string> const kGrandmaSet = {"yoz_face8/face8", "yoz_hair12/hair12",
+                                              "yoz_shoes12/shoes12", "yoz_bottom13/bottom13",
+                                              "yoz_top16/top16"};
 // The colours the paper doll's default tables name.
 std::vector<std::string> const kTableColours = {
     "default_shoes", "default_pants", "default_top", "default_apron", "default_face",
@@ -396,6 +400,7 @@ TEST_F(People, TheWaitressAndEveryClothingLayerShareFramesAnchorsAndNames) {
 
     std::vector<std::string> names = kDefaultSet;
     names.insert(names.end(), kAlternativeSet.begin(), kAlternativeSet.end());
+    names.insert(names.end(), kGrandmaSet.begin(), kGrandmaSet.end());
     for (std::string const& stem : names) {
         SCOPED_TRACE(stem);
         std::string file = kPaperdoll + stem + ".anm";
@@ -429,9 +434,10 @@ TEST_F(People, TheWaitressSheetsPaintTheirTintInTheMaskShades) {
         int r = p[2], g = p[1], b = p[0];
         return std::abs(r - b) <= 44 && std::abs(r - g) >= 3;
     };
-    for (std::string const& stem :
-         {std::string("yoz_base/base"), std::string("yoz_top1/top1"),
-          std::string("yoz_face1/face1"), std::string("yoz_hair5/hair5")}) {
+    std::vector<std::string> stems = {"yoz_base/base", "yoz_top1/top1", "yoz_face1/face1",
+                                      "yoz_hair5/hair5"};
+    stems.insert(stems.end(), kGrandmaSet.begin(), kGrandmaSet.end());
+    for (std::string const& stem : stems) {
         SCOPED_TRACE(stem);
         TPicture sheet(kPaperdoll + stem + ".png");
         ASSERT_TRUE(sheet.pixels);
@@ -497,6 +503,17 @@ TEST_F(People, ClothingColoursNameEveryColourInUseAndTheRivalsSkinIsTheDefaultFa
         }
     }
     EXPECT_EQ(colours["skin_02"], colours["default_face"]);
+    // The grandmother wears the waitress's base, whose frames are cached by file and frame:
+    // her face must take the waitress's colour and her clothes none of the others' files.
+    for (char const* name : {"grandma_skin", "grandma_shoes", "grandma_bottom", "grandma_top"}) {
+        EXPECT_EQ(colours.count(name), 1u) << name;
+    }
+    EXPECT_EQ(colours["grandma_skin"], colours["default_face"]);
+    std::set<std::string> others(kDefaultSet.begin(), kDefaultSet.end());
+    others.insert(kAlternativeSet.begin(), kAlternativeSet.end());
+    for (std::string const& stem : kGrandmaSet) {
+        EXPECT_EQ(others.count(stem), 0u) << stem << " is shared with the waitress's clothes";
+    }
 
     // The package's items are the clothing files, its colours the catalogue's.
     std::vector<std::vector<std::string>> package;

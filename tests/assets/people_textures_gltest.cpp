@@ -41,7 +41,9 @@ std::vector<std::string> const kGuests = {
 std::vector<std::string> const kLayers = {
     "yoz_base/base",     "yoz_shoes1/shoes1", "yoz_bottom1/bottom1", "yoz_top1/top1",
     "yoz_apron1/apron1", "yoz_face1/face1",   "yoz_hair1/hair1",     "yoz_shoes2/shoes2",
-    "yoz_bottom2/bottom2", "yoz_top2/top2",   "yoz_face3/face3",     "yoz_hair5/hair5"};
+    "yoz_bottom2/bottom2", "yoz_top2/top2",   "yoz_face3/face3",     "yoz_hair5/hair5",
+    "yoz_face8/face8",     "yoz_hair12/hair12", "yoz_shoes12/shoes12", "yoz_bottom13/bottom13",
+    "yoz_top16/top16"};
 
 class PeopleTextures : public qztest::ParticleTest {
 protected:

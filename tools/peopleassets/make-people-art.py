@@ -1300,9 +1300,112 @@ def yoz_anchors(f):
             ("shadow", 0, FEET)]
 
 
+def grandma_part(c, part, f):
+    """The grandmother's clothes (look 3), on the waitress's body and canvas: slippers, a long
+    skirt, a buttoned cardigan, spectacles and a bun."""
+    g = yoz_geometry(f)
+    view = f["view"]
+    line = NEUTRAL_LINE
+    right, left = yoz_arms(f)
+    legs = yoz_legs(f)
+    hip, sh, hy, r = g["hip"], g["shoulder"], g["head"], g["r"]
+    if part == "shoes":
+        for leg in legs:
+            fx, fy = leg[1]
+            toe = 3 if view == "side" else 0
+            shape(c, lambda cc: ellipse(cc, fx + toe, fy + 1, 6 if view != "side" else 7.5,
+                                        3.2), M_FILL, line, highlight=False)
+            if view != "back":
+                dot(c, fx + toe * 2, fy - 1, 1.8, M_LIGHT, line)
+        return
+    if part == "bottom":
+        # A long skirt to the ankles, flaring at the hem.
+        def skirt(cc):
+            cc.new_path()
+            cc.move_to(-9, hip - 5)
+            cc.line_to(9, hip - 5)
+            cc.curve_to(11, hip + 6, 13, FEET - 16, 14, FEET - 9)
+            cc.curve_to(5, FEET - 6, -5, FEET - 6, -14, FEET - 9)
+            cc.curve_to(-13, FEET - 16, -11, hip + 6, -9, hip - 5)
+            cc.close_path()
+        shape(c, skirt, M_FILL, line)
+        c.move_to(-13, FEET - 12)
+        c.curve_to(-5, FEET - 9, 5, FEET - 9, 13, FEET - 12)
+        stroke(c, M_SHADE, 2)
+        return
+    if part == "top":
+        w = 7 if view == "side" else 11
+
+        def torso(cc):
+            cc.new_path()
+            cc.move_to(-w, sh + 1)
+            cc.curve_to(-w - 2, sh + 12, -w - 1, hip - 4, -w, hip + 1)
+            cc.line_to(w, hip + 1)
+            cc.curve_to(w + 1, hip - 4, w + 2, sh + 12, w, sh + 1)
+            cc.curve_to(w / 2, sh - 2, -w / 2, sh - 2, -w, sh + 1)
+            cc.close_path()
+        shape(c, torso, M_FILL, line)
+        # Long sleeves to the wrist.
+        for arm in (right, left):
+            limb(c, [arm[0], arm[1], ((arm[1][0] * 3 + arm[2][0]) / 4,
+                                      (arm[1][1] * 3 + arm[2][1]) / 4)], 7, M_SHADE, line)
+        if view == "front":
+            c.move_to(0, sh + 1)
+            c.line_to(0, hip + 1)
+            stroke(c, M_SHADE, 1.4)
+            for k in range(4):
+                dot(c, 2.5, sh + 6 + k * 6, 1.3, M_LIGHT, line)
+        return
+    if part == "face":
+        yoz_part(c, "face", 1, f)
+        if view == "back":
+            return
+        ex = 2 if view == "side" else 0
+        # Round spectacles and the lines of a smile.
+        for x in ((-5, 5) if view == "front" else (7,)):
+            c.arc(x + ex, hy + 0.5, 3.6, 0, 2 * math.pi)
+            stroke(c, line, 1.1)
+        if view == "front":
+            c.move_to(-1.4, hy)
+            c.line_to(1.4, hy)
+            stroke(c, line, 1.1)
+            for side in (-1, 1):
+                c.move_to(side * 9, hy + 3)
+                c.curve_to(side * 10, hy + 5, side * 9.5, hy + 7, side * 8.5, hy + 8)
+                stroke(c, M_SHADE, 1.0)
+        return
+    if part == "hair":
+        # Short curls round the face and a round bun on top.
+        if view == "back":
+            shape(c, lambda cc: ellipse(cc, 0, hy - 1, r + 1.5, r + 0.5), M_FILL, line)
+            shape(c, lambda cc: ellipse(cc, 0, hy - r + 1, 6.5, 6), M_SHADE, line)
+            return
+        shape(c, lambda cc: ellipse(cc, 0 if view == "front" else -2, hy - r - 2, 6.5, 6),
+              M_SHADE, line)
+
+        def cap(cc):
+            cc.new_path()
+            cc.move_to(-r - 1.5, hy + 2)
+            cc.curve_to(-r - 3, hy - r * 1.25, r + 3, hy - r * 1.25, r + 1.5, hy + 1)
+            cc.curve_to(r - 2, hy - 6, 4, hy - 9, 0, hy - 8)
+            cc.curve_to(-4, hy - 9, -r + 2, hy - 6, -r - 1.5, hy + 2)
+            cc.close_path()
+        shape(c, cap, M_FILL, line)
+        for k in range(5):
+            a = math.pi * (1.1 + 0.8 * k / 4)
+            c.arc(math.cos(a) * (r - 1), hy - 2 + math.sin(a) * (r - 1), 2.4, 0, 2 * math.pi)
+            stroke(c, M_SHADE, 1.0)
+        return
+    raise ValueError(part)
+
+
 def yoz_part(c, part, look, f):
     """Draws one layer of one frame: "base" (the skin of arms, legs and neck, and the phone),
-    or a clothing layer; look picks the cut (1 the default set, 2 the alternative)."""
+    or a clothing layer; look picks the cut (1 the default set, 2 the alternative, 3 the
+    grandmother's)."""
+    if look == 3:
+        grandma_part(c, part, f)
+        return
     g = yoz_geometry(f)
     view = f["view"]
     line = NEUTRAL_LINE
@@ -1566,6 +1669,11 @@ LAYERS = [("base", "yoz_base", "base", 0),
           ("shoes", "yoz_shoes2", "shoes2", 2), ("bottom", "yoz_bottom2", "bottom2", 2),
           ("top", "yoz_top2", "top2", 2), ("face", "yoz_face3", "face3", 2),
           ("hair", "yoz_hair5", "hair5", 2)]
+# The grandmother's outfit: she wears the waitress's base, so none of these files is shared
+# with the waitress's or the rivals' sets.
+GRANDMA_LAYERS = [("face", "yoz_face8", "face8", 3), ("hair", "yoz_hair12", "hair12", 3),
+                  ("shoes", "yoz_shoes12", "shoes12", 3), ("bottom", "yoz_bottom13", "bottom13", 3),
+                  ("top", "yoz_top16", "top16", 3)]
 PAPERDOLL = "downloads/_default/paperdoll"
 
 
@@ -1579,7 +1687,7 @@ def yoz_script():
 def make_waitress(out):
     sheets = {}
     script = yoz_script()
-    for part, folder, stem, look in LAYERS:
+    for part, folder, stem, look in LAYERS + GRANDMA_LAYERS:
         def draw(c, f, part=part, look=look):
             c.translate(*YREG)
             if f["view"] == "side" and part != "base":
@@ -2049,6 +2157,12 @@ CLOTHING_COLOURS = {
     "blonde": (236, 200, 120), "terracotta": (217, 105, 59), "teal": (42, 140, 140),
     "cream": (246, 235, 217), "charcoal": (70, 64, 60),
 }
+# The grandmother's: her face is the default face's colour, as the frame cache shares her
+# base with the waitress's.
+GRANDMA_COLOURS = {
+    "grandma_skin": CLOTHING_COLOURS["default_face"], "grandma_shoes": (92, 70, 60),
+    "grandma_bottom": (96, 84, 128), "grandma_top": (186, 118, 150),
+}
 
 
 def tint_surface(src, colour, rule):
@@ -2101,12 +2215,17 @@ def dressed_frame(sheets, index, rival):
                "top1": "default_top", "apron1": "default_apron", "face1": "default_face",
                "hair1": "default_hair", "shoes2": "lightgreen", "bottom2": "lightbrown",
                "top2": "lightgreen", "face3": "skin_02", "hair5": "black"}
-    if rival is not None:
+    if rival == "grandma":
+        names = ["base", "shoes12", "bottom13", "top16", "face8", "hair12"]
+        colours.update({"shoes12": "grandma_shoes", "bottom13": "grandma_bottom",
+                        "top16": "grandma_top", "face8": "grandma_skin",
+                        "hair12": "default_hair"})
+    elif rival is not None:
         colours["top2"], colours["hair5"] = RIVALS[rival]
     x, y = (index % 14) * YW, (index // 14) * YH
     s, c = surface(YW, YH)
     for n in names:
-        col = tuple(v / 255 for v in CLOTHING_COLOURS[colours[n]])
+        col = tuple(v / 255 for v in dict(CLOTHING_COLOURS, **GRANDMA_COLOURS)[colours[n]])
         c.set_source_surface(tint_surface(cut(sheets[n], x, y, YW, YH), col, "mask"), 0, 0)
         c.paint()
     return s
@@ -2137,8 +2256,8 @@ def make_rival_icons(out, sheets):
 def make_colour_tables(out):
     """The clothing catalogue's colours and the default package's offers: LF-ended records,
     no quoting, a header first."""
-    rows = ["name,r,g,b"] + ["%s,%d,%d,%d" % ((name,) + CLOTHING_COLOURS[name])
-                             for name in CLOTHING_COLOURS]
+    every = dict(CLOTHING_COLOURS, **GRANDMA_COLOURS)
+    rows = ["name,r,g,b"] + ["%s,%d,%d,%d" % ((name,) + every[name]) for name in every]
     out.text("config/clothingcolors.csv", "\n".join(rows) + "\n")
     items = [stem for part, folder, stem, look in LAYERS if part != "base"]
     offers = {  # colour: the items offered in it
@@ -2256,10 +2375,10 @@ def make_previews(out, target_dir, customers, yoz, chef):
     s.write_to_png(os.path.join(target_dir, "people_customers_large.png"))
     # The waitress dressed in both sets, every frame, and the chef.
     count = len(YOZ_FRAMES)
-    s, c = surface(14 * YW, 3 * ((count + 13) // 14) * YH + CHEF_H + 10)
+    s, c = surface(14 * YW, 4 * ((count + 13) // 14) * YH + CHEF_H + 10)
     c.set_source_rgb(*rgb("E9D8BC"))
     c.paint()
-    for block, rival in enumerate((None, 0, 1)):
+    for block, rival in enumerate((None, 0, 1, "grandma")):
         for i in range(count):
             x = (i % 14) * YW
             y = (block * ((count + 13) // 14) + i // 14) * YH
@@ -2269,7 +2388,7 @@ def make_previews(out, target_dir, customers, yoz, chef):
                 ellipse(c, x + YREG[0] + ax, y + YREG[1] + ay, 1.5, 1.5)
                 c.set_source_rgb(1, 0, 0) if name == "hand1" else c.set_source_rgb(0, 0, 1)
                 c.fill()
-    c.set_source_surface(chef, 0, 3 * ((count + 13) // 14) * YH + 5)
+    c.set_source_surface(chef, 0, 4 * ((count + 13) // 14) * YH + 5)
     c.paint()
     s.write_to_png(os.path.join(target_dir, "people_waitress.png"))
     # The chef, the waitress and customers on the level-1 floor.
