@@ -141,7 +141,9 @@ TEST_F(PeopleTextures, AnimationsLoadWithTheImagesTheirCallersPass) {
 }
 
 TEST_F(PeopleTextures, EffectsEmitWhenAskedAndSwitchThemselvesOff) {
-    for (char const* effect : {"fx/heartboost.lua", "fx/flowers.lua"}) {
+    for (char const* effect : {"fx/heartboost.lua", "fx/flowers.lua", "fx/celebrity.lua",
+                               "fx/flirtleft.lua", "fx/flirtright.lua", "fx/flirtup.lua",
+                               "fx/flirtdown.lua"}) {
         SCOPED_TRACE(effect);
         TLuaParticleSystem system(nullptr);
         ASSERT_TRUE(InitClean(system, effect));
