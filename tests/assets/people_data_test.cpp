@@ -385,6 +385,8 @@ TEST_F(People, TheWaitressAndEveryClothingLayerShareFramesAnchorsAndNames) {
     std::vector<int> idle = probe.FramesOf("IdleForward");
     EXPECT_GE(std::set<int>(idle.begin(), idle.end()).size(), 3u);
     EXPECT_NE(std::find(idle.begin(), idle.end(), 3), idle.end());
+    // It plays once: the waitress's idles wait for it to end.
+    EXPECT_TRUE(probe.Finishes("IdleForward")) << "\"IdleForward\" never ends";
     for (int i = 0; i < base->GetNumFrames(); ++i) {
         for (char const* a : {"hand1", "hand2", "shadow"}) {
             int x = 0, y = 0;
@@ -426,6 +428,7 @@ TEST_F(People, TheWaitressAndEveryClothingLayerShareFramesAnchorsAndNames) {
         for (std::string const& f : kWaitressFunctions) {
             EXPECT_EQ(layerProbe.FramesOf(f), probe.FramesOf(f)) << f;
         }
+        EXPECT_TRUE(layerProbe.Finishes("IdleForward")) << "\"IdleForward\" never ends";
     }
 }
 

@@ -1187,11 +1187,12 @@ YOZ_FRAMES = []
 YOZ_ANIMS = []
 
 
-def yoz_anim(name, delay, frames, loop):
+def yoz_anim(name, delay, frames, loop, order=None):
+    """order: the frames' indices in the order shown, when not each once in turn."""
     start = len(YOZ_FRAMES)
     for f in frames:
         YOZ_FRAMES.append(f)
-    ids = list(range(start, start + len(frames)))
+    ids = [start + i for i in (order or range(len(frames)))]
     YOZ_ANIMS.append((name, delay, ids, loop))
 
 
@@ -1208,7 +1209,10 @@ ONE_L = (-75, -150)
 
 
 def build_yoz_frames():
-    yoz_anim("IdleForward", 260, [Y(), Y(bob=1), Y(), Y(eyes="closed")], True)
+    # Played once, ending on an open-eyed stand that she holds: the idles come only once it
+    # has ended. Its third frame is the head shot's.
+    yoz_anim("IdleForward", 260, [Y(), Y(bob=1), Y(), Y(eyes="closed")], False,
+             order=[0, 1, 2, 3, 2])
     yoz_anim("OneHandForward", 300, [Y(arms=ONE + (-8, -12)), Y(arms=ONE + (-8, -12), bob=1)],
              True)
     yoz_anim("TwoHandForward", 300, [Y(arms=ONE + ONE_L), Y(arms=ONE + ONE_L, bob=1)], True)
