@@ -55,6 +55,10 @@ std::vector<std::string> const kDefaultSet = {"yoz_shoes1/shoes1", "yoz_bottom1/
 std::vector<std::string> const kAlternativeSet = {"yoz_shoes2/shoes2", "yoz_bottom2/bottom2",
                                                   "yoz_top2/top2", "yoz_face3/face3",
                                                   "yoz_hair5/hair5"};
+// The grandmother's outfit, on the waitress's base.
+std::vector<std::string> const kGrandmaSet = {"yoz_face8/face8", "yoz_hair12/hair12",
+                                              "yoz_shoes12/shoes12", "yoz_bottom13/bottom13",
+                                              "yoz_top16/top16"};
 // The colours the paper doll's default tables name.
 std::vector<std::string> const kTableColours = {
     "default_shoes", "default_pants", "default_top", "default_apron", "default_face",
@@ -145,12 +149,61 @@ std::set<std::string> CustomerGraphics() {
     return graphics;
 }
 
+// Each type's interaction kind and its graphics by slot ("graphicType" fills every slot, as
+// the settings read it).
+struct TTypeArt {
+    std::string id;
+    int interaction = 0;
+    std::vector<std::string> slots = std::vector<std::string>(6);
+};
+
+std::vector<TTypeArt> TypeArt() {
+    std::vector<TTypeArt> types;
+    auto doc = assetcheck::ParseAsset("config/customer.xml");
+    for (auto const& type : assetcheck::Children(doc ? doc->GetChild("dataroot") : nullptr,
+                                                 "customer")) {
+        TTypeArt art;
+        for (auto const& child : assetcheck::Children(type.second)) {
+            std::string text = assetcheck::Content(child.second);
+            if (child.first == "id") {
+                art.id = text;
+            } else if (child.first == "interaction") {
+                art.interaction = std::atoi(text.c_str());
+            } else if (child.first == "graphicType") {
+                std::fill(art.slots.begin(), art.slots.end(), text);
+            } else if (child.first.rfind("graphicOverride", 0) == 0 && !text.empty()) {
+                int slot = std::atoi(child.first.c_str() + 15);
+                if (slot >= 1 && slot <= 6) {
+                    art.slots[slot - 1] = text;
+                }
+            }
+        }
+        types.push_back(art);
+    }
+    return types;
+}
+
+// The figures a flirt (4, 5), celebrity (3) or prima donna (7) type wears: the party turns them
+// towards their target by name, so every direction must be there.
+std::set<std::string> ShowyGraphics() {
+    std::set<std::string> showy;
+    for (TTypeArt const& t : TypeArt()) {
+        if (t.interaction == 3 || t.interaction == 4 || t.interaction == 5 ||
+            t.interaction == 7) {
+            showy.insert(t.slots.begin(), t.slots.end());
+        }
+    }
+    return showy;
+}
+
 class People : public assetcheck::RealAssets {};
 
 TEST_F(People, EveryCustomerGraphicHasItsArtAnchorsAndAnimations) {
     std::set<std::string> graphics = CustomerGraphics();
     ASSERT_GE(graphics.size(), 4u);
     graphics.insert("mom_female");  // the start-up preloader names her baby
+    std::set<std::string> const showy = ShowyGraphics();
+    EXPECT_FALSE(showy.empty()) << "no type flirts or shoots stars";
     int largestW = 0, largestH = 0;
     for (std::string const& g : graphics) {
         SCOPED_TRACE(g);
@@ -184,6 +237,12 @@ TEST_F(People, EveryCustomerGraphicHasItsArtAnchorsAndAnimations) {
         if (g == "mom_female") {
             wanted.insert(wanted.end(), kBabyFunctions.begin(), kBabyFunctions.end());
         }
+        if (showy.count(g)) {
+            for (char const* side : {"Left", "Right", "Up", "Down"}) {
+                wanted.push_back(std::string("Flirt") + side);
+                wanted.push_back(std::string("ShootStars") + side);
+            }
+        }
         for (std::string const& f : wanted) {
             EXPECT_TRUE(probe.IsFunction(f)) << f;
             for (int frame : probe.FramesOf(f)) {
@@ -207,6 +266,29 @@ TEST_F(People, EveryCustomerGraphicHasItsArtAnchorsAndAnimations) {
             ASSERT_EQ(picture.At(x, y)[3], 0) << "the scratch is not transparent at " << x;
         }
     }
+
+    // The graphics the party code looks for by name: the lovebirds hold hands only when the
+    // second of a pair wears "lovebird" too; photos want a "tourist"; a "kid_" never drinks.
+    bool tourist = false, kid = false, pair = false;
+    for (TTypeArt const& t : TypeArt()) {
+        SCOPED_TRACE(t.id);
+        for (std::string const& g : t.slots) {
+            tourist = tourist || g.find("tourist") != std::string::npos;
+            kid = kid || g.find("kid_") != std::string::npos;
+        }
+        if (t.interaction == 2) {
+            pair = true;
+            EXPECT_EQ(t.slots[0].find("lovebird"), 0u) << t.slots[0];
+            EXPECT_EQ(t.slots[1].find("lovebird"), 0u) << t.slots[1];
+            EXPECT_NE(t.slots[0], t.slots[1]) << "a pair wears two figures";
+        }
+        if (t.interaction == 6) {
+            EXPECT_EQ(t.slots[0], "mom_female") << "the baby comes from her \"baby\" anchor";
+        }
+    }
+    EXPECT_TRUE(tourist) << "no type wears a \"tourist\" graphic";
+    EXPECT_TRUE(kid) << "no type wears a \"kid_\" graphic";
+    EXPECT_TRUE(pair) << "no lovebird type";
 
     auto baby = Parsed("customers/default/mom_female/baby.anm");
     ASSERT_TRUE(baby);
@@ -277,6 +359,8 @@ TEST_F(People, TheWaitressAndEveryClothingLayerShareFramesAnchorsAndNames) {
     std::vector<int> idle = probe.FramesOf("IdleForward");
     EXPECT_GE(std::set<int>(idle.begin(), idle.end()).size(), 3u);
     EXPECT_NE(std::find(idle.begin(), idle.end(), 3), idle.end());
+    // It plays once: the waitress's idles wait for it to end.
+    EXPECT_TRUE(probe.Finishes("IdleForward")) << "\"IdleForward\" never ends";
     for (int i = 0; i < base->GetNumFrames(); ++i) {
         for (char const* a : {"hand1", "hand2", "shadow"}) {
             int x = 0, y = 0;
@@ -318,6 +402,7 @@ TEST_F(People, TheWaitressAndEveryClothingLayerShareFramesAnchorsAndNames) {
         for (std::string const& f : kWaitressFunctions) {
             EXPECT_EQ(layerProbe.FramesOf(f), probe.FramesOf(f)) << f;
         }
+        EXPECT_TRUE(layerProbe.Finishes("IdleForward")) << "\"IdleForward\" never ends";
     }
 }
 
@@ -394,6 +479,17 @@ TEST_F(People, ClothingColoursNameEveryColourInUseAndTheRivalsSkinIsTheDefaultFa
         }
     }
     EXPECT_EQ(colours["skin_02"], colours["default_face"]);
+    // The grandmother wears the waitress's base, whose frames are cached by file and frame:
+    // her face must take the waitress's colour and her clothes none of the others' files.
+    for (char const* name : {"grandma_skin", "grandma_shoes", "grandma_bottom", "grandma_top"}) {
+        EXPECT_EQ(colours.count(name), 1u) << name;
+    }
+    EXPECT_EQ(colours["grandma_skin"], colours["default_face"]);
+    std::set<std::string> others(kDefaultSet.begin(), kDefaultSet.end());
+    others.insert(kAlternativeSet.begin(), kAlternativeSet.end());
+    for (std::string const& stem : kGrandmaSet) {
+        EXPECT_EQ(others.count(stem), 0u) << stem << " is shared with the waitress's clothes";
+    }
 
     // The package's items are the clothing files, its colours the catalogue's.
     std::vector<std::vector<std::string>> package;
@@ -480,6 +576,51 @@ TEST_F(People, PracticeRivalsWearOnlyTheAlternativeSetAndEveryOfferHasItsPicture
         EXPECT_NE(table.GetString(str(key.c_str()), "", "", "", "", ""), "#####") << key;
     }
     testing::internal::GetCapturedStderr();
+}
+
+TEST_F(People, TheStaffHaveTheAnimationsTheirCodePlays) {
+    // The drink server and the bus boy: upper and lower body apart, items drawn at the hands
+    // of the upper body's current frame.
+    auto upper = Parsed("people/busser/upper.anm");
+    ASSERT_TRUE(upper) << "people/busser/upper.anm";
+    for (int i = 0; i < upper->GetNumFrames(); ++i) {
+        for (char const* hand : {"hand1", "hand2"}) {
+            int x = 0, y = 0;
+            EXPECT_TRUE(upper->GetAnchorPoint(i, hand, &x, &y)) << "frame " << i << " " << hand;
+        }
+    }
+    struct TWanted {
+        std::string file;
+        std::vector<std::string> names;
+    };
+    std::string const T = "downloads/_default/restaurants/medieval/";
+    std::vector<TWanted> const wanted = {
+        {"people/busser/upper.anm",
+         {"IdleForwardUpper", "ForwardUpper", "BackwardUpper", "SideUpper",
+          "OneHandForwardUpper", "OneHandBackwardUpper", "OneHandSideUpperWalk",
+          "TwoHandForwardUpper", "TwoHandBackwardUpper", "TwoHandSideUpperWalk",
+          "OneHandIdleForwardUpper", "TwoHandIdleForwardUpper"}},
+        {"people/busser/lower.anm",
+         {"IdleForwardLower", "ForwardLower", "BackwardLower", "SideLower"}},
+        {"people/busser/idle.anm", {"Idle1"}},
+        {"people/hostess/idle.anm", {"DoAnim"}},
+        {T + "people/hostess/idle.anm", {"DoAnim"}},
+        {T + "people/entertainer/idle.anm", {"DoAnim"}},
+        {T + "people/entertainer/idle2.anm", {"DoAnim"}},
+    };
+    for (TWanted const& w : wanted) {
+        SCOPED_TRACE(w.file);
+        auto anim = Parsed(w.file);
+        ASSERT_TRUE(anim);
+        TScriptProbe probe;
+        ASSERT_TRUE(probe.Run(anim->GetScript().c_str())) << probe.mError;
+        for (std::string const& f : w.names) {
+            EXPECT_TRUE(probe.IsFunction(f)) << f;
+            for (int frame : probe.FramesOf(f)) {
+                EXPECT_TRUE(frame >= 1 && frame <= anim->GetNumFrames()) << f << " " << frame;
+            }
+        }
+    }
 }
 
 TEST_F(People, TheChefStirsWhileVisibleAndTakesHisPaceFromTheSpeed) {

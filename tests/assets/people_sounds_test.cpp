@@ -38,7 +38,10 @@ std::vector<std::string> const kEffects = {
     "chef_cook1", "chef_cook2", "sfx_food_ready_1_snd", "sfx_food_ready_2_snd",
     "sfx_pickup_food_1_snd", "sfx_dish_dropoff_1_snd", "sfx_dish_dropoff_2_snd",
     "sfx_dropoff_drinks_1", "sfx_dropoff_drinks_2", "camera1", "level_win", "level_lose",
-    "expert", "keystroke2", "map_ui_bar"};
+    "expert", "keystroke2", "map_ui_bar",
+    // The optional stations'.
+    "sfx_get_drinks_1_snd", "highchair_pickup", "mop_pickup", "powerup_appear",
+    "fireplace_activate"};
 
 class PeopleSounds : public testing::Test {
 protected:

@@ -34,10 +34,16 @@ typedef boost::shared_ptr<TAnimatedTexture> TAnimRef;
 std::string const kPaperdoll = "downloads/_default/paperdoll/";
 std::vector<std::string> const kCustomers = {"caveman", "cavewoman", "cavekid", "hunter",
                                              "elder", "mom_female"};
+// The guests of the optional stations.
+std::vector<std::string> const kGuests = {
+    "cellphone_male", "lovebird_female",   "lovebird_male", "celebrity_male", "flirt_male",
+    "flirt_female",   "primadonna_female", "tourist_male",  "tourist_female", "kid_girl"};
 std::vector<std::string> const kLayers = {
     "yoz_base/base",     "yoz_shoes1/shoes1", "yoz_bottom1/bottom1", "yoz_top1/top1",
     "yoz_apron1/apron1", "yoz_face1/face1",   "yoz_hair1/hair1",     "yoz_shoes2/shoes2",
-    "yoz_bottom2/bottom2", "yoz_top2/top2",   "yoz_face3/face3",     "yoz_hair5/hair5"};
+    "yoz_bottom2/bottom2", "yoz_top2/top2",   "yoz_face3/face3",     "yoz_hair5/hair5",
+    "yoz_face8/face8",     "yoz_hair12/hair12", "yoz_shoes12/shoes12", "yoz_bottom13/bottom13",
+    "yoz_top16/top16"};
 
 class PeopleTextures : public qztest::ParticleTest {
 protected:
@@ -94,13 +100,23 @@ protected:
 };
 
 TEST_F(PeopleTextures, AnimationsLoadWithTheImagesTheirCallersPass) {
-    for (std::string const& c : kCustomers) {
+    std::vector<std::string> everyone = kCustomers;
+    everyone.insert(everyone.end(), kGuests.begin(), kGuests.end());
+    for (std::string const& c : everyone) {
         std::string anim = "customers/default/" + c + "/anim.anm";
         EXPECT_TRUE(TAnimatedTexture::Get(str(anim.c_str()), "", "")) << anim;
         for (char const* legs : {"/legs_base", "/legs_tint"}) {
             std::string name = "customers/default/" + c + legs;
             EXPECT_TRUE(TTexture::Get(str(name.c_str()), 0)) << name;
         }
+    }
+    // The staff are memory-held animations made with no image name.
+    for (char const* staff :
+         {"people/busser/upper.anm", "people/busser/lower.anm", "people/busser/idle.anm",
+          "people/hostess/idle.anm", "downloads/_default/restaurants/medieval/people/hostess/idle.anm",
+          "downloads/_default/restaurants/medieval/people/entertainer/idle.anm",
+          "downloads/_default/restaurants/medieval/people/entertainer/idle2.anm"}) {
+        EXPECT_TRUE(TAnimatedTexture::Get(staff, "", "")) << staff;
     }
     for (char const* image : {"baby_base", "baby_tint"}) {
         EXPECT_TRUE(TAnimatedTexture::Get("customers/default/mom_female/baby.anm", image, ""))
@@ -150,7 +166,9 @@ TEST_F(PeopleTextures, TheWardrobesAnimationsAndPicturesLoad) {
 }
 
 TEST_F(PeopleTextures, EffectsEmitWhenAskedAndSwitchThemselvesOff) {
-    for (char const* effect : {"fx/heartboost.lua", "fx/flowers.lua"}) {
+    for (char const* effect : {"fx/heartboost.lua", "fx/flowers.lua", "fx/celebrity.lua",
+                               "fx/flirtleft.lua", "fx/flirtright.lua", "fx/flirtup.lua",
+                               "fx/flirtdown.lua"}) {
         SCOPED_TRACE(effect);
         TLuaParticleSystem system(nullptr);
         ASSERT_TRUE(InitClean(system, effect));
@@ -215,6 +233,25 @@ TEST_F(PeopleTextures, ThePeopleDrawThroughTheEngine) {
             body->DrawSprite(x, y, 1, 1, 0, 0);
         }
     }
+    // The guests at half size along the bottom, standing.
+    for (size_t i = 0; i < kGuests.size(); ++i) {
+        TAnimRef body = TAnimatedTexture::Get(
+            str(("customers/default/" + kGuests[i] + "/anim.anm").c_str()), "", "");
+        ASSERT_TRUE(body) << kGuests[i];
+        body->SetCurrentFrame(0);
+        body->DrawSprite(40.0f + float(i) * 76, 560, 1, 0.5f, 0, 0);
+    }
+    // The bus boy standing on the mat in his upper and lower body, and the hostess.
+    for (char const* part : {"people/busser/lower.anm", "people/busser/upper.anm"}) {
+        TAnimRef body = TAnimatedTexture::Get(part, "", "");
+        ASSERT_TRUE(body) << part;
+        body->SetCurrentFrame(0);
+        body->DrawSprite(200, 250, 1, 1, 0, 0);
+    }
+    TAnimRef hostess = TAnimatedTexture::Get("people/hostess/idle.anm", "", "");
+    ASSERT_TRUE(hostess);
+    hostess->SetCurrentFrame(0);
+    hostess->DrawSprite(260, 250, 1, 1, 0, 0);
     // The waitress's base and default clothes stacked, facing forward and walking sideways.
     for (int frame : {2, 13}) {
         for (size_t k = 0; k < 7; ++k) {
@@ -238,6 +275,14 @@ TEST_F(PeopleTextures, ThePeopleDrawThroughTheEngine) {
     TColor32 tunic = qztest::TTestDisplay::Pixel(90 + 2, 330 + 20);
     EXPECT_GT(tunic.Green(), tunic.Red());
     EXPECT_GT(tunic.Green(), tunic.Blue());
+    // The bus boy's terracotta cap.
+    TColor32 cap = qztest::TTestDisplay::Pixel(200, 250 - 62);
+    EXPECT_GT(cap.Red(), 180);
+    EXPECT_LT(cap.Blue(), 120);
+    // The first guest's key-green clothes, at half size.
+    TColor32 guest = qztest::TTestDisplay::Pixel(40 + 1, 560 + 10);
+    EXPECT_GT(guest.Green(), guest.Red());
+    EXPECT_GT(guest.Green(), guest.Blue());
 }
 
 }  // namespace

@@ -438,6 +438,7 @@ TEST(RestaurantLevels, CareerLevelsFollowTheLevelFileRules) {
         ASSERT_FALSE(types.empty()) << "config/customer.xml: no customer types";
         int previousGoal = 0;
         int level = 0;
+        std::map<std::string, int> firstLevel;
         for (std::string const& name : LevelFiles()) {
             ++level;
             auto doc = ParseAsset(name);
@@ -473,6 +474,7 @@ TEST(RestaurantLevels, CareerLevelsFollowTheLevelFileRules) {
                     break;
                 }
                 ++groups;
+                firstLevel.emplace(Content(type), level);
                 std::string where = name + " group " + n;
                 EXPECT_EQ(types.count(Content(type)), 1u)
                     << where << ": type " << Content(type) << " is not in config/customer.xml";
@@ -505,6 +507,17 @@ TEST(RestaurantLevels, CareerLevelsFollowTheLevelFileRules) {
             if (level <= 2) {
                 // Short enough for an end-to-end test to play in real time.
                 EXPECT_LE(totalMs, 60000) << name << ": arrivals take " << totalMs << " ms";
+            }
+        }
+        if (folder.find("/medieval/") != std::string::npos) {
+            // The tavern brings in its guests one by one over the career.
+            std::map<std::string, int> const arrives = {
+                {"cellphone", 1},  {"mom_baby", 2},         {"tourist", 3},
+                {"kid_outing", 3}, {"lovebirds", 4},        {"celebrity", 6},
+                {"primadonna", 6}, {"teen_male_flirt", 7}, {"teen_female_flirt", 7}};
+            for (auto const& a : arrives) {
+                EXPECT_EQ(firstLevel.count(a.first) ? firstLevel[a.first] : 0, a.second)
+                    << "the tavern's first level with " << a.first;
             }
         }
     }
@@ -570,11 +583,47 @@ TEST(TuningFiles, ValuesThePlayCodeReads) {
     ASSERT_FALSE(types.empty());
     std::set<std::string> const integers = {"dessertMood", "loveEffect", "noiseMood",
                                             "noiseEffect", "numMeals",   "interaction"};
+    // The first restaurant's four types are quiet; each guest of the optional stations has
+    // its interaction kind, and a noisy kind rings often enough over a table or two around it.
+    std::map<std::string, int> const quiet = {
+        {"villager", 0}, {"hunter", 0}, {"elder", 0}, {"family", 0}};
+    std::map<std::string, int> const kinds = {
+        {"cellphone", 1},       {"lovebirds", 2},         {"celebrity", 3},
+        {"teen_male_flirt", 4}, {"teen_female_flirt", 5}, {"mom_baby", 6},
+        {"primadonna", 7},      {"tourist", 0},           {"kid_outing", 0}};
+    for (auto const& named : {quiet, kinds}) {
+        for (auto const& k : named) {
+            EXPECT_EQ(types.count(k.first), 1u) << "config/customer.xml: no type " << k.first;
+        }
+    }
+    bool minds = false, ignores = false;
     for (auto const& t : types) {
         std::string where = "config/customer.xml type " + t.first;
         EXPECT_NE(Content(t.second->GetChild("graphicType")), "") << where;
-        for (char const* off : {"interaction", "noiseRate", "noiseEffect", "loveEffect"}) {
-            EXPECT_EQ(Float(Content(t.second->GetChild(off))), 0.0f) << where << ": " << off;
+        if (quiet.count(t.first)) {
+            for (char const* off : {"interaction", "noiseRate", "noiseEffect", "loveEffect"}) {
+                EXPECT_EQ(Float(Content(t.second->GetChild(off))), 0.0f)
+                    << where << ": " << off;
+            }
+        } else {
+            ASSERT_EQ(kinds.count(t.first), 1u) << where << " is not a known type";
+            int kind = Int(Content(t.second->GetChild("interaction")));
+            EXPECT_EQ(kind, kinds.at(t.first)) << where << ": interaction";
+            if (kind != 0) {
+                float rate = Float(Content(t.second->GetChild("noiseRate")));
+                EXPECT_TRUE(rate >= 3.0f && rate <= 15.0f) << where << ": noiseRate " << rate;
+                for (char const* range : {"noiseRangeX", "noiseRangeY"}) {
+                    float r = Float(Content(t.second->GetChild(range)));
+                    EXPECT_TRUE(r >= 100.0f && r <= 300.0f) << where << ": " << range << " " << r;
+                }
+            }
+            if (kind == 2) {
+                EXPECT_GT(Float(Content(t.second->GetChild("specialChance"))), 0.0f)
+                    << where << ": lovebirds that never smooch";
+            }
+            int effect = Int(Content(t.second->GetChild("noiseEffect")));
+            minds = minds || effect > 0;
+            ignores = ignores || effect <= 0;
         }
         int overrides = 0;
         for (auto const& key : Children(t.second)) {
@@ -589,6 +638,7 @@ TEST(TuningFiles, ValuesThePlayCodeReads) {
         EXPECT_GE(Int(Content(t.second->GetChild("numMeals"))), 1) << where;
         EXPECT_GT(Float(Content(t.second->GetChild("check_MadMS"))), 0.0f) << where;
     }
+    EXPECT_TRUE(minds && ignores) << "a ring should upset some parties and not others";
 
     auto global = ParseAsset("config/global.xml");
     TXmlNode* g = global && global->GetChild("dataroot")

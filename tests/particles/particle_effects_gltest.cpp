@@ -138,7 +138,9 @@ TEST_F(ParticleEffectsTest, ConfettiFallsBackUnderGravity) {
 TEST_F(ParticleEffectsTest, EffectsRunAsCheckedProgramsAsOnTheGeneralMachine) {
     char const* const effects[] = {
         "fx/heartboost.lua", "fx/hearts.lua", "fx/confetti.lua", "fx/flowers.lua",
-        "fx/credits.lua", "downloads/_default/restaurants/prehistoric/fx/smoke.lua"};
+        "fx/credits.lua", "downloads/_default/restaurants/prehistoric/fx/smoke.lua",
+        "fx/celebrity.lua", "fx/flirtleft.lua", "fx/flirtright.lua", "fx/flirtup.lua",
+        "fx/flirtdown.lua"};
     for (char const* effect : effects) {
         qztest::TTwinSystems twins;
         ASSERT_TRUE(twins.Init(effect)) << effect;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/task.h"
 #include "files/string_table.h"
 #include "files/xml_node.h"
 #include "graphics/text_graphic.h"
@@ -495,23 +496,32 @@ TEST_F(Waitress, IdleAnimationsComeAfterThreeOrFourSecondsButNeverAtThePodium) {
         SCOPED_TRACE("player " + std::to_string(c.player) + (c.podium ? " at the podium" : ""));
         TYoz yoz(&mGlobals, &World(), false, c.player, false);
         yoz.Reset();
-        // "IdleForward" loops; she idles once what she showed has ended.
+        // The demo's "IdleForward" plays once; she idles once it has ended.
         ASSERT_TRUE(yoz.GetDoll().GetBase());
         EXPECT_TRUE(yoz.AnimationPlaying());
-        yoz.GetDoll().GetBase()->Stop();
         if (c.podium) {
             yoz.AtPodium(true, false);
         }
-        float t = 0;
-        while (t < 10.0f && yoz.mState.mFacing != TYoz::kFacingIdle) {
+        float t = 0, ended = -1;
+        while (t < 12.0f && yoz.mState.mFacing != TYoz::kFacingIdle) {
+            // Her animations run on the game clock.
+            mSettings->mGameClock.SetTime(mSettings->mGameClock.GetTime() + 250);
+            TPlatform::GetInstance()->GetTaskList()->DoAll(TTask::kContextIdle);
             Step(yoz, 0.25f);
             t += 0.25f;
+            if (ended < 0 && !yoz.AnimationPlaying()) {
+                ended = t;
+            }
         }
         if (c.idleBy == 0) {
+            // At the podium she plays it again each time it ends.
             EXPECT_NE(yoz.mState.mFacing, TYoz::kFacingIdle);
             EXPECT_EQ(yoz.GetCurrentAnim(), "IdleForward");
         } else {
-            EXPECT_EQ(t, c.idleBy + 0.25f);  // more than the wait, not equal to it
+            ASSERT_GT(ended, 0) << "\"IdleForward\" never ends";
+            EXPECT_LT(ended, 3.0f);
+            // Her idle clock runs from the step that first found it ended.
+            EXPECT_EQ(t - (ended - 0.25f), c.idleBy + 0.25f);  // more than the wait
             EXPECT_EQ(yoz.GetCurrentAnim().substr(0, 4), "Idle");
             EXPECT_EQ(yoz.mState.mIdleTime, 0);
         }

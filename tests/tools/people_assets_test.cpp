@@ -55,7 +55,9 @@ TEST(PeopleAssets, GeneratorsReproduceTheCommittedFiles) {
     }
     for (char const* folder : {"customers/default", "downloads/_default/paperdoll", "people",
                                "audio", "downloads/_default/restaurants/prehistoric/audio",
-                               "yoz", "downloads/_default/restaurants/medieval/audio"}) {
+                               "yoz", "downloads/_default/restaurants/medieval/audio",
+                               "people/busser", "people/hostess",
+                               "downloads/_default/restaurants/medieval/people"}) {
         for (std::string const& name : FilesBelow(kAssets + folder)) {
             std::string relative = std::string(folder) + "/" + name;
             EXPECT_EQ(written.count(relative), 1u)

@@ -337,13 +337,44 @@ TYPES = {
     "cavewoman": {"skin": rgb("F1C9A5"), "hair": rgb("B5532F"), "scale": 0.96, "width": 17,
                   "hairdo": "long", "beard": None, "dress": "dress"},
     "cavekid": {"skin": rgb("EDBE93"), "hair": rgb("E0A84A"), "scale": 0.74, "width": 15,
-                "hairdo": "tuft", "beard": None, "dress": "tunic"},
+                "hairdo": "tuft", "beard": None, "dress": "tunic", "child": True},
     "hunter": {"skin": rgb("C98B5E"), "hair": rgb("2E2620"), "scale": 1.04, "width": 23,
                "hairdo": "band", "beard": None, "dress": "sash"},
     "elder": {"skin": rgb("EFC6A4"), "hair": rgb("EDEAE4"), "scale": 0.94, "width": 19,
               "hairdo": "bald", "beard": "long", "dress": "robe"},
     "mom_female": {"skin": rgb("A8704A"), "hair": rgb("2B1D16"), "scale": 0.97, "width": 18,
                    "hairdo": "bun", "beard": None, "dress": "dress"},
+    # The guests of the optional stations. "gear" marks each at a glance; "showy" figures
+    # (the flirts, the celebrity, the prima donna) also flirt and shoot stars.
+    "cellphone_male": {"skin": rgb("D9A277"), "hair": rgb("6B4A2E"), "scale": 1.0,
+                       "width": 20, "hairdo": "tuft", "beard": "stubble", "dress": "sash",
+                       "gear": "phone"},
+    "lovebird_female": {"skin": rgb("F1C9A5"), "hair": rgb("D88A3A"), "scale": 0.95,
+                        "width": 17, "hairdo": "long", "beard": None, "dress": "dress",
+                        "gear": "flower"},
+    "lovebird_male": {"skin": rgb("EDBE93"), "hair": rgb("3A2A1E"), "scale": 1.0, "width": 20,
+                      "hairdo": "bushy", "beard": None, "dress": "tunic", "gear": "flower"},
+    "celebrity_male": {"skin": rgb("C98B5E"), "hair": rgb("1E1A18"), "scale": 1.02,
+                       "width": 21, "hairdo": "bushy", "beard": None, "dress": "robe",
+                       "gear": "sunglasses", "showy": True},
+    "flirt_male": {"skin": rgb("EFC6A4"), "hair": rgb("E0A84A"), "scale": 0.98, "width": 19,
+                   "hairdo": "tuft", "beard": None, "dress": "sash", "gear": "rose",
+                   "showy": True},
+    "flirt_female": {"skin": rgb("D9A277"), "hair": rgb("7A2E22"), "scale": 0.95,
+                     "width": 17, "hairdo": "long", "beard": None, "dress": "dress",
+                     "gear": "lashes", "showy": True},
+    "primadonna_female": {"skin": rgb("F1C9A5"), "hair": rgb("EDE0B8"), "scale": 0.97,
+                          "width": 18, "hairdo": "bun", "beard": None, "dress": "robe",
+                          "gear": "tiara", "showy": True},
+    "tourist_male": {"skin": rgb("EFC6A4"), "hair": rgb("9A6A3E"), "scale": 1.02,
+                     "width": 22, "hairdo": "bald", "beard": None, "dress": "tunic",
+                     "gear": "camera"},
+    "tourist_female": {"skin": rgb("EDBE93"), "hair": rgb("B5532F"), "scale": 0.95,
+                       "width": 17, "hairdo": "long", "beard": None, "dress": "dress",
+                       "gear": "camera"},
+    "kid_girl": {"skin": rgb("F1C9A5"), "hair": rgb("4A3426"), "scale": 0.74, "width": 15,
+                 "hairdo": "bun", "beard": None, "dress": "dress", "child": True,
+                 "gear": "flower"},
 }
 
 # Every pose: arms (front upper, front fore, back upper, back fore) in degrees, the face, and
@@ -447,14 +478,54 @@ CUSTOMER_POSES = [
     ("starstruck2", pose(eyes="stars", mouth="grin", front=(35, 165), back=(-35, -165),
                          bob=-2, extra=("stars",))),
 ]
-POSE_INDEX = {name: i for i, (name, _) in enumerate(CUSTOMER_POSES)}
+# The showy figures' extra poses, after the common ones: blowing a kiss towards a table to
+# the left, right, up or down, and pointing a shower of stars at it.
+SHOWY_POSES = [
+    ("flirtleft1", pose(eyes="side", mouth="o", brows="raised", front=(95, 110),
+                        back=(-15, -30), lean=-3, extra=("hearts",))),
+    ("flirtleft2", pose(eyes="happy", mouth="grin", front=(85, 95), back=(-15, -30),
+                        lean=-4, extra=("hearts",))),
+    ("flirtright1", pose(eyes="right", mouth="o", brows="raised", front=(20, 40),
+                         back=(-95, -110), lean=3, extra=("hearts",))),
+    ("flirtright2", pose(eyes="happy", mouth="grin", front=(20, 40), back=(-85, -95),
+                         lean=4, extra=("hearts",))),
+    ("flirtup1", pose(eyes="up", mouth="o", brows="raised", front=(150, 160),
+                      back=(-20, -40), bob=-2, extra=("hearts",))),
+    ("flirtup2", pose(eyes="happy", mouth="grin", front=(140, 150), back=(-20, -40),
+                      extra=("hearts",))),
+    ("flirtdown1", pose(eyes="down", mouth="o", brows="raised", front=(55, 30),
+                        back=(-20, -40), bob=1, extra=("hearts",))),
+    ("flirtdown2", pose(eyes="happy", mouth="grin", front=(50, 20), back=(-20, -40), bob=2,
+                        extra=("hearts",))),
+    ("starsleft1", pose(eyes="side", mouth="grin", front=(90, 90), back=(-20, -40),
+                        lean=-3, extra=("stars",))),
+    ("starsleft2", pose(eyes="happy", mouth="grin", front=(100, 100), back=(-20, -40),
+                        lean=-4, extra=("stars",))),
+    ("starsright1", pose(eyes="right", mouth="grin", front=(20, 40), back=(-90, -90),
+                         lean=3, extra=("stars",))),
+    ("starsright2", pose(eyes="happy", mouth="grin", front=(20, 40), back=(-100, -100),
+                         lean=4, extra=("stars",))),
+    ("starsup1", pose(eyes="up", mouth="grin", front=(165, 170), back=(-165, -170),
+                      bob=-2, extra=("stars",))),
+    ("starsup2", pose(eyes="happy", mouth="grin", front=(175, 180), back=(-175, -180),
+                      bob=-3, extra=("stars",))),
+    ("starsdown1", pose(eyes="down", mouth="grin", front=(40, 10), back=(-40, -10), bob=1,
+                        extra=("stars",))),
+    ("starsdown2", pose(eyes="happy", mouth="grin", front=(50, 20), back=(-50, -20), bob=2,
+                        extra=("stars",))),
+]
+POSE_INDEX = {name: i for i, (name, _) in enumerate(CUSTOMER_POSES + SHOWY_POSES)}
+
+
+def poses_of(kind):
+    return CUSTOMER_POSES + (SHOWY_POSES if TYPES[kind].get("showy") else [])
 
 
 def pids(*names):
     return [POSE_INDEX[n] for n in names]
 
 
-def customer_script(baby):
+def customer_script(baby, showy=False):
     F = []
 
     def add(name, delay, body):
@@ -482,6 +553,11 @@ def customer_script(baby):
     add("CameraSmile", 1200, [frame_list(pids("camera"))])
     add("Drink", 420, times(2, pids("drink1", "drink2")))
     add("StarStruck", 160, times(6, pids("starstruck1", "starstruck2")))
+    if showy:
+        for side in ("Left", "Right", "Up", "Down"):
+            key = side.lower()
+            add("Flirt" + side, 200, times(4, pids("flirt%s1" % key, "flirt%s2" % key)))
+            add("ShootStars" + side, 120, times(3, pids("stars%s1" % key, "stars%s2" % key)))
     if baby:
         # Holding the baby on her lap: the same poses; the baby is drawn in her arms.
         for name in ("ReadMenu", "CallWaiter", "Eat", "Idle", "IdleSad", "PreFood",
@@ -500,7 +576,8 @@ def draw_customer(c, kind, p, with_baby=False):
     lean = p["lean"]
     hip_y = HIP
     shoulder_y = hip_y - 38 * s + bob
-    head_r = 17 * (1.0 if kind != "cavekid" else 1.15) * (s if kind != "cavekid" else 1.0)
+    child = t.get("child", False)
+    head_r = 17 * (1.15 if child else 1.0) * (1.0 if child else s)
     head_y = shoulder_y - head_r + 3 + (3 if kind == "elder" else 0)
     head_x = lean * 1.5 + (-3 if kind == "elder" else 0)
     if p["legs"] is not None:
@@ -514,6 +591,8 @@ def draw_customer(c, kind, p, with_baby=False):
     draw_head(c, kind, t, p, head_x, head_y, head_r)
     if with_baby:
         pass
+    if t.get("gear") == "camera":
+        draw_camera(c, lean, shoulder_y + 12 * s)
     front = arm_points((-w + 4 + lean, shoulder_y + 4), p["front"][0], p["front"][1],
                        (15 * s, 14 * s))
     limb(c, front, 7 * s, skin)
@@ -641,16 +720,83 @@ def draw_head(c, kind, t, p, x, y, r):
     draw_beard(c, t["beard"], r, hair, p["mouth"])
     draw_mouth(c, p["mouth"], r)
     draw_hair_front(c, hairdo, r, hair)
+    draw_head_gear(c, t.get("gear"), p["eyes"], r)
     c.restore()
+
+
+def draw_camera(c, x, y):
+    """A camera hung on the chest: the tourist's mark."""
+    c.move_to(x - 9, y - 12)
+    c.line_to(x, y - 2)
+    c.line_to(x + 9, y - 12)
+    stroke(c, CHARCOAL, 1.4)
+    shape(c, lambda cc: rounded_rect(cc, x - 8, y - 4, 16, 11, 2), rgb("4A4A52"))
+    dot(c, x, y + 1.5, 3.6, rgb("9AB8D8"))
+    dot(c, x + 5, y - 2, 1.2, WHITE, None)
+
+
+def draw_head_gear(c, gear, eyes, r):
+    """What marks a guest of the optional stations, drawn in the head's frame."""
+    if gear == "sunglasses":
+        for ex in (-r * 0.38, r * 0.38):
+            shape(c, lambda cc, x=ex: rounded_rect(cc, x - 5, -r * 0.12 - 3.5, 10, 7, 3),
+                  rgb("1E1A18"), width=1.2, highlight=False)
+        c.move_to(-r * 0.38 + 5, -r * 0.12 - 1)
+        c.line_to(r * 0.38 - 5, -r * 0.12 - 1)
+        stroke(c, CHARCOAL, 1.6)
+        dot(c, -r * 0.38 - 2, -r * 0.12 - 1.5, 1.0, WHITE, None)
+    elif gear == "phone":
+        # Held to the ear.
+        c.save()
+        c.translate(r + 2, -2)
+        c.rotate(0.25)
+        shape(c, lambda cc: rounded_rect(cc, -3, -8, 6, 14, 1.5), rgb("3C3C44"), width=1.2,
+              highlight=False)
+        c.rectangle(-2, -6, 4, 8)
+        c.set_source_rgb(*rgb("7FD0E8"))
+        c.fill()
+        c.restore()
+    elif gear == "flower":
+        for i in range(5):
+            a = 2 * math.pi * i / 5
+            dot(c, -r * 0.7 + 3.2 * math.cos(a), -r * 0.7 + 3.2 * math.sin(a), 2.6,
+                rgb("E86A9A"), CHARCOAL)
+        dot(c, -r * 0.7, -r * 0.7, 1.8, MUSTARD, None)
+    elif gear == "rose":
+        c.move_to(r * 0.2, r * 0.55)
+        c.line_to(r * 0.9, r * 0.75)
+        stroke(c, rgb("3D8A3A"), 1.6)
+        dot(c, r * 0.95, r * 0.75, 3.0, rgb("D22B3A"))
+    elif gear == "lashes":
+        if eyes in ("open", "side", "right", "up", "down", "sad"):
+            for side in (-1, 1):
+                ex = side * r * 0.38
+                for k in (-1, 0, 1):
+                    c.move_to(ex + k * 2, -r * 0.12 - 3.8)
+                    c.line_to(ex + k * 3, -r * 0.12 - 6.5)
+                    stroke(c, CHARCOAL, 1.0)
+    elif gear == "tiara":
+        c.new_path()
+        c.move_to(-r * 0.6, -r * 0.82)
+        for i, h in enumerate((4, 7, 10, 7, 4)):
+            x = -r * 0.6 + r * 1.2 * (i + 0.5) / 5
+            c.line_to(x, -r * 0.82 - h)
+            c.line_to(-r * 0.6 + r * 1.2 * (i + 1) / 5, -r * 0.86)
+        c.close_path()
+        c.set_source_rgb(*MUSTARD)
+        c.fill_preserve()
+        stroke(c, CHARCOAL, 1.2)
+        dot(c, 0, -r * 0.82 - 5, 1.8, rgb("E86A9A"), None)
 
 
 def draw_eyes(c, eyes, r):
     y = -r * 0.12
     for ex in (-r * 0.38, r * 0.38):
         if eyes in ("open", "side", "down", "angry", "angryright", "angryup", "angrydown",
-                    "sad"):
+                    "sad", "right", "up"):
             dx, dy = {"side": (-1.6, 0), "down": (-0.6, 1.6), "angryright": (1.6, 0),
-                      "angryup": (0, -1.6), "angrydown": (0, 1.6)}.get(eyes, (0, 0))
+                      "angryup": (0, -1.6), "angrydown": (0, 1.6), "right": (1.6, 0),
+                      "up": (0, -1.6)}.get(eyes, (0, 0))
             ellipse(c, ex, y, 3.4, 4.0)
             c.set_source_rgb(*WHITE)
             c.fill_preserve()
@@ -902,19 +1048,21 @@ def customer_anchors(kind):
 
 def make_customer(out, kind):
     folder = "customers/default/%s" % kind
-    sheet, origins = grid_sheet(CUSTOMER_POSES, CW, CH, 10,
+    poses = poses_of(kind)
+    sheet, origins = grid_sheet(poses, CW, CH, 10,
                                 lambda c, item: (c.translate(*CREG),
                                                  draw_customer(c, kind, item[1])))
     out.png(folder + "/anim", sheet)
     frames = []
-    for i, ((name, _), (x, y)) in enumerate(zip(CUSTOMER_POSES, origins)):
+    for i, ((name, _), (x, y)) in enumerate(zip(poses, origins)):
         f = {"name": name, "x": x, "y": y, "w": CW, "h": CH, "regx": CREG[0],
              "regy": CREG[1]}
         if i == 0:
             f["anchors"] = customer_anchors(kind)
         frames.append(f)
     out.anim(folder + "/anim", "anim.png", (sheet.get_width(), sheet.get_height()), frames,
-             customer_script(kind == "mom_female"), reg=CREG)
+             customer_script(kind == "mom_female", TYPES[kind].get("showy", False)),
+             reg=CREG)
     make_legs(out, folder, kind)
     if kind == "mom_female":
         make_baby(out, folder)
@@ -1040,11 +1188,12 @@ YOZ_FRAMES = []
 YOZ_ANIMS = []
 
 
-def yoz_anim(name, delay, frames, loop):
+def yoz_anim(name, delay, frames, loop, order=None):
+    """order: the frames' indices in the order shown, when not each once in turn."""
     start = len(YOZ_FRAMES)
     for f in frames:
         YOZ_FRAMES.append(f)
-    ids = list(range(start, start + len(frames)))
+    ids = [start + i for i in (order or range(len(frames)))]
     YOZ_ANIMS.append((name, delay, ids, loop))
 
 
@@ -1061,7 +1210,10 @@ ONE_L = (-75, -150)
 
 
 def build_yoz_frames():
-    yoz_anim("IdleForward", 260, [Y(), Y(bob=1), Y(), Y(eyes="closed")], True)
+    # Played once, ending on an open-eyed stand that she holds: the idles come only once it
+    # has ended. Its third frame is the head shot's.
+    yoz_anim("IdleForward", 260, [Y(), Y(bob=1), Y(), Y(eyes="closed")], False,
+             order=[0, 1, 2, 3, 2])
     yoz_anim("OneHandForward", 300, [Y(arms=ONE + (-8, -12)), Y(arms=ONE + (-8, -12), bob=1)],
              True)
     yoz_anim("TwoHandForward", 300, [Y(arms=ONE + ONE_L), Y(arms=ONE + ONE_L, bob=1)], True)
@@ -1153,9 +1305,112 @@ def yoz_anchors(f):
             ("shadow", 0, FEET)]
 
 
+def grandma_part(c, part, f):
+    """The grandmother's clothes (look 3), on the waitress's body and canvas: slippers, a long
+    skirt, a buttoned cardigan, spectacles and a bun."""
+    g = yoz_geometry(f)
+    view = f["view"]
+    line = NEUTRAL_LINE
+    right, left = yoz_arms(f)
+    legs = yoz_legs(f)
+    hip, sh, hy, r = g["hip"], g["shoulder"], g["head"], g["r"]
+    if part == "shoes":
+        for leg in legs:
+            fx, fy = leg[1]
+            toe = 3 if view == "side" else 0
+            shape(c, lambda cc: ellipse(cc, fx + toe, fy + 1, 6 if view != "side" else 7.5,
+                                        3.2), M_FILL, line, highlight=False)
+            if view != "back":
+                dot(c, fx + toe * 2, fy - 1, 1.8, M_LIGHT, line)
+        return
+    if part == "bottom":
+        # A long skirt to the ankles, flaring at the hem.
+        def skirt(cc):
+            cc.new_path()
+            cc.move_to(-9, hip - 5)
+            cc.line_to(9, hip - 5)
+            cc.curve_to(11, hip + 6, 13, FEET - 16, 14, FEET - 9)
+            cc.curve_to(5, FEET - 6, -5, FEET - 6, -14, FEET - 9)
+            cc.curve_to(-13, FEET - 16, -11, hip + 6, -9, hip - 5)
+            cc.close_path()
+        shape(c, skirt, M_FILL, line)
+        c.move_to(-13, FEET - 12)
+        c.curve_to(-5, FEET - 9, 5, FEET - 9, 13, FEET - 12)
+        stroke(c, M_SHADE, 2)
+        return
+    if part == "top":
+        w = 7 if view == "side" else 11
+
+        def torso(cc):
+            cc.new_path()
+            cc.move_to(-w, sh + 1)
+            cc.curve_to(-w - 2, sh + 12, -w - 1, hip - 4, -w, hip + 1)
+            cc.line_to(w, hip + 1)
+            cc.curve_to(w + 1, hip - 4, w + 2, sh + 12, w, sh + 1)
+            cc.curve_to(w / 2, sh - 2, -w / 2, sh - 2, -w, sh + 1)
+            cc.close_path()
+        shape(c, torso, M_FILL, line)
+        # Long sleeves to the wrist.
+        for arm in (right, left):
+            limb(c, [arm[0], arm[1], ((arm[1][0] * 3 + arm[2][0]) / 4,
+                                      (arm[1][1] * 3 + arm[2][1]) / 4)], 7, M_SHADE, line)
+        if view == "front":
+            c.move_to(0, sh + 1)
+            c.line_to(0, hip + 1)
+            stroke(c, M_SHADE, 1.4)
+            for k in range(4):
+                dot(c, 2.5, sh + 6 + k * 6, 1.3, M_LIGHT, line)
+        return
+    if part == "face":
+        yoz_part(c, "face", 1, f)
+        if view == "back":
+            return
+        ex = 2 if view == "side" else 0
+        # Round spectacles and the lines of a smile.
+        for x in ((-5, 5) if view == "front" else (7,)):
+            c.arc(x + ex, hy + 0.5, 3.6, 0, 2 * math.pi)
+            stroke(c, line, 1.1)
+        if view == "front":
+            c.move_to(-1.4, hy)
+            c.line_to(1.4, hy)
+            stroke(c, line, 1.1)
+            for side in (-1, 1):
+                c.move_to(side * 9, hy + 3)
+                c.curve_to(side * 10, hy + 5, side * 9.5, hy + 7, side * 8.5, hy + 8)
+                stroke(c, M_SHADE, 1.0)
+        return
+    if part == "hair":
+        # Short curls round the face and a round bun on top.
+        if view == "back":
+            shape(c, lambda cc: ellipse(cc, 0, hy - 1, r + 1.5, r + 0.5), M_FILL, line)
+            shape(c, lambda cc: ellipse(cc, 0, hy - r + 1, 6.5, 6), M_SHADE, line)
+            return
+        shape(c, lambda cc: ellipse(cc, 0 if view == "front" else -2, hy - r - 2, 6.5, 6),
+              M_SHADE, line)
+
+        def cap(cc):
+            cc.new_path()
+            cc.move_to(-r - 1.5, hy + 2)
+            cc.curve_to(-r - 3, hy - r * 1.25, r + 3, hy - r * 1.25, r + 1.5, hy + 1)
+            cc.curve_to(r - 2, hy - 6, 4, hy - 9, 0, hy - 8)
+            cc.curve_to(-4, hy - 9, -r + 2, hy - 6, -r - 1.5, hy + 2)
+            cc.close_path()
+        shape(c, cap, M_FILL, line)
+        for k in range(5):
+            a = math.pi * (1.1 + 0.8 * k / 4)
+            c.arc(math.cos(a) * (r - 1), hy - 2 + math.sin(a) * (r - 1), 2.4, 0, 2 * math.pi)
+            stroke(c, M_SHADE, 1.0)
+        return
+    raise ValueError(part)
+
+
 def yoz_part(c, part, look, f):
     """Draws one layer of one frame: "base" (the skin of arms, legs and neck, and the phone),
-    or a clothing layer; look picks the cut (1 the default set, 2 the alternative)."""
+    or a clothing layer; look picks the cut (1 the default set, 2 the alternative, 3 the
+    grandmother's)."""
+    if look == 3:
+        grandma_part(c, part, f)
+        return
     g = yoz_geometry(f)
     view = f["view"]
     line = NEUTRAL_LINE
@@ -1419,6 +1674,11 @@ LAYERS = [("base", "yoz_base", "base", 0),
           ("shoes", "yoz_shoes2", "shoes2", 2), ("bottom", "yoz_bottom2", "bottom2", 2),
           ("top", "yoz_top2", "top2", 2), ("face", "yoz_face3", "face3", 2),
           ("hair", "yoz_hair5", "hair5", 2)]
+# The grandmother's outfit: she wears the waitress's base, so none of these files is shared
+# with the waitress's or the rivals' sets.
+GRANDMA_LAYERS = [("face", "yoz_face8", "face8", 3), ("hair", "yoz_hair12", "hair12", 3),
+                  ("shoes", "yoz_shoes12", "shoes12", 3), ("bottom", "yoz_bottom13", "bottom13", 3),
+                  ("top", "yoz_top16", "top16", 3)]
 PAPERDOLL = "downloads/_default/paperdoll"
 
 
@@ -1432,7 +1692,7 @@ def yoz_script():
 def make_waitress(out):
     sheets = {}
     script = yoz_script()
-    for part, folder, stem, look in LAYERS:
+    for part, folder, stem, look in LAYERS + GRANDMA_LAYERS:
         def draw(c, f, part=part, look=look):
             c.translate(*YREG)
             if f["view"] == "side" and part != "base":
@@ -1570,6 +1830,317 @@ def make_chef(out):
 
 
 # =============================================================================================
+# The phone-called staff: the bus boy (whose art the drink server shares), the hostess at the
+# podium and, in the tavern, its hostess and live minstrel. They wear fixed uniforms, not the
+# customers' key colours, so they read as staff. One cell of 72 x 104 with the registration
+# point at (36, 76), 20 px above the feet, as the waitress; the bus boy's upper and lower body
+# are drawn separately at the same point.
+
+SW, SH = 72, 104
+SREG = (36, 76)
+TAVERN = "downloads/_default/restaurants/medieval"
+S_HIP, S_SHOULDER, S_HEAD, S_HEAD_R = -12, -40, -54, 11
+
+STAFF_LOOKS = {
+    "busser": {"skin": rgb("EDBE93"), "hair": rgb("4A3426"), "shirt": WHITE,
+               "vest": rgb("2E2A27"), "trim": TERRACOTTA, "legs": rgb("3A3A48"),
+               "shoes": CHARCOAL, "hat": "cap", "dress": False},
+    "hostess": {"skin": rgb("F1C9A5"), "hair": rgb("7A2E22"), "shirt": WHITE,
+                "vest": TEAL, "trim": MUSTARD, "legs": TEAL, "shoes": rgb("7A3E6B"),
+                "hat": "bun", "dress": True},
+    "hostess_tavern": {"skin": rgb("EDBE93"), "hair": rgb("B5532F"), "shirt": CREAM,
+                       "vest": rgb("3D6B3A"), "trim": rgb("8E5F33"), "legs": rgb("7A3E2A"),
+                       "shoes": WOOD_DARK, "hat": "kerchief", "dress": True},
+    "minstrel": {"skin": rgb("D9A277"), "hair": rgb("2E2620"), "shirt": rgb("E8B43A"),
+                 "vest": rgb("7A3E6B"), "trim": MUSTARD, "legs": rgb("7A3E6B"),
+                 "shoes": WOOD_DARK, "hat": "jester", "dress": False},
+    "dancer": {"skin": rgb("F1C9A5"), "hair": rgb("E0A84A"), "shirt": CREAM,
+               "vest": rgb("D9693B"), "trim": MUSTARD, "legs": rgb("D9693B"),
+               "shoes": WOOD_DARK, "hat": "flower", "dress": True},
+}
+
+
+def staff_hands(view, hands, step):
+    """Both hands relative to the registration point: at the sides, or held out carrying."""
+    swing = (3, 0, -3, 0)[step % 4]
+    if view == "side":
+        rest = ((2 + swing, -14), (-2 - swing, -15))
+        carry = ((12, -27), (15, -31))
+    else:
+        rest = ((-15, -14 + swing * 0.5), (15, -14 - swing * 0.5))
+        carry = ((-13, -27), (13, -27))
+    if hands == 0:
+        return rest
+    if hands == 1:
+        return (carry[0], rest[1])
+    return carry
+
+
+def draw_staff_lower(c, t, view, step):
+    swing = (6, 0, -6, 0)[step % 4] if step is not None else 0
+    lift = (0, 2, 0, 2)[step % 4] if step is not None else 0
+    if view == "side":
+        feet = ((swing, 18 - (lift if step in (1,) else 0)), (-swing, 18))
+        tops = ((1, S_HIP), (-1, S_HIP))
+    else:
+        feet = ((-6, 18 - (lift if step == 1 else 0)), (6, 18 - (lift if step == 3 else 0)))
+        tops = ((-5, S_HIP), (5, S_HIP))
+    for top, foot in zip(tops, feet):
+        limb(c, [top, foot], 8, t["legs"] if not t["dress"] else t["skin"])
+        shape(c, lambda cc, f=foot: rounded_rect(cc, f[0] - 5 + (2 if view == "side" else 0),
+                                                 f[1] - 1, 10, 5, 2), t["shoes"],
+              highlight=False)
+    if t["dress"]:
+        def skirt(cc):
+            cc.new_path()
+            cc.move_to(-11, S_HIP - 2)
+            cc.line_to(-15, 6)
+            cc.curve_to(-6, 9, 6, 9, 15, 6)
+            cc.line_to(11, S_HIP - 2)
+            cc.close_path()
+        shape(c, skirt, t["vest"])
+
+
+def draw_staff_upper(c, t, view, hands, step, face="smile", eyes="open", bob=0):
+    skin = t["skin"]
+    h1, h2 = staff_hands(view, hands, step if step is not None else 0)
+    sy = S_SHOULDER + bob
+    back_hand = h2 if view != "side" else h2
+    # The far arm first.
+    if view == "side":
+        limb(c, [(0, sy + 4), ((back_hand[0]) * 0.5, sy + 12), back_hand], 6,
+             darker(t["shirt"], 0.12))
+        dot(c, back_hand[0], back_hand[1], 3.6, darker(skin, 0.08))
+    # Torso: shirt with a vest or a bodice over it.
+    w = 10 if view == "side" else 12
+
+    def torso(cc):
+        rounded_rect(cc, -w, sy - 2, 2 * w, S_HIP - sy + 6, 6)
+    shape(c, torso, t["shirt"])
+
+    def vest(cc):
+        cc.new_path()
+        cc.move_to(-w, sy + 4)
+        cc.line_to(-3 if view == "front" else -w, S_HIP + 4)
+        cc.line_to(w if view != "front" else 3, S_HIP + 4)
+        cc.line_to(w, sy + 4)
+        if view == "front":
+            cc.line_to(4, sy + 2)
+            cc.line_to(0, sy + 14)
+            cc.line_to(-4, sy + 2)
+        cc.close_path()
+    shape(c, vest, t["vest"], highlight=False)
+    if view == "front":
+        # A bow tie or a brooch at the collar.
+        c.move_to(-5, sy - 1)
+        c.line_to(5, sy + 3)
+        c.line_to(5, sy - 1)
+        c.line_to(-5, sy + 3)
+        c.close_path()
+        c.set_source_rgb(*t["trim"])
+        c.fill_preserve()
+        stroke(c, CHARCOAL, 1.0)
+    # Arms: the near arm (front and back views draw both).
+    arms = [(h1, (-w + 1, sy + 4)), (h2, (w - 1, sy + 4))] if view != "side" else \
+        [(h1, (0, sy + 4))]
+    for hand, shoulder in arms:
+        elbow = ((shoulder[0] + hand[0]) / 2 + (-3 if hand[0] < 0 else 3), (sy + hand[1]) / 2 + 4)
+        limb(c, [shoulder, elbow, hand], 6, t["shirt"])
+        dot(c, hand[0], hand[1], 3.8, skin)
+    # Head.
+    hx, hy, r = (2 if view == "side" else 0), S_HEAD + bob, S_HEAD_R
+    if t["hat"] == "bun" and view != "side":
+        shape(c, lambda cc: ellipse(cc, 0, hy - r - 2, 5, 4), t["hair"])
+    shape(c, lambda cc: ellipse(cc, hx, hy, r, r), skin)
+    if view == "back":
+        shape(c, lambda cc: ellipse(cc, hx, hy - 1, r + 1, r), t["hair"])
+    else:
+        ex = (3.5,) if view == "side" else (-4, 4)
+        for x in ex:
+            if eyes == "open":
+                ellipse(c, hx + x, hy - 1, 1.6, 2.0)
+                c.set_source_rgb(*EYE)
+                c.fill()
+            else:
+                c.move_to(hx + x - 2, hy - 1)
+                c.curve_to(hx + x - 1, hy + 1, hx + x + 1, hy + 1, hx + x + 2, hy - 1)
+                stroke(c, CHARCOAL, 1.2)
+        mx = hx + (4 if view == "side" else 0)
+        if face == "grin":
+            ellipse(c, mx, hy + 5, 3, 2)
+            c.set_source_rgb(*rgb("8C2F2A"))
+            c.fill()
+        else:
+            c.arc(mx, hy + 3, 3, 0.2 * math.pi, 0.8 * math.pi)
+            stroke(c, CHARCOAL, 1.4)
+        # Hair over the brow.
+        c.arc(hx, hy, r, 1.05 * math.pi, 1.95 * math.pi)
+        stroke(c, t["hair"], 4)
+    hat = t["hat"]
+    if hat == "cap":
+        shape(c, lambda cc: (cc.new_path(), cc.arc(hx, hy - 3, r, math.pi, 2 * math.pi),
+                             cc.close_path()), t["trim"], highlight=False)
+        if view != "back":
+            shape(c, lambda cc: rounded_rect(cc, hx - (2 if view == "side" else r),
+                                             hy - 5, r + (10 if view == "side" else r), 3, 1.5),
+                  darker(t["trim"], 0.2), highlight=False)
+    elif hat == "kerchief":
+        shape(c, lambda cc: (cc.new_path(), cc.arc(hx, hy - 2, r + 1, math.pi, 2 * math.pi),
+                             cc.close_path()), t["vest"], highlight=False)
+        if view == "front":
+            for k in range(3):
+                dot(c, -6 + k * 6, hy - 7, 1.2, CREAM, None)
+    elif hat == "jester":
+        for side, colour in ((-1, t["vest"]), (1, t["shirt"])):
+            def horn(cc, sd=side):
+                cc.new_path()
+                cc.move_to(hx - r, hy - 4)
+                cc.curve_to(hx + sd * 4, hy - 2 * r, hx + sd * 14, hy - 2 * r - 2,
+                            hx + sd * 18, hy - r - 2)
+                cc.curve_to(hx + sd * 8, hy - r - 4, hx + sd * 2, hy - 6, hx + r, hy - 4)
+                cc.close_path()
+            shape(c, horn, colour, highlight=False)
+            dot(c, hx + side * 18, hy - r - 2, 2.4, MUSTARD)
+    elif hat == "flower":
+        for i in range(5):
+            a = 2 * math.pi * i / 5
+            dot(c, hx - 6 + 2.6 * math.cos(a), hy - 8 + 2.6 * math.sin(a), 2.2, rgb("E86A9A"))
+
+
+def draw_lute(c, step):
+    c.save()
+    c.translate(2, -24)
+    c.rotate(-0.6)
+    shape(c, lambda cc: ellipse(cc, 0, 0, 10, 8), WOOD)
+    dot(c, 0, 0, 2.4, WOOD_DARK, None)
+    shape(c, lambda cc: rounded_rect(cc, 8, -2, 18, 4, 1.5), WOOD_DARK, highlight=False)
+    for k in (-1, 1):
+        c.move_to(-6, k)
+        c.line_to(24, k * 0.5)
+        stroke(c, CREAM, 0.6)
+    c.restore()
+    if step % 2:
+        star(c, 22, -44, 3, MUSTARD)
+
+
+BUSSER_UPPER = [  # name, delay, view, hands, steps, loop
+    ("IdleForwardUpper", 500, "front", 0, (None, None), True),
+    ("ForwardUpper", 130, "front", 0, (0, 1, 2, 3), True),
+    ("BackwardUpper", 130, "back", 0, (0, 1, 2, 3), True),
+    ("SideUpper", 130, "side", 0, (0, 1, 2, 3), True),
+    ("OneHandForwardUpper", 130, "front", 1, (0, 1, 2, 3), True),
+    ("OneHandBackwardUpper", 130, "back", 1, (0, 1, 2, 3), True),
+    ("OneHandSideUpperWalk", 130, "side", 1, (0, 1, 2, 3), True),
+    ("TwoHandForwardUpper", 130, "front", 2, (0, 1, 2, 3), True),
+    ("TwoHandBackwardUpper", 130, "back", 2, (0, 1, 2, 3), True),
+    ("TwoHandSideUpperWalk", 130, "side", 2, (0, 1, 2, 3), True),
+    ("OneHandIdleForwardUpper", 500, "front", 1, (None,), True),
+    ("TwoHandIdleForwardUpper", 500, "front", 2, (None,), True),
+]
+BUSSER_LOWER = [
+    ("IdleForwardLower", 500, "front", (None,)),
+    ("ForwardLower", 130, "front", (0, 1, 2, 3)),
+    ("BackwardLower", 130, "back", (0, 1, 2, 3)),
+    ("SideLower", 130, "side", (0, 1, 2, 3)),
+]
+
+
+def staff_sheet(out, name, cells, draw, script, anchors=None):
+    """cells: per-frame arguments; draw(c, arg) draws with the origin at the registration
+    point; anchors(arg) gives the frame's anchors."""
+    sheet, origins = grid_sheet(cells, SW, SH, 10,
+                                lambda c, a: (c.translate(*SREG), draw(c, a)))
+    out.png(name, sheet)
+    frames = []
+    for i, (arg, (x, y)) in enumerate(zip(cells, origins)):
+        f = {"name": "f%d" % (i + 1), "x": x, "y": y, "w": SW, "h": SH, "regx": SREG[0],
+             "regy": SREG[1]}
+        if anchors:
+            f["anchors"] = anchors(arg)
+        frames.append(f)
+    out.anim(name, os.path.basename(name) + ".png", (sheet.get_width(), sheet.get_height()),
+             frames, script, reg=SREG)
+    return sheet
+
+
+def anims_script(entries):
+    """entries: (name, delay, frame ids, loop)."""
+    return script_of([(n, d, looping(ids) if loop else [frame_list(ids)])
+                      for n, d, ids, loop in entries])
+
+
+def make_staff(out):
+    t = STAFF_LOOKS["busser"]
+    # The upper body: every frame carries both hand anchors, where the items are drawn.
+    cells, entries = [], []
+    for name, delay, view, hands, steps, loop in BUSSER_UPPER:
+        ids = []
+        for k, step in enumerate(steps):
+            ids.append(len(cells))
+            cells.append((view, hands, step, "closed" if step is None and k == 1 else "open"))
+        if steps == (None, None):
+            ids = [ids[0]] * 5 + [ids[1]]
+        entries.append((name, delay, ids, loop))
+
+    def hand_anchors(arg):
+        view, hands, step, _ = arg
+        h1, h2 = staff_hands(view, hands, step or 0)
+        return [("hand1", int(h1[0]), int(h1[1]) - 4), ("hand2", int(h2[0]), int(h2[1]) - 4)]
+    staff_sheet(out, "people/busser/upper", cells,
+                lambda c, a: draw_staff_upper(c, t, a[0], a[1], a[2], eyes=a[3]),
+                anims_script(entries), hand_anchors)
+    cells, entries = [], []
+    for name, delay, view, steps in BUSSER_LOWER:
+        ids = []
+        for step in steps:
+            ids.append(len(cells))
+            cells.append((view, step))
+        entries.append((name, delay, ids, True))
+    staff_sheet(out, "people/busser/lower", cells,
+                lambda c, a: draw_staff_lower(c, t, a[0], a[1]), anims_script(entries))
+    # The whole figure waiting for work: a glance about and a blink.
+    cells = [("open", 0), ("open", 0), ("closed", 0), ("open", -1)]
+
+    def whole(c, a, look=t):
+        draw_staff_lower(c, look, "front", None)
+        draw_staff_upper(c, look, "front", 0, None, eyes=a[0], bob=a[1])
+    staff_sheet(out, "people/busser/idle", cells, whole,
+                anims_script([("Idle1", 400, [0, 1, 0, 2, 0, 3], True)]))
+    # The hostess bows to the line and straightens up; the podium restarts her.
+    hostess_cells = [("open", 0, "smile"), ("open", 2, "smile"), ("closed", 4, "grin"),
+                     ("open", 2, "smile")]
+    for folder, look in (("people/hostess", "hostess"),
+                         (TAVERN + "/people/hostess", "hostess_tavern")):
+        st = STAFF_LOOKS[look]
+
+        def hostess(c, a, st=st):
+            draw_staff_lower(c, st, "front", None)
+            draw_staff_upper(c, st, "front", 1, None, face=a[2], eyes=a[0], bob=a[1])
+        staff_sheet(out, folder + "/idle", hostess_cells, hostess,
+                    anims_script([("DoAnim", 260, [0, 0, 0, 1, 2, 2, 1, 0], False)]))
+    # The tavern's live minstrel strums his lute; a dancer beside him twirls.
+    st = STAFF_LOOKS["minstrel"]
+
+    def minstrel(c, step, st=st):
+        draw_staff_lower(c, st, "front", None)
+        draw_staff_upper(c, st, "front", 1 if step % 2 else 2, None, face="grin",
+                         bob=-(step % 2))
+        draw_lute(c, step)
+    staff_sheet(out, TAVERN + "/people/entertainer/idle", [0, 1, 2, 3], minstrel,
+                anims_script([("DoAnim", 180, [0, 1, 2, 3], True)]))
+    st = STAFF_LOOKS["dancer"]
+
+    def dancer(c, step, st=st):
+        view = ("front", "side", "back", "side")[step]
+        if view == "side" and step == 3:
+            c.scale(-1, 1)
+        draw_staff_lower(c, st, view, step)
+        draw_staff_upper(c, st, view, 2, step, face="grin", bob=-2 if step % 2 else 0)
+    staff_sheet(out, TAVERN + "/people/entertainer/idle2", [0, 1, 2, 3], dancer,
+                anims_script([("DoAnim", 220, [0, 1, 2, 3], True)]))
+
+
+# =============================================================================================
 # The rivals' head pictures for the practice choice, and the effects' sprites.
 
 RIVALS = [  # (top, hair) colours of each rival, as in config/practice.xml.
@@ -1590,6 +2161,12 @@ CLOTHING_COLOURS = {
     "plum": (122, 62, 107), "mustard": (232, 180, 58), "auburn": (160, 72, 40),
     "blonde": (236, 200, 120), "terracotta": (217, 105, 59), "teal": (42, 140, 140),
     "cream": (246, 235, 217), "charcoal": (70, 64, 60),
+}
+# The grandmother's: her face is the default face's colour, as the frame cache shares her
+# base with the waitress's.
+GRANDMA_COLOURS = {
+    "grandma_skin": CLOTHING_COLOURS["default_face"], "grandma_shoes": (92, 70, 60),
+    "grandma_bottom": (96, 84, 128), "grandma_top": (186, 118, 150),
 }
 
 
@@ -1643,12 +2220,17 @@ def dressed_frame(sheets, index, rival):
                "top1": "default_top", "apron1": "default_apron", "face1": "default_face",
                "hair1": "default_hair", "shoes2": "lightgreen", "bottom2": "lightbrown",
                "top2": "lightgreen", "face3": "skin_02", "hair5": "black"}
-    if rival is not None:
+    if rival == "grandma":
+        names = ["base", "shoes12", "bottom13", "top16", "face8", "hair12"]
+        colours.update({"shoes12": "grandma_shoes", "bottom13": "grandma_bottom",
+                        "top16": "grandma_top", "face8": "grandma_skin",
+                        "hair12": "default_hair"})
+    elif rival is not None:
         colours["top2"], colours["hair5"] = RIVALS[rival]
     x, y = (index % 14) * YW, (index // 14) * YH
     s, c = surface(YW, YH)
     for n in names:
-        col = tuple(v / 255 for v in CLOTHING_COLOURS[colours[n]])
+        col = tuple(v / 255 for v in dict(CLOTHING_COLOURS, **GRANDMA_COLOURS)[colours[n]])
         c.set_source_surface(tint_surface(cut(sheets[n], x, y, YW, YH), col, "mask"), 0, 0)
         c.paint()
     return s
@@ -1679,8 +2261,8 @@ def make_rival_icons(out, sheets):
 def make_colour_tables(out):
     """The clothing catalogue's colours and the default package's offers: LF-ended records,
     no quoting, a header first."""
-    rows = ["name,r,g,b"] + ["%s,%d,%d,%d" % ((name,) + CLOTHING_COLOURS[name])
-                             for name in CLOTHING_COLOURS]
+    every = dict(CLOTHING_COLOURS, **GRANDMA_COLOURS)
+    rows = ["name,r,g,b"] + ["%s,%d,%d,%d" % ((name,) + every[name]) for name in every]
     out.text("config/clothingcolors.csv", "\n".join(rows) + "\n")
     out.text(PAPERDOLL + "/yoz_colors.csv", "\n".join(make_package_rows()) + "\n")
 
@@ -2262,14 +2844,16 @@ CLOSET_ANIM = "IdleForward"
 
 
 def closet_frames():
+    """The idle's distinct frames, once each, and the order it plays them in."""
     for name, delay, ids, loop in YOZ_ANIMS:
         if name == CLOSET_ANIM:
-            return [YOZ_FRAMES[i] for i in ids], delay
+            distinct = list(dict.fromkeys(ids))
+            return [YOZ_FRAMES[i] for i in distinct], [distinct.index(i) for i in ids], delay
     raise ValueError(CLOSET_ANIM)
 
 
 def make_closet_anim(out, folder, stem, part):
-    frames, delay = closet_frames()
+    frames, order, delay = closet_frames()
 
     def draw(c, f):
         c.translate(*CLOSET_REG)
@@ -2284,7 +2868,7 @@ def make_closet_anim(out, folder, stem, part):
     descs = [{"name": "c%02d" % i, "x": x, "y": y, "w": CLOSET_W, "h": CLOSET_H,
               "regx": CLOSET_REG[0], "regy": CLOSET_REG[1]}
              for i, (x, y) in enumerate(origins)]
-    script = script_of([(CLOSET_ANIM, delay, looping(list(range(len(frames)))))])
+    script = script_of([(CLOSET_ANIM, delay, looping(order))])
     out.anim(name, stem + "_closet.png", (sheet.get_width(), sheet.get_height()), descs,
              script, reg=CLOSET_REG)
     return sheet
@@ -2529,10 +3113,10 @@ def make_previews(out, target_dir, customers, yoz, chef):
     s.write_to_png(os.path.join(target_dir, "people_customers_large.png"))
     # The waitress dressed in both sets, every frame, and the chef.
     count = len(YOZ_FRAMES)
-    s, c = surface(14 * YW, 3 * ((count + 13) // 14) * YH + CHEF_H + 10)
+    s, c = surface(14 * YW, 4 * ((count + 13) // 14) * YH + CHEF_H + 10)
     c.set_source_rgb(*rgb("E9D8BC"))
     c.paint()
-    for block, rival in enumerate((None, 0, 1)):
+    for block, rival in enumerate((None, 0, 1, "grandma")):
         for i in range(count):
             x = (i % 14) * YW
             y = (block * ((count + 13) // 14) + i // 14) * YH
@@ -2542,7 +3126,7 @@ def make_previews(out, target_dir, customers, yoz, chef):
                 ellipse(c, x + YREG[0] + ax, y + YREG[1] + ay, 1.5, 1.5)
                 c.set_source_rgb(1, 0, 0) if name == "hand1" else c.set_source_rgb(0, 0, 1)
                 c.fill()
-    c.set_source_surface(chef, 0, 3 * ((count + 13) // 14) * YH + 5)
+    c.set_source_surface(chef, 0, 4 * ((count + 13) // 14) * YH + 5)
     c.paint()
     s.write_to_png(os.path.join(target_dir, "people_waitress.png"))
     # The chef, the waitress and customers on the level-1 floor.
@@ -2619,6 +3203,7 @@ def main(argv):
         make_scratch(out)
         yoz = make_waitress(out)
         chef = make_chef(out)
+        make_staff(out)
         make_rival_icons(out, yoz)
         make_fx_sprites(out)
         wardrobe = make_wardrobe(out)

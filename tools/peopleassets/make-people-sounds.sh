@@ -206,6 +206,18 @@ sfx keystroke2 "synth 0.06 whitenoise gain -8 highpass 2500 fade q 0.001 0.06 0.
 sfx map_ui_bar "synth 0.32 brownnoise gain -8 bandpass 700 500 tremolo 28 50 fade q 0.03 0.32 0.12 gain -10" \
   "synth 0.32 sine 180-120 fade q 0.005 0.32 0.2 gain -20" \
   "synth 0.32 sine 520 sine 780 fade q 0.001 0.32 0.12 delay 0.2 gain -20"
+# The optional stations: drinks picked up at the tap, the high chair and the mop taken, a
+# helper arriving, the fireplace lit.
+sfx sfx_get_drinks_1_snd "synth 0.22 sine 1320 sine 1980 fade q 0.001 0.22 0.2 gain -13" \
+  "synth 0.22 sine 1480 fade q 0.001 0.22 0.18 delay 0.06 gain -16"
+sfx highchair_pickup "synth 0.25 sine 200-280 fade q 0.003 0.25 0.2 gain -8" \
+  "synth 0.1 brownnoise gain -8 lowpass 900 fade q 0.002 0.1 0.08 gain -14"
+sfx mop_pickup "synth 0.35 pinknoise gain -8 bandpass 1600 1200 fade q 0.05 0.35 0.2 gain -14" \
+  "synth 0.12 sine 300-420 fade q 0.002 0.12 0.1 gain -14"
+sfx powerup_appear "synth 0.5 sine 660-1320 fade q 0.005 0.5 0.3 gain -14" \
+  "synth 0.5 sine %19 fade q 0.002 0.5 0.3 delay 0.15 gain -16"
+sfx fireplace_activate "synth 0.7 brownnoise gain -8 lowpass 800 fade q 0.2 0.7 0.3 gain -8" \
+  "synth 0.7 whitenoise gain -8 highpass 3000 tremolo 23 90 fade q 0.1 0.7 0.3 gain -22"
 
 # --- Music ----------------------------------------------------------------------------------
 # Cheerful marimba-like phrases over a triangle bass and log drums, in C major (A440 = 0).
