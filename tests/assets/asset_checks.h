@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,26 @@ inline std::vector<std::string> PaperdollItems() {
     }
     std::sort(stems.begin(), stems.end());
     return stems;
+}
+
+// The items the wardrobe offers: those the clothing catalogue's first row names. The paper
+// doll folder also holds outfits no player wears (the helper's), without rack pictures.
+inline std::vector<std::string> WardrobeItems() {
+    std::ifstream csv(AssetPath("downloads/_default/paperdoll/yoz_colors.csv"));
+    std::string header;
+    std::getline(csv, header);
+    std::set<std::string> offered;
+    std::stringstream cells(header);
+    for (std::string cell; std::getline(cells, cell, ',');) {
+        offered.insert(cell);
+    }
+    std::vector<std::string> items;
+    for (std::string const& stem : PaperdollItems()) {
+        if (offered.count(stem.substr(stem.find('/') + 1))) {
+            items.push_back(stem);
+        }
+    }
+    return items;
 }
 
 }  // namespace assetcheck

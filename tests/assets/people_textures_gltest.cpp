@@ -141,7 +141,7 @@ TEST_F(PeopleTextures, AnimationsLoadWithTheImagesTheirCallersPass) {
 }
 
 TEST_F(PeopleTextures, TheWardrobesAnimationsAndPicturesLoad) {
-    std::vector<std::string> items = assetcheck::PaperdollItems();
+    std::vector<std::string> items = assetcheck::WardrobeItems();
     ASSERT_GT(items.size(), kLayers.size());
     items.push_back("yoz_base/base");
     for (std::string const& stem : items) {

@@ -99,30 +99,10 @@ std::vector<std::string> FilesBelow(std::string const& folder) {
     return names;
 }
 
-// The items the wardrobe offers: those the clothing catalogue's first row names. The paper
-// doll folder also holds outfits no player wears (the helper's), without rack pictures.
-std::vector<std::string> WardrobeItems() {
-    std::ifstream csv(assetcheck::AssetPath("downloads/_default/paperdoll/yoz_colors.csv"));
-    std::string header;
-    std::getline(csv, header);
-    std::set<std::string> offered;
-    std::stringstream cells(header);
-    for (std::string cell; std::getline(cells, cell, ',');) {
-        offered.insert(cell);
-    }
-    std::vector<std::string> items;
-    for (std::string const& stem : assetcheck::PaperdollItems()) {
-        if (offered.count(ItemOf(stem))) {
-            items.push_back(stem);
-        }
-    }
-    return items;
-}
-
 class Wardrobe : public assetcheck::RealAssets {};
 
 TEST_F(Wardrobe, EveryItemHasItsLayerDollPictureRackPictureAndSheets) {
-    std::vector<std::string> items = WardrobeItems();
+    std::vector<std::string> items = assetcheck::WardrobeItems();
     std::map<std::string, int> perCategory;
     for (std::string const& stem : items) {
         SCOPED_TRACE(stem);
@@ -166,7 +146,7 @@ TEST_F(Wardrobe, EveryDollPictureParsesAndSitsOnTheDoll) {
     EXPECT_TRUE(height >= 250 && height <= 350) << "the doll is " << height << " px tall";
     TPicture dollSheet(kPaperdoll + "yoz_base/base_closet.png");
     ASSERT_TRUE(dollSheet.pixels);
-    for (std::string const& stem : WardrobeItems()) {
+    for (std::string const& stem : assetcheck::WardrobeItems()) {
         SCOPED_TRACE(stem);
         auto closet = Parsed(kPaperdoll + stem + "_closet.anm");
         ASSERT_TRUE(closet);
@@ -254,7 +234,7 @@ TEST_F(Wardrobe, ThePackageNamesKnownColoursOffersEverySkinAndLocksAsPlanned) {
 }
 
 TEST_F(Wardrobe, PicturesKeepTheirSizesAndPaintTheirTintInTheMaskShades) {
-    for (std::string const& stem : WardrobeItems()) {
+    for (std::string const& stem : assetcheck::WardrobeItems()) {
         SCOPED_TRACE(stem);
         TPicture rack(kPaperdoll + stem + "_ui.png");
         ASSERT_TRUE(rack.pixels);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -399,9 +400,15 @@ TEST_F(GameMainTest, PlaySelectsThePlayerNamedAndOpensTheCareer) {
     EXPECT_EQ(profile->GetCurrentUser(), 0);
     EXPECT_EQ(profile->GetNumUsers(), 2);
     EXPECT_TRUE(CurrentlyInGame());
-    // The customers' card loaded the demo restaurant's six default outfits.
-    EXPECT_EQ(gPreloadedCustomerAnims.size(), 6u);
-    EXPECT_EQ(gPreloadedCustomers.Count(), 12u);
+    // The customers' card loaded every figure of the default outfit, two sheets each.
+    size_t figures = 0;
+    std::string const outfit = std::string(QZ_SOURCE_DIR) + "/assets/customers/default";
+    for (auto const& entry : std::filesystem::directory_iterator(outfit)) {
+        figures += entry.is_directory();
+    }
+    ASSERT_GT(figures, 0u);
+    EXPECT_EQ(gPreloadedCustomerAnims.size(), figures);
+    EXPECT_EQ(gPreloadedCustomers.Count(), 2 * figures);
     EXPECT_EQ(profile->GetCurrentGameModeInt(), int(TSettings::kCareerMode));
     EXPECT_EQ(std::string(profile->GetCurrentRestaurantName().c_str()), "prehistoric");
     EXPECT_EQ(profile->GetCurrentLevel(), 0);
