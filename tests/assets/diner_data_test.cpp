@@ -1,0 +1,159 @@
+// The shipped items of the player's own diner, read from the committed files: every default
+// choice passes the check its option gets, the catalogue's folder rows file every item under
+// its own category exactly once, and the pictures keep to their size limits.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "asset_checks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string const kMyDiner = "downloads/_default/mydiner/";
+
+// A choice's art exists as the engine looks for it: the name itself, or with ".jpg" or ".png".
+bool DinerTextureExists(std::string const& path) {
+    return assetcheck::Exists(path) || assetcheck::Exists(path + ".jpg") ||
+           assetcheck::Exists(path + ".png");
+}
+
+struct TDefault {
+    int option;
+    char const* choice;
+    char const* suffix;  // what the option's check appends before looking for the file
+};
+
+// The defaults shipped so far, with the suffix their option's check appends.
+TDefault const kDefaults[] = {
+    {0, "downloads/_default/mydiner/floor_default/cobblestone-gray/item", ""},
+};
+
+TEST(DinerData, EveryDefaultPassesItsOptionsCheck) {
+    for (TDefault const& d : kDefaults) {
+        EXPECT_TRUE(DinerTextureExists(std::string(d.choice) + d.suffix))
+            << "default of option " << d.option << ": " << d.choice << d.suffix;
+    }
+}
+
+// The catalogue's folder rows, in the order they are tried.
+struct TRow {
+    char const* folder;
+    int category;
+};
+TRow const kRows[] = {{"/floor", 0},         {"/wall", 3},         {"/layout_1", 7},
+                      {"/layout_4", 7},      {"/layout_5", 7},     {"/path", 2},
+                      {"/music", 12},        {"/drink", 8},        {"/snack", 10},
+                      {"/entre", 11},        {"/scenery", 1},      {"/decor_left", 4},
+                      {"/decor_center", 5},  {"/decor_right", 6},  {"/dessert", 9},
+                      {"/seating", 13}};
+
+bool Contains(std::string const& text, std::string const& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The category the catalogue files a picture under, or -1 when it ignores it.
+int CatalogueCategory(std::string const& path) {
+    if (!Contains(path, ".jpg") && (!Contains(path, ".png") || Contains(path, "/m/"))) {
+        return -1;
+    }
+    for (TRow const& row : kRows) {
+        std::string folder = row.folder;
+        if (!Contains(path, folder + "/") && !Contains(path, folder + "_")) {
+            continue;
+        }
+        if (row.category == 13 && !Contains(path, "/table1_2top.png")) {
+            continue;
+        }
+        return row.category;
+    }
+    return -1;
+}
+
+// The category an item's top folder below the diner folder names.
+int CategoryOfFolder(std::string const& top) {
+    static std::vector<std::pair<std::string, int>> const kPrefixes = {
+        {"floor_", 0},       {"scenery_", 1},      {"path_", 2},
+        {"wall_", 3},        {"decor_left_", 4},   {"decor_center_", 5},
+        {"decor_right_", 6}, {"counters_", 7},     {"seating_", 13}};
+    for (auto const& [prefix, category] : kPrefixes) {
+        if (top.compare(0, prefix.size(), prefix) == 0) {
+            return category;
+        }
+    }
+    return -1;
+}
+
+TEST(DinerData, TheCatalogueFilesEveryItemUnderItsFolderCategoryOnce) {
+    std::map<std::string, int> itemsPerFolder;
+    int items = 0;
+    for (auto const& entry :
+         fs::recursive_directory_iterator(assetcheck::AssetPath(kMyDiner))) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        std::string path =
+            kMyDiner + fs::relative(entry.path(), assetcheck::AssetPath(kMyDiner)).string();
+        std::string top = path.substr(kMyDiner.size(), path.find('/', kMyDiner.size()) -
+                                                           kMyDiner.size());
+        int expected = CategoryOfFolder(top);
+        ASSERT_NE(expected, -1) << path << ": its folder names no category";
+        int category = CatalogueCategory(path);
+        if (category == -1) {
+            continue;
+        }
+        EXPECT_EQ(category, expected) << path << " is filed under the wrong category";
+        // An item is its folder (a seating item the folder above "/tables/").
+        std::string item = path.substr(0, path.rfind('/'));
+        if (expected == 13) {
+            item = item.substr(0, item.rfind("/tables"));
+        }
+        ++itemsPerFolder[item];
+        ++items;
+    }
+    EXPECT_GT(items, 0);
+    for (auto const& [item, count] : itemsPerFolder) {
+        EXPECT_EQ(count, 1) << item << " is listed " << count << " times";
+    }
+}
+
+TEST(DinerData, PicturesKeepToTheirSizesAndTheBudget) {
+    uintmax_t total = 0;
+    for (char const* folder : {"downloads/_default/mydiner", "downloads/_default/restaurants/zoo",
+                               "food/entre/kebabs", "audio/intro", "mydinerui"}) {
+        if (!fs::exists(assetcheck::AssetPath(folder))) {
+            continue;
+        }
+        for (auto const& entry : fs::recursive_directory_iterator(assetcheck::AssetPath(folder))) {
+            if (!entry.is_regular_file()) {
+                continue;
+            }
+            total += entry.file_size();
+            if (entry.path().extension() == ".png") {
+                assetcheck::TPngSize size = assetcheck::PngSize(entry.path().string());
+                ASSERT_TRUE(size.ok) << entry.path();
+                EXPECT_LE(size.width, 1024) << entry.path();
+                EXPECT_LE(size.height, 1024) << entry.path();
+            }
+        }
+    }
+    EXPECT_LT(total, 3u * 1024 * 1024);
+    // The floors are the one full-screen picture of a diner.
+    for (auto const& entry : fs::directory_iterator(assetcheck::AssetPath(kMyDiner))) {
+        if (CategoryOfFolder(entry.path().filename().string()) != 0) {
+            continue;
+        }
+        for (auto const& item : fs::recursive_directory_iterator(entry.path())) {
+            if (item.path().extension() == ".png") {
+                assetcheck::TPngSize size = assetcheck::PngSize(item.path().string());
+                EXPECT_TRUE(size.width == 800 && size.height == 600) << item.path();
+            }
+        }
+    }
+}
+
+}  // namespace
