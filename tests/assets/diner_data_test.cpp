@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "asset_checks.h"
+#include "graphics/animated_texture.h"
 
 namespace fs = std::filesystem;
 
@@ -28,9 +29,16 @@ struct TDefault {
     char const* suffix;  // what the option's check appends before looking for the file
 };
 
-// The defaults shipped so far, with the suffix their option's check appends.
+// The defaults shipped so far, with the suffix their option's check appends; the scene also
+// appends ".anm" to the items it shows as animations.
 TDefault const kDefaults[] = {
     {0, "downloads/_default/mydiner/floor_default/cobblestone-gray/item", ""},
+    {1, "downloads/_default/mydiner/scenery_default/clouds/item", ""},
+    {1, "downloads/_default/mydiner/scenery_default/clouds/item", ".anm"},
+    {3, "downloads/_default/mydiner/wall_arched/archedwall-basicwall_blue/item", ""},
+    {3, "downloads/_default/mydiner/wall_arched/archedwall-basicwall_blue/item", ".anm"},
+    // The scenery's mask, made from the default wall.
+    {1, "downloads/_default/mydiner/wall_arched/archedwall-basicwall_blue/m/item", ".png"},
 };
 
 TEST(DinerData, EveryDefaultPassesItsOptionsCheck) {
@@ -152,6 +160,50 @@ TEST(DinerData, PicturesKeepToTheirSizesAndTheBudget) {
                 assetcheck::TPngSize size = assetcheck::PngSize(item.path().string());
                 EXPECT_TRUE(size.width == 800 && size.height == 600) << item.path();
             }
+        }
+    }
+}
+
+class DinerAnimations : public assetcheck::RealAssets {};
+
+// Every item animation is one frame over its whole sheet, which lies beside it under the same
+// name, so the sheet reads as the item's picture; every wall carries the scenery's mask.
+TEST_F(DinerAnimations, EveryItemIsOneFrameOverItsSheetAndEveryWallHasItsMask) {
+    int animations = 0;
+    for (std::string const& name : assetcheck::AssetFiles(".anm")) {
+        if (name.compare(0, kMyDiner.size(), kMyDiner) != 0 || Contains(name, "/seating_")) {
+            continue;
+        }
+        ++animations;
+        TAnimatedTexture anim(str(name.c_str()));
+        ASSERT_TRUE(anim.ParseAnimation("", "")) << name << " does not parse";
+        EXPECT_EQ(anim.GetNumFrames(), 1) << name;
+        std::string base = name.substr(0, name.size() - 4);
+        EXPECT_EQ(std::string(anim.GetAnimation().image.c_str()),
+                  base.substr(base.rfind('/') + 1) + ".png")
+            << name;
+        assetcheck::TPngSize size = assetcheck::PngSize(assetcheck::AssetPath(base + ".png"));
+        ASSERT_TRUE(size.ok) << name;
+        TRect r = anim.GetFrameRect(0);
+        EXPECT_TRUE(r.left == 0 && r.top == 0 && r.right == size.width &&
+                    r.bottom == size.height)
+            << name;
+        if (CategoryOfFolder(name.substr(kMyDiner.size())) == 3) {
+            std::string mask = base.substr(0, base.rfind('/')) + "/m" +
+                               base.substr(base.rfind('/')) + ".png";
+            assetcheck::TPngSize maskSize = assetcheck::PngSize(assetcheck::AssetPath(mask));
+            EXPECT_TRUE(maskSize.ok) << name << " has no mask " << mask;
+        }
+    }
+    EXPECT_GT(animations, 0);
+    // Every picture of the items shown as overlays has its animation beside it.
+    for (std::string const& name : assetcheck::AssetFiles(".png")) {
+        if (name.compare(0, kMyDiner.size(), kMyDiner) != 0 || Contains(name, "/m/")) {
+            continue;
+        }
+        int category = CategoryOfFolder(name.substr(kMyDiner.size()));
+        if (category >= 1 && category <= 7) {
+            EXPECT_TRUE(assetcheck::Exists(name.substr(0, name.size() - 4) + ".anm")) << name;
         }
     }
 }

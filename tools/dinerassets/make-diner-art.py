@@ -16,6 +16,7 @@ every random choice comes from a fixed seed, so every run writes the same bytes.
 """
 
 import importlib.util
+import math
 import os
 import random
 import shutil
@@ -48,24 +49,26 @@ def load_restaurant_module():
 R = load_restaurant_module()
 
 
-class Output:
-    """Pictures go below the staging asset folder, descriptions and scripts below the work
-    folder; anmpack runs on every description at the end."""
+class Output(R.Output):
+    """The restaurant generator's writer, which also remembers its animations so that anmpack
+    can run on every description at the end."""
 
     def __init__(self, stage, work):
+        super().__init__(stage, work)
         self.stage = stage
         self.work = work
         self.anims = []
 
-    def path(self, name):
-        full = os.path.join(self.stage, name)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        return full
+    def anim(self, name, sheet, frames, script, reg=(0, 0), image=None):
+        super().anim(name, sheet, frames, script, reg, image)
+        self.anims.append(name)
 
-    def png(self, name, surf):
-        if max(surf.get_width(), surf.get_height()) > 1024:
-            raise SystemExit("make-diner-art.py: %s is larger than 1024 px" % name)
-        surf.write_to_png(self.path(name + ".png"))
+    def item(self, name, sheet, x, y):
+        """A diner item: one frame, the whole sheet, shown with its top-left corner at (x, y)
+        (the sheet's registration point, where the overlay puts it)."""
+        w, h = sheet.get_width(), sheet.get_height()
+        self.anim(name, sheet, [{"x": 0, "y": 0, "w": w, "h": h, "regx": 0, "regy": 0}],
+                  "function DoAnim()\nend\n", reg=(x, y))
 
     def pack(self, anmpack):
         for name in sorted(self.anims):
@@ -171,6 +174,186 @@ def make_floors(out):
 
 
 # =============================================================================================
+# The back wall and what is seen through its windows. Both lie over the top of the floor at
+# (0, 0), WALL_W x WALL_H; the wall's "m" mask has the size of the scenery and is opaque in the
+# window glass, so the scenery shows there only. The counter stands in front of the wall's
+# lower part, so the windows end above it.
+
+WALL_W, WALL_H = 800, 160
+WINDOWS = [(150, 14, 96, 66), (400, 14, 96, 66), (650, 14, 96, 66)]  # centre x, top, w, h
+
+SKY_TOP = R.rgb("8EC9E8")
+SKY_LOW = R.rgb("D3ECF5")
+CLOUD = R.rgb("FFFFFF")
+CLOUD_SHADE = R.rgb("E3EEF4")
+HILL = R.rgb("7DB56E")
+HILL_FAR = R.rgb("A6CB8E")
+DUSK_TOP = R.rgb("F3A86B")
+DUSK_LOW = R.rgb("FBE3B0")
+BLUE_WALL = R.rgb("7FA7C9")
+BLUE_PANEL = R.rgb("5F86AA")
+CREAM_BRICK = R.rgb("E8D6B8")
+CREAM_MORTAR = R.rgb("D6C19E")
+
+
+def window_hole(c, cx, top, w, h):
+    """The glass of an arched window: a half circle on a rectangle."""
+    r = w / 2
+    c.new_sub_path()
+    c.arc(cx, top + r, r, math.pi, 2 * math.pi)
+    c.line_to(cx + r, top + h)
+    c.line_to(cx - r, top + h)
+    c.close_path()
+
+
+def sky(c, top, low):
+    g = cairo.LinearGradient(0, 0, 0, WALL_H)
+    g.add_color_stop_rgb(0, *top)
+    g.add_color_stop_rgb(1, *low)
+    c.rectangle(0, 0, WALL_W, WALL_H)
+    c.set_source(g)
+    c.fill()
+
+
+def cloud(c, cx, cy, size):
+    puffs = [(-1.0, 0.15, 0.55), (-0.45, -0.2, 0.7), (0.2, -0.3, 0.8), (0.85, 0.05, 0.6),
+             (0.0, 0.25, 0.7)]
+    for tone, drop in ((CLOUD_SHADE, 4), (CLOUD, 0)):
+        for dx, dy, r in puffs:
+            R.ellipse(c, cx + dx * size, cy + dy * size + drop, r * size, r * size * 0.8)
+            c.set_source_rgb(*tone)
+            c.fill()
+
+
+def draw_clouds(c, rnd):
+    sky(c, SKY_TOP, SKY_LOW)
+    # A cloud or two in every window, drifting at different heights.
+    for cx, top, w, h in WINDOWS:
+        for k in range(2):
+            cloud(c, cx - 28 + k * 50 + rnd.uniform(-6, 6), top + 22 + k * 20 + rnd.uniform(-4, 4),
+                  rnd.uniform(11, 15))
+
+
+def draw_sunset_hills(c, rnd):
+    sky(c, DUSK_TOP, DUSK_LOW)
+    R.ellipse(c, 420, 64, 22, 22)
+    c.set_source_rgba(*R.lighter(R.MUSTARD, 0.5), 0.9)
+    c.fill()
+    for tone, base, amp in ((HILL_FAR, 62, 9), (HILL, 72, 7)):
+        c.move_to(0, WALL_H)
+        for x in range(0, WALL_W + 20, 20):
+            c.line_to(x, base + amp * math.sin(x / 53.0 + base) + rnd.uniform(-1.5, 1.5))
+        c.line_to(WALL_W, WALL_H)
+        c.close_path()
+        c.set_source_rgb(*tone)
+        c.fill()
+
+
+SCENERIES = [
+    ("scenery_default/clouds/item", draw_clouds),
+    ("scenery_outdoors/sunsethills/item", draw_sunset_hills),
+]
+
+
+def draw_wall(c, rnd, plaster, lower, trim, bricks):
+    c.rectangle(0, 0, WALL_W, WALL_H)
+    c.set_source_rgb(*plaster)
+    c.fill()
+    if bricks:
+        # Soft bricks in the plaster, kept faint so the decorations read on them.
+        for row in range(0, 104, 16):
+            off = (row // 16) % 2 * 22
+            for x in range(-22 + off, WALL_W, 44):
+                R.rounded_rect(c, x + 1, row + 1, 42, 14, 3)
+                c.set_source_rgb(*rnd.choice([bricks[0], R.lighter(bricks[0], 0.05)]))
+                c.fill()
+    # The wainscot behind the counter, its rail and a skirting shade at the floor.
+    c.rectangle(0, 104, WALL_W, WALL_H - 104)
+    c.set_source_rgb(*lower)
+    c.fill()
+    for x in range(10, WALL_W, 50):
+        R.rounded_rect(c, x, 116, 40, 34, 4)
+        c.set_source_rgba(*R.CHARCOAL, 0.08)
+        c.set_line_width(1.5)
+        c.stroke()
+    c.rectangle(0, 100, WALL_W, 7)
+    c.set_source_rgb(*trim)
+    c.fill()
+    c.rectangle(0, WALL_H - 6, WALL_W, 6)
+    c.set_source_rgba(*R.CHARCOAL, 0.18)
+    c.fill()
+    for cx, top, w, h in WINDOWS:
+        # The frame, the sill, then the glass cut out for the scenery and the mullions on it.
+        window_hole(c, cx, top - 6, w + 12, h + 10)
+        c.set_source_rgb(*trim)
+        c.fill_preserve()
+        c.set_source_rgb(*R.CHARCOAL)
+        c.set_line_width(R.OUTLINE)
+        c.stroke()
+        R.rounded_rect(c, cx - w / 2 - 12, top + h + 2, w + 24, 8, 3)
+        c.set_source_rgb(*R.lighter(trim, 0.2))
+        c.fill_preserve()
+        c.set_source_rgb(*R.CHARCOAL)
+        c.stroke()
+        c.save()
+        c.set_operator(cairo.OPERATOR_CLEAR)
+        window_hole(c, cx, top, w, h)
+        c.fill()
+        c.restore()
+        c.save()
+        window_hole(c, cx, top, w, h)
+        c.clip()
+        c.set_source_rgba(1, 1, 1, 0.18)
+        c.move_to(cx - w / 2 + 8, top + h)
+        c.line_to(cx - w / 2 + 26, top + 4)
+        c.line_to(cx - w / 2 + 34, top + 4)
+        c.line_to(cx - w / 2 + 16, top + h)
+        c.fill()
+        c.restore()
+        c.set_source_rgb(*trim)
+        c.set_line_width(4)
+        c.move_to(cx, top)
+        c.line_to(cx, top + h)
+        c.move_to(cx - w / 2, top + h * 0.62)
+        c.line_to(cx + w / 2, top + h * 0.62)
+        c.stroke()
+        window_hole(c, cx, top, w, h)
+        c.set_source_rgb(*R.CHARCOAL)
+        c.set_line_width(R.OUTLINE)
+        c.stroke()
+
+
+WALLS = [
+    ("wall_arched/archedwall-basicwall_blue/item",
+     lambda c, rnd: draw_wall(c, rnd, BLUE_WALL, BLUE_PANEL, R.CREAM, None)),
+    ("wall_arched/archedwall-creambrick/item",
+     lambda c, rnd: draw_wall(c, rnd, CREAM_MORTAR, R.OAK_LIGHT, R.OAK, [CREAM_BRICK])),
+]
+
+
+def window_mask():
+    s, c = R.surface(WALL_W, WALL_H)
+    for cx, top, w, h in WINDOWS:
+        window_hole(c, cx, top, w, h)
+        c.set_source_rgb(*R.WHITE)
+        c.fill()
+    return s
+
+
+def make_scenery_and_walls(out):
+    for i, (name, draw) in enumerate(SCENERIES):
+        s, c = R.surface(WALL_W, WALL_H)
+        draw(c, random.Random(SEED + 100 + i))
+        out.item(MYDINER + "/" + name, s, 0, 0)
+    for i, (name, draw) in enumerate(WALLS):
+        s, c = R.surface(WALL_W, WALL_H)
+        draw(c, random.Random(SEED + 200 + i))
+        out.item(MYDINER + "/" + name, s, 0, 0)
+        folder, base = os.path.split(name)
+        out.png(MYDINER + "/" + folder + "/m/" + base, window_mask())
+
+
+# =============================================================================================
 
 def make_previews(target_dir):
     os.makedirs(target_dir, exist_ok=True)
@@ -185,6 +368,24 @@ def make_previews(target_dir):
         draw(c, random.Random(SEED + i))
         c.restore()
     s.write_to_png(os.path.join(target_dir, "diner_floors.png"))
+    # Every wall over every scenery, the scenery through the wall's window mask.
+    s, c = R.surface(WALL_W, WALL_H * len(WALLS) * len(SCENERIES))
+    row = 0
+    for i, (_, draw_scenery) in enumerate(SCENERIES):
+        for k, (_, draw_w) in enumerate(WALLS):
+            c.save()
+            c.translate(0, row * WALL_H)
+            scenery, sc = R.surface(WALL_W, WALL_H)
+            draw_scenery(sc, random.Random(SEED + 100 + i))
+            c.set_source_surface(scenery, 0, 0)
+            c.mask_surface(window_mask(), 0, 0)
+            wall, wc = R.surface(WALL_W, WALL_H)
+            draw_w(wc, random.Random(SEED + 200 + k))
+            c.set_source_surface(wall, 0, 0)
+            c.paint()
+            c.restore()
+            row += 1
+    s.write_to_png(os.path.join(target_dir, "diner_walls.png"))
 
 
 def find_anmpack(argv):
@@ -225,6 +426,7 @@ def main(argv):
     try:
         out = Output(os.path.join(scratch, "stage"), os.path.join(scratch, "work"))
         make_floors(out)
+        make_scenery_and_walls(out)
         out.pack(anmpack)
         if "--preview" in argv:
             make_previews(os.path.join(SOURCE, "build", "artifacts"))
