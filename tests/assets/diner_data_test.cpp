@@ -37,6 +37,7 @@ TDefault const kDefaults[] = {
     {1, "downloads/_default/mydiner/scenery_default/clouds/item", ".anm"},
     {3, "downloads/_default/mydiner/wall_arched/archedwall-basicwall_blue/item", ""},
     {3, "downloads/_default/mydiner/wall_arched/archedwall-basicwall_blue/item", ".anm"},
+    {2, "downloads/_default/mydiner/path_default/3litglasscubes/item", ".anm"},
     // The scenery's mask, made from the default wall.
     {1, "downloads/_default/mydiner/wall_arched/archedwall-basicwall_blue/m/item", ".png"},
 };

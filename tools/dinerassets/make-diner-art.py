@@ -354,6 +354,79 @@ def make_scenery_and_walls(out):
 
 
 # =============================================================================================
+# The path: the way from the door up to the head of the waiting line, on the left of the room
+# (the layouts whose line stands on the right mirror it, so it is drawn to read both ways).
+
+PATH_X, PATH_Y, PATH_W, PATH_H = 14, 232, 84, 360
+GLOW = R.rgb("BFE9F2")
+GLOW_CORE = R.rgb("F2FCFF")
+RUNNER = R.rgb("B8463A")
+
+
+def draw_glass_cubes(c, rnd):
+    # Three glowing glass cubes a row, set into the floor in a soft frame.
+    R.rounded_rect(c, 2, 2, PATH_W - 4, PATH_H - 4, 10)
+    c.set_source_rgba(*R.CHARCOAL, 0.12)
+    c.fill()
+    cube = 22
+    gap = (PATH_W - 3 * cube) / 4
+    y = 10.0
+    while y + cube <= PATH_H - 8:
+        for k in range(3):
+            x = gap + k * (cube + gap)
+            g = cairo.RadialGradient(x + cube / 2, y + cube / 2, 2, x + cube / 2, y + cube / 2,
+                                     cube * 0.75)
+            g.add_color_stop_rgb(0, *GLOW_CORE)
+            g.add_color_stop_rgb(1, *R.darker(GLOW, 0.08 * rnd.random()))
+            R.rounded_rect(c, x, y, cube, cube, 4)
+            c.set_source(g)
+            c.fill_preserve()
+            c.set_source_rgba(*R.CHARCOAL, 0.35)
+            c.set_line_width(1.5)
+            c.stroke()
+            R.rounded_rect(c, x + 4, y + 3, cube - 8, 4, 2)
+            c.set_source_rgba(1, 1, 1, 0.6)
+            c.fill()
+        y += cube + gap
+
+
+def draw_red_runner(c, rnd):
+    # A woven runner with a fringe at both ends and a border along both sides.
+    R.shape(c, lambda cc: R.rounded_rect(cc, 8, 8, PATH_W - 16, PATH_H - 16, 6), RUNNER,
+            shadow=0, highlight=False)
+    for x in (16, PATH_W - 22):
+        c.rectangle(x, 14, 6, PATH_H - 28)
+        c.set_source_rgb(*R.MUSTARD)
+        c.fill()
+    for y in range(30, PATH_H - 30, 40):
+        c.move_to(PATH_W / 2, y)
+        c.line_to(PATH_W / 2 + 12, y + 14)
+        c.line_to(PATH_W / 2, y + 28)
+        c.line_to(PATH_W / 2 - 12, y + 14)
+        c.close_path()
+        c.set_source_rgb(*R.lighter(R.MUSTARD, 0.3))
+        c.fill()
+    for y in (4, PATH_H - 10):
+        for x in range(14, PATH_W - 12, 6):
+            c.rectangle(x, y, 2, 6)
+            c.set_source_rgb(*R.CREAM_DARK)
+            c.fill()
+
+
+PATHS = [
+    ("path_default/3litglasscubes/item", draw_glass_cubes),
+    ("path_woven/redrunner/item", draw_red_runner),
+]
+
+
+def make_paths(out):
+    for i, (name, draw) in enumerate(PATHS):
+        s, c = R.surface(PATH_W, PATH_H)
+        draw(c, random.Random(SEED + 300 + i))
+        out.item(MYDINER + "/" + name, s, PATH_X, PATH_Y)
+
+
+# =============================================================================================
 
 def make_previews(target_dir):
     os.makedirs(target_dir, exist_ok=True)
@@ -386,6 +459,21 @@ def make_previews(target_dir):
             c.restore()
             row += 1
     s.write_to_png(os.path.join(target_dir, "diner_walls.png"))
+    # The paths on the default floor, as drawn and mirrored.
+    s, c = R.surface(800, 600)
+    draw_cobblestone_floor(c, random.Random(SEED))
+    for i, (_, draw) in enumerate(PATHS):
+        path, pc = R.surface(PATH_W, PATH_H)
+        draw(pc, random.Random(SEED + 300 + i))
+        c.set_source_surface(path, PATH_X + i * 120, PATH_Y)
+        c.paint()
+        c.save()
+        c.translate(800, 0)
+        c.scale(-1, 1)
+        c.set_source_surface(path, PATH_X + i * 120, PATH_Y)
+        c.paint()
+        c.restore()
+    s.write_to_png(os.path.join(target_dir, "diner_paths.png"))
 
 
 def find_anmpack(argv):
@@ -427,6 +515,7 @@ def main(argv):
         out = Output(os.path.join(scratch, "stage"), os.path.join(scratch, "work"))
         make_floors(out)
         make_scenery_and_walls(out)
+        make_paths(out)
         out.pack(anmpack)
         if "--preview" in argv:
             make_previews(os.path.join(SOURCE, "build", "artifacts"))
