@@ -38,6 +38,9 @@ TDefault const kDefaults[] = {
     {3, "downloads/_default/mydiner/wall_arched/archedwall-basicwall_blue/item", ""},
     {3, "downloads/_default/mydiner/wall_arched/archedwall-basicwall_blue/item", ".anm"},
     {2, "downloads/_default/mydiner/path_default/3litglasscubes/item", ".anm"},
+    {4, "downloads/_default/mydiner/decor_left_default/banjos_9/item", ".anm"},
+    {5, "downloads/_default/mydiner/decor_center_default/archedglass_10/item", ".anm"},
+    {6, "downloads/_default/mydiner/decor_right_default/acousticguitars_11/item", ".anm"},
     // The scenery's mask, made from the default wall.
     {1, "downloads/_default/mydiner/wall_arched/archedwall-basicwall_blue/m/item", ".png"},
 };

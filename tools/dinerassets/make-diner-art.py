@@ -427,6 +427,169 @@ def make_paths(out):
 
 
 # =============================================================================================
+# The wall decorations. The left and right ones hang in the wall between the windows (the
+# windows stand symmetric about x = 400, so a mirrored decoration lands in the other gap); the
+# centre one sits in the arch of the middle window.
+
+DECOR_W, DECOR_H = 112, 84
+DECOR_LEFT = (219, 10)
+DECOR_RIGHT = (800 - DECOR_LEFT[0] - DECOR_W, 10)
+FAN_W, FAN_H = 96, 48
+FAN_AT = (400 - FAN_W // 2, 14)
+GLASS = [R.TERRACOTTA, R.MUSTARD, R.TEAL, R.PLUM, R.MUSTARD, R.TERRACOTTA]
+
+
+def draw_banjo(c, x, y, angle):
+    c.save()
+    c.translate(x, y)
+    c.rotate(angle)
+    c.scale(0.85, 0.85)
+    R.shape(c, lambda cc: R.rounded_rect(cc, -4, -62, 8, 50, 3), R.WOOD_DARK, shadow=2,
+            highlight=False)
+    R.shape(c, lambda cc: R.rounded_rect(cc, -6, -72, 12, 12, 3), R.WOOD_DARK, shadow=0)
+    R.shape(c, lambda cc: R.ellipse(cc, 0, 0, 19, 19), R.WOOD, shadow=2)
+    R.shape(c, lambda cc: R.ellipse(cc, 0, 0, 15, 15), R.BONE, shadow=0)
+    c.set_source_rgba(*R.CHARCOAL, 0.6)
+    c.set_line_width(0.8)
+    for dx in (-2, 0, 2):
+        c.move_to(dx, 8)
+        c.line_to(dx * 0.6, -64)
+    c.stroke()
+    c.restore()
+
+
+def draw_banjos(c, rnd):
+    draw_banjo(c, 36, 64, 0.42)
+    draw_banjo(c, 76, 64, -0.42)
+
+
+def draw_guitar(c, x, y, angle, body):
+    c.save()
+    c.translate(x, y)
+    c.rotate(angle)
+    c.scale(0.85, 0.85)
+
+    def outline(cc):
+        cc.move_to(0, -18)
+        cc.curve_to(12, -20, 15, -6, 10, -2)
+        cc.curve_to(20, 4, 20, 22, 0, 22)
+        cc.curve_to(-20, 22, -20, 4, -10, -2)
+        cc.curve_to(-15, -6, -12, -20, 0, -18)
+        cc.close_path()
+    R.shape(c, lambda cc: R.rounded_rect(cc, -3.5, -66, 7, 50, 2), R.WOOD_DARK, shadow=2,
+            highlight=False)
+    R.shape(c, lambda cc: R.rounded_rect(cc, -5, -76, 10, 13, 3), R.OAK, shadow=0)
+    R.shape(c, outline, body, shadow=2)
+    R.ellipse(c, 0, 2, 5, 5)
+    c.set_source_rgb(*R.CHARCOAL)
+    c.fill()
+    c.set_source_rgba(*R.CHARCOAL, 0.55)
+    c.set_line_width(0.8)
+    for dx in (-1.5, 0, 1.5):
+        c.move_to(dx, 16)
+        c.line_to(dx, -66)
+    c.stroke()
+    c.restore()
+
+
+def draw_guitars(c, rnd):
+    draw_guitar(c, 34, 62, 0.38, R.lighter(R.WOOD, 0.15))
+    draw_guitar(c, 78, 62, -0.38, R.TERRACOTTA)
+
+
+def draw_frames(c, rnd):
+    # Three little framed pictures: a pot, a fish, a sun.
+    for fx, fy, fw, fh, tone in ((8, 8, 44, 36, R.TEAL), (60, 4, 44, 52, R.MUSTARD),
+                                 (14, 50, 36, 28, R.PLUM)):
+        R.shape(c, lambda cc, fx=fx, fy=fy, fw=fw, fh=fh: R.rounded_rect(cc, fx, fy, fw, fh, 3),
+                R.OAK_LIGHT, shadow=2)
+        c.rectangle(fx + 5, fy + 5, fw - 10, fh - 10)
+        c.set_source_rgb(*R.lighter(tone, 0.55))
+        c.fill()
+        R.ellipse(c, fx + fw / 2, fy + fh / 2, fw * 0.2, fh * 0.2)
+        c.set_source_rgb(*tone)
+        c.fill()
+
+
+def draw_plates(c, rnd):
+    # Painted plates on the wall, one large between two small.
+    for cx, cy, r, tone in ((24, 36, 18, R.TEAL), (56, 44, 26, R.TERRACOTTA),
+                            (88, 36, 18, R.MUSTARD)):
+        R.shape(c, lambda cc, cx=cx, cy=cy, r=r: R.ellipse(cc, cx, cy, r, r), R.CREAM,
+                shadow=2)
+        R.ellipse(c, cx, cy, r * 0.62, r * 0.62)
+        c.set_source_rgb(*tone)
+        c.set_line_width(3)
+        c.stroke()
+        R.ellipse(c, cx, cy, r * 0.25, r * 0.25)
+        c.set_source_rgb(*R.lighter(tone, 0.3))
+        c.fill()
+
+
+def draw_glass_fan(c, rnd):
+    # Stained glass in the arch of the middle window, its panes between leads from one centre.
+    cx, cy, r = FAN_W / 2, FAN_H, FAN_W / 2
+    for i, tone in enumerate(GLASS):
+        a0 = math.pi + i * math.pi / len(GLASS)
+        c.move_to(cx, cy)
+        c.arc(cx, cy, r - 1, a0, a0 + math.pi / len(GLASS))
+        c.close_path()
+        c.set_source_rgba(*R.lighter(tone, 0.2), 0.78)
+        c.fill_preserve()
+        c.set_source_rgb(*R.CHARCOAL)
+        c.set_line_width(2)
+        c.stroke()
+    R.ellipse(c, cx, cy, 12, 12)
+    c.set_source_rgb(*R.CREAM)
+    c.fill()
+
+
+def draw_bunting(c, rnd):
+    # Little flags hung across the middle window's arch.
+    c.move_to(4, 14)
+    c.curve_to(30, 34, 66, 34, FAN_W - 4, 14)
+    c.set_source_rgb(*R.CHARCOAL)
+    c.set_line_width(1.5)
+    c.stroke()
+    for i in range(7):
+        t = (i + 0.5) / 7
+        x = 4 + t * (FAN_W - 8)
+        y = 14 + 4 * 20 * t * (1 - t) * 0.9
+        c.move_to(x - 6, y)
+        c.line_to(x + 6, y)
+        c.line_to(x, y + 14)
+        c.close_path()
+        c.set_source_rgb(*GLASS[i % len(GLASS)])
+        c.fill_preserve()
+        c.set_source_rgb(*R.CHARCOAL)
+        c.set_line_width(1)
+        c.stroke()
+
+
+DECORATIONS = [
+    ("decor_left_default/banjos_9/item", draw_banjos, (DECOR_W, DECOR_H), DECOR_LEFT),
+    ("decor_left_frames/pictureframes/item", draw_frames, (DECOR_W, DECOR_H), DECOR_LEFT),
+    ("decor_center_default/archedglass_10/item", draw_glass_fan, (FAN_W, FAN_H), FAN_AT),
+    ("decor_center_flags/bunting/item", draw_bunting, (FAN_W, FAN_H), FAN_AT),
+    ("decor_right_default/acousticguitars_11/item", draw_guitars, (DECOR_W, DECOR_H),
+     DECOR_RIGHT),
+    ("decor_right_china/paintedplates/item", draw_plates, (DECOR_W, DECOR_H), DECOR_RIGHT),
+]
+
+
+def decoration_surface(i):
+    _, draw, (w, h), _ = DECORATIONS[i]
+    s, c = R.surface(w, h)
+    draw(c, random.Random(SEED + 400 + i))
+    return s
+
+
+def make_decorations(out):
+    for i, (name, _, _, at) in enumerate(DECORATIONS):
+        out.item(MYDINER + "/" + name, decoration_surface(i), at[0], at[1])
+
+
+# =============================================================================================
 
 def make_previews(target_dir):
     os.makedirs(target_dir, exist_ok=True)
@@ -474,6 +637,25 @@ def make_previews(target_dir):
         c.paint()
         c.restore()
     s.write_to_png(os.path.join(target_dir, "diner_paths.png"))
+    # The default wall and scenery with the defaults and then the other decorations.
+    s, c = R.surface(WALL_W, WALL_H * 2)
+    for row in range(2):
+        c.save()
+        c.translate(0, row * WALL_H)
+        scenery, sc = R.surface(WALL_W, WALL_H)
+        draw_clouds(sc, random.Random(SEED + 100))
+        c.set_source_surface(scenery, 0, 0)
+        c.mask_surface(window_mask(), 0, 0)
+        wall, wc = R.surface(WALL_W, WALL_H)
+        WALLS[0][1](wc, random.Random(SEED + 200))
+        c.set_source_surface(wall, 0, 0)
+        c.paint()
+        for i in range(row, len(DECORATIONS), 2):
+            at = DECORATIONS[i][3]
+            c.set_source_surface(decoration_surface(i), at[0], at[1])
+            c.paint()
+        c.restore()
+    s.write_to_png(os.path.join(target_dir, "diner_decorations.png"))
 
 
 def find_anmpack(argv):
@@ -516,6 +698,7 @@ def main(argv):
         make_floors(out)
         make_scenery_and_walls(out)
         make_paths(out)
+        make_decorations(out)
         out.pack(anmpack)
         if "--preview" in argv:
             make_previews(os.path.join(SOURCE, "build", "artifacts"))
