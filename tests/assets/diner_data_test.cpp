@@ -41,6 +41,7 @@ TDefault const kDefaults[] = {
     {4, "downloads/_default/mydiner/decor_left_default/banjos_9/item", ".anm"},
     {5, "downloads/_default/mydiner/decor_center_default/archedglass_10/item", ".anm"},
     {6, "downloads/_default/mydiner/decor_right_default/acousticguitars_11/item", ".anm"},
+    {7, "downloads/_default/mydiner/counters_walnut/layout_1/item", ".anm"},
     // The scenery's mask, made from the default wall.
     {1, "downloads/_default/mydiner/wall_arched/archedwall-basicwall_blue/m/item", ".png"},
 };
@@ -168,7 +169,61 @@ TEST(DinerData, PicturesKeepToTheirSizesAndTheBudget) {
     }
 }
 
+// The counter of each diner layout, as the scene's counter defaults name it.
+char const* const kCounterDefaults[] = {
+    "downloads/_default/mydiner/counters_walnut/layout_1/item",
+    "downloads/_default/mydiner/counters_walnut/layout_1/item",
+    "downloads/_default/mydiner/counters_walnut/layout_4/item",
+    "downloads/_default/mydiner/counters_walnut/layout_4/item",
+    "downloads/_default/mydiner/counters_walnut/layout_5/item",
+};
+
+TEST(DinerData, EveryLayoutsDefaultCounterExists) {
+    for (char const* counter : kCounterDefaults) {
+        EXPECT_TRUE(assetcheck::Exists(std::string(counter) + ".anm")) << counter;
+        EXPECT_TRUE(assetcheck::Exists(std::string(counter) + ".png")) << counter;
+    }
+}
+
 class DinerAnimations : public assetcheck::RealAssets {};
+
+// Layouts 1 and 2 draw the counter mirrored at 800 - x - width; there the default counter must
+// cover the kitchen of the restaurant the layout's settings come from.
+TEST_F(DinerAnimations, TheMirroredCountersCoverTheirRestaurantsKitchens) {
+    struct TCase {
+        char const* counter;
+        std::string restaurant;
+    };
+    TCase const cases[] = {{kCounterDefaults[1], assetcheck::kRestaurants[0]},
+                           {kCounterDefaults[2], assetcheck::kRestaurants[1]}};
+    for (TCase const& t : cases) {
+        TAnimatedTexture anim(str((std::string(t.counter) + ".anm").c_str()));
+        ASSERT_TRUE(anim.ParseAnimation("", "")) << t.counter;
+        ASSERT_EQ(anim.GetNumFrames(), 1) << t.counter;
+        TAnimation const& a = anim.GetAnimation();
+        TAnimationFrame const& f = a.frames[0];
+        int width = f.width;
+        int left = 800 - (a.regX - f.regX) - width;
+        int top = a.regY - f.regY;
+        std::unique_ptr<TXmlNode> doc = assetcheck::ParseAsset(t.restaurant + "setup.xml");
+        ASSERT_TRUE(doc) << t.restaurant;
+        TXmlNode* root = doc->GetChild("restaurant");
+        ASSERT_NE(root, nullptr) << t.restaurant;
+        int spots = 0;
+        for (char const* kind : {"ticketstation", "foodstation", "drinkstation"}) {
+            for (auto const& [name, node] : assetcheck::Children(root, kind)) {
+                int x = std::stoi(assetcheck::Attr(node, "x"));
+                int y = std::stoi(assetcheck::Attr(node, "y"));
+                ++spots;
+                EXPECT_TRUE(x >= left && x < left + width && y >= top && y < top + f.height)
+                    << t.counter << " mirrored (" << left << ", " << top << ", " << width
+                    << " x " << f.height << ") misses the " << kind << " of " << t.restaurant
+                    << " at (" << x << ", " << y << ")";
+            }
+        }
+        EXPECT_GE(spots, 5) << t.restaurant;
+    }
+}
 
 // Every item animation is one frame over its whole sheet, which lies beside it under the same
 // name, so the sheet reads as the item's picture; every wall carries the scenery's mask.

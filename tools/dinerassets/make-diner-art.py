@@ -431,9 +431,10 @@ def make_paths(out):
 # windows stand symmetric about x = 400, so a mirrored decoration lands in the other gap); the
 # centre one sits in the arch of the middle window.
 
-DECOR_W, DECOR_H = 112, 84
-DECOR_LEFT = (219, 10)
-DECOR_RIGHT = (800 - DECOR_LEFT[0] - DECOR_W, 10)
+# Both end above the counter top (y = 84).
+DECOR_W, DECOR_H = 112, 76
+DECOR_LEFT = (219, 6)
+DECOR_RIGHT = (800 - DECOR_LEFT[0] - DECOR_W, 6)
 FAN_W, FAN_H = 96, 48
 FAN_AT = (400 - FAN_W // 2, 14)
 GLASS = [R.TERRACOTTA, R.MUSTARD, R.TEAL, R.PLUM, R.MUSTARD, R.TERRACOTTA]
@@ -459,15 +460,15 @@ def draw_banjo(c, x, y, angle):
 
 
 def draw_banjos(c, rnd):
-    draw_banjo(c, 36, 64, 0.42)
-    draw_banjo(c, 76, 64, -0.42)
+    draw_banjo(c, 36, 58, 0.42)
+    draw_banjo(c, 76, 58, -0.42)
 
 
 def draw_guitar(c, x, y, angle, body):
     c.save()
     c.translate(x, y)
     c.rotate(angle)
-    c.scale(0.85, 0.85)
+    c.scale(0.78, 0.78)
 
     def outline(cc):
         cc.move_to(0, -18)
@@ -493,14 +494,14 @@ def draw_guitar(c, x, y, angle, body):
 
 
 def draw_guitars(c, rnd):
-    draw_guitar(c, 34, 62, 0.38, R.lighter(R.WOOD, 0.15))
-    draw_guitar(c, 78, 62, -0.38, R.TERRACOTTA)
+    draw_guitar(c, 34, 56, 0.38, R.lighter(R.WOOD, 0.15))
+    draw_guitar(c, 78, 56, -0.38, R.TERRACOTTA)
 
 
 def draw_frames(c, rnd):
     # Three little framed pictures: a pot, a fish, a sun.
     for fx, fy, fw, fh, tone in ((8, 8, 44, 36, R.TEAL), (60, 4, 44, 52, R.MUSTARD),
-                                 (14, 50, 36, 28, R.PLUM)):
+                                 (14, 46, 36, 28, R.PLUM)):
         R.shape(c, lambda cc, fx=fx, fy=fy, fw=fw, fh=fh: R.rounded_rect(cc, fx, fy, fw, fh, 3),
                 R.OAK_LIGHT, shadow=2)
         c.rectangle(fx + 5, fy + 5, fw - 10, fh - 10)
@@ -590,6 +591,96 @@ def make_decorations(out):
 
 
 # =============================================================================================
+# The counters. Layouts 1 and 2 draw the counter mirrored at x = 800 - x - width, so a counter
+# is drawn for the unmirrored room: mirrored, it covers the kitchen of the restaurant whose
+# layout it serves (the counter boxes of the restaurant generator's position tables).
+
+WALNUT = R.rgb("7A4B2C")
+WALNUT_LIGHT = R.rgb("A06A42")
+WALNUT_DARK = R.rgb("5A3520")
+BRASS = R.rgb("D6A63C")
+MARBLE = R.rgb("EFEBE4")
+MARBLE_VEIN = R.rgb("CFC8BD")
+
+
+def unmirrored(box):
+    return 800 - box["x"] - box["w"], box["y"], box["w"], box["h"]
+
+
+COUNTER_BOX = unmirrored(R.PLACES["counter"])
+if unmirrored(R.TAVERN_PLACES["counter"]) != COUNTER_BOX:
+    raise SystemExit("make-diner-art.py: the two restaurants' counters differ; a counter per "
+                     "layout is needed")
+COUNTER_TOP = 56  # the top surface the stations stand on, then the front
+
+
+def draw_counter(c, rnd, w, h, top, top_light, front, trim, veins=False):
+    R.shape(c, lambda cc: R.rounded_rect(cc, 2, 2, w - 4, COUNTER_TOP, 6), top, shadow=0)
+    if veins:
+        c.save()
+        R.rounded_rect(c, 2, 2, w - 4, COUNTER_TOP, 6)
+        c.clip()
+        for _ in range(9):
+            x = rnd.uniform(0, w)
+            c.move_to(x, 2)
+            c.curve_to(x + rnd.uniform(-30, 30), 20, x + rnd.uniform(-30, 30), 40,
+                       x + rnd.uniform(-40, 40), COUNTER_TOP)
+            c.set_source_rgb(*MARBLE_VEIN)
+            c.set_line_width(1.2)
+            c.stroke()
+        c.restore()
+    else:
+        for k in range(4):
+            y = 10 + k * 12 + rnd.uniform(-2, 2)
+            c.move_to(12, y)
+            c.curve_to(w * 0.3, y + rnd.uniform(-3, 3), w * 0.7, y + rnd.uniform(-3, 3),
+                       w - 12, y)
+            c.set_source_rgba(*top_light, 0.5)
+            c.set_line_width(1.5)
+            c.stroke()
+    R.shape(c, lambda cc: R.rounded_rect(cc, 2, COUNTER_TOP - 2, w - 4, h - COUNTER_TOP, 4),
+            front, shadow=0, highlight=False)
+    panels = 6
+    pw = (w - 24) / panels
+    for k in range(panels):
+        R.rounded_rect(c, 14 + k * pw, COUNTER_TOP + 6, pw - 10, h - COUNTER_TOP - 16, 3)
+        c.set_source_rgba(*R.CHARCOAL, 0.14)
+        c.set_line_width(1.5)
+        c.stroke()
+    c.rectangle(4, h - 10, w - 8, 4)
+    c.set_source_rgb(*trim)
+    c.fill()
+
+
+COUNTERS = [
+    ("counters_walnut/layout_1/item", COUNTER_BOX,
+     lambda c, rnd, w, h: draw_counter(c, rnd, w, h, WALNUT_LIGHT, R.lighter(WALNUT_LIGHT, 0.25),
+                                       WALNUT, BRASS)),
+    ("counters_walnut/layout_4/item", COUNTER_BOX,
+     lambda c, rnd, w, h: draw_counter(c, rnd, w, h, WALNUT_LIGHT, R.lighter(WALNUT_LIGHT, 0.25),
+                                       WALNUT, BRASS)),
+    ("counters_walnut/layout_5/item", (150, COUNTER_BOX[1], COUNTER_BOX[2], COUNTER_BOX[3]),
+     lambda c, rnd, w, h: draw_counter(c, rnd, w, h, WALNUT_LIGHT, R.lighter(WALNUT_LIGHT, 0.25),
+                                       WALNUT, BRASS)),
+    ("counters_marble/layout_1/item", COUNTER_BOX,
+     lambda c, rnd, w, h: draw_counter(c, rnd, w, h, MARBLE, R.WHITE, R.TEAL, BRASS,
+                                       veins=True)),
+]
+
+
+def counter_surface(i):
+    _, (x, y, w, h), draw = COUNTERS[i]
+    s, c = R.surface(w, h)
+    draw(c, random.Random(SEED + 500 + i), w, h)
+    return s
+
+
+def make_counters(out):
+    for i, (name, (x, y, _, _), _) in enumerate(COUNTERS):
+        out.item(MYDINER + "/" + name, counter_surface(i), x, y)
+
+
+# =============================================================================================
 
 def make_previews(target_dir):
     os.makedirs(target_dir, exist_ok=True)
@@ -656,6 +747,41 @@ def make_previews(target_dir):
             c.paint()
         c.restore()
     s.write_to_png(os.path.join(target_dir, "diner_decorations.png"))
+    # The default room of layout 1: floor, scenery through the mask, path, wall, the
+    # decorations (the side ones mirrored, as on an unflipped layout) and the counter mirrored,
+    # with the restaurant's kitchen spots marked.
+    s, c = R.surface(800, 600)
+    draw_cobblestone_floor(c, random.Random(SEED))
+    scenery, sc = R.surface(WALL_W, WALL_H)
+    draw_clouds(sc, random.Random(SEED + 100))
+    c.set_source_surface(scenery, 0, 0)
+    c.mask_surface(window_mask(), 0, 0)
+    path, pc = R.surface(PATH_W, PATH_H)
+    draw_glass_cubes(pc, random.Random(SEED + 300))
+    c.set_source_surface(path, PATH_X, PATH_Y)
+    c.paint()
+    wall, wc = R.surface(WALL_W, WALL_H)
+    WALLS[0][1](wc, random.Random(SEED + 200))
+    c.set_source_surface(wall, 0, 0)
+    c.paint()
+    for i in (0, 2, 4):
+        at = DECORATIONS[i][3]
+        c.save()
+        if i != 2:
+            c.translate(800, 0)
+            c.scale(-1, 1)
+        c.set_source_surface(decoration_surface(i), at[0], at[1])
+        c.paint()
+        c.restore()
+    x, y, w, h = COUNTER_BOX
+    c.set_source_surface(counter_surface(0), 800 - x - w, y)
+    c.paint()
+    spots = [R.PLACES["ticketstation"], R.PLACES["drinkstation"]] + R.PLACES["foodstation"]
+    for p in spots:
+        R.ellipse(c, p["x"], p["y"], 4, 4)
+        c.set_source_rgb(*R.PLUM)
+        c.fill()
+    s.write_to_png(os.path.join(target_dir, "diner_layout_1.png"))
 
 
 def find_anmpack(argv):
@@ -699,6 +825,7 @@ def main(argv):
         make_scenery_and_walls(out)
         make_paths(out)
         make_decorations(out)
+        make_counters(out)
         out.pack(anmpack)
         if "--preview" in argv:
             make_previews(os.path.join(SOURCE, "build", "artifacts"))
