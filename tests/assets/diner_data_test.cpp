@@ -42,6 +42,7 @@ TDefault const kDefaults[] = {
     {5, "downloads/_default/mydiner/decor_center_default/archedglass_10/item", ".anm"},
     {6, "downloads/_default/mydiner/decor_right_default/acousticguitars_11/item", ".anm"},
     {7, "downloads/_default/mydiner/counters_walnut/layout_1/item", ".anm"},
+    {13, "downloads/_default/mydiner/seating_12/12", "/tables/table1_2top"},
     // The scenery's mask, made from the default wall.
     {1, "downloads/_default/mydiner/wall_arched/archedwall-basicwall_blue/m/item", ".png"},
 };
@@ -186,6 +187,85 @@ TEST(DinerData, EveryLayoutsDefaultCounterExists) {
 }
 
 class DinerAnimations : public assetcheck::RealAssets {};
+
+// Every seating folder holds what a table reads, with the frames, anchors and pictures the
+// restaurants' own tables and chairs carry.
+TEST_F(DinerAnimations, EverySeatingFolderHoldsWhatATableReads) {
+    std::vector<std::string> folders;
+    for (auto const& entry : fs::directory_iterator(assetcheck::AssetPath(kMyDiner))) {
+        if (CategoryOfFolder(entry.path().filename().string()) != 13) {
+            continue;
+        }
+        for (auto const& sub : fs::directory_iterator(entry.path())) {
+            folders.push_back(kMyDiner + entry.path().filename().string() + "/" +
+                              sub.path().filename().string() + "/");
+        }
+    }
+    ASSERT_GE(folders.size(), 2u);
+    for (std::string const& f : folders) {
+        for (int seats : {2, 4, 6}) {
+            for (int look = 1; look <= 4; ++look) {
+                EXPECT_TRUE(assetcheck::Exists(f + "tables/table" + std::to_string(look) + "_" +
+                                               std::to_string(seats) + "top.png"))
+                    << f << " look " << look << " of " << seats;
+            }
+        }
+        for (int look = 1; look <= 4; ++look) {
+            for (char const* layer : {"_base.png", "_tint.png"}) {
+                EXPECT_TRUE(assetcheck::Exists(f + "chairs/chair" + std::to_string(look) + layer))
+                    << f << " chair " << look << layer;
+            }
+        }
+        struct TWanted {
+            std::string name;
+            std::string image;
+            std::vector<std::string> anchors;
+        };
+        std::vector<TWanted> wanted = {{"tables/2top.anm", "", {}},
+                                       {"tables/4top.anm", "", {}},
+                                       {"tables/6top.anm", "", {}},
+                                       {"tables/2_2top.anm", "", {}},
+                                       {"chairs/chairinfo.anm", "chair1_base", {"sit", "flag"}}};
+        for (int seats : {2, 4, 6}) {
+            std::vector<std::string> anchors = {"shadow", "heart", "number", "dirt"};
+            for (int k = 1; k <= seats; ++k) {
+                anchors.push_back("chair" + std::to_string(k));
+                anchors.push_back("plate" + std::to_string(k));
+            }
+            wanted.push_back({"tables/" + std::to_string(seats) + "topinfo.anm",
+                              "table1_" + std::to_string(seats) + "top", anchors});
+        }
+        for (auto [upper, lower] : {std::pair<int, int>{2, 4}, {4, 2}, {4, 4}}) {
+            std::vector<std::string> anchors = {"shadow", "heart", "number", "dirt", "table"};
+            for (int k = 1; k <= upper + lower; ++k) {
+                anchors.push_back("chair" + std::to_string(k));
+                anchors.push_back("plate" + std::to_string(k));
+            }
+            wanted.push_back({"tables/" + std::to_string(upper) + "_" + std::to_string(lower) +
+                                  "top.anm",
+                              "table1_2top", anchors});
+        }
+        for (TWanted const& w : wanted) {
+            std::string name = f + w.name;
+            TAnimatedTexture anim(str(name.c_str()));
+            ASSERT_TRUE(anim.ParseAnimation(str(w.image.c_str()), "")) << name;
+            EXPECT_EQ(anim.GetNumFrames(), 1) << name;
+            for (std::string const& a : w.anchors) {
+                EXPECT_TRUE(anim.GetAnchorPoint(0, str(a.c_str()), nullptr, nullptr))
+                    << name << ": no anchor " << a;
+            }
+            std::string image = std::string(anim.GetPath().c_str()) +
+                                std::string(anim.GetAnimation().image.c_str());
+            if (image.find(".png") == std::string::npos) {
+                image += ".png";
+            }
+            assetcheck::TPngSize size = assetcheck::PngSize(assetcheck::AssetPath(image));
+            ASSERT_TRUE(size.ok) << name << ": no picture " << image;
+            TRect r = anim.GetFrameRect(0);
+            EXPECT_TRUE(r.right <= size.width && r.bottom <= size.height) << name;
+        }
+    }
+}
 
 // Layouts 1 and 2 draw the counter mirrored at 800 - x - width; there the default counter must
 // cover the kitchen of the restaurant the layout's settings come from.

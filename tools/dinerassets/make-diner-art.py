@@ -681,6 +681,35 @@ def make_counters(out):
 
 
 # =============================================================================================
+# Seating: whole seating folders in the form a restaurant's tables and chairs take, drawn by
+# the restaurant generator's seating program with the diner's woods and colours. Looks by
+# upgrade level as there: table top, edge and legs; chair frames.
+
+SEATINGS = [
+    ("seating_12/12",
+     [(R.rgb("B07A4E"), WALNUT, WALNUT_DARK), (R.rgb("C08A5A"), WALNUT, WALNUT_DARK),
+      (R.rgb("D9CFC2"), R.rgb("A99C8C"), R.CHARCOAL), (R.rgb("E6C48E"), WALNUT, WALNUT_DARK)],
+     [WALNUT_LIGHT, R.rgb("8C5A34"), R.rgb("B59E82"), R.rgb("C9873E")]),
+    ("seating_cherry/red",
+     [(R.rgb("D98B7A"), R.rgb("9E4A3A"), R.CHARCOAL), (R.rgb("E2A08C"), R.rgb("9E4A3A"),
+                                                        R.CHARCOAL),
+      (R.rgb("B9D3CF"), R.rgb("6F9993"), R.CHARCOAL), (R.rgb("F0D9A8"), R.rgb("B8863F"),
+                                                        R.CHARCOAL)],
+     [R.rgb("B8463A"), R.rgb("9E3A30"), R.TEAL, R.MUSTARD]),
+]
+
+
+def make_seating_folders(out):
+    saved = (R.RESTAURANT, R.TABLE_LOOKS, R.CHAIR_LOOKS)
+    try:
+        for folder, tables, chairs in SEATINGS:
+            R.RESTAURANT, R.TABLE_LOOKS, R.CHAIR_LOOKS = MYDINER + "/" + folder, tables, chairs
+            R.make_seating(out)
+    finally:
+        R.RESTAURANT, R.TABLE_LOOKS, R.CHAIR_LOOKS = saved
+
+
+# =============================================================================================
 
 def make_previews(target_dir):
     os.makedirs(target_dir, exist_ok=True)
@@ -773,6 +802,24 @@ def make_previews(target_dir):
         c.set_source_surface(decoration_surface(i), at[0], at[1])
         c.paint()
         c.restore()
+    # Four tables of the default seating with their chairs.
+    saved = (R.TABLE_LOOKS, R.CHAIR_LOOKS)
+    R.TABLE_LOOKS, R.CHAIR_LOOKS = SEATINGS[0][1], SEATINGS[0][2]
+    for tx, ty, seats in ((260, 300, 2), (460, 300, 4), (300, 470, 4), (580, 460, 6)):
+        t = R.TABLES[seats]
+        for ax, ay in t["chairs"]:
+            chair, cc = R.surface(R.CHAIR_W, R.CHAIR_H)
+            R.draw_chair(cc, 0, False)
+            c.save()
+            c.translate(tx + ax, ty + ay)
+            if ax < 0:
+                c.scale(-1, 1)
+            c.set_source_surface(chair, -R.CHAIR_REG[0], -R.CHAIR_REG[1])
+            c.paint()
+            c.restore()
+        c.set_source_surface(R.table_picture(seats, 0), tx - t["w"] // 2, ty - t["h"] // 2)
+        c.paint()
+    R.TABLE_LOOKS, R.CHAIR_LOOKS = saved
     x, y, w, h = COUNTER_BOX
     c.set_source_surface(counter_surface(0), 800 - x - w, y)
     c.paint()
@@ -826,6 +873,7 @@ def main(argv):
         make_paths(out)
         make_decorations(out)
         make_counters(out)
+        make_seating_folders(out)
         out.pack(anmpack)
         if "--preview" in argv:
             make_previews(os.path.join(SOURCE, "build", "artifacts"))
