@@ -43,6 +43,9 @@ TDefault const kDefaults[] = {
     {6, "downloads/_default/mydiner/decor_right_default/acousticguitars_11/item", ".anm"},
     {7, "downloads/_default/mydiner/counters_walnut/layout_1/item", ".anm"},
     {13, "downloads/_default/mydiner/seating_12/12", "/tables/table1_2top"},
+    {8, "downloads/_default/restaurants/zoo/furniture/drinkstation", "_a"},
+    {9, "downloads/_default/restaurants/zoo/furniture/dessert_shelf", "_a"},
+    {10, "downloads/_default/restaurants/zoo/furniture/snackstation", "_a"},
     // The scenery's mask, made from the default wall.
     {1, "downloads/_default/mydiner/wall_arched/archedwall-basicwall_blue/m/item", ".png"},
 };
@@ -178,6 +181,21 @@ char const* const kCounterDefaults[] = {
     "downloads/_default/mydiner/counters_walnut/layout_4/item",
     "downloads/_default/mydiner/counters_walnut/layout_5/item",
 };
+
+// The default stations' art, with the props and requests customers load whatever the layout.
+TEST(DinerData, TheDefaultStationsHaveAllTheirPictures) {
+    std::string const f = "downloads/_default/restaurants/zoo/furniture/";
+    for (char const* name :
+         {"drinkstation_a", "drinkstation_b", "drinkstation_c", "drinkstation_cup",
+          "drinkstation_customercup", "dessert_shelf_a", "dessert_shelf_b", "dessert_shelf_prop",
+          "dessert_shelf_request", "dessert_shelf_plate_a", "dessert_shelf_plate_b",
+          "dessert_shelf_plate_c", "snackstation_a", "snackstation_b", "snackstation_prop",
+          "snackstation_request"}) {
+        EXPECT_TRUE(assetcheck::PngSize(assetcheck::AssetPath(f + name + ".png")).ok) << name;
+    }
+    // "zoo" only holds defaults: it is never a catalogue restaurant.
+    EXPECT_FALSE(assetcheck::Exists("downloads/_default/restaurants/zoo/info.xml"));
+}
 
 TEST(DinerData, EveryLayoutsDefaultCounterExists) {
     for (char const* counter : kCounterDefaults) {

@@ -710,8 +710,145 @@ def make_seating_folders(out):
 
 
 # =============================================================================================
+# The diner's own stations, the defaults of the drink station, dessert shelf and snack station:
+# a soda fountain, a glass cake stand and a basket of fries. They live in the folder "zoo",
+# which is no catalogue restaurant and only holds these defaults. Sizes as the tavern's.
 
-def make_previews(target_dir):
+ZOO = "downloads/_default/restaurants/zoo"
+SODA = R.rgb("8A3B22")
+GLASS_TINT = R.rgb("DDF1F6")
+STRAWBERRY = R.rgb("E86A7A")
+SPONGE = R.rgb("F2D49A")
+FRIES = R.rgb("F2C14E")
+
+
+def soda_cup(c, x, y, full=True, straw=True):
+    def cup(cc):
+        cc.move_to(x - 8, y - 10)
+        cc.line_to(x + 8, y - 10)
+        cc.line_to(x + 6, y + 10)
+        cc.line_to(x - 6, y + 10)
+        cc.close_path()
+    R.shape(c, cup, GLASS_TINT, shadow=0)
+    if full:
+        c.move_to(x - 7, y - 5)
+        c.line_to(x + 7, y - 5)
+        c.line_to(x + 5.6, y + 9)
+        c.line_to(x - 5.6, y + 9)
+        c.close_path()
+        c.set_source_rgb(*SODA)
+        c.fill()
+    if straw:
+        c.move_to(x + 2, y - 4)
+        c.line_to(x + 6, y - 18)
+        c.set_source_rgb(*R.TERRACOTTA)
+        c.set_line_width(2.5)
+        c.stroke()
+
+
+def fountain(c, cups):
+    R.shape(c, lambda cc: R.rounded_rect(cc, 8, 4, 48, 34, 8), R.TEAL)
+    R.shape(c, lambda cc: R.rounded_rect(cc, 14, 10, 36, 10, 4), R.CREAM, shadow=0)
+    for k in range(3):
+        R.shape(c, lambda cc, k=k: R.rounded_rect(cc, 16 + k * 12, 36, 6, 8, 2), R.PEWTER,
+                shadow=0)
+    R.shape(c, lambda cc: R.rounded_rect(cc, 4, 44, 56, 8, 3), R.darker(R.TEAL, 0.25),
+            shadow=2, highlight=False)
+    for k in range(cups):
+        soda_cup(c, 14 + k * 18, 48 - 4, straw=False)
+
+
+def cake(c, x, y, portion=1.0):
+    R.shape(c, lambda cc: R.ellipse(cc, x, y + 3, 12, 6), R.CREAM, shadow=0)
+    if portion <= 0:
+        return
+    # A part eaten from the right.
+    c.save()
+    c.rectangle(x - 10, y - 12, 20 * portion, 20)
+    c.clip()
+    R.shape(c, lambda cc: R.rounded_rect(cc, x - 9, y - 7, 18, 10, 4), SPONGE, shadow=0)
+    R.shape(c, lambda cc: R.rounded_rect(cc, x - 9, y - 9, 18, 5, 2), STRAWBERRY, shadow=0,
+            highlight=False)
+    c.restore()
+
+
+def cake_stand(c, cakes):
+    R.shape(c, lambda cc: R.rounded_rect(cc, 6, 4, 68, 54, 8), R.lighter(GLASS_TINT, 0.3))
+    for sy in (30, 54):
+        c.rectangle(10, sy, 60, 4)
+        c.set_source_rgb(*R.PEWTER)
+        c.fill()
+    for k in range(cakes):
+        cake(c, 24 + (k % 2) * 32, 22 + (k // 2) * 24)
+    c.set_source_rgba(1, 1, 1, 0.35)
+    c.move_to(14, 50)
+    c.line_to(30, 8)
+    c.set_line_width(3)
+    c.stroke()
+
+
+def fries(c, x, y, many=True):
+    for k in range(7 if many else 4):
+        fx = x - 6 + k * (12 / (6 if many else 3))
+        c.move_to(fx, y + 2)
+        c.line_to(fx + (k % 3 - 1) * 1.5, y - 10 - (k % 2) * 3)
+        c.set_source_rgb(*R.darker(FRIES, 0.15))
+        c.set_line_width(3.5)
+        c.stroke()
+        c.move_to(fx, y + 2)
+        c.line_to(fx + (k % 3 - 1) * 1.5, y - 10 - (k % 2) * 3)
+        c.set_source_rgb(*FRIES)
+        c.set_line_width(2)
+        c.stroke()
+
+    def cone(cc):
+        cc.move_to(x - 9, y - 2)
+        cc.line_to(x + 9, y - 2)
+        cc.line_to(x + 6, y + 10)
+        cc.line_to(x - 6, y + 10)
+        cc.close_path()
+    R.shape(c, cone, R.TERRACOTTA, shadow=0)
+
+
+def fries_basket(c, portions):
+    R.shape(c, lambda cc: (cc.move_to(6, 30), cc.line_to(58, 30), cc.line_to(50, 58),
+                           cc.line_to(14, 58), cc.close_path()), R.rgb("C9A46A"))
+    for y in (38, 46):
+        c.move_to(10, y)
+        c.line_to(54, y)
+        c.set_source_rgba(*R.CHARCOAL, 0.25)
+        c.set_line_width(1.5)
+        c.stroke()
+    for k in range(portions):
+        fries(c, 16 + (k % 3) * 16, 28 - (k // 3) * 10)
+
+
+def make_zoo_stations(out):
+    f = ZOO + "/furniture/"
+    for letter, cups in zip("abc", (3, 2, 0)):
+        R.single(out, f + "drinkstation_" + letter, 64, 60, lambda c, n=cups: fountain(c, n))
+    R.single(out, f + "drinkstation_cup", 30, 30, lambda c: soda_cup(c, 15, 17))
+    R.single(out, f + "drinkstation_customercup", 30, 30,
+             lambda c: soda_cup(c, 15, 17, full=False))
+    for letter, cakes in zip("ab", (4, 2)):
+        R.single(out, f + "dessert_shelf_" + letter, 80, 64, lambda c, n=cakes: cake_stand(c, n))
+    R.single(out, f + "dessert_shelf_prop", 30, 24, lambda c: cake(c, 15, 13))
+    R.single(out, f + "dessert_shelf_request", 50, 50,
+             lambda c: (R.request_bubble(c), cake(c, 25, 21)))
+    for letter, portion in zip("abc", (1.0, 0.5, 0.0)):
+        R.single(out, f + "dessert_shelf_plate_" + letter, 28, 22,
+                 lambda c, p=portion: cake(c, 14, 12, p))
+    for letter, portions in zip("ab", (5, 2)):
+        R.single(out, f + "snackstation_" + letter, 64, 62,
+                 lambda c, n=portions: fries_basket(c, n))
+    R.single(out, f + "snackstation_prop", 30, 24, lambda c: fries(c, 15, 12, many=False))
+    R.single(out, f + "snackstation_request", 50, 50,
+             lambda c: (R.request_bubble(c), fries(c, 25, 20, many=False)))
+
+
+# =============================================================================================
+
+def make_previews(target_dir, stage):
     os.makedirs(target_dir, exist_ok=True)
     # The floors side by side at half size, for a look at their calm.
     s, c = R.surface(800, 300)
@@ -829,6 +966,21 @@ def make_previews(target_dir):
         c.set_source_rgb(*R.PLUM)
         c.fill()
     s.write_to_png(os.path.join(target_dir, "diner_layout_1.png"))
+    # The diner's stations, twice their size, on the default floor's grey.
+    names = sorted(n for n in os.listdir(os.path.join(stage, ZOO, "furniture")))
+    s, c = R.surface(8 * 170, 2 * 140)
+    c.rectangle(0, 0, 8 * 170, 2 * 140)
+    c.set_source_rgb(*STONE_GREY_A)
+    c.fill()
+    for i, name in enumerate(names):
+        pic = cairo.ImageSurface.create_from_png(os.path.join(stage, ZOO, "furniture", name))
+        c.save()
+        c.translate((i % 8) * 170 + 10, (i // 8) * 140 + 10)
+        c.scale(2, 2)
+        c.set_source_surface(pic, 0, 0)
+        c.paint()
+        c.restore()
+    s.write_to_png(os.path.join(target_dir, "diner_stations.png"))
 
 
 def find_anmpack(argv):
@@ -874,9 +1026,10 @@ def main(argv):
         make_decorations(out)
         make_counters(out)
         make_seating_folders(out)
+        make_zoo_stations(out)
         out.pack(anmpack)
         if "--preview" in argv:
-            make_previews(os.path.join(SOURCE, "build", "artifacts"))
+            make_previews(os.path.join(SOURCE, "build", "artifacts"), out.stage)
         # Everything succeeded: copy the staged set into place.
         for root, _, files in os.walk(out.stage):
             for name in sorted(files):
