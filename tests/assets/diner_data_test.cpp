@@ -46,6 +46,7 @@ TDefault const kDefaults[] = {
     {8, "downloads/_default/restaurants/zoo/furniture/drinkstation", "_a"},
     {9, "downloads/_default/restaurants/zoo/furniture/dessert_shelf", "_a"},
     {10, "downloads/_default/restaurants/zoo/furniture/snackstation", "_a"},
+    {11, "food/entre/kebabs", "/frame1"},
     // The scenery's mask, made from the default wall.
     {1, "downloads/_default/mydiner/wall_arched/archedwall-basicwall_blue/m/item", ".png"},
 };
@@ -195,6 +196,19 @@ TEST(DinerData, TheDefaultStationsHaveAllTheirPictures) {
     }
     // "zoo" only holds defaults: it is never a catalogue restaurant.
     EXPECT_FALSE(assetcheck::Exists("downloads/_default/restaurants/zoo/info.xml"));
+}
+
+// The default entree in the form the oven and the trays read: five plates of one size.
+TEST(DinerData, TheDefaultEntreeHasItsFivePlatesAndIcon) {
+    assetcheck::TPngSize first = assetcheck::PngSize(assetcheck::AssetPath(
+        "food/entre/kebabs/frame1.png"));
+    ASSERT_TRUE(first.ok);
+    for (int k = 2; k <= 5; ++k) {
+        std::string name = "food/entre/kebabs/frame" + std::to_string(k) + ".png";
+        assetcheck::TPngSize size = assetcheck::PngSize(assetcheck::AssetPath(name));
+        EXPECT_TRUE(size.ok && size.width == first.width && size.height == first.height) << name;
+    }
+    EXPECT_TRUE(assetcheck::PngSize(assetcheck::AssetPath("food/entre/kebabs/icon.png")).ok);
 }
 
 TEST(DinerData, EveryLayoutsDefaultCounterExists) {

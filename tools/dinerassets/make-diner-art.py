@@ -847,6 +847,56 @@ def make_zoo_stations(out):
 
 
 # =============================================================================================
+# The diner's default entree: kebabs, on five plates from full to empty as the oven and the
+# trays show them (40 x 30, as the restaurants' entrees), and a larger icon of the full plate.
+
+KEBAB = "food/entre/kebabs"
+MEAT = R.rgb("A8562E")
+PEPPER = R.rgb("5E9E5A")
+ONION = R.rgb("F3E9D2")
+
+
+def skewer(c, x0, y0, x1, y1):
+    c.move_to(x0 - 2, y0)
+    c.line_to(x1 + 2, y1)
+    c.set_source_rgb(*R.WOOD_DARK)
+    c.set_line_width(1.5)
+    c.stroke()
+    for k, tone in enumerate((MEAT, PEPPER, MEAT, ONION, MEAT)):
+        t = (k + 0.5) / 5
+        cx, cy = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
+        R.shape(c, lambda cc, cx=cx, cy=cy: R.rounded_rect(cc, cx - 2.6, cy - 3, 5.2, 6, 1.6),
+                tone, shadow=0, outline=False)
+
+
+def draw_kebab_plate(c, left, scale=1.0):
+    c.save()
+    c.scale(scale, scale)
+    R.shape(c, lambda cc: R.ellipse(cc, 20, 16, 18, 11), R.CREAM, shadow=2)
+    R.ellipse(c, 20, 15, 13, 7)
+    c.set_source_rgb(*R.CREAM_DARK)
+    c.fill()
+    if left <= 0:
+        R.ellipse(c, 16, 14, 3, 1.2)
+        c.set_source_rgba(*MEAT, 0.6)
+        c.fill()
+    for k in range(left):
+        y = 9 + k * 4.4
+        skewer(c, 8, y, 32, y + 1.5)
+    c.restore()
+
+
+def make_kebabs(out):
+    for frame in range(5):
+        s, c = R.surface(40, 30)
+        draw_kebab_plate(c, 4 - frame)
+        out.png(KEBAB + "/frame%d" % (frame + 1), s)
+    s, c = R.surface(80, 60)
+    draw_kebab_plate(c, 4, 2.0)
+    out.png(KEBAB + "/icon", s)
+
+
+# =============================================================================================
 
 def make_previews(target_dir, stage):
     os.makedirs(target_dir, exist_ok=True)
@@ -981,6 +1031,19 @@ def make_previews(target_dir, stage):
         c.paint()
         c.restore()
     s.write_to_png(os.path.join(target_dir, "diner_stations.png"))
+    s, c = R.surface(6 * 90, 70)
+    c.rectangle(0, 0, 6 * 90, 70)
+    c.set_source_rgb(*STONE_GREY_A)
+    c.fill()
+    for i in range(5):
+        c.save()
+        c.translate(i * 90 + 5, 5)
+        draw_kebab_plate(c, 4 - i, 2.0)
+        c.restore()
+    icon = cairo.ImageSurface.create_from_png(os.path.join(stage, KEBAB, "icon.png"))
+    c.set_source_surface(icon, 5 * 90 + 5, 5)
+    c.paint()
+    s.write_to_png(os.path.join(target_dir, "diner_entree.png"))
 
 
 def find_anmpack(argv):
@@ -1027,6 +1090,7 @@ def main(argv):
         make_counters(out)
         make_seating_folders(out)
         make_zoo_stations(out)
+        make_kebabs(out)
         out.pack(anmpack)
         if "--preview" in argv:
             make_previews(os.path.join(SOURCE, "build", "artifacts"), out.stage)
