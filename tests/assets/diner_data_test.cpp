@@ -211,6 +211,20 @@ TEST(DinerData, TheDefaultEntreeHasItsFivePlatesAndIcon) {
     EXPECT_TRUE(assetcheck::PngSize(assetcheck::AssetPath("food/entre/kebabs/icon.png")).ok);
 }
 
+// The default music folder holds a piece, and the diner's intro lies at the asset root.
+TEST(DinerData, TheDinerHasItsMusicAndIntro) {
+    int pieces = 0;
+    for (auto const& entry : fs::directory_iterator(
+             assetcheck::AssetPath("downloads/_default/restaurants/zoo/audio/music"))) {
+        pieces += entry.path().extension() == ".ogg" &&
+                  qztest::ReadWholeFile(entry.path().string()).compare(0, 4, "OggS") == 0;
+    }
+    EXPECT_GE(pieces, 1);
+    EXPECT_EQ(qztest::ReadWholeFile(assetcheck::AssetPath("audio/intro/music_intro.ogg"))
+                  .compare(0, 4, "OggS"),
+              0);
+}
+
 TEST(DinerData, EveryLayoutsDefaultCounterExists) {
     for (char const* counter : kCounterDefaults) {
         EXPECT_TRUE(assetcheck::Exists(std::string(counter) + ".anm")) << counter;

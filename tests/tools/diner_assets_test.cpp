@@ -1,6 +1,6 @@
-// The diner's picture generator, run again into a scratch folder: it must reproduce the
-// committed files byte for byte, the folders it owns must hold nothing that a fresh run does
-// not write, and a missing tool stops it before anything is written.
+// The diner's picture and sound generators, run again into a scratch folder: they must
+// reproduce the committed files byte for byte, the folders they own must hold nothing that a
+// fresh run does not write, and a missing tool stops them before anything is written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +15,8 @@ namespace {
 
 std::string const kAssets = std::string(QZ_SOURCE_DIR) + "/assets/";
 std::string const kArt = std::string(QZ_SOURCE_DIR) + "/tools/dinerassets/make-diner-art.py";
+std::string const kSounds =
+    std::string(QZ_SOURCE_DIR) + "/tools/dinerassets/make-diner-sounds.sh";
 std::string const kAnmpack = QZ_ANMPACK;
 
 std::set<std::string> FilesBelow(std::string const& root) {
@@ -41,6 +43,8 @@ TEST(DinerAssets, GeneratorsReproduceTheCommittedFiles) {
                                  out.Join("art")),
               0)
         << out.ReadFile("art");
+    ASSERT_EQ(qztest::RunProgram({kSounds, fresh}, out.Join("sounds")), 0)
+        << out.ReadFile("sounds");
 
     std::set<std::string> written = FilesBelow(fresh);
     ASSERT_FALSE(written.empty());
@@ -73,6 +77,21 @@ TEST(DinerAssets, AMissingToolStopsTheGeneratorBeforeItWrites) {
                                  out.Join("cairo")),
               0);
     EXPECT_NE(out.ReadFile("cairo").find("cairo"), std::string::npos) << out.ReadFile("cairo");
+    EXPECT_TRUE(FilesBelow(target).empty());
+    // No sox or oggenc on the path: the sound script names the first it misses.
+    fs::create_directories(out.Join("bin"));
+    for (char const* tool : {"bash", "mkdir", "mktemp", "rm", "dirname", "env"}) {
+        for (char const* dir : {"/usr/bin/", "/bin/"}) {
+            if (fs::exists(std::string(dir) + tool)) {
+                fs::create_symlink(std::string(dir) + tool, out.Join(std::string("bin/") + tool));
+                break;
+            }
+        }
+    }
+    EXPECT_NE(qztest::RunProgram({"/usr/bin/env", "PATH=" + out.Join("bin"), kSounds, target},
+                                 out.Join("sounds")),
+              0);
+    EXPECT_NE(out.ReadFile("sounds").find("sox"), std::string::npos) << out.ReadFile("sounds");
     EXPECT_TRUE(FilesBelow(target).empty());
 }
 

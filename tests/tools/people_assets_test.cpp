@@ -58,6 +58,10 @@ TEST(PeopleAssets, GeneratorsReproduceTheCommittedFiles) {
                                "yoz", "downloads/_default/restaurants/medieval/audio"}) {
         for (std::string const& name : FilesBelow(kAssets + folder)) {
             std::string relative = std::string(folder) + "/" + name;
+            // The own diner's intro comes from the diner's sound script.
+            if (relative.compare(0, 12, "audio/intro/") == 0) {
+                continue;
+            }
             EXPECT_EQ(written.count(relative), 1u)
                 << "assets/" << relative << " is not written by the generators";
         }
