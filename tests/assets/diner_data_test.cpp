@@ -225,6 +225,38 @@ TEST(DinerData, TheDinerHasItsMusicAndIntro) {
               0);
 }
 
+// The editor's and diner screen's pictures at the sizes their buttons are laid out for.
+TEST(DinerData, TheDinerInterfacePicturesHaveTheirSizes) {
+    struct TWanted {
+        char const* name;
+        int width, height;  // 0: any
+    };
+    std::vector<TWanted> wanted = {{"iconbox_a", 100, 100},          {"iconbox_b", 100, 100},
+                                   {"iconbox_background", 100, 100}, {"mydiner_unknown", 200, 150},
+                                   {"newitem", 0, 0},                {"category_plate", 0, 0},
+                                   {"walldecor_note", 0, 0}};
+    static std::vector<std::string> const kButtons = [] {
+        std::vector<std::string> names;
+        for (char const* arrow : {"iconleft", "iconright", "categoryleft", "categoryright"}) {
+            for (char const* state : {"_a", "_b", "_c"}) {
+                names.push_back(std::string(arrow) + state);
+            }
+        }
+        return names;
+    }();
+    for (std::string const& name : kButtons) {
+        wanted.push_back({name.c_str(), 0, 0});
+    }
+    for (TWanted const& w : wanted) {
+        assetcheck::TPngSize size =
+            assetcheck::PngSize(assetcheck::AssetPath(std::string("mydinerui/") + w.name + ".png"));
+        ASSERT_TRUE(size.ok) << w.name;
+        if (w.width) {
+            EXPECT_TRUE(size.width == w.width && size.height == w.height) << w.name;
+        }
+    }
+}
+
 TEST(DinerData, EveryLayoutsDefaultCounterExists) {
     for (char const* counter : kCounterDefaults) {
         EXPECT_TRUE(assetcheck::Exists(std::string(counter) + ".anm")) << counter;

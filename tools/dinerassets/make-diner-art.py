@@ -897,6 +897,129 @@ def make_kebabs(out):
 
 
 # =============================================================================================
+# The diner editor's and diner screen's interface, in the house style of level play's
+# interface: cream plates, charcoal outlines, teal and mustard for what is pointed at.
+# Buttons in three states: _a normal, _b pointed at, _c pressed.
+
+UI = "mydinerui"
+STATES = [("a", R.TEAL, 0), ("b", R.lighter(R.TEAL, 0.25), 0), ("c", R.darker(R.TEAL, 0.2), 2)]
+
+
+def icon_frame(c, ring, glow):
+    if glow:
+        for k in range(4):
+            R.rounded_rect(c, 2 + k, 2 + k, 96 - 2 * k, 96 - 2 * k, 16)
+            c.set_source_rgba(*R.MUSTARD, 0.12)
+            c.set_line_width(2)
+            c.stroke()
+    c.new_path()
+    R.rounded_rect(c, 6, 6, 88, 88, 14)
+    R.rounded_rect(c, 13, 13, 74, 74, 9)
+    c.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    c.set_source_rgb(*ring)
+    c.fill()
+    c.set_fill_rule(cairo.FILL_RULE_WINDING)
+    for x, y, w, h, r in ((6, 6, 88, 88, 14), (13, 13, 74, 74, 9)):
+        R.rounded_rect(c, x, y, w, h, r)
+        c.set_source_rgb(*R.CHARCOAL)
+        c.set_line_width(R.OUTLINE)
+        c.stroke()
+
+
+def arrow_button(c, w, h, fill, press, right):
+    R.shape(c, lambda cc: R.rounded_rect(cc, 3, 3 + press, w - 6, h - 8, 10), fill,
+            shadow=0 if press else R.SHADOW_DROP)
+    cx, cy = w / 2, (h - 8) / 2 + 3 + press
+    d = 1 if right else -1
+
+    def tip(cc):
+        cc.move_to(cx - d * w * 0.16, cy - h * 0.24)
+        cc.line_to(cx + d * w * 0.2, cy)
+        cc.line_to(cx - d * w * 0.16, cy + h * 0.24)
+        cc.close_path()
+    R.shape(c, tip, R.CREAM, shadow=0, highlight=False)
+
+
+def draw_unknown_card(c):
+    # A friendly card: a little diner front under a striped awning, and a question mark.
+    R.shape(c, lambda cc: R.rounded_rect(cc, 4, 4, 192, 140, 14), R.CREAM)
+    R.shape(c, lambda cc: R.rounded_rect(cc, 44, 56, 112, 70, 6), BLUE_WALL, shadow=0)
+    for k in range(7):
+        colour = R.TERRACOTTA if k % 2 == 0 else R.WHITE
+        R.shape(c, lambda cc, k=k: R.rounded_rect(cc, 38 + k * 18, 38, 18, 22, 4), colour,
+                shadow=0, highlight=False)
+    R.shape(c, lambda cc: R.rounded_rect(cc, 86, 84, 28, 42, 4), R.WOOD, shadow=0)
+    for wx in (54, 124):
+        R.shape(c, lambda cc, wx=wx: R.rounded_rect(cc, wx, 72, 22, 22, 4), SKY_LOW, shadow=0)
+    R.shape(c, lambda cc: R.ellipse(cc, 160, 34, 20, 20), R.MUSTARD)
+    R.text(c, 160, 35, "?", 26, R.CHARCOAL)
+
+
+def draw_new_badge(c):
+    # A mustard burst with a white star.
+    cx, cy = 24, 24
+
+    def burst(cc):
+        for k in range(24):
+            a = k * math.pi / 12
+            r = 21 if k % 2 == 0 else 16
+            cc.line_to(cx + r * math.cos(a), cy + r * math.sin(a))
+        cc.close_path()
+    R.shape(c, burst, R.TERRACOTTA, shadow=2)
+
+    def star(cc):
+        for k in range(10):
+            a = -math.pi / 2 + k * math.pi / 5
+            r = 10 if k % 2 == 0 else 4.2
+            cc.line_to(cx + r * math.cos(a), cy + r * math.sin(a))
+        cc.close_path()
+    R.shape(c, star, R.CREAM, shadow=0, highlight=False)
+
+
+def draw_plate(c, w, h):
+    R.shape(c, lambda cc: R.rounded_rect(cc, 4, 4, w - 8, h - 10, (h - 10) / 2), R.CREAM)
+    R.rounded_rect(c, 10, 9, w - 20, h - 20, (h - 20) / 2)
+    c.set_source_rgba(*R.TEAL, 0.6)
+    c.set_line_width(2)
+    c.stroke()
+
+
+def draw_note(c, w, h):
+    # A paper note pinned to the wall.
+    c.save()
+    c.translate(w / 2, h / 2)
+    c.rotate(-0.02)
+    c.translate(-w / 2, -h / 2)
+    R.shape(c, lambda cc: R.rounded_rect(cc, 6, 8, w - 12, h - 16, 4), R.lighter(R.MUSTARD, 0.7))
+    c.restore()
+    R.shape(c, lambda cc: R.ellipse(cc, w / 2, 12, 6, 6), R.TERRACOTTA, shadow=2)
+
+
+def make_diner_ui(out):
+    s, c = R.surface(100, 100)
+    icon_frame(c, R.CREAM, False)
+    out.png(UI + "/iconbox_a", s)
+    s, c = R.surface(100, 100)
+    icon_frame(c, R.MUSTARD, True)
+    out.png(UI + "/iconbox_b", s)
+    s, c = R.surface(100, 100)
+    R.rounded_rect(c, 8, 8, 84, 84, 12)
+    c.set_source_rgb(*R.lighter(R.CREAM, 0.4))
+    c.fill()
+    out.png(UI + "/iconbox_background", s)
+    R.single(out, UI + "/mydiner_unknown", 200, 150, draw_unknown_card)
+    R.single(out, UI + "/newitem", 48, 48, draw_new_badge)
+    for name, w, h in (("iconleft", 40, 72), ("iconright", 40, 72), ("categoryleft", 48, 48),
+                       ("categoryright", 48, 48)):
+        for state, fill, press in STATES:
+            R.single(out, "%s/%s_%s" % (UI, name, state), w, h,
+                     lambda c, w=w, h=h, fill=fill, press=press, right=name.endswith("right"):
+                     arrow_button(c, w, h, fill, press, right))
+    R.single(out, UI + "/category_plate", 280, 52, lambda c: draw_plate(c, 280, 52))
+    R.single(out, UI + "/walldecor_note", 240, 84, lambda c: draw_note(c, 240, 84))
+
+
+# =============================================================================================
 
 def make_previews(target_dir, stage):
     os.makedirs(target_dir, exist_ok=True)
@@ -1044,6 +1167,32 @@ def make_previews(target_dir, stage):
     c.set_source_surface(icon, 5 * 90 + 5, 5)
     c.paint()
     s.write_to_png(os.path.join(target_dir, "diner_entree.png"))
+    # The interface pieces on the default floor, an item's picture shrunk into the icon frame.
+    names = sorted(os.listdir(os.path.join(stage, UI)))
+    s, c = R.surface(900, 330)
+    draw_cobblestone_floor(c, random.Random(SEED))
+    x, y, row = 10, 10, 0
+    for name in names:
+        pic = cairo.ImageSurface.create_from_png(os.path.join(stage, UI, name))
+        if x + pic.get_width() > 890:
+            x, y, row = 10, y + row + 10, 0
+        if name == "iconbox_background.png":
+            c.set_source_surface(pic, x, y)
+            c.paint()
+            item = cairo.ImageSurface.create_from_png(os.path.join(
+                stage, MYDINER, "decor_left_default/banjos_9/item.png"))
+            c.save()
+            c.translate(x + 14, y + 14)
+            c.scale(72 / item.get_width(), 72 / item.get_width())
+            c.set_source_surface(item, 0, 0)
+            c.paint()
+            c.restore()
+        else:
+            c.set_source_surface(pic, x, y)
+            c.paint()
+        x += pic.get_width() + 10
+        row = max(row, pic.get_height())
+    s.write_to_png(os.path.join(target_dir, "diner_ui.png"))
 
 
 def find_anmpack(argv):
@@ -1091,6 +1240,7 @@ def main(argv):
         make_seating_folders(out)
         make_zoo_stations(out)
         make_kebabs(out)
+        make_diner_ui(out)
         out.pack(anmpack)
         if "--preview" in argv:
             make_previews(os.path.join(SOURCE, "build", "artifacts"), out.stage)
