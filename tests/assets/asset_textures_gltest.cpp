@@ -99,6 +99,17 @@ TEST_F(AssetTextures, EveryPictureAndAnimationLoads) {
                                      {r + "tables/4_4top.anm", "table1_2top"}});
     }
     passed.push_back({assetcheck::kRestaurants[1] + "tables/2_2top.anm", "table1_2top"});
+    // The own diner's seating folders, read as a restaurant's tables and chairs.
+    for (std::string const r : {"downloads/_default/mydiner/seating_12/12/",
+                                "downloads/_default/mydiner/seating_cherry/red/"}) {
+        passed.insert(passed.end(), {{r + "tables/2topinfo.anm", "table1_2top"},
+                                     {r + "tables/4topinfo.anm", "table1_4top"},
+                                     {r + "tables/6topinfo.anm", "table1_6top"},
+                                     {r + "chairs/chairinfo.anm", "chair1_base"},
+                                     {r + "tables/2_4top.anm", "table1_2top"},
+                                     {r + "tables/4_2top.anm", "table1_2top"},
+                                     {r + "tables/4_4top.anm", "table1_2top"}});
+    }
     for (auto const& pair : passed) {
         EXPECT_TRUE(TAnimatedTexture::Get(str(pair.first.c_str()), str(pair.second.c_str()), ""))
             << pair.first << " with " << pair.second;

@@ -60,6 +60,10 @@ TEST(PeopleAssets, GeneratorsReproduceTheCommittedFiles) {
                                "downloads/_default/restaurants/medieval/people"}) {
         for (std::string const& name : FilesBelow(kAssets + folder)) {
             std::string relative = std::string(folder) + "/" + name;
+            // The own diner's intro comes from the diner's sound script.
+            if (relative.compare(0, 12, "audio/intro/") == 0) {
+                continue;
+            }
             EXPECT_EQ(written.count(relative), 1u)
                 << "assets/" << relative << " is not written by the generators";
         }
