@@ -1086,59 +1086,60 @@ def make_previews(target_dir, stage):
             c.paint()
         c.restore()
     s.write_to_png(os.path.join(target_dir, "diner_decorations.png"))
-    # The default room of layout 1: floor, scenery through the mask, path, wall, the
-    # decorations (the side ones mirrored, as on an unflipped layout) and the counter mirrored,
-    # with the restaurant's kitchen spots marked.
-    s, c = R.surface(800, 600)
-    draw_cobblestone_floor(c, random.Random(SEED))
-    scenery, sc = R.surface(WALL_W, WALL_H)
-    draw_clouds(sc, random.Random(SEED + 100))
-    c.set_source_surface(scenery, 0, 0)
-    c.mask_surface(window_mask(), 0, 0)
-    path, pc = R.surface(PATH_W, PATH_H)
-    draw_glass_cubes(pc, random.Random(SEED + 300))
-    c.set_source_surface(path, PATH_X, PATH_Y)
-    c.paint()
-    wall, wc = R.surface(WALL_W, WALL_H)
-    WALLS[0][1](wc, random.Random(SEED + 200))
-    c.set_source_surface(wall, 0, 0)
-    c.paint()
-    for i in (0, 2, 4):
-        at = DECORATIONS[i][3]
-        c.save()
-        if i != 2:
-            c.translate(800, 0)
-            c.scale(-1, 1)
-        c.set_source_surface(decoration_surface(i), at[0], at[1])
+    # The default room of each layout a catalogue restaurant has: floor, scenery through the
+    # mask, path, wall, the decorations (the side ones mirrored, as on an unflipped layout) and
+    # the layout's counter mirrored, with that restaurant's kitchen spots marked.
+    for layout, counter, places in ((1, 0, R.PLACES), (2, 1, R.TAVERN_PLACES)):
+        s, c = R.surface(800, 600)
+        draw_cobblestone_floor(c, random.Random(SEED))
+        scenery, sc = R.surface(WALL_W, WALL_H)
+        draw_clouds(sc, random.Random(SEED + 100))
+        c.set_source_surface(scenery, 0, 0)
+        c.mask_surface(window_mask(), 0, 0)
+        path, pc = R.surface(PATH_W, PATH_H)
+        draw_glass_cubes(pc, random.Random(SEED + 300))
+        c.set_source_surface(path, PATH_X, PATH_Y)
         c.paint()
-        c.restore()
-    # Four tables of the default seating with their chairs.
-    saved = (R.TABLE_LOOKS, R.CHAIR_LOOKS)
-    R.TABLE_LOOKS, R.CHAIR_LOOKS = SEATINGS[0][1], SEATINGS[0][2]
-    for tx, ty, seats in ((260, 300, 2), (460, 300, 4), (300, 470, 4), (580, 460, 6)):
-        t = R.TABLES[seats]
-        for ax, ay in t["chairs"]:
-            chair, cc = R.surface(R.CHAIR_W, R.CHAIR_H)
-            R.draw_chair(cc, 0, False)
+        wall, wc = R.surface(WALL_W, WALL_H)
+        WALLS[0][1](wc, random.Random(SEED + 200))
+        c.set_source_surface(wall, 0, 0)
+        c.paint()
+        for i in (0, 2, 4):
+            at = DECORATIONS[i][3]
             c.save()
-            c.translate(tx + ax, ty + ay)
-            if ax < 0:
+            if i != 2:
+                c.translate(800, 0)
                 c.scale(-1, 1)
-            c.set_source_surface(chair, -R.CHAIR_REG[0], -R.CHAIR_REG[1])
+            c.set_source_surface(decoration_surface(i), at[0], at[1])
             c.paint()
             c.restore()
-        c.set_source_surface(R.table_picture(seats, 0), tx - t["w"] // 2, ty - t["h"] // 2)
+        # Four tables of the default seating with their chairs.
+        saved = (R.TABLE_LOOKS, R.CHAIR_LOOKS)
+        R.TABLE_LOOKS, R.CHAIR_LOOKS = SEATINGS[0][1], SEATINGS[0][2]
+        for tx, ty, seats in ((260, 300, 2), (460, 300, 4), (300, 470, 4), (580, 460, 6)):
+            t = R.TABLES[seats]
+            for ax, ay in t["chairs"]:
+                chair, cc = R.surface(R.CHAIR_W, R.CHAIR_H)
+                R.draw_chair(cc, 0, False)
+                c.save()
+                c.translate(tx + ax, ty + ay)
+                if ax < 0:
+                    c.scale(-1, 1)
+                c.set_source_surface(chair, -R.CHAIR_REG[0], -R.CHAIR_REG[1])
+                c.paint()
+                c.restore()
+            c.set_source_surface(R.table_picture(seats, 0), tx - t["w"] // 2, ty - t["h"] // 2)
+            c.paint()
+        R.TABLE_LOOKS, R.CHAIR_LOOKS = saved
+        x, y, w, h = COUNTER_BOX
+        c.set_source_surface(counter_surface(counter), 800 - x - w, y)
         c.paint()
-    R.TABLE_LOOKS, R.CHAIR_LOOKS = saved
-    x, y, w, h = COUNTER_BOX
-    c.set_source_surface(counter_surface(0), 800 - x - w, y)
-    c.paint()
-    spots = [R.PLACES["ticketstation"], R.PLACES["drinkstation"]] + R.PLACES["foodstation"]
-    for p in spots:
-        R.ellipse(c, p["x"], p["y"], 4, 4)
-        c.set_source_rgb(*R.PLUM)
-        c.fill()
-    s.write_to_png(os.path.join(target_dir, "diner_layout_1.png"))
+        spots = [places["ticketstation"], places["drinkstation"]] + places["foodstation"]
+        for p in spots:
+            R.ellipse(c, p["x"], p["y"], 4, 4)
+            c.set_source_rgb(*R.PLUM)
+            c.fill()
+        s.write_to_png(os.path.join(target_dir, "diner_layout_%d.png" % layout))
     # The diner's stations, twice their size, on the default floor's grey.
     names = sorted(n for n in os.listdir(os.path.join(stage, ZOO, "furniture")))
     s, c = R.surface(8 * 170, 2 * 140)
