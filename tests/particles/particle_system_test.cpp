@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -335,8 +336,13 @@ TEST_F(ParticleSystemTest, TheDescriptionsFinalizersRunWhenTheSystemGoes) {
         testing::internal::CaptureStderr();
         delete system;
         std::string out = testing::internal::GetCapturedStderr();
-        EXPECT_NE(out.find("Lua error: finalized 0."), std::string::npos)
-            << description << "\n" << out;
+        // The finalizer still draws from the generator: a number in (0, 1), which Lua prints
+        // in exponent form when it is small.
+        std::string const said = "Lua error: finalized ";
+        size_t at = out.find(said);
+        ASSERT_NE(at, std::string::npos) << description << "\n" << out;
+        double drawn = std::strtod(out.c_str() + at + said.size(), nullptr);
+        EXPECT_TRUE(drawn > 0.0 && drawn < 1.0) << description << "\n" << out;
     }
 }
 
