@@ -28,10 +28,8 @@ mkdir -p "$stage/audio/sfx" "$stage/audio/music" "$stage/$restaurant/audio/music
   "$stage/$restaurant/audio/intro" "$stage/$tavern/audio/music" "$stage/$tavern/audio/intro" \
   "$stage/$tavern/audio/sfx"
 n=0
-
-raw() {  # raw FILE EFFECTS...: one mono 44.1 kHz wave made by sox from nothing
-  sox -D -R -n -r 44100 -c 1 -b 16 "$@"
-}
+# shellcheck source=../synth/synth.sh
+source "$here/tools/synth/synth.sh"
 
 encode() {  # encode WAVE NAME [QUALITY]: NAME is the path below the asset folder, no ".ogg"
   oggenc -Q --serial 4301 -q "${3:-3}" -o "$stage/$2.ogg" "$1"
@@ -39,10 +37,6 @@ encode() {  # encode WAVE NAME [QUALITY]: NAME is the path below the asset folde
 
 mix() {  # mix OUT IN...: the inputs played together
   if [ $# -eq 2 ]; then cp "$2" "$1"; else sox -D -R -m "${@:2}" "$1"; fi
-}
-
-join() {  # join OUT IN...: the inputs one after the other
-  sox -D -R "${@:2}" "$1"
 }
 
 # One sound effect from layered synth parts: sfx NAME "PART" ["PART"...], each PART the
@@ -59,29 +53,6 @@ sfx() {
   f=$work/s$((n++)).wav
   mix "$f" "${parts[@]}"
   encode "$f" "audio/sfx/$name"
-}
-
-# A voice of a tune: voice OUT TYPE GAIN STEP NOTE...; NOTE is a semitone offset from A440
-# with an optional ":beats" (1 when absent), or "r" for a rest; STEP is a beat in seconds.
-voice() {
-  local out=$1 type=$2 gain=$3 step=$4 parts=() note pitch beats dur f
-  shift 4
-  for note in "$@"; do
-    pitch=${note%%:*}
-    beats=1
-    [[ $note == *:* ]] && beats=${note##*:}
-    dur=$(awk -v s="$step" -v b="$beats" 'BEGIN { printf "%.4f", s * b }')
-    f=$work/v$((n++)).wav
-    if [ "$pitch" = r ]; then
-      raw "$f" trim 0 "$dur"
-    else
-      raw "$f" synth "$dur" "$type" "%$pitch" \
-        fade q 0.004 "$dur" "$(awk -v d="$dur" 'BEGIN { printf "%.4f", d * 0.85 }')" \
-        gain "$gain"
-    fi
-    parts+=("$f")
-  done
-  join "$out" "${parts[@]}"
 }
 
 # A drum track: drums OUT STEP PATTERN; PATTERN letters per step: k a low log drum, t a
