@@ -410,11 +410,11 @@ bool TParty::Update(float seconds, TEatingStation* table, TTableList& tables, TS
                 TVec2 at(float(st.mNoiseLocation.x), float(st.mNoiseLocation.y));
                 for (int step = st.mChainStep + 1; step <= 3; ++step) {
                     st.mChainStep = step;
-                    TInteractionEffect* effect =
+                    TInteraction* effect =
                         substate == 7
-                            ? TFlirtNoise::CheckForFlirt(table, tables, at, mType.noiseRangeX,
+                            ? static_cast<TInteraction*>(TFlirtNoise::CheckForFlirt(table, tables, at, mType.noiseRangeX,
                                                          mType.noiseRangeY, st.mNoiseScale, step,
-                                                         st.mSeatingPlayer)
+                                                         st.mSeatingPlayer))
                             : TCelebrityNoise::CheckForNoise(table, tables, at, mType.noiseRangeX,
                                                              mType.noiseRangeY, st.mNoiseScale,
                                                              step, st.mSeatingPlayer);
@@ -470,7 +470,9 @@ bool TParty::Update(float seconds, TEatingStation* table, TTableList& tables, TS
             AllStartAnimation(kStateSnackRequest);
         } else if (st.mSmoochPending && st.mPeriodTime > st.mSmoochTime) {
             st.mSmoochPending = false;
-            // The loving noise ring joins the interactions with the interaction effects.
+            TVec2 at(float(st.mNoiseLocation.x), float(st.mNoiseLocation.y));
+            interactions.push_back(new TNoiseRing(at, mType.noiseRangeX, mType.noiseRangeY,
+                                                  st.mNoiseScale, true));
             PlaySound(kSoundSmooch);
             for (TCustomer* customer : mCustomers) {
                 customer->LeanIn();
@@ -538,7 +540,9 @@ bool TParty::Update(float seconds, TEatingStation* table, TTableList& tables, TS
             if (kind == 1 || (kind == 6 && wanted > 0) ||
                 (kind == 7 && st.mHearts < mType.noiseMood)) {
                 if (wanted > 0 || st.mHearts <= mType.noiseMood) {
-                    // The noise ring joins the interactions with the interaction effects.
+                    interactions.push_back(new TNoiseRing(at, mType.noiseRangeX,
+                                                          mType.noiseRangeY, st.mNoiseScale,
+                                                          false));
                     if (kind == 6) {
                         PlaySound(kSoundBabyCry);
                     } else if (!Replaying()) {
@@ -547,7 +551,7 @@ bool TParty::Update(float seconds, TEatingStation* table, TTableList& tables, TS
                     }
                 }
             } else if (kind == 3 || (kind == 7 && st.mHearts > mType.noiseMood)) {
-                TInteractionEffect* effect =
+                TCelebrityNoise* effect =
                     TCelebrityNoise::CheckForNoise(table, tables, at, mType.noiseRangeX,
                                                    mType.noiseRangeY, st.mNoiseScale, -1, -1);
                 if (effect) {
@@ -555,14 +559,16 @@ bool TParty::Update(float seconds, TEatingStation* table, TTableList& tables, TS
                     interactions.push_back(effect);
                 }
             } else if (kind == 4 || kind == 5) {
-                TInteractionEffect* effect =
+                TFlirtNoise* effect =
                     TFlirtNoise::CheckForFlirt(table, tables, at, mType.noiseRangeX,
                                                mType.noiseRangeY, st.mNoiseScale, -1, -1);
                 if (effect) {
                     Flirt(TFlirtNoise::GetDirection(effect, tables));
                     interactions.push_back(effect);
                 } else {
-                    // The noise ring joins the interactions with the interaction effects.
+                    interactions.push_back(new TNoiseRing(at, mType.noiseRangeX,
+                                                          mType.noiseRangeY, st.mNoiseScale,
+                                                          false));
                     PlaySound(kSoundTeenTalk);
                 }
             }
@@ -644,7 +650,6 @@ bool TParty::StateTiming(TEatingStation* table, TScoreManager* score, TTutorial*
 // Hearts.
 
 bool TParty::LoseHeart(int n, int direction, TInteractionList& interactions) {
-    (void)interactions;
     TPartyState& st = mState;
     if (Leaving()) {
         return true;
@@ -673,7 +678,9 @@ bool TParty::LoseHeart(int n, int direction, TInteractionList& interactions) {
         }
     }
     if (st.mState != kStateInLine && mType.interaction == 6 && NumHighChairsWanted() == 0) {
-        // The noise ring joins the interactions with the interaction effects.
+        TVec2 at(float(st.mNoiseLocation.x), float(st.mNoiseLocation.y));
+        interactions.push_back(
+            new TNoiseRing(at, mType.noiseRangeX, mType.noiseRangeY, st.mNoiseScale, false));
         PlaySound(kSoundBabyCry);
     }
     CheckForSmooch();

@@ -13,7 +13,7 @@
 #include "base/rect.h"
 #include "people/customer_settings.h"
 #include "people/customer_types.h"
-#include "people/party_stand_ins.h"
+#include "people/interaction.h"
 #include "play/state_buffer.h"
 
 class TAnimatedSprite;
@@ -194,6 +194,9 @@ public:
     // How many customers would sit on a chair of their own colour from that start seat.
     int CountSeatMatches(int startSeat, TEatingStation* table) const;
     void FinalSitAtTable(int player, TEatingStation* table, TScoreManager* score);
+    // Right after seating, a celebrity or a flirt looks for a target at once.
+    void CheckInitialInteractions(TEatingStation* table, TTableList& tables,
+                                  TInteractionList& interactions);
     bool AllColorsMatch(TEatingStation* table);
     // False on a bench another party holds.
     bool SitOnBench(TBench* bench, int boost, float factor, bool preview);

@@ -169,6 +169,42 @@ void TParty::FinalSitAtTable(int player, TEatingStation* table, TScoreManager* s
     mState.mSeatingPlayer = player;
 }
 
+void TParty::CheckInitialInteractions(TEatingStation* table, TTableList& tables,
+                                      TInteractionList& interactions) {
+    TPartyState& st = mState;
+    int const kind = mType.interaction;
+    if (kind != 3 && kind != 4 && kind != 5) {
+        return;
+    }
+    TVec2 at(float(st.mNoiseLocation.x), float(st.mNoiseLocation.y));
+    // The first direction with a target starts the chain; the substate's end tries the rest.
+    for (int d = 0; d <= 3; ++d) {
+        st.mChainStep = d;
+        TInteraction* effect = nullptr;
+        if (kind == 3) {
+            effect = TCelebrityNoise::CheckForNoise(table, tables, at, mType.noiseRangeX,
+                                                    mType.noiseRangeY, st.mNoiseScale, d,
+                                                    st.mSeatingPlayer);
+        } else {
+            effect = TFlirtNoise::CheckForFlirt(table, tables, at, mType.noiseRangeX,
+                                                mType.noiseRangeY, st.mNoiseScale, d,
+                                                st.mSeatingPlayer);
+        }
+        if (effect) {
+            if (kind == 3) {
+                ShootStars(d);
+                st.mSubstate = 8;
+            } else {
+                Flirt(d);
+                st.mSubstate = 7;
+            }
+            st.mSubstateTime = 0;
+            interactions.push_back(effect);
+            return;
+        }
+    }
+}
+
 bool TParty::AllColorsMatch(TEatingStation* table) {
     if (!table) {
         return false;

@@ -93,8 +93,6 @@ TGame::TGame()
       mRematch(false),
       mReportedNoFade(false),
       mReportedNoPanel(false),
-      mNoiseReportedFor(0),
-      mReportedNoNoise(false),
       mFrameMs(0) {
     // The scene's picture covers the whole window (Draw makes sure of it), so that a game
     // window of the screen's size hides the screens below its modal from the draw pass.

@@ -333,9 +333,6 @@ private:
     // The missing child "screenfade" or "introbackground" is reported once per game window.
     bool mReportedNoFade;
     bool mReportedNoPanel;
-    // The level (by its start stamp) whose noise generators were reported.
-    uint32_t mNoiseReportedFor;
-    bool mReportedNoNoise;
     // The milliseconds of the present frame step.
     uint32_t mFrameMs;
     // The eating stations as the table step found them (a party leaving may change the list);

@@ -19,7 +19,7 @@
 #include "base/str.h"
 #include "base/vec.h"
 #include "levels/career_choices.h"
-#include "people/party_stand_ins.h"
+#include "people/interaction.h"
 #include "play/state_buffer.h"
 #include "play/tutorial.h"
 

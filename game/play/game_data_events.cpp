@@ -119,7 +119,8 @@ void TGameData::HandleSeatParty(int player, uint16_t partyId, uint16_t tableId, 
     if (party->mState.mReservation == table->GetTableNumber()) {
         table->mState.mReservationArrived = 0;
     }
-    // 12. Initial interactions come with the interaction effects.
+    // 12.
+    party->CheckInitialInteractions(table, mEatingStations, mInteractions);
     AdjustQueue();
     ValidateTryoutParty();
 }

@@ -429,6 +429,57 @@ void Hash(THasher& h, THeartFlip::THeartFlipState const& s) {
     h.Bool(s.mPlaying);
 }
 
+static_assert(sizeof(TInteraction::TInteractionInfo) == 20, "a new effect field: hash it");
+void Hash(THasher& h, TInteraction::TInteractionInfo const& s) {
+    h.Vec(s.mPosition);
+    h.F32(s.mXRange);
+    h.F32(s.mYRange);
+    h.F32(s.mScale);
+}
+
+// The class id is a counter of this process: the kind, a fixed number, stands for it.
+void Hash(THasher& h, TInteraction::TClassEntry const& s) {
+    h.I32(TInteraction::KindOfClass(s.mClassId));
+}
+
+static_assert(sizeof(TNoiseRing::TNoiseRingState) == 36, "a new ring field: hash it");
+void Hash(THasher& h, TNoiseRing::TNoiseRingState const& s) {
+    h.F32(s.mTime);
+    h.F32(s.mRadiusX);
+    h.F32(s.mRadiusY);
+    h.F32(s.mTestedRadiusX);
+    h.F32(s.mTestedRadiusY);
+    h.F32(s.mAlpha);
+    h.F32(s.mHeldRadius);
+    h.I32(s.mWave);
+    h.Bool(s.mInBetween);
+    h.Bool(s.mSmooch);
+}
+
+static_assert(sizeof(TTokenState) == 36, "a new token field: hash it");
+void Hash(THasher& h, TTokenState const& s) {
+    h.F32(s.mTravelTime);
+    h.F32(s.mOffsetX);
+    h.F32(s.mOffsetY);
+    h.I32(s.mOriginTable);
+    h.I32(s.mTargetTable);
+    h.I32(s.mOriginParty);
+    h.I32(s.mTargetParty);
+    h.I32(s.mPlayer);
+    h.Bool(s.mChained);
+}
+
+static_assert(sizeof(TSpeakerNoise::TSpeakerNoiseState) == 28, "a new speaker field: hash it");
+void Hash(THasher& h, TSpeakerNoise::TSpeakerNoiseState const& s) {
+    h.F32(s.mTime);
+    h.F32(s.mRadius);
+    h.F32(s.mAlpha);
+    h.F32(s.mHeldRadius);
+    h.F32(s.mDirection);
+    h.I32(s.mWave);
+    h.I32(s.mInBetween);
+}
+
 // One record of either form: a tag for the form and the count, then each value.
 template <class T, class F>
 bool HashAs(THasher& h, TStateBufferBase const* base, F&& each) {
@@ -502,7 +553,21 @@ void HashRecord(THasher& h, TStateBufferBase const* base, TGameData* world) {
                                         Hash(h, s, HeldPlace(world, s));
                                     }) ||
         HashAs<TCustomer::TCustomerState>(h, base, plain) ||
-        HashAs<THeartFlip::THeartFlipState>(h, base, plain)) {
+        HashAs<THeartFlip::THeartFlipState>(h, base, plain) ||
+        HashAs<TInteraction::TInteractionInfo>(h, base, plain) ||
+        HashAs<TInteraction::TClassEntry>(h, base, plain) ||
+        HashAs<TNoiseRing::TNoiseRingState>(h, base, plain) ||
+        HashAs<TFlirtNoise::TFlirtNoiseState>(h, base,
+                                              [&h](TTokenState const& s) {
+                                                  h.Byte(2);
+                                                  Hash(h, s);
+                                              }) ||
+        HashAs<TCelebrityNoise::TCelebrityNoiseState>(h, base,
+                                                      [&h](TTokenState const& s) {
+                                                          h.Byte(3);
+                                                          Hash(h, s);
+                                                      }) ||
+        HashAs<TSpeakerNoise::TSpeakerNoiseState>(h, base, plain)) {
         return;
     }
     // A record kind this file does not know: it still counts, so that it is never silently

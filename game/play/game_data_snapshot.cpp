@@ -92,9 +92,18 @@ void TGameData::SaveGameState(TStateList& records, std::vector<size_t>* stepEnds
         mOven->SaveState(records);
     }
     EndStep(records, stepEnds);
-    // 10. The interactions: no effect exists yet, so the count is always 0 and no class list
-    //     follows.
+    // 10. The interactions: their number, the class of each, then each one's records.
     SaveStateRecord(records, int(mInteractions.size()));
+    if (!mInteractions.empty()) {
+        std::vector<TInteraction::TClassEntry> classes;
+        for (TInteraction* effect : mInteractions) {
+            classes.push_back(TInteraction::TClassEntry{TInteraction::ClassIdOf(effect)});
+        }
+        SaveStateArray(records, classes.data(), unsigned(classes.size()));
+        for (TInteraction* effect : mInteractions) {
+            effect->SaveState(records);
+        }
+    }
     EndStep(records, stepEnds);
     // 11. The waitresses, player 0 then player 1.
     for (TYoz* yoz : mYoz) {
@@ -226,16 +235,37 @@ bool TGameData::RestoreGameState(TStateList const& records) {
     if (mOven && !mOven->RestoreState(at)) {
         return Damaged(8, "the oven's records are damaged");
     }
-    // 10. The interactions: none can be made yet, so a snapshot holding any is not one this
-    //     world wrote.
+    // 10. The interactions: the present ones go, the saved ones are made anew by their class.
     int const* interactions = at.ReadOne<int>();
-    if (!interactions) {
+    if (!interactions || *interactions < 0) {
         return Damaged(9, "no interaction count");
     }
-    if (*interactions != 0) {
-        return Damaged(9, "interactions are listed, but no interaction effect exists");
+    for (auto it = mInteractions.rbegin(); it != mInteractions.rend(); ++it) {
+        delete *it;
     }
     mInteractions.clear();
+    if (*interactions > 0) {
+        unsigned count = 0;
+        TInteraction::TClassEntry const* classes =
+            at.ReadArray<TInteraction::TClassEntry>(&count);
+        if (!classes || count != unsigned(*interactions)) {
+            return Damaged(9, "the interactions' class list is damaged");
+        }
+        for (unsigned i = 0; i < count; ++i) {
+            TInteraction* effect = TInteraction::CreateFromId(classes[i].mClassId);
+            if (!effect) {
+                WriteDbg("Snapshot: interaction %u has the class id %d, which no interaction "
+                         "class has",
+                         i, int(classes[i].mClassId));
+                return Damaged(9, "an interaction of an unknown class");
+            }
+            if (!effect->RestoreState(at)) {
+                delete effect;
+                return Damaged(9, "an interaction's records are damaged");
+            }
+            mInteractions.push_back(effect);
+        }
+    }
     // 11. The waitresses.
     for (TYoz* yoz : mYoz) {
         if (yoz && !yoz->RestoreState(at)) {

@@ -162,7 +162,9 @@ void TGame::Draw() {
             }
         }
     }
-    // The interaction effects go here.
+    for (TInteraction* effect : world->mInteractions) {
+        effect->Draw();
+    }
     TParty* held = world->mHeldParty;
     if (world->mMouseMode == 1 && held && !held->IsPickingSeats()) {
         held->Draw(false, false);

@@ -220,7 +220,15 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     }
     // 19. to 21.
     UpdateNoticeTimers(dt);
-    // 22. Interaction effects: none are made yet, so the list stays empty.
+    // 22.
+    for (auto it = world->mInteractions.begin(); it != world->mInteractions.end();) {
+        if ((*it)->Update(dt, world->mEatingStations, world->mScoreManager, world)) {
+            ++it;
+        } else {
+            delete *it;
+            it = world->mInteractions.erase(it);
+        }
+    }
     // 23. Bars merge their free stools once bars exist.
     // 24.
     world->CheckForEmptyJoinedTables();
@@ -351,12 +359,9 @@ void TGame::UpdateRandomEvents(float dt) {
         st.mShakeCountdown = st.mShakeFreq;
         bool shake = false;
         for (TNoiseGenerator const& generator : generators) {
-            if (!mReportedNoNoise || mNoiseReportedFor != st.mLevelStartStamp) {
-                WriteDbg("The restaurant's noise generators make no noise yet: speaker noise "
-                         "is not part of the game");
-                mReportedNoNoise = true;
-                mNoiseReportedFor = st.mLevelStartStamp;
-            }
+            world->mInteractions.push_back(
+                new TSpeakerNoise(generator.mPosition, generator.mRange, generator.mDirection));
+            // Not while a rollback replays the level: the drum sounded in the first run.
             if (generator.mSound.length() > 0) {
                 PlaySound(TSound::Get(generator.mSound, true, 1000));
             }

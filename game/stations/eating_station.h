@@ -15,7 +15,7 @@
 #include "base/str.h"
 #include "base/vec.h"
 #include "people/customer_types.h"
-#include "people/party_stand_ins.h"
+#include "people/interaction.h"
 #include "stations/reservation.h"
 #include "stations/station.h"
 

@@ -352,9 +352,9 @@ int TEatingStation::Update(float dt, TTableList& tables, TYoz** waitresses,
             if (interactions) {
                 TPoint at = p->GetLocation();
                 for (auto it = interactions->begin(); it != interactions->end();) {
-                    TInteractionEffect* effect = *it;
-                    if (effect && int(effect->mPosition.x) == at.x &&
-                        int(effect->mPosition.y) == at.y) {
+                    TInteraction* effect = *it;
+                    if (effect && int(effect->mInfo.mPosition.x) == at.x &&
+                        int(effect->mInfo.mPosition.y) == at.y) {
                         delete effect;
                         it = interactions->erase(it);
                     } else {

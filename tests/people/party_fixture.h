@@ -71,6 +71,10 @@ protected:
         TCustomerAnimationManager::Initialize();
     }
     void TearDown() override {
+        for (TInteraction* effect : mInteractions) {
+            delete effect;
+        }
+        mInteractions.clear();
         mTypes.reset();
         TCustomerAnimationManager::Release();
         TRestaurantSettings::Release();

@@ -515,7 +515,11 @@ TEST_F(PartyTest, LovebirdsSmoochAtTheirDrawnTime) {
     for (TCustomer* c : p->mCustomers) {
         EXPECT_EQ(c->GetCurrentAnimation(), str("LeanIn"));
     }
-    EXPECT_TRUE(mInteractions.empty());
+    // A loving ring spreads from the table.
+    ASSERT_EQ(mInteractions.size(), 1u);
+    TNoiseRing* ring = TInteraction::GetCast<TNoiseRing>(mInteractions.front());
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->mState.mSmooch);
     ASSERT_TRUE(Step(*p, 45, 0.05f));  // 2.25 s
     EXPECT_EQ(p->mState.mSubstate, 2);
     ASSERT_TRUE(Step(*p, 1, 0.05f));

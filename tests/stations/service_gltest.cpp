@@ -375,10 +375,10 @@ TEST_F(Service, AnAngryDepartureCostsTheZoneOrBothPlayersAndClearsTheTable) {
         Hold(second, {{kCarryTicket, table->mTableNumber, -1}, {kCarryDrinks, 1, 0}});
         TYoz* both[2] = {&first, &second};
         // One effect where the party stood and one elsewhere.
-        mInteractions.push_back(new TInteractionEffect());
-        mInteractions.back()->mPosition = TVec2(310.7f, 340.2f);
-        mInteractions.push_back(new TInteractionEffect());
-        mInteractions.back()->mPosition = TVec2(40, 40);
+        mInteractions.push_back(new TInteraction());
+        mInteractions.back()->mInfo.mPosition = TVec2(310.7f, 340.2f);
+        mInteractions.push_back(new TInteraction());
+        mInteractions.back()->mInfo.mPosition = TVec2(40, 40);
 
         int result = 0;
         for (int i = 0; i < 200 && result == 0; ++i) {
@@ -397,14 +397,14 @@ TEST_F(Service, AnAngryDepartureCostsTheZoneOrBothPlayersAndClearsTheTable) {
         EXPECT_EQ(Held(first)[0].param, 9);
         EXPECT_EQ(Held(second)[0].kind, kCarryDrinks);
         ASSERT_EQ(mInteractions.size(), 1u);
-        EXPECT_EQ(mInteractions.front()->mPosition.x, 40.0f);
+        EXPECT_EQ(mInteractions.front()->mInfo.mPosition.x, 40.0f);
         for (TChair* chair : table->mChairs) {
             EXPECT_FALSE(chair->IsOccupied());
             EXPECT_FALSE(chair->HasHighChair());
             EXPECT_EQ(chair->mState.mBabyColor, 0);
             EXPECT_TRUE(chair->mState.mShowChain);
         }
-        for (TInteractionEffect* effect : mInteractions) {
+        for (TInteraction* effect : mInteractions) {
             delete effect;
         }
         mInteractions.clear();
