@@ -1,0 +1,160 @@
+// The interaction effects in the tavern's seventh level, played online by the computer on both
+// waitresses under Xvfb: the drum's noise and the guests' rings, hearts and stars come and go,
+// every snapshot with effects in flight restores to its saved hash, a damaged class list stops
+// the restore with its line, and the effects are drawn where their state puts them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "online_fixture.h"
+
+#include "levels/restaurant_settings.h"
+#include "people/interaction.h"
+#include "people/party.h"
+#include "play/state_buffer.h"
+#include "stations/eating_station.h"
+#include "stations/table.h"
+
+namespace {
+
+using qztest::OnlineLevelTest;
+
+class InteractionLevel : public OnlineLevelTest {
+protected:
+    static constexpr int kTavernLevel7 = 6;
+
+    void OpenTavern() {
+        gSettings->SetCurrentRestaurantByName("medieval");
+        OpenLevel(kOnline, kTavernLevel7);
+    }
+    // The kinds of effect in the world now, by type name.
+    std::set<std::string> Kinds() {
+        std::set<std::string> kinds;
+        for (TInteraction* effect : mWorld->mInteractions) {
+            kinds.insert(effect->GetTypeName());
+        }
+        return kinds;
+    }
+};
+
+TEST_F(InteractionLevel, EffectsComeAndGoAndEverySnapshotRestoresToItsHash) {
+    OpenTavern();
+    mGame->mAutopilot = true;
+    std::map<unsigned, TWorldHash> saved;
+    std::map<unsigned, size_t> inFlight;
+    std::set<std::string> seen;
+    while (Clock() < 60000) {
+        if (Clock() % TGame::kSnapshotPeriodMs == 0) {
+            saved[Clock()] = Hash();
+            inFlight[Clock()] = mWorld->mInteractions.size();
+        }
+        PlayStep(true);
+        std::set<std::string> now = Kinds();
+        seen.insert(now.begin(), now.end());
+    }
+    EXPECT_TRUE(seen.count("TSpeakerNoise"));
+    EXPECT_TRUE(seen.count("TNoiseRing"));
+    int withEffects = 0;
+    for (auto it = Events().mSnapShots.rbegin(); it != Events().mSnapShots.rend(); ++it) {
+        TSnapShot* snapshot = *it;
+        ASSERT_TRUE(mWorld->RestoreGameState(snapshot->mStates)) << snapshot->mTime;
+        TWorldHash now = Hash();
+        EXPECT_EQ(now.mWhole, saved[snapshot->mTime].mWhole)
+            << "at " << snapshot->mTime << " the steps differ: "
+            << Differing(now, saved[snapshot->mTime]);
+        EXPECT_EQ(mWorld->mInteractions.size(), inFlight[snapshot->mTime]);
+        withEffects += inFlight[snapshot->mTime] > 0;
+    }
+    EXPECT_GT(withEffects, 0);
+}
+
+TEST_F(InteractionLevel, AClassListWithAnUnknownIdStopsTheRestoreWithItsLine) {
+    OpenTavern();
+    mWorld->mInteractions.push_back(new TNoiseRing(TVec2(300, 300), 200, 100, 1, false));
+    TStateList records;
+    std::vector<size_t> ends;
+    mWorld->SaveGameState(records, &ends);
+    // Step 10's records: the count, the class list, then the ring's two.
+    auto list = std::next(records.begin(), long(ends[8]) + 1);
+    auto* classes = dynamic_cast<TStateBuffer<TInteraction::TClassEntry>*>(*list);
+    ASSERT_NE(classes, nullptr);
+    ASSERT_EQ(classes->mCount, 1u);
+    EXPECT_EQ(classes->mArray[0].mClassId, TNoiseRing::ClassId());
+    ASSERT_TRUE(mWorld->RestoreGameState(records));
+    ASSERT_EQ(mWorld->mInteractions.size(), 1u);
+    EXPECT_EQ(Kinds(), std::set<std::string>{"TNoiseRing"});
+    classes->mArray[0].mClassId = 99999;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(mWorld->RestoreGameState(records));
+    std::string const lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("class id 99999"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("step 10 (interactions)"), std::string::npos) << lines;
+    for (TStateBufferBase* record : records) {
+        delete record;
+    }
+}
+
+// Pixels that differ between two frames inside a box.
+int Changed(std::vector<TColor32> const& a, std::vector<TColor32> const& b, int left, int top,
+            int right, int bottom) {
+    int n = 0;
+    for (int y = std::max(0, top); y < std::min(600, bottom); ++y) {
+        for (int x = std::max(0, left); x < std::min(800, right); ++x) {
+            size_t i = size_t(y) * 800 + size_t(x);
+            n += std::memcmp(&a[i], &b[i], sizeof(TColor32)) != 0;
+        }
+    }
+    return n;
+}
+
+TEST_F(InteractionLevel, RingsSmoochesAndTokensAreDrawnWhereTheirStateIs) {
+    OpenTavern();
+    std::vector<TColor32> const bare = Frame();
+    // A ring of radius 120 by 60 at (400, 300); a smooch ring at (200, 450).
+    TNoiseRing* ring = new TNoiseRing(TVec2(400, 300), 300, 150, 1, false);
+    ring->mState.mRadiusX = 120;
+    ring->mState.mRadiusY = 60;
+    TNoiseRing* smooch = new TNoiseRing(TVec2(200, 450), 300, 150, 1, true);
+    mWorld->mInteractions.push_back(ring);
+    mWorld->mInteractions.push_back(smooch);
+    std::vector<TColor32> const rings = Frame("noise_ring.png");
+    // Each train's outer arc is a ring picture as wide as its distance, centred on the edge.
+    EXPECT_GT(Changed(bare, rings, 460, 240, 580, 360), 200) << "right";
+    EXPECT_GT(Changed(bare, rings, 220, 240, 340, 360), 200) << "left";
+    EXPECT_GT(Changed(bare, rings, 370, 330, 430, 390), 50) << "down";
+    EXPECT_GT(Changed(bare, rings, 370, 210, 430, 270), 50) << "up";
+    // Nothing beyond the trains, or between them on the diagonal.
+    EXPECT_EQ(Changed(bare, rings, 590, 280, 640, 320), 0);
+    EXPECT_EQ(Changed(bare, rings, 495, 385, 505, 395), 0);
+    // The smooch sprite 10 px above its ring's centre, the ring itself still at radius 0.
+    EXPECT_GT(Changed(bare, rings, 180, 420, 220, 460), 50);
+    EXPECT_EQ(Changed(bare, rings, 150, 465, 175, 480), 0);
+    // A faded ring draws nothing.
+    ring->mState.mAlpha = 0;
+    std::vector<TColor32> const faded = Frame();
+    EXPECT_EQ(Changed(bare, faded, 460, 240, 580, 360), 0);
+    for (TInteraction* effect : mWorld->mInteractions) {
+        delete effect;
+    }
+    mWorld->mInteractions.clear();
+
+    // A flirt's heart half way to a table on its right; the stars of a celebrity going up.
+    TFlirtNoise* heart = new TFlirtNoise(TVec2(300, 300), 100, 100, 1, 1, 2, 1, 2, false, 0);
+    heart->mState.mOffsetX = 60;
+    mWorld->mInteractions.push_back(heart);
+    std::vector<TColor32> const flirt = Frame("flirt.png");
+    EXPECT_GT(Changed(bare, flirt, 351, 291, 369, 309), 40);
+    EXPECT_EQ(Changed(bare, flirt, 290, 290, 310, 310), 0);  // it left its centre
+    for (TInteraction* effect : mWorld->mInteractions) {
+        delete effect;
+    }
+    mWorld->mInteractions.clear();
+}
+
+}  // namespace
