@@ -74,6 +74,127 @@ TEST_F(InteractionLevel, EffectsComeAndGoAndEverySnapshotRestoresToItsHash) {
     EXPECT_GT(withEffects, 0);
 }
 
+// A celebrity seated by the other player beside a seated family: its stars start at the seat.
+// Delivered late, the rollback ends in the world of the run that had the seat on time.
+TEST_F(InteractionLevel, ACelebritySeatedLateEndsInTheWorldOfTheOnTimeRun) {
+    std::map<unsigned, TWorldHash> hashes[2];
+    TWorldHash ends[2];
+    bool stars[2] = {false, false};
+    for (int late = 0; late < 2; ++late) {
+        SCOPED_TRACE(late);
+        OpenTavern();
+        ASSERT_TRUE(PlayUntilLine(1));
+        TParty* family = mWorld->mLine.front();
+        TTable* familyTable = nullptr;
+        for (TTable* table : mWorld->mTables) {
+            if (!table->mParty && mWorld->CanPartySitAtTable(family, table, true, 1, true)) {
+                familyTable = table;
+                break;
+            }
+        }
+        ASSERT_NE(familyTable, nullptr);
+        TGameEvent seat = Remote(TGameEvent::kSeatParty, Clock() + 64,
+                                 familyTable->GetStationId(), family->mState.mId);
+        seat.mSeat = uint8_t(familyTable->GetFirstSeat());
+        seat.mPlayer = 1;
+        Events().HandleRemoteEvent(seat, mWorld);
+        TParty* celebrity = nullptr;
+        for (int i = 0; i < 1000 && !celebrity; ++i) {
+            PlayStep();
+            for (TParty* party : mWorld->mLine) {
+                if (party->mType.interaction == 3) {
+                    celebrity = party;
+                }
+            }
+        }
+        ASSERT_NE(celebrity, nullptr);
+        ASSERT_EQ(familyTable->mParty, family);
+        // A free table whose stars reach the family's.
+        TTable* table = nullptr;
+        TRect const box = familyTable->BoundingBox();
+        for (TTable* t : mWorld->mTables) {
+            if (t->mParty || !mWorld->CanPartySitAtTable(celebrity, t, true, 1, true)) {
+                continue;
+            }
+            TPoint c = t->GetNoiseLocation();
+            int const xs[4] = {c.x + int(celebrity->mType.noiseRangeX),
+                               c.x - int(celebrity->mType.noiseRangeX), c.x, c.x};
+            int const ys[4] = {c.y, c.y, c.y + int(celebrity->mType.noiseRangeY),
+                               c.y - int(celebrity->mType.noiseRangeY)};
+            for (int i = 0; i < 4 && !table; ++i) {
+                if (box.left <= xs[i] && xs[i] < box.right && box.top <= ys[i] &&
+                    ys[i] < box.bottom) {
+                    table = t;
+                }
+            }
+        }
+        ASSERT_NE(table, nullptr);
+        unsigned const stamp = Clock() + 64;
+        TGameEvent star = Remote(TGameEvent::kSeatParty, stamp, table->GetStationId(),
+                                 celebrity->mState.mId);
+        star.mSeat = uint8_t(table->GetFirstSeat());
+        star.mPlayer = 1;
+        unsigned const at = late ? stamp + 200 : stamp - 32;
+        unsigned const end = stamp + 3000;
+        bool delivered = false;
+        while (Clock() < end) {
+            if (!delivered && Clock() >= at) {
+                Events().HandleRemoteEvent(star, mWorld);
+                delivered = true;
+            }
+            if (Clock() % TGame::kSnapshotPeriodMs == 0 && Clock() > stamp + 200) {
+                hashes[late][Clock()] = Hash();
+            }
+            PlayStep();
+            std::set<std::string> kinds = Kinds();
+            stars[late] = stars[late] || kinds.count("TCelebrityNoise") > 0;
+        }
+        ends[late] = Hash();
+    }
+    EXPECT_TRUE(stars[0]);
+    EXPECT_TRUE(stars[1]);
+    ASSERT_EQ(hashes[0].size(), hashes[1].size());
+    EXPECT_GE(hashes[0].size(), 4u);
+    for (auto const& [time, onTime] : hashes[0]) {
+        EXPECT_EQ(hashes[1][time].mWhole, onTime.mWhole)
+            << "at " << time << ": " << Differing(onTime, hashes[1][time]);
+    }
+    EXPECT_EQ(ends[1].mWhole, ends[0].mWhole) << Differing(ends[0], ends[1]);
+}
+
+// The drum's noise event replayed by a rollback makes its noise again but plays no sound: the
+// sound played in the first run. (Without a sound output, every play writes a line.)
+TEST_F(InteractionLevel, TheDrumSoundsOnceAcrossARollback) {
+    OpenTavern();
+    mGame->mAutopilot = true;
+    unsigned noiseAt = 0;
+    std::string live;
+    while (Clock() < 60000 && !noiseAt) {
+        testing::internal::CaptureStderr();
+        PlayStep(true);
+        live = testing::internal::GetCapturedStderr();
+        if (Kinds().count("TSpeakerNoise")) {
+            noiseAt = Clock() - 32;
+        }
+    }
+    ASSERT_GT(noiseAt, 0u) << "the level's shake brought the drum";
+    EXPECT_NE(live.find("No Sound Manager"), std::string::npos) << "the drum played live";
+    PlayStep(true);
+    // A click of the other player stamped before the noise event arrives now.
+    TGameEvent click = Remote(TGameEvent::kStationClick, noiseAt - 96,
+                              mWorld->mTables.front()->GetStationId(), 0);
+    click.mPlayer = 1;
+    Events().HandleRemoteEvent(click, mWorld);
+    ASSERT_TRUE(Events().mReplayPending);
+    EXPECT_LE(Events().mReplayTime, noiseAt - 96);
+    testing::internal::CaptureStderr();
+    Events().UpdatePendingActions(mGame, mWorld);
+    std::string const replay = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(Events().mReplayPending);
+    EXPECT_TRUE(Kinds().count("TSpeakerNoise")) << "the replay made the drum's noise again";
+    EXPECT_EQ(replay.find("No Sound Manager"), std::string::npos) << replay;
+}
+
 TEST_F(InteractionLevel, AClassListWithAnUnknownIdStopsTheRestoreWithItsLine) {
     OpenTavern();
     mWorld->mInteractions.push_back(new TNoiseRing(TVec2(300, 300), 200, 100, 1, false));
