@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "bench_game.h"
 
@@ -17,6 +18,7 @@
 #include "levels/restaurant_settings.h"
 #include "people/autopilot.h"
 #include "people/customer_animations.h"
+#include "people/interaction.h"
 #include "people/party.h"
 #include "play/event_manager.h"
 #include "play/game_data.h"
@@ -32,6 +34,13 @@ constexpr int kReplaySteps = 31;
 // computers driving until the snapshot is due.
 TGame* OnlineBusyGame(TWindowManager* manager) {
     TCustomerAnimationManager::Initialize();
+    // The sound output as the game opens it, so that the set-up's sounds play instead of
+    // writing a line each.
+    static bool const sSound = [] {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        return TPlatform::GetInstance()->InitSound();
+    }();
+    (void)sSound;
     gSettings->SetMultiplayer("multi");
     TGame* game = qzbench::OpenGame(manager, kBusiestLevel);
     TGameData* world = game ? game->GetGameData() : nullptr;
@@ -61,6 +70,24 @@ TGame* OnlineBusyGame(TWindowManager* manager) {
     for (int i = 0; i < 40 || gSettings->mGameClock.GetTime() % TGame::kSnapshotPeriodMs; ++i) {
         world->mAutoPilot[1]->Update(0.032f, &game->mEventManager, world);
         game->UpdatePlay(0.032f, 32);
+    }
+    // Effects in flight: a ring from every other table, stars from the first to the others.
+    int n = 0;
+    TTable* first = nullptr;
+    for (TTable* table : world->mTables) {
+        if (!first) {
+            first = table;
+        } else if (table->mParty && first->mParty) {
+            world->mInteractions.push_back(new TCelebrityNoise(
+                TVec2(float(first->mLocation.x), float(first->mLocation.y)), 170, 150, 1,
+                first->mParty->mState.mId, table->mParty->mState.mId, first->GetStationId(),
+                table->GetStationId(), false, 0));
+        }
+        if (n++ % 2 == 0) {
+            TPoint at = table->GetNoiseLocation();
+            world->mInteractions.push_back(
+                new TNoiseRing(TVec2(float(at.x), float(at.y)), 300, 150, 1, false));
+        }
     }
     return game;
 }
@@ -98,6 +125,7 @@ void BM_RestorePlus31Steps(benchmark::State& state) {
     }
     gSettings->mReplaying = false;
     state.counters["records"] = double(snapshot.mStates.size());
+    state.counters["effects"] = double(world->mInteractions.size());
     qzbench::CloseGame(manager);
     gSettings->SetMultiplayer("single");
 }
