@@ -181,6 +181,84 @@ TLuaParticleSystem* LoadParticles(char const* effect) {
     return nullptr;
 }
 
+template <class T>
+bool ReadInto(TStateCursor& at, T* into) {
+    T const* saved = at.ReadOne<T>();
+    if (!saved) {
+        return false;
+    }
+    *into = *saved;
+    return true;
+}
+
+// A ring's growth for one update: 200 px/s on a regular frame, halfway from the held radius on
+// the frame between, limited to the range, fading over its last 20 %. Gives the radius before
+// and whether the frame was a regular one.
+template <class Flag>
+bool Grow(float dt, float range, float* time, float* radius, float* held, Flag* inBetween,
+          float* alpha, float* r0) {
+    *time += dt;
+    *r0 = *radius;
+    bool const regular = !*inBetween;
+    if (regular) {
+        *held = *r0;
+        *radius = *time / (range / kRingSpeed) * range;
+    } else {
+        *radius = *held + (*r0 - *held) * 0.5f;
+    }
+    *inBetween = !*inBetween;
+    *radius = std::min(*radius, range);
+    float const ratio = *radius / range;
+    *alpha = ratio >= 0.8f ? 1.0f - (ratio - 0.8f) / 0.2f : 1.0f;
+    return regular;
+}
+
+// At full size the first wave starts again from the centre (true); the second one ends.
+template <class Flag>
+bool EndOfWave(float range, int32_t* wave, float* time, float* radius, float* held,
+               Flag* inBetween) {
+    if (*radius < range) {
+        return true;
+    }
+    if (*wave == 0) {
+        *wave = 1;
+        *time = 0;
+        *inBetween = 0;
+        *radius = *held = 0;
+        return true;
+    }
+    return false;
+}
+
+// A token's update up to its arrival: the particles loaded on the first update (effect null
+// for none) and advanced, then the travel.
+ETravel StepToken(TTokenState& s, TVec2 const& centre, float dt, TTableList& tables,
+                  bool* started, TLuaParticleSystem** particles, char const* effect,
+                  TEatingStation** origin, TEatingStation** target) {
+    if (!*started) {
+        *started = true;
+        if (effect) {
+            *particles = LoadParticles(effect);
+        }
+    }
+    if (*particles) {
+        (*particles)->Update(int(dt * 1000));
+    }
+    if (dt <= 0) {
+        return kTravelling;
+    }
+    return Travel(s, centre, dt, tables, origin, target);
+}
+
+// The particles are not part of the record: the next update loads them again.
+template <class T>
+bool RestoreToken(TStateCursor& at, T* state, bool* started, TLuaParticleSystem** particles) {
+    *started = false;
+    delete *particles;
+    *particles = nullptr;
+    return ReadInto(at, state);
+}
+
 // Arcs every 15 pixels from the radius inwards, each facing outwards along the angle.
 void DrawArcs(TTexture* texture, TVec2 const& centre, TVec2 const& side, float radius,
               float alpha, float angle) {
@@ -192,16 +270,6 @@ void DrawArcs(TTexture* texture, TVec2 const& centre, TVec2 const& side, float r
         TVec2 at = centre + side * d;
         texture->DrawSprite(at.x, at.y, alpha, d / height, angle, 0);
     }
-}
-
-template <class T>
-bool ReadInto(TStateCursor& at, T* into) {
-    T const* saved = at.ReadOne<T>();
-    if (!saved) {
-        return false;
-    }
-    *into = *saved;
-    return true;
 }
 
 }  // namespace
@@ -340,20 +408,10 @@ bool TNoiseRing::Update(float dt, TTableList& tables, TScoreManager* score, TGam
     if (dt <= 0) {
         return true;
     }
-    s.mTime += dt;
-    float const r0 = s.mRadiusX;
-    bool const regular = !s.mInBetween;
-    if (regular) {
-        s.mHeldRadius = r0;
-        s.mRadiusX = s.mTime / (range / kRingSpeed) * range;
-    } else {
-        s.mRadiusX = s.mHeldRadius + (r0 - s.mHeldRadius) * 0.5f;
-    }
-    s.mInBetween = !s.mInBetween;
-    s.mRadiusX = std::min(s.mRadiusX, range);
+    float r0 = 0;
+    bool const regular = Grow(dt, range, &s.mTime, &s.mRadiusX, &s.mHeldRadius, &s.mInBetween,
+                              &s.mAlpha, &r0);
     s.mRadiusY = mInfo.mYRange / range * s.mRadiusX * mInfo.mScale;
-    float const ratio = s.mRadiusX / range;
-    s.mAlpha = ratio >= 0.8f ? 1.0f - (ratio - 0.8f) / 0.2f : 1.0f;
 
     if (s.mWave == 1 && regular && s.mRadiusX != r0) {
         TVec2 const c = mInfo.mPosition;
@@ -380,17 +438,7 @@ bool TNoiseRing::Update(float dt, TTableList& tables, TScoreManager* score, TGam
         s.mTestedRadiusY = s.mRadiusY;
     }
 
-    if (s.mRadiusX >= range) {
-        if (s.mWave == 0) {
-            s.mWave = 1;
-            s.mTime = 0;
-            s.mInBetween = false;
-            s.mRadiusX = s.mHeldRadius = 0;
-            return true;
-        }
-        return false;
-    }
-    return true;
+    return EndOfWave(range, &s.mWave, &s.mTime, &s.mRadiusX, &s.mHeldRadius, &s.mInBetween);
 }
 
 void TNoiseRing::Draw() {
@@ -443,19 +491,9 @@ bool TSpeakerNoise::Update(float dt, TTableList& tables, TScoreManager* score,
     if (dt <= 0) {
         return true;
     }
-    s.mTime += dt;
-    float const r0 = s.mRadius;
-    bool const regular = !s.mInBetween;
-    if (regular) {
-        s.mHeldRadius = r0;
-        s.mRadius = s.mTime / (range / kRingSpeed) * range;
-    } else {
-        s.mRadius = s.mHeldRadius + (r0 - s.mHeldRadius) * 0.5f;
-    }
-    s.mInBetween = !s.mInBetween;
-    s.mRadius = std::min(s.mRadius, range);
-    float const ratio = s.mRadius / range;
-    s.mAlpha = ratio >= 0.8f ? 1.0f - (ratio - 0.8f) / 0.2f : 1.0f;
+    float r0 = 0;
+    bool const regular = Grow(dt, range, &s.mTime, &s.mRadius, &s.mHeldRadius, &s.mInBetween,
+                              &s.mAlpha, &r0);
 
     if (s.mWave == 1 && regular && s.mRadius > r0) {
         TVec2 const c = mInfo.mPosition;
@@ -476,17 +514,7 @@ bool TSpeakerNoise::Update(float dt, TTableList& tables, TScoreManager* score,
         }
     }
 
-    if (s.mRadius >= range) {
-        if (s.mWave == 0) {
-            s.mWave = 1;
-            s.mTime = 0;
-            s.mInBetween = 0;
-            s.mRadius = s.mHeldRadius = 0;
-            return true;
-        }
-        return false;
-    }
-    return true;
+    return EndOfWave(range, &s.mWave, &s.mTime, &s.mRadius, &s.mHeldRadius, &s.mInBetween);
 }
 
 void TSpeakerNoise::Draw() {
@@ -546,22 +574,11 @@ int TFlirtNoise::GetDirection(TTableList& tables) const { return TokenDirection(
 
 bool TFlirtNoise::Update(float dt, TTableList& tables, TScoreManager* score, TGameData* world) {
     (void)world;
-    if (!mStarted) {
-        mStarted = true;
-        int d = GetDirection(tables);
-        if (d >= 0) {
-            mParticles = LoadParticles(kFlirtEffects[d]);
-        }
-    }
-    if (mParticles) {
-        mParticles->Update(int(dt * 1000));
-    }
-    if (dt <= 0) {
-        return true;
-    }
-    TEatingStation* origin;
-    TEatingStation* target;
-    ETravel travel = Travel(mState, mInfo.mPosition, dt, tables, &origin, &target);
+    int const d = mStarted ? -1 : GetDirection(tables);
+    TEatingStation* origin = nullptr;
+    TEatingStation* target = nullptr;
+    ETravel travel = StepToken(mState, mInfo.mPosition, dt, tables, &mStarted, &mParticles,
+                               d >= 0 ? kFlirtEffects[d] : nullptr, &origin, &target);
     if (travel != kArrived) {
         return travel == kTravelling;
     }
@@ -585,11 +602,7 @@ void TFlirtNoise::Draw() {
 void TFlirtNoise::SaveSubState(TStateList& records) { SaveStateRecord(records, mState); }
 
 bool TFlirtNoise::RestoreSubState(TStateCursor& at) {
-    // The particles are not part of the record: the next update loads them again.
-    mStarted = false;
-    delete mParticles;
-    mParticles = nullptr;
-    return ReadInto(at, &mState);
+    return RestoreToken(at, &mState, &mStarted, &mParticles);
 }
 
 // Celebrity.
@@ -633,19 +646,10 @@ int TCelebrityNoise::GetDirection(TTableList& tables) const {
 bool TCelebrityNoise::Update(float dt, TTableList& tables, TScoreManager* score,
                              TGameData* world) {
     (void)world;
-    if (!mStarted) {
-        mStarted = true;
-        mParticles = LoadParticles(kCelebrityEffect);
-    }
-    if (mParticles) {
-        mParticles->Update(int(dt * 1000));
-    }
-    if (dt <= 0) {
-        return true;
-    }
-    TEatingStation* origin;
-    TEatingStation* target;
-    ETravel travel = Travel(mState, mInfo.mPosition, dt, tables, &origin, &target);
+    TEatingStation* origin = nullptr;
+    TEatingStation* target = nullptr;
+    ETravel travel = StepToken(mState, mInfo.mPosition, dt, tables, &mStarted, &mParticles,
+                               kCelebrityEffect, &origin, &target);
     if (travel != kArrived) {
         return travel == kTravelling;
     }
@@ -665,8 +669,5 @@ void TCelebrityNoise::Draw() {
 void TCelebrityNoise::SaveSubState(TStateList& records) { SaveStateRecord(records, mState); }
 
 bool TCelebrityNoise::RestoreSubState(TStateCursor& at) {
-    mStarted = false;
-    delete mParticles;
-    mParticles = nullptr;
-    return ReadInto(at, &mState);
+    return RestoreToken(at, &mState, &mStarted, &mParticles);
 }

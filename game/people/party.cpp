@@ -410,14 +410,16 @@ bool TParty::Update(float seconds, TEatingStation* table, TTableList& tables, TS
                 TVec2 at(float(st.mNoiseLocation.x), float(st.mNoiseLocation.y));
                 for (int step = st.mChainStep + 1; step <= 3; ++step) {
                     st.mChainStep = step;
-                    TInteraction* effect =
-                        substate == 7
-                            ? static_cast<TInteraction*>(TFlirtNoise::CheckForFlirt(table, tables, at, mType.noiseRangeX,
-                                                         mType.noiseRangeY, st.mNoiseScale, step,
-                                                         st.mSeatingPlayer))
-                            : TCelebrityNoise::CheckForNoise(table, tables, at, mType.noiseRangeX,
-                                                             mType.noiseRangeY, st.mNoiseScale,
-                                                             step, st.mSeatingPlayer);
+                    TInteraction* effect = nullptr;
+                    if (substate == 7) {
+                        effect = TFlirtNoise::CheckForFlirt(table, tables, at, mType.noiseRangeX,
+                                                            mType.noiseRangeY, st.mNoiseScale,
+                                                            step, st.mSeatingPlayer);
+                    } else {
+                        effect = TCelebrityNoise::CheckForNoise(
+                            table, tables, at, mType.noiseRangeX, mType.noiseRangeY,
+                            st.mNoiseScale, step, st.mSeatingPlayer);
+                    }
                     if (effect) {
                         if (substate == 7) {
                             Flirt(step);
