@@ -231,11 +231,12 @@ bool EndOfWave(float range, int32_t* wave, float* time, float* radius, float* he
 }
 
 // A token's update up to its arrival: the particles loaded on the first update (effect null
-// for none) and advanced, then the travel.
+// for none) and advanced, then the travel. A replay draws nothing, so the particles, a Lua
+// state each, wait for the first update after it.
 ETravel StepToken(TTokenState& s, TVec2 const& centre, float dt, TTableList& tables,
                   bool* started, TLuaParticleSystem** particles, char const* effect,
                   TEatingStation** origin, TEatingStation** target) {
-    if (!*started) {
+    if (!*started && !(gSettings && gSettings->mReplaying)) {
         *started = true;
         if (effect) {
             *particles = LoadParticles(effect);

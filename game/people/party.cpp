@@ -716,7 +716,9 @@ void TParty::HeartBoost(int n, bool withSound) {
         if (withSound) {
             PlaySound(kSoundGainHeart);
         }
-        if (!mHeartBoostMade) {
+        // The burst only draws, and a replay draws nothing: its Lua state waits for a boost
+        // of the live game.
+        if (!mHeartBoostMade && !Replaying()) {
             MakeHeartBoost();
         }
         if (mHeartBoost && mHeartBoost->GetScript()) {

@@ -343,6 +343,17 @@ TEST_F(InteractionTest, TokensFlyAlongOneAxisAndChangeTheirTargetOnArrival) {
         EXPECT_EQ(score.GetScore(0) - before, c.points);
     }
 
+    // A replay draws nothing: the stars' particles wait for the first update after it.
+    TCelebrityNoise replayed(TVec2(400, 300), 100, 100, 1, own->mParty->mState.mId,
+                             target->mState.mId, own->GetStationId(), fan->GetStationId(), false,
+                             0);
+    ASSERT_TRUE(replayed.Update(0.1f, mTables, &score, nullptr));
+    EXPECT_FALSE(replayed.mStarted);
+    gSettings->mReplaying = false;
+    ASSERT_TRUE(replayed.Update(0.1f, mTables, &score, nullptr));
+    EXPECT_TRUE(replayed.mStarted);
+    gSettings->mReplaying = true;
+
     // A flirt upwards: the heart rises; the origin keeps quiet two noise periods, the target
     // one.
     TTestEatingStation* girl = Table(TPoint(410, 100), TRect(380, 80, 440, 120), "noisy", 5);

@@ -323,6 +323,19 @@ TEST_F(PartyTest, EveryHeartBoostShowsItsBurstToTheEnd) {
     EXPECT_EQ(party->mHeartBoost->GetCollection()->GetCount(), 0);
 }
 
+TEST_F(PartyTest, AReplaysHeartBoostBuildsNoBurst) {
+    mPlatform.WriteAsset("fx/heartboost.lua", "gEmitParticles = false;");
+    std::unique_ptr<TParty> party = Make("diner", {kCustomerRed});
+    gSettings->mReplaying = true;
+    int const hearts = party->mState.mHearts;
+    party->HeartBoost(1, false);
+    EXPECT_EQ(party->mState.mHearts, hearts + 1);
+    EXPECT_EQ(party->mHeartBoost, nullptr);
+    gSettings->mReplaying = false;
+    party->HeartBoost(1, false);
+    EXPECT_NE(party->mHeartBoost, nullptr);
+}
+
 TEST_F(PartyTest, APayingPartyFlipsHalfItsHeartsIntoCoins) {
     std::unique_ptr<TParty> party = Make("diner", {kCustomerRed});
     party->SetHeartLocation(TPoint(200, 100), false);
