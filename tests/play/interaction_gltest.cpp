@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -16,6 +17,7 @@
 
 #include "levels/restaurant_settings.h"
 #include "people/interaction.h"
+#include "people/customer.h"
 #include "people/party.h"
 #include "play/state_buffer.h"
 #include "stations/eating_station.h"
@@ -193,6 +195,62 @@ TEST_F(InteractionLevel, TheDrumSoundsOnceAcrossARollback) {
     EXPECT_FALSE(Events().mReplayPending);
     EXPECT_TRUE(Kinds().count("TSpeakerNoise")) << "the replay made the drum's noise again";
     EXPECT_EQ(replay.find("No Sound Manager"), std::string::npos) << replay;
+}
+
+// A party on the phone at one table and a party at the next table to its right: the second
+// wave of the ring costs the neighbour a heart, its smoke turned left, towards the phone.
+TEST_F(InteractionLevel, ACellphonesRingUpsetsTheNeighbourFromItsSide) {
+    OpenTavern();
+    ASSERT_TRUE(PlayUntilLine(2));
+    std::vector<TParty*> line(mWorld->mLine.begin(), mWorld->mLine.end());
+    TTable* phoneTable = nullptr;
+    TTable* nextTable = nullptr;
+    for (TTable* a : mWorld->mTables) {
+        for (TTable* b : mWorld->mTables) {
+            int dx = b->GetLocation().x - a->GetLocation().x;
+            int dy = b->GetLocation().y - a->GetLocation().y;
+            if (!phoneTable && dx > 0 && dx < 250 && std::abs(dy) < 20 &&
+                mWorld->CanPartySitAtTable(line[0], a, true, 0, true) &&
+                mWorld->CanPartySitAtTable(line[1], b, true, 0, true)) {
+                phoneTable = a;
+                nextTable = b;
+            }
+        }
+    }
+    ASSERT_NE(phoneTable, nullptr);
+    mWorld->HandleSeatParty(0, line[0]->mState.mId, phoneTable->GetStationId(),
+                            uint8_t(phoneTable->GetFirstSeat()));
+    mWorld->HandleSeatParty(0, line[1]->mState.mId, nextTable->GetStationId(),
+                            uint8_t(nextTable->GetFirstSeat()));
+    ASSERT_EQ(phoneTable->mParty, line[0]);
+    ASSERT_EQ(nextTable->mParty, line[1]);
+    TParty* phone = line[0];
+    TParty* neighbour = line[1];
+    phone->mType.interaction = 1;
+    phone->mType.noiseRangeX = 300;
+    phone->mType.noiseRangeY = 150;
+    phone->mType.noiseMood = 10;
+    phone->mType.noiseRate = 0.5f;
+    neighbour->mType.interaction = 0;
+    neighbour->mType.noiseEffect = 1;
+    int const hearts = neighbour->mState.mHearts;
+    bool ring = false;
+    bool upset = false;
+    for (int i = 0; i < 120 && !upset; ++i) {
+        PlayStep();
+        ring = ring || Kinds().count("TNoiseRing") > 0;
+        for (TCustomer* c : neighbour->mCustomers) {
+            std::string anim = c->GetCurrentAnimation().c_str();
+            if (anim.find("Buzz") == 0) {
+                upset = true;
+                EXPECT_EQ(anim, c->mState.mMirrored ? "BuzzRightMad" : "BuzzLeftMad");
+            }
+        }
+    }
+    EXPECT_TRUE(ring);
+    ASSERT_TRUE(upset) << "the ring reached the neighbour";
+    EXPECT_EQ(neighbour->mState.mHearts, hearts - 1);
+    EXPECT_EQ(neighbour->mState.mNoiseSource.x, phoneTable->GetNoiseLocation().x);
 }
 
 TEST_F(InteractionLevel, AClassListWithAnUnknownIdStopsTheRestoreWithItsLine) {
