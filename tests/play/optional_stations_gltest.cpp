@@ -223,6 +223,37 @@ TEST_F(TavernStations, TheHighChairsAndTheMopAreMirroredLeftOfTheMiddle) {
     (void)my1;
 }
 
+TEST_F(TavernStations, TheVaseShowsFlowersOnlyWhileSomeTableCouldTakeThem) {
+    Open();
+    TFlowerStation* vase = mWorld->mFlowerStation;
+    TFlowerStation::TFlowerState& st = vase->mState;
+    st.mHighlight = false;
+    st.mReady = false;
+    std::vector<TColor32> refilling = DrawAlone(vase);
+    st.mReady = true;
+    st.mWantCount[0] = st.mWantCount[1] = 0;
+    std::vector<TColor32> unwanted = DrawAlone(vase);
+    st.mWantCount[1] = 1;
+    std::vector<TColor32> wanted = DrawAlone(vase);
+    TRect box(652 - 28, 560 - 30, 652 + 28, 560 + 30);
+    EXPECT_GT(Lit(refilling, box), 500);
+    EXPECT_EQ(Matches(refilling, 652, unwanted, 652, false, 28, box.top, box.bottom),
+              Lit(refilling, box)) << "ready but wanted nowhere: the empty look";
+    EXPECT_GT(Lit(wanted, box), Lit(refilling, box) + 100) << "the flowers show";
+    // The glow for the local zone, at the pulse of the refill timer: strongest at a half
+    // second, gone at a whole one; the flowers stay on top.
+    st.mHighlight = true;
+    st.mRefreshTimer = 3.0f;
+    std::vector<TColor32> dark = DrawAlone(vase);
+    st.mRefreshTimer = 3.5f;
+    st.mWaitTime = 0;
+    std::vector<TColor32> bright = DrawAlone(vase);
+    TRect rim(652 - 33, 560 - 35, 652 + 33, 560 + 35);
+    EXPECT_EQ(Lit(dark, rim), Lit(wanted, rim));
+    EXPECT_GT(Lit(bright, rim), Lit(wanted, rim) + 100);
+    EXPECT_EQ(At(bright, 652, 560).value, At(wanted, 652, 560).value);
+}
+
 TEST_F(TavernStations, BabiesHighChairsAreFetchedAndPlacedAtTheirTables) {
     Open();
     THighChairStation* chairs = mWorld->mHighChairStation;
