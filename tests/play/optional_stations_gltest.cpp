@@ -18,6 +18,7 @@
 #include "people/yoz.h"
 #include "play/score_manager.h"
 #include "stations/chair.h"
+#include "stations/dish_cart.h"
 #include "stations/flower_station.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
@@ -378,6 +379,38 @@ TEST_F(TavernStations, AShakesSpillIsMoppedAndTheMopPutAwayOnceNoneIsLeft) {
     EXPECT_FALSE(yoz->CarryingItem(kCarryMop, -1)) << "no spill left: she put the mop away";
     EXPECT_FALSE(mop->mState.mMopOut);
     EXPECT_FALSE(mop->Spill(0));
+}
+
+TEST_F(TavernStations, TheComputerBringsTheHighChairAndTakesUselessFlowersToTheCart) {
+    Open();
+    TYoz* yoz = mWorld->mYoz[0];
+    TTable* table = Table(1);
+    ASSERT_TRUE(table);
+    TParty* mother = Arrive("mom_baby", "r");
+    ASSERT_TRUE(mother);
+    Seat(mother, table);
+    mGame->mAutopilot = true;
+    bool fetched = false;
+    for (int i = 0; i < 1000 && table->NumHighChairs() == 0; ++i) {
+        PlayStep();
+        fetched = fetched || yoz->CarryingItem(kCarryHighChair, -1);
+    }
+    EXPECT_TRUE(fetched);
+    EXPECT_EQ(table->NumHighChairs(), 1) << "the computer placed the baby's chair";
+    EXPECT_EQ(mother->NumHighChairsWanted(), 0);
+
+    // A bunch in her hands that she has no work for goes to the dish cart.
+    for (int i = 0; i < 1000 && !yoz->GetDestinations().empty(); ++i) {
+        PlayStep();
+    }
+    ASSERT_TRUE(yoz->PickupItem(kCarryFlowers, 0, 1));
+    bool dropped = false;
+    for (int i = 0; i < 1000 && !dropped; ++i) {
+        PlayStep();
+        dropped = !yoz->CarryingItem(kCarryFlowers, -1);
+    }
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(yoz->mState.mCurrentStation, int(mWorld->mDishCart->GetStationId()));
 }
 
 }  // namespace
