@@ -114,23 +114,22 @@ protected:
         }
         return n;
     }
-    // The best match of the mirrored picture, and of the picture as it was, one pixel either
-    // way.
-    static int Turned(std::vector<TColor32> const& a, int ax, std::vector<TColor32> const& b,
-                      int bx, int half, int y0, int y1) {
+    // The best match of the picture mirrored (or as it was), one pixel either way.
+    static int Best(std::vector<TColor32> const& a, int ax, std::vector<TColor32> const& b,
+                    int bx, bool mirrored, int half, int y0, int y1) {
         int best = 0;
         for (int shift = -1; shift <= 1; ++shift) {
-            best = std::max(best, Matches(a, ax, b, bx + shift, true, half, y0, y1));
+            best = std::max(best, Matches(a, ax, b, bx + shift, mirrored, half, y0, y1));
         }
         return best;
     }
+    static int Turned(std::vector<TColor32> const& a, int ax, std::vector<TColor32> const& b,
+                      int bx, int half, int y0, int y1) {
+        return Best(a, ax, b, bx, true, half, y0, y1);
+    }
     static int Kept(std::vector<TColor32> const& a, int ax, std::vector<TColor32> const& b,
                     int bx, int half, int y0, int y1) {
-        int best = 0;
-        for (int shift = -1; shift <= 1; ++shift) {
-            best = std::max(best, Matches(a, ax, b, bx + shift, false, half, y0, y1));
-        }
-        return best;
+        return Best(a, ax, b, bx, false, half, y0, y1);
     }
     static int Lit(std::vector<TColor32> const& frame, TRect r) {
         int n = 0;
