@@ -3,12 +3,13 @@
 #include "play/game_data.h"
 #include "stations/dish_cart.h"
 #include "stations/food_station.h"
+#include "stations/high_chair_station.h"
+#include "stations/mop_station.h"
 #include "stations/ticket_station.h"
 
 namespace AutoPilotStations {
 
-// The drink, dessert, snack, high-chair and mop stations come later: until then there is none
-// to send her to.
+// The drink, dessert and snack stations come later: until then there is none to send her to.
 IStation* Find(TGameData* world, EKind kind) {
     if (!world) {
         return nullptr;
@@ -18,6 +19,10 @@ IStation* Find(TGameData* world, EKind kind) {
         return world->mTicketStation;
     case kDishCart:
         return world->mDishCart;
+    case kHighChair:
+        return world->mHighChairStation;
+    case kMop:
+        return world->mMopStation;
     default:
         return nullptr;
     }

@@ -26,7 +26,10 @@
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
+#include "stations/flower_station.h"
 #include "stations/food_station.h"
+#include "stations/high_chair_station.h"
+#include "stations/mop_station.h"
 #include "stations/oven.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
@@ -154,10 +157,13 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     mLevelManager->mWorld = this;
 
     // 5. Fixed stations, in id order: dish cart, ticket station; dessert station, drink
-    //    station, snack station, flower station, fireplace station: absent. High-chair
-    //    station, mop station: absent.
+    //    station, snack station: absent; flower station; fireplace station: absent. The
+    //    high-chair and mop stations find their own places.
     mDishCart = new TDishCart(Location(TRestaurantSettings::kDishCart));
     mTicketStation = new TTicketStation(Location(TRestaurantSettings::kTicketStation));
+    mFlowerStation = new TFlowerStation(Location(TRestaurantSettings::kFlowerStation));
+    mHighChairStation = new THighChairStation();
+    mMopStation = new TMopStation();
     mBench = new TBench();
     //    Phone station, podium: absent. Scripted stations: absent.
 
@@ -248,7 +254,9 @@ void TGameData::ReadConstructionValues(TXmlNode* document) {
     TXmlNode* globals = GlobalsNode(document);
     ReadDecimal(globals, "highChairPatience", &mGlobals.mHighChairPatience);
     ReadInt(globals, "tablemergedistance", &mGlobals.mTableMergeDistance);
-    // The high-chair station takes its patience factor once it exists.
+    if (mHighChairStation) {
+        mHighChairStation->mState.mPatience = mGlobals.mHighChairPatience;
+    }
     mTableMergeDistance = mGlobals.mTableMergeDistance;
 }
 
@@ -427,8 +435,11 @@ void TGameData::ResetStaffAndStations() {
     if (mBench) {
         mBench->Reset();
     }
-    // Hostess, podium, drink station, fireplace station, flower station, phone station:
-    // absent.
+    // Hostess, podium, drink station, fireplace station: absent.
+    if (mFlowerStation) {
+        mFlowerStation->Reset();
+    }
+    // Phone station: absent.
     if (mChef) {
         mChef->Reset();
     }
@@ -436,7 +447,13 @@ void TGameData::ResetStaffAndStations() {
 }
 
 void TGameData::EnableStationsFromLayout() {
-    // The dessert, snack, high-chair and mop stations follow the layout once they exist.
+    // The dessert and snack stations follow the layout once they exist.
+    if (mHighChairStation) {
+        mHighChairStation->mState.mEnabled = mLevelManager->mHasHighChairStation;
+    }
+    if (mMopStation) {
+        mMopStation->mState.mEnabled = mLevelManager->mHasMopStation;
+    }
 }
 
 bool TGameData::ExtrasAllowed(int gameMode, bool twoPlayers) {
@@ -446,7 +463,16 @@ bool TGameData::ExtrasAllowed(int gameMode, bool twoPlayers) {
 void TGameData::EnableExtras() {
     bool extras = ExtrasAllowed(GameMode(), TwoPlayerGame());
     TLevelManager& level = *mLevelManager;
-    // Drink station, flower station: absent.
+    // Drink station: absent.
+    if (mFlowerStation) {
+        TFlowerStation::TFlowerState& flowers = mFlowerStation->mState;
+        flowers.mEnabled = extras && level.mHasFlowerStation;
+        if (flowers.mEnabled) {
+            flowers.mReady = false;
+            flowers.mRefreshTime = mGlobals.mFlowerRefreshTime;
+            flowers.mMoodPoints = mGlobals.mFlowerMood;
+        }
+    }
     if (mBench) {
         mBench->Enable(extras && level.mHasBench, false);
     }
@@ -501,7 +527,14 @@ TGameData::~TGameData() {
     mLevelManager = nullptr;
     delete mTicketStation;
     mTicketStation = nullptr;
-    // Dessert, drink, snack, flower, fireplace, high-chair and mop stations: absent.
+    // Dessert, drink and snack stations: absent.
+    delete mFlowerStation;
+    mFlowerStation = nullptr;
+    // Fireplace station: absent.
+    delete mHighChairStation;
+    mHighChairStation = nullptr;
+    delete mMopStation;
+    mMopStation = nullptr;
     delete mBench;
     mBench = nullptr;
     // Phone station, podium: absent.

@@ -24,7 +24,10 @@
 #include "stations/chair.h"
 #include "stations/dish_cart.h"
 #include "stations/eating_station.h"
+#include "stations/flower_station.h"
 #include "stations/food_station.h"
+#include "stations/high_chair_station.h"
+#include "stations/mop_station.h"
 #include "stations/oven.h"
 #include "stations/ticket_station.h"
 
@@ -240,6 +243,38 @@ void Hash(THasher& h, TDishCart::TDishCartState const& s) {
     h.I32(s.mLoads);
     h.F32(s.mCarryTime);
     h.F32(s.mEmptyTime);
+}
+
+static_assert(sizeof(THighChairStation::THighChairState) == 12, "a new stack field: hash it");
+void Hash(THasher& h, THighChairStation::THighChairState const& s) {
+    // Left out: mWaitTime, the local player's highlight pulse.
+    h.F32(s.mPatience);
+    h.Bool(s.mNeeded[0]);
+    h.Bool(s.mNeeded[1]);
+    h.Bool(s.mEnabled);
+}
+
+static_assert(sizeof(TFlowerStation::TFlowerState) == 36, "a new vase field: hash it");
+void Hash(THasher& h, TFlowerStation::TFlowerState const& s) {
+    // Left out: mHighlight, whether the local player's zone has a table for flowers.
+    h.F32(s.mRefreshTime);
+    h.Bool(s.mReady);
+    h.F32(s.mRefreshTimer);
+    h.F32(s.mWaitTime);
+    h.Bool(s.mEnabled);
+    h.I32(s.mMoodPoints);
+    h.I32(s.mWantCount[0]);
+    h.I32(s.mWantCount[1]);
+}
+
+static_assert(sizeof(TMopStation::TMopState) == 16, "a new mop field: hash it");
+void Hash(THasher& h, TMopStation::TMopState const& s) {
+    // Left out: mWaitTime, the local player's highlight pulse.
+    h.Bool(s.mMopOut);
+    h.F32(s.mMopFactor);
+    h.Bool(s.mSpill[0]);
+    h.Bool(s.mSpill[1]);
+    h.Bool(s.mEnabled);
 }
 
 static_assert(sizeof(TFoodStation::TFoodStationState) == 48, "a new food field: hash it");
@@ -544,6 +579,9 @@ void HashRecord(THasher& h, TStateBufferBase const* base, TGameData* world) {
         HashAs<TDishCart::TDishCartState>(h, base, plain) ||
         HashAs<TFoodStation::TFoodStationState>(h, base, plain) ||
         HashAs<TBench::TBenchState>(h, base, plain) ||
+        HashAs<THighChairStation::THighChairState>(h, base, plain) ||
+        HashAs<TFlowerStation::TFlowerState>(h, base, plain) ||
+        HashAs<TMopStation::TMopState>(h, base, plain) ||
         HashAs<TCookingOrder>(h, base, plain) || HashAs<TOven::TOvenState>(h, base, plain) ||
         HashAs<TYoz::TYozState>(h, base, plain) ||
         HashAs<TYoz::TSavedDestination>(h, base, plain) ||

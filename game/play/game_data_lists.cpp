@@ -12,7 +12,10 @@
 #include "people/yoz.h"
 #include "profile/settings.h"
 #include "stations/dish_cart.h"
+#include "stations/flower_station.h"
 #include "stations/food_station.h"
+#include "stations/high_chair_station.h"
+#include "stations/mop_station.h"
 #include "stations/oven.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
@@ -38,11 +41,20 @@ void TGameData::BuildStationList() {
         mStations.push_front(table);
         mEatingStations.push_front(table);
     }
-    // 4. Appended: dish cart; drink station, podium, dessert station, snack station, flower
-    //    station, high-chair station, mop station, phone station, entertainer, fireplace
-    //    station: absent.
+    // 4. Appended: dish cart; drink station, podium, dessert station, snack station: absent;
+    //    flower station, high-chair station, mop station; phone station, entertainer,
+    //    fireplace station: absent.
     if (mDishCart) {
         mStations.push_back(mDishCart);
+    }
+    if (mFlowerStation) {
+        mStations.push_back(mFlowerStation);
+    }
+    if (mHighChairStation) {
+        mStations.push_back(mHighChairStation);
+    }
+    if (mMopStation) {
+        mStations.push_back(mMopStation);
     }
     // 5. Barstool stations, appended and at the front of the eating stations: none exist until
     //    the bar comes.

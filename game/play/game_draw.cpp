@@ -31,12 +31,18 @@
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
+#include "stations/flower_station.h"
 #include "stations/game_lua_api.h"
+#include "stations/high_chair_station.h"
+#include "stations/mop_station.h"
 #include "stations/table.h"
 
 namespace {
 
 // The shown-before flag of the bench among the optional stations.
+int const kFlowerFlag = 4;
+int const kHighChairFlag = 5;
+int const kMopFlag = 7;
 int const kBenchFlag = 8;
 
 // The status texts' box, and their blink: one whole second on, one off.
@@ -123,8 +129,20 @@ void TGame::Draw() {
     if (world->mCounter && !world->mCounter->mBackground) {
         objects.push_back(world->mCounter);
     }
-    // The bars, the phone station (drawn at once, beneath every floor object), the optional
-    // and the scripted stations go here.
+    // The bars, the phone station (drawn at once, beneath every floor object), the dessert
+    // and snack stations go here.
+    bool newItems = world->DrawNewItems();
+    bool const* shown = world->mState.mPrevStationFlags;
+    if (world->mFlowerStation && (newItems || shown[kFlowerFlag])) {
+        objects.push_back(world->mFlowerStation);
+    }
+    if (world->mHighChairStation && (newItems || shown[kHighChairFlag])) {
+        objects.push_back(world->mHighChairStation);
+    }
+    if (world->mMopStation && (newItems || shown[kMopFlag])) {
+        objects.push_back(world->mMopStation);
+    }
+    // The entertainer, fireplace station, podium and the scripted stations go here.
     std::vector<TSortedQueueObject*> queue;
     TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
     int maximum = settings ? settings->GetQueueMaximum() : int(world->mLine.size());

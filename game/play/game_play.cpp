@@ -29,8 +29,11 @@
 #include "stations/bench.h"
 #include "stations/dish_cart.h"
 #include "stations/eating_station.h"
+#include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/game_lua_api.h"
+#include "stations/high_chair_station.h"
+#include "stations/mop_station.h"
 #include "stations/oven.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
@@ -175,11 +178,27 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     }
     // 11.
     bool walkedOut = UpdateTableParties(dt);
-    // 12. The scene and the stations; the drink, dessert, snack, flower, high-chair, mop
-    //     and phone stations come before the ticket station, and the fireplace and podium
-    //     after the dish cart, with their classes. The chef goes last.
+    // 12. The scene and the stations; the drink, dessert, snack and phone stations come
+    //     before the ticket station, and the fireplace and podium after the dish cart, with
+    //     their classes. The chef goes last.
     if (world->mRestaurant) {
         world->mRestaurant->Update(dt);
+    }
+    bool zoned = world->mLevelManager && world->mLevelManager->GetTableType() != 0;
+    if (world->mFlowerStation) {
+        // Parties can still come while the restaurant is open or someone waits in line.
+        bool open = !(world->mLevelManager && world->mLevelManager->IsClosed()) ||
+                    !world->mLine.empty();
+        world->mFlowerStation->Update(dt, &world->mEatingStations, world->mYoz, zoned,
+                                      world->mLocalPlayer, open);
+    }
+    if (world->mHighChairStation) {
+        world->mHighChairStation->Update(dt, &world->mEatingStations, world->mYoz, zoned,
+                                         world->mLocalPlayer);
+    }
+    if (world->mMopStation) {
+        world->mMopStation->Update(dt, &world->mEatingStations, world->mYoz, zoned,
+                                   world->mLocalPlayer);
     }
     if (world->mTicketStation) {
         world->mTicketStation->Update(dt, world->mYoz, world->mLocalPlayer);

@@ -89,4 +89,22 @@ void DrawCentred(boost::shared_ptr<TTexture> const& texture, TVec2 at) {
     }
 }
 
+TRect CentredBox(boost::shared_ptr<TTexture> const& texture, TVec2 at) {
+    if (!texture) {
+        return TRect(0, 0, 0, 0);
+    }
+    int x = int(at.x), y = int(at.y);
+    int w = int(texture->GetWidth()), h = int(texture->GetHeight());
+    return TRect(x + (-w) / 2, y + (-h) / 2, x + w / 2, y + h / 2);
+}
+
+bool Inside(TRect const& box, TPoint const& point) {
+    return point.x >= box.left && point.x < box.right && point.y >= box.top &&
+           point.y < box.bottom;
+}
+
+bool ZoneCounts(bool zoned, int zone, int player) {
+    return !zoned || zone == -1 || zone == player;
+}
+
 }  // namespace kitchen

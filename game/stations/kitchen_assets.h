@@ -5,6 +5,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "base/rect.h"
 #include "base/str.h"
 #include "base/vec.h"
 
@@ -43,5 +44,14 @@ float Pulse(float seconds);
 
 // The texture centred at the point (alpha 1, scale 1), when it is loaded.
 void DrawCentred(boost::shared_ptr<TTexture> const& texture, TVec2 at);
+
+// The texture's size centred on the truncated point, halves rounded toward zero; an empty box
+// without the texture, so that a station missing its look is never hit.
+TRect CentredBox(boost::shared_ptr<TTexture> const& texture, TVec2 at);
+// Left and top inclusive, right and bottom exclusive.
+bool Inside(TRect const& box, TPoint const& point);
+// Whether a table of the zone is the player's: every table when the level is not zoned, and a
+// shared table (zone -1) for both players.
+bool ZoneCounts(bool zoned, int zone, int player);
 
 }  // namespace kitchen

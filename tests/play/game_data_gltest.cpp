@@ -29,7 +29,10 @@
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
+#include "stations/flower_station.h"
 #include "stations/food_station.h"
+#include "stations/high_chair_station.h"
+#include "stations/mop_station.h"
 #include "stations/oven.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
@@ -164,6 +167,9 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         ASSERT_TRUE(world.mChef);
         ASSERT_TRUE(world.mDishCart);
         ASSERT_TRUE(world.mTicketStation);
+        ASSERT_TRUE(world.mFlowerStation);
+        ASSERT_TRUE(world.mHighChairStation);
+        ASSERT_TRUE(world.mMopStation);
         ASSERT_TRUE(world.mCounter);
         EXPECT_EQ(world.mCounter->mTicketStation, world.mTicketStation);
         EXPECT_EQ(world.mCounter->mChef, world.mChef);
@@ -174,6 +180,9 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         std::vector<IStation*> stations = Reversed(world.mTables);
         stations.push_back(world.mTicketStation);
         stations.push_back(world.mDishCart);
+        stations.push_back(world.mFlowerStation);
+        stations.push_back(world.mHighChairStation);
+        stations.push_back(world.mMopStation);
         EXPECT_EQ(std::vector<IStation*>(world.mStations.begin(), world.mStations.end()),
                   stations);
         EXPECT_EQ(std::vector<IStation*>(world.mEatingStations.begin(),
@@ -188,11 +197,16 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         EXPECT_EQ(world.mTicketStation->mOven, world.mOven);
         EXPECT_EQ(At(world.mFoodStations.front()->mLocation),
                   At(TPoint(int(positions.front().x), int(positions.front().y))));
-        // Ids follow construction order: the dish cart, the ticket station, the tables, then
-        // the food stations; the game's Lua state heard of every one.
+        // Ids follow construction order: the dish cart, the ticket station, the flower,
+        // high-chair and mop stations, the tables, then the food stations; the game's Lua
+        // state heard of every one.
         std::vector<int> ids;
+        int const fixed = 5;
         ids.push_back(world.mDishCart->GetStationId());
         ids.push_back(world.mTicketStation->GetStationId());
+        ids.push_back(world.mFlowerStation->GetStationId());
+        ids.push_back(world.mHighChairStation->GetStationId());
+        ids.push_back(world.mMopStation->GetStationId());
         for (TTable* table : world.mTables) {
             ids.push_back(table->GetStationId());
         }
@@ -205,18 +219,19 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         }
         EXPECT_EQ(ids, expected);
         EXPECT_EQ(LuaIds("created"), expected);
-        EXPECT_EQ(world.FindStation(2), world.mTables.front());
-        int firstFood = int(2 + world.mTables.size());
+        EXPECT_EQ(world.FindStation(fixed), world.mTables.front());
+        int firstFood = int(fixed + world.mTables.size());
         EXPECT_EQ(world.FindStation(uint16_t(firstFood)), world.mFoodStations.front());
         EXPECT_EQ(world.FindStation(uint16_t(expected.size())), nullptr);
-        // Destruction: the tables, the food stations back to front, the dish cart, then the
-        // ticket station.
-        std::vector<int> gone(expected.begin() + 2, expected.begin() + firstFood);
+        // Destruction: the tables, the food stations back to front, the dish cart, the ticket
+        // station, then the flower, high-chair and mop stations.
+        std::vector<int> gone(expected.begin() + fixed, expected.begin() + firstFood);
         for (int id = int(expected.size()) - 1; id >= firstFood; --id) {
             gone.push_back(id);
         }
-        gone.push_back(0);
-        gone.push_back(1);
+        for (int id = 0; id < fixed; ++id) {
+            gone.push_back(id);
+        }
         mWorld.reset();
         EXPECT_EQ(LuaIds("destroyed"), gone);
     }
@@ -238,12 +253,13 @@ TEST_F(GameData, ANewLevelReplacesTheTablesAndRecordsItsLayoutFromTheWorld) {
     size_t first = world.mTables.size();
     world.InitForLevel(&mGlobals);
     ASSERT_EQ(world.mTables.size(), first);
-    // The second set of tables and food stations took the next ids.
+    // The second set of tables and food stations took the next ids, after the five fixed
+    // stations.
     size_t food = world.mFoodStations.size();
-    EXPECT_EQ(world.mTables.front()->GetStationId(), uint16_t(2 + first + food));
-    EXPECT_EQ(world.FindStation(2), nullptr);
-    EXPECT_EQ(world.FindStation(uint16_t(2 + first)), nullptr);
-    EXPECT_EQ(world.mStations.size(), first + 2);
+    EXPECT_EQ(world.mTables.front()->GetStationId(), uint16_t(5 + first + food));
+    EXPECT_EQ(world.FindStation(5), nullptr);
+    EXPECT_EQ(world.FindStation(uint16_t(5 + first)), nullptr);
+    EXPECT_EQ(world.mStations.size(), first + 5);
 
     TLevelManager& level = *world.mLevelManager;
     level.RecordLevelLayout(0);

@@ -19,8 +19,10 @@
 
 #include "files/file.h"
 #include "platform/platform.h"
+#include "people/yoz.h"
 #include "play/score_manager.h"
 #include "play/state_buffer.h"
+#include "stations/mop_station.h"
 #include "stations/table.h"
 
 namespace {
@@ -141,10 +143,16 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         unsigned offset;  // after the decision time
         int party;        // 0 front, 1 second in line
         unsigned lateBy;  // in the late run, delivered this long after its stamp; 0 on time
+        // The station a click goes to; the party's table without one.
+        IStation* (*station)(TGameData*) = nullptr;
     };
     struct Case {
         char const* name;
         std::vector<Plan> plans;
+        char const* restaurant = "prehistoric";
+        int level = kLevel;
+        // What puts the level's stations to work before the events.
+        void (*prepare)(TGameData*) = nullptr;
     } const cases[] = {
         {"pick-up", {{TGameEvent::kPickupParty, 64, 0, 200}}},
         {"release",
@@ -156,13 +164,26 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         // Both reach this machine before one step: one rollback, to the seat's time.
         {"two in one step",
          {{TGameEvent::kSeatParty, 64, 0, 328}, {TGameEvent::kPickupParty, 192, 1, 200}}},
+        // The tavern's fifth level: a spilled table, and the other waitress's late click
+        // fetches the mop.
+        {"mop station click",
+         {{TGameEvent::kStationClick, 64, 0, 200,
+           [](TGameData* world) -> IStation* { return world->mMopStation; }}},
+         "medieval",
+         4,
+         [](TGameData* world) { world->mTables.front()->DoSpill(); }},
     };
     for (Case const& c : cases) {
+        gSettings->SetCurrentRestaurantByName(c.restaurant);
         std::map<unsigned, TWorldHash> hashes[2];
         TWorldHash ends[2];
         std::string logs[2];
+        bool tookMop[2] = {false, false};
         for (int late = 0; late < 2; ++late) {
-            OpenLevel(kOnline);
+            OpenLevel(kOnline, c.level);
+            if (c.prepare) {
+                c.prepare(mWorld);
+            }
             ASSERT_TRUE(PlayUntilLine(2)) << c.name;
             unsigned const decided = Clock();
             std::vector<TParty*> line(mWorld->mLine.begin(), mWorld->mLine.end());
@@ -179,7 +200,8 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                     event.mStationId = table->GetStationId();
                     event.mSeat = uint8_t(table->GetFirstSeat());
                 } else if (plan.type == TGameEvent::kStationClick) {
-                    event.mStationId = table->GetStationId();
+                    event.mStationId = plan.station ? plan.station(mWorld)->GetStationId()
+                                                    : table->GetStationId();
                     event.mPartyId = 0;
                 }
                 event.mPlayer = 1;
@@ -200,6 +222,7 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                     hashes[late][Clock()] = Hash();
                 }
                 PlayStep();
+                tookMop[late] = tookMop[late] || mWorld->mYoz[1]->CarryingItem(kCarryMop, -1);
             }
             ends[late] = Hash();
             logs[late] = EventLog();
@@ -212,6 +235,9 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                 << c.name << " at " << time << ": " << Differing(onTime, late);
         }
         EXPECT_EQ(ends[1].mWhole, ends[0].mWhole) << c.name << ": " << Differing(ends[0], ends[1]);
+        if (c.prepare) {
+            EXPECT_TRUE(tookMop[0] && tookMop[1]) << c.name << ": the click fetched the mop";
+        }
         EXPECT_EQ(Count(logs[0], "Begin Replay"), 0) << c.name;
         EXPECT_EQ(Count(logs[1], "Begin Replay"), 1) << c.name;
     }

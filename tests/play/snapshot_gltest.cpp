@@ -25,6 +25,7 @@
 #include "stations/chair.h"
 #include "stations/eating_station.h"
 #include "stations/food_station.h"
+#include "stations/mop_station.h"
 #include "stations/oven.h"
 #include "stations/table.h"
 
@@ -43,30 +44,59 @@ std::vector<unsigned> Times(TEventManager const& events) {
 }
 
 TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
-    OpenLevel(kOnline);
-    mGame->mAutopilot = true;
-    std::map<unsigned, TWorldHash> saved;
-    while (Clock() < 24000) {
-        if (Clock() % TGame::kSnapshotPeriodMs == 0) {
-            // The step's first act takes the snapshot of the world as it is now.
-            saved[Clock()] = Hash();
+    struct Case {
+        char const* restaurant;
+        int level;
+        // What puts the level's stations to work, at the start of play, and what shows they
+        // worked.
+        std::function<void(TGameData*)> prepare;
+        std::function<bool(TGameData*)> working;
+    } const cases[] = {
+        {"prehistoric", kLevel, nullptr, nullptr},
+        // The tavern's fifth level: a spilled table sends a waitress to the mop, the vase
+        // refills within the 24 s.
+        {"medieval", 4,
+         [](TGameData* world) {
+             ASSERT_FALSE(world->mTables.empty());
+             world->mTables.front()->DoSpill();
+         },
+         [](TGameData* world) { return world->mMopStation->mState.mMopOut; }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.restaurant) + " level " + std::to_string(c.level + 1));
+        gSettings->SetCurrentRestaurantByName(c.restaurant);
+        OpenLevel(kOnline, c.level);
+        if (c.prepare) {
+            c.prepare(mWorld);
         }
-        PlayStep(true);
+        mGame->mAutopilot = true;
+        std::map<unsigned, TWorldHash> saved;
+        bool worked = !c.working;
+        while (Clock() < 24000) {
+            if (Clock() % TGame::kSnapshotPeriodMs == 0) {
+                // The step's first act takes the snapshot of the world as it is now.
+                saved[Clock()] = Hash();
+            }
+            PlayStep(true);
+            worked = worked || c.working(mWorld);
+        }
+        EXPECT_TRUE(worked) << "the station was put to work";
+        ASSERT_EQ(Events().mSnapShots.size(), 50u);
+        EXPECT_GE(mWorld->mLevelManager->mState.mPartiesCreated, 3) << "the level brought parties";
+        // Newest first: each restore goes further back, so every party a snapshot names
+        // exists.
+        int restored = 0;
+        for (auto it = Events().mSnapShots.rbegin(); it != Events().mSnapShots.rend(); ++it) {
+            TSnapShot* snapshot = *it;
+            ASSERT_TRUE(mWorld->RestoreGameState(snapshot->mStates)) << snapshot->mTime;
+            TWorldHash now = Hash();
+            EXPECT_EQ(now.mWhole, saved[snapshot->mTime].mWhole)
+                << "at " << snapshot->mTime << " the steps differ: "
+                << Differing(now, saved[snapshot->mTime]);
+            ++restored;
+        }
+        EXPECT_EQ(restored, 50);
     }
-    ASSERT_EQ(Events().mSnapShots.size(), 50u);
-    EXPECT_GE(mWorld->mLevelManager->mState.mPartiesCreated, 3) << "the level brought parties";
-    // Newest first: each restore goes further back, so every party a snapshot names exists.
-    int restored = 0;
-    for (auto it = Events().mSnapShots.rbegin(); it != Events().mSnapShots.rend(); ++it) {
-        TSnapShot* snapshot = *it;
-        ASSERT_TRUE(mWorld->RestoreGameState(snapshot->mStates)) << snapshot->mTime;
-        TWorldHash now = Hash();
-        EXPECT_EQ(now.mWhole, saved[snapshot->mTime].mWhole)
-            << "at " << snapshot->mTime << " the steps differ: "
-            << Differing(now, saved[snapshot->mTime]);
-        ++restored;
-    }
-    EXPECT_EQ(restored, 50);
 }
 
 TEST_F(Snapshot, TheLineNewAndSeatedPartiesTheGeneratorAndTheGridComeBack) {

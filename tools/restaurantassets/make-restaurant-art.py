@@ -2566,6 +2566,23 @@ def map_glow(bright):
     return s
 
 
+def station_glow(base, spread=5):
+    """A station's highlight: warm light around the base look's outline, the look itself left
+    clear so that the glow drawn over it never washes it out. Larger than the base by the
+    spread on every side; both are drawn centred on one point."""
+    g = spread
+    s, c = surface(base.get_width() + 2 * g, base.get_height() + 2 * g)
+    for r in range(g, 0, -1):
+        for i in range(16):
+            a = i * math.pi / 8
+            c.set_source_rgba(*lighter(MUSTARD, 0.5), 0.22)
+            c.mask_surface(base, g + r * math.cos(a), g + r * math.sin(a))
+    c.set_operator(cairo.OPERATOR_DEST_OUT)
+    c.set_source_rgba(0, 0, 0, 1)
+    c.mask_surface(base, g, g)
+    return s
+
+
 def map_dark(bright):
     """The locked look: the same shape, grey and dim."""
     w, h = bright.get_width(), bright.get_height()
@@ -3413,33 +3430,45 @@ def make_shared_stations(out):
             c.fill()
         shape(c, lambda cc: rounded_rect(cc, 22, 18, 16, 20, 4), TEAL)
     single(out, F + "stereo", 60, 44, stereo)
-    for letter, blooms in zip("abc", (5, 3, 1)):
-        def flowers(c, blooms=blooms):
-            shape(c, lambda cc: rounded_rect(cc, 6, 30, 44, 26, 6), TERRACOTTA)
-            for k in range(blooms):
-                fx, fy = 14 + k * 7, 22 - (k % 2) * 8
-                c.move_to(fx, fy)
-                c.line_to(fx, 32)
-                c.set_source_rgb(*LEAF_DARK)
-                c.set_line_width(2)
-                c.stroke()
-                shape(c, lambda cc, fx=fx, fy=fy: cc.arc(fx, fy, 5, 0, 2 * math.pi),
-                      CUSTOMER[k % 5], shadow=0)
-        single(out, F + "flowerstation_" + letter, 56, 60, flowers)
-    for letter, dirty in zip("abc", (0.0, 0.4, 0.8)):
-        def mops(c, dirty=dirty):
-            shape(c, lambda cc: (cc.move_to(10, 34), cc.line_to(40, 34), cc.line_to(36, 58),
-                                 cc.line_to(14, 58), cc.close_path()), TEAL)
-            ellipse(c, 25, 35, 14, 4)
-            c.set_source_rgb(*lighter(TEAL, 0.5 - dirty * 0.5))
-            c.fill()
-            c.move_to(32, 4)
-            c.line_to(22, 40)
-            c.set_source_rgb(*WOOD_DARK)
-            c.set_line_width(4)
+    # The vase: full (a), its glow (b), and empty while it refills or nobody could take
+    # flowers (c).
+    def flowers(c, blooms):
+        shape(c, lambda cc: rounded_rect(cc, 6, 30, 44, 26, 6), TERRACOTTA)
+        for k in range(blooms):
+            fx, fy = 14 + k * 7, 22 - (k % 2) * 8
+            c.move_to(fx, fy)
+            c.line_to(fx, 32)
+            c.set_source_rgb(*LEAF_DARK)
+            c.set_line_width(2)
             c.stroke()
-        single(out, F + "mop_station_" + letter, 50, 62, mops)
-    single(out, F + "highchair_prop_b", 48, 72, lambda c: draw_baby(c, 0, 0, 0, False))
+            shape(c, lambda cc, fx=fx, fy=fy: cc.arc(fx, fy, 5, 0, 2 * math.pi),
+                  CUSTOMER[k % 5], shadow=0)
+    vase = single(out, F + "flowerstation_a", 56, 60, lambda c: flowers(c, 5))
+    out.png(F + "flowerstation_b", station_glow(vase))
+    single(out, F + "flowerstation_c", 56, 60, lambda c: flowers(c, 0))
+    # The mop standing by its bucket: the mop alone (a), its glow (b), and the bucket (c),
+    # which stays by the wall while the mop is out.
+    def mop(c):
+        c.move_to(34, 2)
+        c.line_to(22, 48)
+        c.set_source_rgb(*WOOD_DARK)
+        c.set_line_width(4)
+        c.stroke()
+        shape(c, lambda cc: (cc.move_to(12, 46), cc.line_to(32, 50), cc.line_to(30, 60),
+                             cc.line_to(10, 56), cc.close_path()), CREAM_DARK, shadow=0)
+    mop_look = single(out, F + "mop_station_a", 50, 62, mop)
+    out.png(F + "mop_station_b", station_glow(mop_look))
+    def bucket(c):
+        shape(c, lambda cc: (cc.move_to(10, 34), cc.line_to(40, 34), cc.line_to(36, 58),
+                             cc.line_to(14, 58), cc.close_path()), TEAL)
+        ellipse(c, 25, 35, 14, 4)
+        c.set_source_rgb(*lighter(TEAL, 0.3))
+        c.fill()
+    single(out, F + "mop_station_c", 50, 62, bucket)
+    # The high chairs' glow: around the stack's own look.
+    chair, cc = surface(48, 72)
+    draw_baby(cc, 0, 1, 0, False)
+    out.png(F + "highchair_prop_b", station_glow(chair))
 
     make_bar(out, F, WOOD_DARK, WOOD)
     # Bar stools: one look, base and tint layer.
