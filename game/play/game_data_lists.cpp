@@ -14,6 +14,7 @@
 #include "stations/dish_cart.h"
 #include "stations/food_station.h"
 #include "stations/oven.h"
+#include "stations/simple_station.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
 
@@ -52,7 +53,10 @@ void TGameData::BuildStationList() {
             yoz->SetTables(&mEatingStations);
         }
     }
-    // 7. Scripted stations appended: absent.
+    // 7. Scripted stations appended.
+    for (TSimpleStation* station : mSimpleStations) {
+        mStations.push_back(station);
+    }
 }
 
 IStation* TGameData::FindStation(uint16_t id) {

@@ -10,6 +10,7 @@
 #include "play/game_data.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
+#include "stations/simple_station.h"
 #include "stations/table.h"
 
 TGameLuaAPI* TGameLuaAPI::sSingleton = nullptr;
@@ -182,7 +183,7 @@ void TGameLuaAPI::CheckMemory() {
 void TGameLuaAPI::Update(unsigned int ms) {
     CheckMemory();
     if (mGameData && !mGameData->mTutorial.IsActive() && mScript) {
-        // Player 0's waitress into "yozs[1]"; the scripted stations come later.
+        // Player 0's waitress into "yozs[1]", then the scripted stations.
         if (TYoz* yoz = mGameData->mYoz[0]) {
             IStation* next = yoz->GetNextDestination();
             // The whole numbers the text once had printed into it.
@@ -191,6 +192,9 @@ void TGameLuaAPI::Update(unsigned int ms) {
                 lua_Number(int(yoz->mState.mCurrentStation)),
                 lua_Number(next ? int(next->GetStationId()) : -1)};
             mScript->RunChunk(kCopyWaitress, values, 4);
+        }
+        for (TSimpleStation* station : mGameData->mSimpleStations) {
+            station->Update(ms);
         }
     }
     for (auto& boost : mHeartBoosts) {
