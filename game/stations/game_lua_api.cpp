@@ -6,6 +6,7 @@
 #include "lua/lua_memory.h"
 #include "lua/script.h"
 #include "particles/lua_particle_system.h"
+#include "particles/particle_collection.h"
 #include "people/yoz.h"
 #include "play/game_data.h"
 #include "profile/settings.h"
@@ -32,7 +33,11 @@ void Bind(lua_State* L, char const* name) {
     lua_settable(L, LUA_GLOBALSINDEX);
 }
 
-bool StillEmitting(TLuaParticleSystem* system) {
+// An effect lives while its script emits and while any of its particles is still alive.
+bool StillShowing(TLuaParticleSystem* system) {
+    if (system->GetCollection() && system->GetCollection()->GetCount() > 0) {
+        return true;
+    }
     TScript* script = system->GetScript();
     if (!script) {
         return false;
@@ -137,6 +142,10 @@ void TGameLuaAPI::DoHeartBoost(int x, int y) {
 }
 
 void TGameLuaAPI::PlaySoundA(str name) {
+    // A rollback replays the level silently: the sound was heard on the first run.
+    if (gSettings && gSettings->mReplaying) {
+        return;
+    }
     boost::shared_ptr<TSound> sound = TSound::Get(name, true, 1000);
     if (sound) {
         sound->Play(false);
@@ -201,7 +210,7 @@ void TGameLuaAPI::Update(unsigned int ms) {
         boost.second->Update(int(ms));
     }
     for (auto it = mHeartBoosts.begin(); it != mHeartBoosts.end();) {
-        if (StillEmitting(it->second)) {
+        if (StillShowing(it->second)) {
             ++it;
         } else {
             delete it->second;

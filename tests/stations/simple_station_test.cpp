@@ -296,5 +296,21 @@ TEST_F(SimpleStationLua, TheLuaPathHoldsTheExactName) {
     EXPECT_TRUE(HoldsBareName(TScript::mLuaPath)) << Text(TScript::mLuaPath);
 }
 
+// The scripts' sounds were heard on the first run: a rollback's replay plays none of them.
+TEST_F(SimpleStationLua, ScriptSoundsAreSilentWhileALevelReplays) {
+    mPlatform.WriteAsset("sounds/ding.ogg", "");
+    ASSERT_TRUE(MakeTone(mPlatform.AssetPath("sounds/ding.ogg"), 22050, 1, 0.5, 440));
+    boost::shared_ptr<TSound> sound = TSound::Get("sounds/ding.ogg", true, 1000);
+    ASSERT_TRUE(sound);
+    gSettings->mReplaying = true;
+    mApi->GetScript()->DoLuaString("_Internal_PlaySound('sounds/ding.ogg')", -1, 0);
+    mApi->PlaySoundA("sounds/ding.ogg");
+    EXPECT_EQ(sound->GetData()->mInstances.size(), 0u);
+    gSettings->mReplaying = false;
+    mApi->GetScript()->DoLuaString("_Internal_PlaySound('sounds/ding.ogg')", -1, 0);
+    EXPECT_EQ(sound->GetData()->mInstances.size(), 1u);
+    sound->Kill();
+}
+
 }  // namespace
 }  // namespace qztest
