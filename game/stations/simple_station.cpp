@@ -44,9 +44,15 @@ char const kExitText[] =
 char const kUpdateText[] =
     "local station = stations[%d];\nif (not(station.OnUpdate == nil)) then \n"
     "\tstation:OnUpdate(%d);\nend\n";
+// Plain data the saved text does not hold was set after the snapshot: it goes, so that the
+// table is the saved one again. Booleans and functions are never saved and stay.
 char const kRestoreText[] =
-    "local station = stations[%d];\nlocal tmpTable = %s;\nfor k,v in pairs(tmpTable) do\n"
-    "\tstation[k] = v;\nend\n";
+    "local station = stations[%d];\nlocal tmpTable = %s;\n"
+    "if (station == nil) then return; end\n"
+    "for k,v in pairs(station) do\n\tlocal t = type(v);\n"
+    "\tif (tmpTable[k] == nil and (t == 'number' or t == 'string' or t == 'table')) then\n"
+    "\t\tstation[k] = nil;\n\tend\nend\n"
+    "for k,v in pairs(tmpTable) do\n\tstation[k] = v;\nend\n";
 // What a station without a table saves.
 char const kEmptySave[] = "{ }";
 

@@ -21,6 +21,8 @@
 #include "platform/platform.h"
 #include "play/score_manager.h"
 #include "play/state_buffer.h"
+#include "lua/script.h"
+#include "stations/simple_station.h"
 #include "stations/table.h"
 
 namespace {
@@ -141,10 +143,13 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         unsigned offset;  // after the decision time
         int party;        // 0 front, 1 second in line
         unsigned lateBy;  // in the late run, delivered this long after its stamp; 0 on time
+        bool scripted = false;  // a click on the first scripted station, not the table
     };
     struct Case {
         char const* name;
         std::vector<Plan> plans;
+        char const* restaurant = "prehistoric";
+        int level = kLevel;
     } const cases[] = {
         {"pick-up", {{TGameEvent::kPickupParty, 64, 0, 200}}},
         {"release",
@@ -156,13 +161,15 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         // Both reach this machine before one step: one rollback, to the seat's time.
         {"two in one step",
          {{TGameEvent::kSeatParty, 64, 0, 328}, {TGameEvent::kPickupParty, 192, 1, 200}}},
+        {"scripted station click", {{TGameEvent::kStationClick, 64, 0, 200, true}}, "medieval",
+         0},
     };
     for (Case const& c : cases) {
         std::map<unsigned, TWorldHash> hashes[2];
         TWorldHash ends[2];
         std::string logs[2];
         for (int late = 0; late < 2; ++late) {
-            OpenLevel(kOnline);
+            OpenLevel(kOnline, c.level, c.restaurant);
             ASSERT_TRUE(PlayUntilLine(2)) << c.name;
             unsigned const decided = Clock();
             std::vector<TParty*> line(mWorld->mLine.begin(), mWorld->mLine.end());
@@ -181,6 +188,10 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                 } else if (plan.type == TGameEvent::kStationClick) {
                     event.mStationId = table->GetStationId();
                     event.mPartyId = 0;
+                    if (plan.scripted) {
+                        ASSERT_FALSE(mWorld->mSimpleStations.empty()) << c.name;
+                        event.mStationId = mWorld->mSimpleStations.front()->GetStationId();
+                    }
                 }
                 event.mPlayer = 1;
                 unsigned const at = late && plan.lateBy ? stamp + plan.lateBy : stamp - 32;
@@ -202,6 +213,16 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                 PlayStep();
             }
             ends[late] = Hash();
+            for (Plan const& plan : c.plans) {
+                if (plan.scripted) {
+                    lua_State* G = TGameLuaAPI::GetInstance()->GetScript()->GetState();
+                    lua_getglobal(G, "stations");
+                    lua_rawgeti(G, -1, mWorld->mSimpleStations.front()->GetStationId());
+                    lua_getfield(G, -1, "rang");
+                    EXPECT_TRUE(lua_isnumber(G, -1)) << c.name << ": the station was put to work";
+                    lua_pop(G, 3);
+                }
+            }
             logs[late] = EventLog();
         }
         ASSERT_EQ(hashes[0].size(), hashes[1].size()) << c.name;

@@ -16,6 +16,7 @@
 
 #include "online_fixture.h"
 
+#include "lua/script.h"
 #include "people/customer.h"
 #include "people/pathfinder.h"
 #include "people/yoz.h"
@@ -26,6 +27,7 @@
 #include "stations/eating_station.h"
 #include "stations/food_station.h"
 #include "stations/oven.h"
+#include "stations/simple_station.h"
 #include "stations/table.h"
 
 namespace {
@@ -43,30 +45,65 @@ std::vector<unsigned> Times(TEventManager const& events) {
 }
 
 TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
-    OpenLevel(kOnline);
-    mGame->mAutopilot = true;
-    std::map<unsigned, TWorldHash> saved;
-    while (Clock() < 24000) {
-        if (Clock() % TGame::kSnapshotPeriodMs == 0) {
-            // The step's first act takes the snapshot of the world as it is now.
-            saved[Clock()] = Hash();
+    struct Case {
+        char const* restaurant;
+        int level;
+        // The other player clicks the first scripted station at this time (0: never).
+        unsigned scriptedClick;
+    } const cases[] = {
+        {"prehistoric", kLevel, 0},
+        {"medieval", 0, 2048},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.restaurant);
+        OpenLevel(kOnline, c.level, c.restaurant);
+        mGame->mAutopilot = true;
+        std::map<unsigned, TWorldHash> saved;
+        while (Clock() < 24000) {
+            if (Clock() % TGame::kSnapshotPeriodMs == 0) {
+                // The step's first act takes the snapshot of the world as it is now.
+                saved[Clock()] = Hash();
+            }
+            if (c.scriptedClick && Clock() == c.scriptedClick) {
+                ASSERT_FALSE(mWorld->mSimpleStations.empty());
+                TGameEvent click = Remote(TGameEvent::kStationClick, Clock() + 64,
+                                          mWorld->mSimpleStations.front()->GetStationId(), 0);
+                click.mPlayer = 1;
+                Events().HandleRemoteEvent(click, mWorld);
+            }
+            PlayStep(true);
         }
-        PlayStep(true);
+        // The other player's click releases the snapshots older than its time.
+        size_t const taken = Events().mSnapShots.size();
+        if (c.scriptedClick) {
+            ASSERT_GE(taken, 40u);
+        } else {
+            ASSERT_EQ(taken, 50u);
+        }
+        EXPECT_GE(mWorld->mLevelManager->mState.mPartiesCreated, 3)
+            << "the level brought parties";
+        if (c.scriptedClick) {
+            lua_State* G = TGameLuaAPI::GetInstance()->GetScript()->GetState();
+            lua_getglobal(G, "stations");
+            lua_rawgeti(G, -1, mWorld->mSimpleStations.front()->GetStationId());
+            lua_getfield(G, -1, "rang");
+            EXPECT_TRUE(lua_isnumber(G, -1)) << "the station was put to work";
+            lua_pop(G, 3);
+        }
+        // Newest first: each restore goes further back, so every party a snapshot names
+        // exists.
+        int restored = 0;
+        for (auto it = Events().mSnapShots.rbegin(); it != Events().mSnapShots.rend(); ++it) {
+            TSnapShot* snapshot = *it;
+            ASSERT_TRUE(mWorld->RestoreGameState(snapshot->mStates)) << snapshot->mTime;
+            TWorldHash now = Hash();
+            EXPECT_EQ(now.mWhole, saved[snapshot->mTime].mWhole)
+                << "at " << snapshot->mTime << " the steps differ: "
+                << Differing(now, saved[snapshot->mTime]);
+            ++restored;
+        }
+        EXPECT_EQ(size_t(restored), taken);
     }
-    ASSERT_EQ(Events().mSnapShots.size(), 50u);
-    EXPECT_GE(mWorld->mLevelManager->mState.mPartiesCreated, 3) << "the level brought parties";
-    // Newest first: each restore goes further back, so every party a snapshot names exists.
-    int restored = 0;
-    for (auto it = Events().mSnapShots.rbegin(); it != Events().mSnapShots.rend(); ++it) {
-        TSnapShot* snapshot = *it;
-        ASSERT_TRUE(mWorld->RestoreGameState(snapshot->mStates)) << snapshot->mTime;
-        TWorldHash now = Hash();
-        EXPECT_EQ(now.mWhole, saved[snapshot->mTime].mWhole)
-            << "at " << snapshot->mTime << " the steps differ: "
-            << Differing(now, saved[snapshot->mTime]);
-        ++restored;
-    }
-    EXPECT_EQ(restored, 50);
 }
 
 TEST_F(Snapshot, TheLineNewAndSeatedPartiesTheGeneratorAndTheGridComeBack) {

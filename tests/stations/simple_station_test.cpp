@@ -148,6 +148,26 @@ TEST_F(SimpleStationLua, SavedTablesComeBackAsTheyWere) {
     }
 }
 
+// A rollback goes back to the saved table: data set after the snapshot goes; booleans and
+// functions, never saved, stay as they are.
+TEST_F(SimpleStationLua, ARestoreDropsTheDataSetAfterTheSnapshot) {
+    TSimpleStation station(1);
+    std::string s = "local s = stations[" + std::to_string(station.GetStationId()) + "]\n";
+    Do(s + "s.kept = 'k'; s.t = {1}");
+    TStateList records;
+    station.SaveState(records);
+    Do(s + "s.kept = 'changed'; s.later = 5; s.more = {2}; s.flag = false; "
+           "s.Hook = function () end");
+    TStateCursor at(records);
+    EXPECT_TRUE(station.RestoreState(at));
+    EXPECT_EQ(Game(s + "return s.kept .. tostring(s.later) .. tostring(s.more) .. s.t[1] .. "
+                       "tostring(s.flag) .. type(s.Hook) .. s.ordinal"),
+              "knilnil1falsefunction1");
+    for (TStateBufferBase* record : records) {
+        delete record;
+    }
+}
+
 TEST_F(SimpleStationLua, AStationWithoutATableSavesTheEmptyFormAndRestoresIt) {
     TSimpleStation station(0);
     int id = station.GetStationId();

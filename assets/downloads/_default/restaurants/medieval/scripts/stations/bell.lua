@@ -26,12 +26,11 @@ function bell.Enter(self)
     end
 end
 
+-- Open unless it rang less than ten seconds ago; a restored snapshot from before the ring
+-- has no `rang` and so opens it again.
 function bell.OnUpdate(self, elapsedTime)
     local rang = self.rang
-    if type(rang) ~= "number" then
-        return
-    end
-    self.active = _Internal_Now() - rang >= kRestMs
+    self.active = type(rang) ~= "number" or _Internal_Now() - rang >= kRestMs
 end
 
 return bell
