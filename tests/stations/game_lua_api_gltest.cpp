@@ -73,6 +73,24 @@ protected:
         return std::string(script->PopString().c_str());
     }
 
+    // The pixels the effects light on a black 64 x 64 frame.
+    int LitByEffects() {
+        TRenderer* renderer = TRenderer::GetInstance();
+        EXPECT_TRUE(renderer->BeginDraw(false));
+        renderer->FillRect(TURect(0, 0, 64, 64), TColor(0, 0, 0, 1),
+                           boost::shared_ptr<TTexture>());
+        EXPECT_TRUE(renderer->Begin2d());
+        mApi->DrawOverlays();
+        renderer->End2d();
+        std::vector<TColor32> frame = TTestDisplay::ReadFrame(64, 64);
+        renderer->EndDraw(false);
+        int lit = 0;
+        for (TColor32 p : frame) {
+            lit += p.Red() > 128 ? 1 : 0;
+        }
+        return lit;
+    }
+
     TTestDisplay mDisplay{64, 64};
     TGameLuaAPI* mApi = nullptr;
 };
@@ -127,19 +145,7 @@ TEST_F(GameLuaApi, AHeartBoostEndsWithItsLastParticleAfterItsScriptStopsEmitting
         mApi->Update(32);
     }
     EXPECT_EQ(mApi->GetHeartBoostCount(), 2u);
-    TRenderer* renderer = TRenderer::GetInstance();
-    ASSERT_TRUE(renderer->BeginDraw(false));
-    renderer->FillRect(TURect(0, 0, 64, 64), TColor(0, 0, 0, 1), boost::shared_ptr<TTexture>());
-    ASSERT_TRUE(renderer->Begin2d());
-    mApi->DrawOverlays();
-    renderer->End2d();
-    std::vector<TColor32> frame = TTestDisplay::ReadFrame(64, 64);
-    renderer->EndDraw(false);
-    int lit = 0;
-    for (TColor32 p : frame) {
-        lit += p.Red() > 128 ? 1 : 0;
-    }
-    EXPECT_GT(lit, 0) << "the stopped effects still draw their particles";
+    EXPECT_GT(LitByEffects(), 0) << "the stopped effects still draw their particles";
     // Both emitted together and go together once the last particle has died, within the
     // particles' 0.2 s.
     int steps = 0;
@@ -162,19 +168,7 @@ TEST_F(GameLuaApi, AHeartBoostThatNeverStopsStaysAndDraws) {
     EXPECT_EQ(mApi->GetHeartBoostCount(), 1u);
 
     // The one left draws its particles about its point.
-    TRenderer* renderer = TRenderer::GetInstance();
-    ASSERT_TRUE(renderer->BeginDraw(false));
-    renderer->FillRect(TURect(0, 0, 64, 64), TColor(0, 0, 0, 1), boost::shared_ptr<TTexture>());
-    ASSERT_TRUE(renderer->Begin2d());
-    mApi->DrawOverlays();
-    renderer->End2d();
-    std::vector<TColor32> frame = TTestDisplay::ReadFrame(64, 64);
-    renderer->EndDraw(false);
-    int lit = 0;
-    for (TColor32 p : frame) {
-        lit += p.Red() > 128 ? 1 : 0;
-    }
-    EXPECT_GT(lit, 0);
+    EXPECT_GT(LitByEffects(), 0);
 
     // A Reset keeps the effects: they belong to the interface, not to its Lua state.
     mApi->Reset();
