@@ -97,11 +97,14 @@ void BM_SaveAndRestoreStationTable(benchmark::State& state) {
                               int(station.GetStationId())),
             -1, 0);
         size_t bytes = 0;
+        bool const restore = state.range(0) != 0;
         for (auto _ : state) {
             TStateList records;
             station.SaveState(records);
             TStateCursor at(records);
-            station.RestoreState(at);
+            if (restore) {
+                station.RestoreState(at);
+            }
             bytes = records.front()->Bytes();
             for (TStateBufferBase* record : records) {
                 delete record;
@@ -111,6 +114,7 @@ void BM_SaveAndRestoreStationTable(benchmark::State& state) {
     }
     TGameLuaAPI::DestroyInstance();
 }
-BENCHMARK(BM_SaveAndRestoreStationTable)->Unit(benchmark::kMicrosecond);
+// Argument 0: the save alone.
+BENCHMARK(BM_SaveAndRestoreStationTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
