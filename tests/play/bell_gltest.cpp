@@ -99,12 +99,15 @@ TEST_F(Bell, RingsOnAVisitRestsTenSecondsAndRingsAgain) {
         Step();
     }
     EXPECT_EQ(Table(bell, "active"), "true");
+    EXPECT_EQ(bell->mPlaying["swing"], str("DoAnim"));
     ClickOn(bell);
     for (int i = 0; i < 120 && Table(bell, "rang") == rang; ++i) {
         Step();
     }
     EXPECT_NE(Table(bell, "rang"), rang);
     EXPECT_EQ(Table(bell, "active"), "false");
+    // It swings again.
+    EXPECT_EQ(bell->mPlaying["swing"], str("Ring"));
 }
 
 }  // namespace

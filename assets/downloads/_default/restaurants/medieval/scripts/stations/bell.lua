@@ -31,6 +31,11 @@ end
 function bell.OnUpdate(self, elapsedTime)
     local rang = self.rang
     self.active = type(rang) ~= "number" or _Internal_Now() - rang >= kRestMs
+    -- Rested: back to the still bell, so that the next ring is a new animation to start.
+    local playing = self.activeAnimations
+    if self.active and type(playing) == "table" and playing.swing == "Ring" and self.PlayAnim then
+        self:PlayAnim("swing", "DoAnim")
+    end
 end
 
 return bell
