@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "play/game_data.h"
 #include "profile/settings.h"
+#include "stations/simple_station.h"
 #include "stations/table.h"
 
 namespace {
@@ -66,6 +67,11 @@ void TLevelManager::SetupLevel() {
     mHasDrinkStation = mLayout.HasDrinkStation();
     mHasFireplace = mLayout.HasFireplaceStation();
     mHasAlways = true;
+    if (mWorld) {
+        for (TSimpleStation* station : mWorld->mSimpleStations) {
+            station->Init();
+        }
+    }
     // The customers' frame textures go with every level; their sheets and the scratch stay.
     if (TCustomerAnimationManager* animations = TCustomerAnimationManager::GetInstance()) {
         animations->ClearFrameTextures();

@@ -14,6 +14,7 @@
 #include "lua/lua_bind.h"
 
 class TRestaurantOverlay;
+class TSimpleStation;
 
 // The binding of "InitializeRestaurantSettings" cuts itself off when the settings go.
 class TRestaurantSettings : public TLuaBoundObject {
@@ -108,6 +109,8 @@ public:
     // The first "eventanim"'s animation name; empty, with the outputs untouched, without one.
     str GetEventAnimation(int& layer, str& sound, bool& hideOnIdle);
     float GetEventAnimationTime();
+    // The scripted stations of the "simplestation" elements, initialised; the caller owns them.
+    void CreateSimpleStations(std::list<TSimpleStation*>& stations);
 
 private:
     TRestaurantSettings();

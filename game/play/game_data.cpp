@@ -31,6 +31,7 @@
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/simple_station.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
 
@@ -165,7 +166,10 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     mHighChairStation = new THighChairStation();
     mMopStation = new TMopStation();
     mBench = new TBench();
-    //    Phone station, podium: absent. Scripted stations: absent.
+    //    Phone station, podium: absent. Scripted stations.
+    if (TRestaurantSettings* settings = TRestaurantSettings::GetInstance()) {
+        settings->CreateSimpleStations(mSimpleStations);
+    }
 
     // 6. Waitresses: the remote player's wears the opponent's clothing.
     mYoz[0] = new TYoz(globals, this, false, 0, online && otherPlayer == 0);
@@ -549,7 +553,10 @@ TGameData::~TGameData() {
     mCounter = nullptr;
     delete mRestaurant;
     mRestaurant = nullptr;
-    // Scripted stations: absent.
+    for (TSimpleStation* station : mSimpleStations) {
+        delete station;
+    }
+    mSimpleStations.clear();
     mStations.clear();
     mEatingStations.clear();
 }

@@ -17,6 +17,7 @@
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/simple_station.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
 
@@ -64,7 +65,10 @@ void TGameData::BuildStationList() {
             yoz->SetTables(&mEatingStations);
         }
     }
-    // 7. Scripted stations appended: absent.
+    // 7. Scripted stations appended.
+    for (TSimpleStation* station : mSimpleStations) {
+        mStations.push_back(station);
+    }
 }
 
 IStation* TGameData::FindStation(uint16_t id) {

@@ -2,7 +2,7 @@
 // layers beneath and above the HUD, and the HUD's feed and names.
 //
 // Floor objects whose classes the game does not have yet (the waitresses' helpers, the bars,
-// joined tables, the optional and scripted stations and the staff) have their places below and
+// joined tables, the optional stations and the staff) have their places below and
 // join the frame there once they exist.
 #include "play/game.h"
 
@@ -11,6 +11,7 @@
 #include "files/string_table.h"
 #include "graphics/draw_spec.h"
 #include "graphics/renderer.h"
+#include "graphics/sprite.h"
 #include "graphics/text_graphic.h"
 #include "graphics/texture.h"
 #include "levels/level_manager.h"
@@ -35,6 +36,7 @@
 #include "stations/game_lua_api.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
+#include "stations/simple_station.h"
 #include "stations/table.h"
 
 namespace {
@@ -117,7 +119,11 @@ void TGame::Draw() {
             yoz->PrepareForDraw();
         }
     }
-    // The scripted stations draw their "background" layers here.
+    for (TSimpleStation* station : world->mSimpleStations) {
+        if (station->LayerExists("background")) {
+            station->GetLayerSuperSprite("background")->Draw(TDrawSpec(), -1);
+        }
+    }
     DrawBackgroundItems();
 
     std::vector<TSortedObject*>& objects = world->mSortedObjects;
@@ -142,7 +148,10 @@ void TGame::Draw() {
     if (world->mMopStation && (newItems || shown[kMopFlag])) {
         objects.push_back(world->mMopStation);
     }
-    // The entertainer, fireplace station, podium and the scripted stations go here.
+    // The entertainer, fireplace station and podium go here, before the scripted stations.
+    for (TSimpleStation* station : world->mSimpleStations) {
+        objects.push_back(station);
+    }
     std::vector<TSortedQueueObject*> queue;
     TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
     int maximum = settings ? settings->GetQueueMaximum() : int(world->mLine.size());
@@ -190,7 +199,13 @@ void TGame::Draw() {
     if (shaking) {
         renderer->PopViewport();
     }
-    // The scripted stations' "foreground" layers go here.
+    for (TSimpleStation* station : world->mSimpleStations) {
+        if (station->LayerExists("foreground")) {
+            unsigned flags = station->mFlipped ? unsigned(TDrawSpec::kMirrorX) : 0u;
+            station->GetLayerSuperSprite("foreground")->Draw(TDrawSpec(TVec2(), 1, 1, flags),
+                                                             -1);
+        }
+    }
     if (TGameLuaAPI* api = TGameLuaAPI::GetInstance()) {
         api->DrawOverlays();
     }

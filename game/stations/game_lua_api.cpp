@@ -6,10 +6,12 @@
 #include "lua/lua_memory.h"
 #include "lua/script.h"
 #include "particles/lua_particle_system.h"
+#include "particles/particle_collection.h"
 #include "people/yoz.h"
 #include "play/game_data.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
+#include "stations/simple_station.h"
 #include "stations/table.h"
 
 TGameLuaAPI* TGameLuaAPI::sSingleton = nullptr;
@@ -31,7 +33,11 @@ void Bind(lua_State* L, char const* name) {
     lua_settable(L, LUA_GLOBALSINDEX);
 }
 
-bool StillEmitting(TLuaParticleSystem* system) {
+// An effect lives while its script emits and while any of its particles is still alive.
+bool StillShowing(TLuaParticleSystem* system) {
+    if (system->GetCollection() && system->GetCollection()->GetCount() > 0) {
+        return true;
+    }
     TScript* script = system->GetScript();
     if (!script) {
         return false;
@@ -136,6 +142,10 @@ void TGameLuaAPI::DoHeartBoost(int x, int y) {
 }
 
 void TGameLuaAPI::PlaySoundA(str name) {
+    // A rollback replays the level silently: the sound was heard on the first run.
+    if (gSettings && gSettings->mReplaying) {
+        return;
+    }
     boost::shared_ptr<TSound> sound = TSound::Get(name, true, 1000);
     if (sound) {
         sound->Play(false);
@@ -182,7 +192,7 @@ void TGameLuaAPI::CheckMemory() {
 void TGameLuaAPI::Update(unsigned int ms) {
     CheckMemory();
     if (mGameData && !mGameData->mTutorial.IsActive() && mScript) {
-        // Player 0's waitress into "yozs[1]"; the scripted stations come later.
+        // Player 0's waitress into "yozs[1]", then the scripted stations.
         if (TYoz* yoz = mGameData->mYoz[0]) {
             IStation* next = yoz->GetNextDestination();
             // The whole numbers the text once had printed into it.
@@ -192,12 +202,15 @@ void TGameLuaAPI::Update(unsigned int ms) {
                 lua_Number(next ? int(next->GetStationId()) : -1)};
             mScript->RunChunk(kCopyWaitress, values, 4);
         }
+        for (TSimpleStation* station : mGameData->mSimpleStations) {
+            station->Update(ms);
+        }
     }
     for (auto& boost : mHeartBoosts) {
         boost.second->Update(int(ms));
     }
     for (auto it = mHeartBoosts.begin(); it != mHeartBoosts.end();) {
-        if (StillEmitting(it->second)) {
+        if (StillShowing(it->second)) {
             ++it;
         } else {
             delete it->second;

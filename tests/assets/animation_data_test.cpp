@@ -554,7 +554,7 @@ TEST(GameLua, DefaultHooksAndTheBellTouchOnlyTheirTable) {
         // Not rung yet: an update leaves the station open.
         "s = {location = {206, 562}, PlayAnim = function(self, file, anim) self.played = anim "
         "end}\n"
-        "bell.OnUpdate(s, 16); assert(s.active == nil)",
+        "bell.OnUpdate(s, 16); assert(s.active == true)",
         "bell.Ring(s); assert(s.played == 'Ring' and #sounds == 1 and boosts == 1)\n"
         "assert(sounds[1]:find('bell.ogg'))",
         "now = 5000; bell.OnUpdate(s, 16); assert(s.active == false, 'resting')",

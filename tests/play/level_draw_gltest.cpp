@@ -39,6 +39,7 @@
 #include "play/sorted_draw.h"
 #include "profile/settings.h"
 #include "stations/game_lua_api.h"
+#include "stations/simple_station.h"
 #include "stations/table.h"
 #include "support/manual_timer.h"
 #include "support/test_display.h"
@@ -604,6 +605,53 @@ TEST_F(LevelDraw, AHudWithoutItsPanelMovesOnlyTheGauges) {
     hud->SetNames("a", "b");
     Picture();
     mManager->PopModal("hudonly");
+}
+
+// A scripted station's "background" layer lies on the floor, its "foreground" layer above
+// the floor objects, mirrored in place for a flipped station.
+TEST_F(LevelDraw, AScriptedStationsLayersDrawAndAFlippedOneMirrorsItsForeground) {
+    TGame* game = OpenGame();
+    ASSERT_TRUE(game && mHud);
+    TGameData* world = game->GetGameData();
+    std::vector<TColor32> bare = Picture();
+    char const* lute = "downloads/_default/restaurants/medieval/furniture/lute";
+    TSimpleStation* station = new TSimpleStation(0);
+    world->mSimpleStations.push_back(station);  // the world deletes it
+    TPoint const at = station->GetLocation();
+    station->AddImage(lute, "none", "foreground", 0, TPoint(400 - at.x, 300 - at.y));
+    station->AddImage(lute, "none", "background", 0, TPoint(600 - at.x, 300 - at.y));
+    std::vector<TColor32> plain = Picture("scripted_layers.png");
+    auto changed = [&](std::vector<TColor32> const& frame, int cx, int cy) {
+        int n = 0;
+        for (int y = cy - 17; y < cy + 17; ++y) {
+            for (int x = cx - 20; x < cx + 20; ++x) {
+                n += Same(At(frame, x, y), At(bare, x, y)) ? 0 : 1;
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(changed(plain, 400, 300), 100);
+    EXPECT_GT(changed(plain, 600, 300), 100);
+    station->mFlipped = 1;
+    std::vector<TColor32> flipped = Picture("scripted_layers_flipped.png");
+    // Of the lute's own pixels (the floor shows through the rest), each is its mirror image's.
+    int covered = 0, mirrored = 0, same = 0;
+    for (int y = 283; y < 317; ++y) {
+        for (int x = 380; x < 420; ++x) {
+            if (Same(At(flipped, x, y), At(bare, x, y)) ||
+                Same(At(plain, 799 - x, y), At(bare, 799 - x, y))) {
+                continue;
+            }
+            ++covered;
+            mirrored += Same(At(flipped, x, y), At(plain, 799 - x, y), 6) ? 1 : 0;
+            same += Same(At(flipped, x, y), At(plain, x, y), 6) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(covered, 200);
+    EXPECT_GT(mirrored, covered * 9 / 10) << "the foreground is mirrored about its own middle";
+    EXPECT_LT(same, mirrored);
+    // The background layer is not mirrored.
+    EXPECT_EQ(changed(flipped, 600, 300), changed(plain, 600, 300));
 }
 
 }  // namespace

@@ -34,9 +34,13 @@ protected:
         GameWindowTest::TearDown();
     }
 
-    // Opens the game at the level and starts play at clock 0.
-    void OpenLevel(EKind kind, int level = kLevel) {
+    // Opens the game at the level of the restaurant (without one, the current restaurant) and
+    // starts play at clock 0.
+    void OpenLevel(EKind kind, int level = kLevel, char const* restaurant = nullptr) {
         CloseLevel();
+        if (restaurant) {
+            gSettings->SetCurrentRestaurantByName(restaurant);
+        }
         gSettings->SetCurrentLevel(level);
         gSettings->SetMultiplayer(kind == kOnline ? "multi" : "single");
         gSettings->SetMultiplayerLevelTestMode(kind == kLocalTwoPlayer);

@@ -23,6 +23,8 @@
 #include "play/score_manager.h"
 #include "play/state_buffer.h"
 #include "stations/mop_station.h"
+#include "lua/script.h"
+#include "stations/simple_station.h"
 #include "stations/table.h"
 
 namespace {
@@ -145,6 +147,7 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         unsigned lateBy;  // in the late run, delivered this long after its stamp; 0 on time
         // The station a click goes to; the party's table without one.
         IStation* (*station)(TGameData*) = nullptr;
+        bool scripted = false;  // a click on the first scripted station, not the table
     };
     struct Case {
         char const* name;
@@ -172,6 +175,8 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
          "medieval",
          4,
          [](TGameData* world) { world->mTables.front()->DoSpill(); }},
+        {"scripted station click", {{TGameEvent::kStationClick, 64, 0, 200, nullptr, true}},
+         "medieval", 0},
     };
     for (Case const& c : cases) {
         gSettings->SetCurrentRestaurantByName(c.restaurant);
@@ -180,7 +185,7 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         std::string logs[2];
         bool tookMop[2] = {false, false};
         for (int late = 0; late < 2; ++late) {
-            OpenLevel(kOnline, c.level);
+            OpenLevel(kOnline, c.level, c.restaurant);
             if (c.prepare) {
                 c.prepare(mWorld);
             }
@@ -203,6 +208,10 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                     event.mStationId = plan.station ? plan.station(mWorld)->GetStationId()
                                                     : table->GetStationId();
                     event.mPartyId = 0;
+                    if (plan.scripted) {
+                        ASSERT_FALSE(mWorld->mSimpleStations.empty()) << c.name;
+                        event.mStationId = mWorld->mSimpleStations.front()->GetStationId();
+                    }
                 }
                 event.mPlayer = 1;
                 unsigned const at = late && plan.lateBy ? stamp + plan.lateBy : stamp - 32;
@@ -225,6 +234,16 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                 tookMop[late] = tookMop[late] || mWorld->mYoz[1]->CarryingItem(kCarryMop, -1);
             }
             ends[late] = Hash();
+            for (Plan const& plan : c.plans) {
+                if (plan.scripted) {
+                    lua_State* G = TGameLuaAPI::GetInstance()->GetScript()->GetState();
+                    lua_getglobal(G, "stations");
+                    lua_rawgeti(G, -1, mWorld->mSimpleStations.front()->GetStationId());
+                    lua_getfield(G, -1, "rang");
+                    EXPECT_TRUE(lua_isnumber(G, -1)) << c.name << ": the station was put to work";
+                    lua_pop(G, 3);
+                }
+            }
             logs[late] = EventLog();
         }
         ASSERT_EQ(hashes[0].size(), hashes[1].size()) << c.name;

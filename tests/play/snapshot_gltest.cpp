@@ -16,6 +16,7 @@
 
 #include "online_fixture.h"
 
+#include "lua/script.h"
 #include "people/customer.h"
 #include "people/pathfinder.h"
 #include "people/yoz.h"
@@ -27,6 +28,7 @@
 #include "stations/food_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/simple_station.h"
 #include "stations/table.h"
 
 namespace {
@@ -51,8 +53,10 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
         // worked.
         std::function<void(TGameData*)> prepare;
         std::function<bool(TGameData*)> working;
+        // The other player clicks the first scripted station at this time (0: never).
+        unsigned scriptedClick;
     } const cases[] = {
-        {"prehistoric", kLevel, nullptr, nullptr},
+        {"prehistoric", kLevel, nullptr, nullptr, 0},
         // The tavern's fifth level: a spilled table sends a waitress to the mop, the vase
         // refills within the 24 s.
         {"medieval", 4,
@@ -60,12 +64,12 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
              ASSERT_FALSE(world->mTables.empty());
              world->mTables.front()->DoSpill();
          },
-         [](TGameData* world) { return world->mMopStation->mState.mMopOut; }},
+         [](TGameData* world) { return world->mMopStation->mState.mMopOut; }, 0},
+        {"medieval", 0, nullptr, nullptr, 2048},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.restaurant) + " level " + std::to_string(c.level + 1));
-        gSettings->SetCurrentRestaurantByName(c.restaurant);
-        OpenLevel(kOnline, c.level);
+        OpenLevel(kOnline, c.level, c.restaurant);
         if (c.prepare) {
             c.prepare(mWorld);
         }
@@ -77,12 +81,34 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
                 // The step's first act takes the snapshot of the world as it is now.
                 saved[Clock()] = Hash();
             }
+            if (c.scriptedClick && Clock() == c.scriptedClick) {
+                ASSERT_FALSE(mWorld->mSimpleStations.empty());
+                TGameEvent click = Remote(TGameEvent::kStationClick, Clock() + 64,
+                                          mWorld->mSimpleStations.front()->GetStationId(), 0);
+                click.mPlayer = 1;
+                Events().HandleRemoteEvent(click, mWorld);
+            }
             PlayStep(true);
             worked = worked || c.working(mWorld);
         }
         EXPECT_TRUE(worked) << "the station was put to work";
-        ASSERT_EQ(Events().mSnapShots.size(), 50u);
-        EXPECT_GE(mWorld->mLevelManager->mState.mPartiesCreated, 3) << "the level brought parties";
+        // The other player's click releases the snapshots older than its time.
+        size_t const taken = Events().mSnapShots.size();
+        if (c.scriptedClick) {
+            ASSERT_GE(taken, 40u);
+        } else {
+            ASSERT_EQ(taken, 50u);
+        }
+        EXPECT_GE(mWorld->mLevelManager->mState.mPartiesCreated, 3)
+            << "the level brought parties";
+        if (c.scriptedClick) {
+            lua_State* G = TGameLuaAPI::GetInstance()->GetScript()->GetState();
+            lua_getglobal(G, "stations");
+            lua_rawgeti(G, -1, mWorld->mSimpleStations.front()->GetStationId());
+            lua_getfield(G, -1, "rang");
+            EXPECT_TRUE(lua_isnumber(G, -1)) << "the station was put to work";
+            lua_pop(G, 3);
+        }
         // Newest first: each restore goes further back, so every party a snapshot names
         // exists.
         int restored = 0;
@@ -95,7 +121,7 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
                 << Differing(now, saved[snapshot->mTime]);
             ++restored;
         }
-        EXPECT_EQ(restored, 50);
+        EXPECT_EQ(size_t(restored), taken);
     }
 }
 

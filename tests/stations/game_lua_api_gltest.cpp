@@ -29,10 +29,14 @@ char const kGameApi[] =
     "function CreateStation(id) stations[id] = true end\n"
     "function DestroyStation(id) stations[id] = nil end\n";
 
-// An effect that stops emitting after `stopAfter` seconds (never when it is negative).
+// An effect that stops emitting after `stopAfter` seconds (never when it is negative); its
+// particles live 0.2 s.
 std::string Effect(double stopAfter) {
     return "SetTexture(\"spark.png\")\n"
+           "pAge = Allocate(1)\n"
            "SetNumParticles(10)\n"
+           "pAge:Anim(pAge + fTimeScale(1))\n"
+           "Anim(fExpire(fLess(0.2, pAge)))\n"
            "gEmitParticles = gEmitParticles or false\n"
            "local emit = NewParticleGenerator()\n"
            "local age = 0\n"
@@ -67,6 +71,24 @@ protected:
         TScript* script = mApi->GetScript();
         script->DoLuaString(code, -1, 1);
         return std::string(script->PopString().c_str());
+    }
+
+    // The pixels the effects light on a black 64 x 64 frame.
+    int LitByEffects() {
+        TRenderer* renderer = TRenderer::GetInstance();
+        EXPECT_TRUE(renderer->BeginDraw(false));
+        renderer->FillRect(TURect(0, 0, 64, 64), TColor(0, 0, 0, 1),
+                           boost::shared_ptr<TTexture>());
+        EXPECT_TRUE(renderer->Begin2d());
+        mApi->DrawOverlays();
+        renderer->End2d();
+        std::vector<TColor32> frame = TTestDisplay::ReadFrame(64, 64);
+        renderer->EndDraw(false);
+        int lit = 0;
+        for (TColor32 p : frame) {
+            lit += p.Red() > 128 ? 1 : 0;
+        }
+        return lit;
     }
 
     TTestDisplay mDisplay{64, 64};
@@ -112,19 +134,28 @@ TEST_F(GameLuaApi, AnErrorInTheGameScriptLeavesTheInterfaceRunning) {
     { TPlainStation unheard; }  // CreateStation is missing: Lua reports, the station lives
 }
 
-TEST_F(GameLuaApi, AHeartBoostEndsInTheStepAfterItsScriptStopsEmitting) {
+TEST_F(GameLuaApi, AHeartBoostEndsWithItsLastParticleAfterItsScriptStopsEmitting) {
     mApi->Reset();
     mPlatform.WriteAsset("fx/heartboost.lua", Effect(0.3));
     mApi->GetScript()->DoLuaString("_Internal_DoHeartBoost(20, 30)", -1, 0);
     mApi->DoHeartBoost(40, 50);
     ASSERT_EQ(mApi->GetHeartBoostCount(), 2u);
-    // 9 steps of 32 ms make 288 ms: both still emit.
-    for (int i = 0; i < 9; ++i) {
+    // 10 steps of 32 ms make 320 ms: both have stopped emitting, their particles still fly.
+    for (int i = 0; i < 10; ++i) {
         mApi->Update(32);
     }
     EXPECT_EQ(mApi->GetHeartBoostCount(), 2u);
-    mApi->Update(32);  // 320 ms: both have stopped, and both went in the same step
+    EXPECT_GT(LitByEffects(), 0) << "the stopped effects still draw their particles";
+    // Both emitted together and go together once the last particle has died, within the
+    // particles' 0.2 s.
+    int steps = 0;
+    while (mApi->GetHeartBoostCount() == 2u && steps < 1000) {
+        mApi->Update(32);
+        ++steps;
+    }
     EXPECT_EQ(mApi->GetHeartBoostCount(), 0u);
+    EXPECT_GE(steps, 1);
+    EXPECT_LE(steps, 8);
 }
 
 TEST_F(GameLuaApi, AHeartBoostThatNeverStopsStaysAndDraws) {
@@ -137,19 +168,7 @@ TEST_F(GameLuaApi, AHeartBoostThatNeverStopsStaysAndDraws) {
     EXPECT_EQ(mApi->GetHeartBoostCount(), 1u);
 
     // The one left draws its particles about its point.
-    TRenderer* renderer = TRenderer::GetInstance();
-    ASSERT_TRUE(renderer->BeginDraw(false));
-    renderer->FillRect(TURect(0, 0, 64, 64), TColor(0, 0, 0, 1), boost::shared_ptr<TTexture>());
-    ASSERT_TRUE(renderer->Begin2d());
-    mApi->DrawOverlays();
-    renderer->End2d();
-    std::vector<TColor32> frame = TTestDisplay::ReadFrame(64, 64);
-    renderer->EndDraw(false);
-    int lit = 0;
-    for (TColor32 p : frame) {
-        lit += p.Red() > 128 ? 1 : 0;
-    }
-    EXPECT_GT(lit, 0);
+    EXPECT_GT(LitByEffects(), 0);
 
     // A Reset keeps the effects: they belong to the interface, not to its Lua state.
     mApi->Reset();

@@ -26,12 +26,16 @@ function bell.Enter(self)
     end
 end
 
+-- Open unless it rang less than ten seconds ago; a restored snapshot from before the ring
+-- has no `rang` and so opens it again.
 function bell.OnUpdate(self, elapsedTime)
     local rang = self.rang
-    if type(rang) ~= "number" then
-        return
+    self.active = type(rang) ~= "number" or _Internal_Now() - rang >= kRestMs
+    -- Rested: back to the still bell, so that the next ring is a new animation to start.
+    local playing = self.activeAnimations
+    if self.active and type(playing) == "table" and playing.swing == "Ring" and self.PlayAnim then
+        self:PlayAnim("swing", "DoAnim")
     end
-    self.active = _Internal_Now() - rang >= kRestMs
 end
 
 return bell
