@@ -4,12 +4,14 @@
 // won the levels before it with offer a taken at every choice point, plays level L from the
 // start of play to the level-over card and, below the last level, goes on through "continue"
 // and the career choices (offer a again) to the next level's intro with that pick in place.
+// The tavern's cases start from a player who has won the first restaurant whole.
 // A last case plays several levels one after another in one game window, as a player does.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <algorithm>
 #include <iterator>
 
@@ -38,6 +40,13 @@ constexpr double kWallLimitSeconds = 60.0;
 constexpr unsigned kGameTimeLimitMs = 10 * 60 * 1000;
 
 char const* const kRestaurant = "prehistoric";
+char const* const kTavern = "medieval";
+
+// A career case: the restaurant and its level, 1 to 10.
+struct TCareerCase {
+    char const* mRestaurant;
+    int mLevel;
+};
 
 class CareerWindow : public qztest::CustomersWindowTest {
 protected:
@@ -73,7 +82,7 @@ protected:
     Clock::time_point mStart = Clock::now();
 };
 
-class CareerAutopilot : public CareerWindow, public testing::WithParamInterface<int> {};
+class CareerAutopilot : public CareerWindow, public testing::WithParamInterface<TCareerCase> {};
 
 bool HasOverlay(TGameData* world, char const* name, int layer) {
     for (TRestaurantOverlay* overlay : world->mRestaurant->mUpgradeOverlays) {
@@ -88,9 +97,9 @@ std::string TextureName(boost::shared_ptr<TTexture> const& texture) {
     return texture && texture->GetName().c_str() ? texture->GetName().c_str() : "";
 }
 
-// What offer a of choice point `level` ("upgrades/choices.xml") does to the world of that
-// level once its intro is up.
-void ExpectPickApplied(int level, TGameData* world) {
+// What offer a of choice point `level` of the first restaurant ("upgrades/choices.xml") does
+// to the world of that level once its intro is up.
+void ExpectPrehistoricPickApplied(int level, TGameData* world) {
     SCOPED_TRACE("the pick before level " + std::to_string(level));
     ASSERT_TRUE(world->mRestaurant && world->mOven && world->mYoz[0]);
     float const speed = world->mYoz[0]->mState.mSpeedMultiplier;
@@ -139,24 +148,60 @@ void ExpectPickApplied(int level, TGameData* world) {
     }
 }
 
+// The same for the tavern's choice points.
+void ExpectTavernPickApplied(int level, TGameData* world) {
+    SCOPED_TRACE("the tavern's pick before level " + std::to_string(level));
+    ASSERT_TRUE(world->mRestaurant);
+    switch (level) {
+    case 2:
+        break;
+    case 3:
+        EXPECT_TRUE(HasOverlay(world, "decor_banner", 1));
+        break;
+    default:
+        break;
+    }
+}
+
+void ExpectPickApplied(char const* restaurant, int level, TGameData* world) {
+    if (std::string(restaurant) == kRestaurant) {
+        ExpectPrehistoricPickApplied(level, world);
+    } else {
+        ExpectTavernPickApplied(level, world);
+    }
+}
+
 TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
-    int const level = GetParam();  // 1 to 10; the profile counts from 0
+    char const* const restaurant = GetParam().mRestaurant;
+    int const level = GetParam().mLevel;  // 1 to 10; the profile counts from 0
     int const index = level - 1;
-    unsigned const seed = 5100u + unsigned(level);
+    bool const first = std::string(restaurant) == kRestaurant;
+    unsigned const seed = (first ? 5100u : 5400u) + unsigned(level);
     mData->mRandom.Seed(seed);
     gSettings->mRandom.Seed(seed);
     // The game's sounds play on the dummy driver; nothing is drawn.
     ASSERT_TRUE(mPlatform->InitSound());
     mManager->SetDrawSuspended(true);
     gSettings->CreateNewUser("Ann");
+    if (!first) {
+        // The first restaurant won whole, with offer a at every point.
+        for (int n = 0; n < kLevels; ++n) {
+            ASSERT_TRUE(gSettings->RecordLevelScore(kRestaurant, n, 1000 + n, false));
+            if (n > 0) {
+                gSettings->SetCareerChoice(n, 0);
+            }
+        }
+        gSettings->SetLastCareerLevel(kRestaurant, kLevels - 1);
+        gSettings->SetCurrentRestaurantByName(restaurant);
+    }
     for (int n = 0; n < index; ++n) {
-        ASSERT_TRUE(gSettings->RecordLevelScore(kRestaurant, n, 1000 + n, false));
+        ASSERT_TRUE(gSettings->RecordLevelScore(restaurant, n, 1000 + n, false));
         if (n > 0) {
             gSettings->SetCareerChoice(n, 0);
         }
     }
     if (index > 0) {
-        gSettings->SetLastCareerLevel(kRestaurant, index - 1);
+        gSettings->SetLastCareerLevel(restaurant, index - 1);
     }
     gSettings->SetCurrentLevel(index);
 
@@ -170,7 +215,7 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     }
     PlayThroughIntro(game);
     ASSERT_FALSE(HasFatalFailure());
-    if (level == 1) {
+    if (level == 1 && first) {
         // The computer seats nobody under the human tutorial.
         ASSERT_TRUE(world->mTutorial.IsActive());
         game->DoSkipTutorial();
@@ -204,8 +249,8 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     EXPECT_TRUE(game->ReachedLevelGoal()) << levelScore << " of " << goal;
     EXPECT_GE(levelScore, goal);
     EXPECT_TRUE(Card()->mWon);
-    EXPECT_EQ(gSettings->GetLevelScore(kRestaurant, index), levelScore);
-    EXPECT_EQ(gSettings->GetNumBeatLevels(kRestaurant), level);
+    EXPECT_EQ(gSettings->GetLevelScore(restaurant, index), levelScore);
+    EXPECT_EQ(gSettings->GetNumBeatLevels(restaurant), level);
     EXPECT_EQ(created, levels->NumPartiesInLevel());
     EXPECT_EQ(created, served + lost);
     EXPECT_TRUE(world->mLine.empty());
@@ -214,9 +259,9 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
         EXPECT_EQ(table->mParty, nullptr);
         EXPECT_EQ(table->mTryOutParty, nullptr);
     }
-    std::printf("level %d: %.1f s of game time, %.1f s of wall time in play, score %d of goal "
+    std::printf("%s level %d: %.1f s of game time, %.1f s of wall time in play, score %d of goal "
                 "%d, %d served, %d walked out\n",
-                level, gameMs / 1000.0, playWall, levelScore, goal, served, lost);
+                restaurant, level, gameMs / 1000.0, playWall, levelScore, goal, served, lost);
 
     if (level < kLevels) {
         for (int i = 0; i < 400 && Card()->mStage < TLevelOver::kFinished; ++i) {
@@ -232,17 +277,30 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
         ASSERT_GE(StepUntilTop(TGame::kIntroScript, 200), 0) << "no intro of level " << level + 1;
         EXPECT_EQ(gSettings->GetCurrentLevel(), level);
         EXPECT_EQ(gSettings->GetCareerChoice(level), 0);
-        ExpectPickApplied(level + 1, world);
+        ExpectPickApplied(restaurant, level + 1, world);
     }
     double const wall = WallSeconds();
     std::printf("level %d: %.1f s of wall time for the case\n", level, wall);
     EXPECT_LT(wall, kWallLimitSeconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, CareerAutopilot, testing::Range(1, kLevels + 1),
-                         [](testing::TestParamInfo<int> const& info) {
-                             return "Level" + std::to_string(info.param);
-                         });
+std::vector<TCareerCase> CareerCases(char const* restaurant, int levels) {
+    std::vector<TCareerCase> cases;
+    for (int level = 1; level <= levels; ++level) {
+        cases.push_back({restaurant, level});
+    }
+    return cases;
+}
+std::string CaseName(testing::TestParamInfo<TCareerCase> const& info) {
+    return "Level" + std::to_string(info.param.mLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, CareerAutopilot,
+                         testing::ValuesIn(CareerCases(kRestaurant, kLevels)),
+                         CaseName);
+// The tavern's levels that its optional stations are built for so far.
+INSTANTIATE_TEST_SUITE_P(Tavern, CareerAutopilot, testing::ValuesIn(CareerCases(kTavern, 3)),
+                         CaseName);
 
 
 // What the world holds at the start of play, as the snapshots see it, step by step.
