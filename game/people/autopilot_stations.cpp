@@ -2,13 +2,14 @@
 
 #include "play/game_data.h"
 #include "stations/dish_cart.h"
+#include "stations/drink_station.h"
+#include "stations/shelf_station.h"
 #include "stations/food_station.h"
 #include "stations/ticket_station.h"
 
 namespace AutoPilotStations {
 
-// The drink, dessert, snack, high-chair and mop stations come later: until then there is none
-// to send her to.
+// The high-chair and mop stations come later: until then there is none to send her to.
 IStation* Find(TGameData* world, EKind kind) {
     if (!world) {
         return nullptr;
@@ -18,6 +19,12 @@ IStation* Find(TGameData* world, EKind kind) {
         return world->mTicketStation;
     case kDishCart:
         return world->mDishCart;
+    case kDrinks:
+        return world->mDrinkStation;
+    case kDessert:
+        return world->mDessertStation;
+    case kSnack:
+        return world->mSnackStation;
     default:
         return nullptr;
     }
@@ -48,10 +55,9 @@ IStation* ReadyFoodCounter(TGameData* world, int player, bool zoned, float react
     return nullptr;
 }
 
-// Stand-in: the drink station comes later.
 bool DrinksReady(TGameData* world, float reaction) {
-    (void)world, (void)reaction;
-    return false;
+    TDrinkStation* drinks = world ? world->mDrinkStation : nullptr;
+    return drinks && drinks->mState.mReady && drinks->mState.mWaitTime > reaction;
 }
 
 }  // namespace AutoPilotStations

@@ -26,8 +26,10 @@
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
+#include "stations/drink_station.h"
 #include "stations/food_station.h"
 #include "stations/oven.h"
+#include "stations/shelf_station.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
 
@@ -153,11 +155,14 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     mTutorial.SetActive(runTutorial && !mTutorial.GetSteps().empty());
     mLevelManager->mWorld = this;
 
-    // 5. Fixed stations, in id order: dish cart, ticket station; dessert station, drink
-    //    station, snack station, flower station, fireplace station: absent. High-chair
+    // 5. Fixed stations, in id order: dish cart, ticket station, dessert station, drink
+    //    station, snack station; flower station, fireplace station: absent. High-chair
     //    station, mop station: absent.
     mDishCart = new TDishCart(Location(TRestaurantSettings::kDishCart));
     mTicketStation = new TTicketStation(Location(TRestaurantSettings::kTicketStation));
+    mDessertStation = new TDessertStation(Location(TRestaurantSettings::kDessertStation));
+    mDrinkStation = new TDrinkStation(Location(TRestaurantSettings::kDrinkStation));
+    mSnackStation = new TSnackStation(Location(TRestaurantSettings::kSnackStation));
     mBench = new TBench();
     //    Phone station, podium: absent. Scripted stations: absent.
 
@@ -193,14 +198,14 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
                                        kCentred, kTextFont, kClosedFontSize,
                                        TColor(0, 0, 0, 1));
 
-    // 12. Computer players. The counter and what stands on it; the drink station joins it
-    //     once it exists.
+    // 12. Computer players. The counter and what stands on it.
     for (int player = 0; player < kNumPlayers; ++player) {
         mAutoPilot[player] = new TAutoPilot(player);
     }
     mCounter = new TCounter;
     mCounter->mRestaurant = mRestaurant;
     mCounter->mTicketStation = mTicketStation;
+    mCounter->mDrinkStation = mDrinkStation;
     mCounter->mChef = mChef;
     mCounter->mFoodStations = &mFoodStations;
 }
@@ -427,8 +432,11 @@ void TGameData::ResetStaffAndStations() {
     if (mBench) {
         mBench->Reset();
     }
-    // Hostess, podium, drink station, fireplace station, flower station, phone station:
-    // absent.
+    // Hostess, podium: absent.
+    if (mDrinkStation) {
+        mDrinkStation->Reset();
+    }
+    // Fireplace station, flower station, phone station: absent.
     if (mChef) {
         mChef->Reset();
     }
@@ -436,7 +444,14 @@ void TGameData::ResetStaffAndStations() {
 }
 
 void TGameData::EnableStationsFromLayout() {
-    // The dessert, snack, high-chair and mop stations follow the layout once they exist.
+    TLevelManager& level = *mLevelManager;
+    if (mDessertStation) {
+        mDessertStation->mState.mEnabled = level.mHasDessertStation;
+    }
+    if (mSnackStation) {
+        mSnackStation->mState.mEnabled = level.mHasSnackStation;
+    }
+    // The high-chair and mop stations follow the layout once they exist.
 }
 
 bool TGameData::ExtrasAllowed(int gameMode, bool twoPlayers) {
@@ -446,7 +461,14 @@ bool TGameData::ExtrasAllowed(int gameMode, bool twoPlayers) {
 void TGameData::EnableExtras() {
     bool extras = ExtrasAllowed(GameMode(), TwoPlayerGame());
     TLevelManager& level = *mLevelManager;
-    // Drink station, flower station: absent.
+    if (mDrinkStation) {
+        if (extras && level.mHasDrinkStation) {
+            mDrinkStation->SwitchOn(mGlobals.mDrinkRefreshTime, mGlobals.mDrinkMood);
+        } else {
+            mDrinkStation->mState.mEnabled = false;
+        }
+    }
+    // Flower station: absent.
     if (mBench) {
         mBench->Enable(extras && level.mHasBench, false);
     }
@@ -501,7 +523,13 @@ TGameData::~TGameData() {
     mLevelManager = nullptr;
     delete mTicketStation;
     mTicketStation = nullptr;
-    // Dessert, drink, snack, flower, fireplace, high-chair and mop stations: absent.
+    delete mDessertStation;
+    mDessertStation = nullptr;
+    delete mDrinkStation;
+    mDrinkStation = nullptr;
+    delete mSnackStation;
+    mSnackStation = nullptr;
+    // Flower, fireplace, high-chair and mop stations: absent.
     delete mBench;
     mBench = nullptr;
     // Phone station, podium: absent.

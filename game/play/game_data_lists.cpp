@@ -12,8 +12,10 @@
 #include "people/yoz.h"
 #include "profile/settings.h"
 #include "stations/dish_cart.h"
+#include "stations/drink_station.h"
 #include "stations/food_station.h"
 #include "stations/oven.h"
+#include "stations/shelf_station.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
 
@@ -38,11 +40,21 @@ void TGameData::BuildStationList() {
         mStations.push_front(table);
         mEatingStations.push_front(table);
     }
-    // 4. Appended: dish cart; drink station, podium, dessert station, snack station, flower
+    // 4. Appended: dish cart, drink station, podium, dessert station, snack station; flower
     //    station, high-chair station, mop station, phone station, entertainer, fireplace
     //    station: absent.
     if (mDishCart) {
         mStations.push_back(mDishCart);
+    }
+    if (mDrinkStation) {
+        mStations.push_back(mDrinkStation);
+    }
+    //    Podium: absent.
+    if (mDessertStation) {
+        mStations.push_back(mDessertStation);
+    }
+    if (mSnackStation) {
+        mStations.push_back(mSnackStation);
     }
     // 5. Barstool stations, appended and at the front of the eating stations: none exist until
     //    the bar comes.

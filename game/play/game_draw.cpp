@@ -31,12 +31,16 @@
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
+#include "stations/drink_station.h"
 #include "stations/game_lua_api.h"
+#include "stations/shelf_station.h"
 #include "stations/table.h"
 
 namespace {
 
-// The shown-before flag of the bench among the optional stations.
+// The shown-before flags of the optional stations.
+int const kDessertFlag = 2;
+int const kSnackFlag = 3;
 int const kBenchFlag = 8;
 
 // The status texts' box, and their blink: one whole second on, one off.
@@ -120,11 +124,24 @@ void TGame::Draw() {
     TSortedCloseSign closeSign(world->mClosedSignTexture, world->mClosedText,
                                world->mState.mClosedSignPos);
     objects.push_back(&closeSign);
+    if (world->mCounter) {
+        world->mCounter->mDrawDrinkStation =
+            world->DrawNewItems() ||
+            (world->mLevelManager && world->mLevelManager->mHasDrinkStation);
+    }
     if (world->mCounter && !world->mCounter->mBackground) {
         objects.push_back(world->mCounter);
     }
-    // The bars, the phone station (drawn at once, beneath every floor object), the optional
-    // and the scripted stations go here.
+    // The bars and the phone station (drawn at once, beneath every floor object) go here.
+    bool const newItems = world->DrawNewItems();
+    bool const* shown = world->mState.mPrevStationFlags;
+    if (world->mDessertStation && (newItems || shown[kDessertFlag])) {
+        objects.push_back(world->mDessertStation);
+    }
+    if (world->mSnackStation && (newItems || shown[kSnackFlag])) {
+        objects.push_back(world->mSnackStation);
+    }
+    // The other optional and the scripted stations go here.
     std::vector<TSortedQueueObject*> queue;
     TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
     int maximum = settings ? settings->GetQueueMaximum() : int(world->mLine.size());

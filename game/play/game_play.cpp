@@ -28,10 +28,12 @@
 #include "sound/sound.h"
 #include "stations/bench.h"
 #include "stations/dish_cart.h"
+#include "stations/drink_station.h"
 #include "stations/eating_station.h"
 #include "stations/food_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/oven.h"
+#include "stations/shelf_station.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
 #include "ui/window_manager.h"
@@ -175,11 +177,23 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     }
     // 11.
     bool walkedOut = UpdateTableParties(dt);
-    // 12. The scene and the stations; the drink, dessert, snack, flower, high-chair, mop
-    //     and phone stations come before the ticket station, and the fireplace and podium
-    //     after the dish cart, with their classes. The chef goes last.
+    // 12. The scene and the stations; the flower, high-chair, mop and phone stations come
+    //     before the ticket station, and the fireplace and podium after the dish cart, with
+    //     their classes. The chef goes last.
     if (world->mRestaurant) {
         world->mRestaurant->Update(dt);
+    }
+    if (world->mDrinkStation) {
+        world->mDrinkStation->Update(dt, RunningTutorial(world));
+    }
+    bool const zoned = world->mLevelManager && world->mLevelManager->GetTableType() != 0;
+    if (world->mDessertStation) {
+        world->mDessertStation->Update(dt, &world->mEatingStations, world->mYoz, zoned,
+                                       world->mLocalPlayer);
+    }
+    if (world->mSnackStation) {
+        world->mSnackStation->Update(dt, &world->mEatingStations, world->mYoz, zoned,
+                                     world->mLocalPlayer);
     }
     if (world->mTicketStation) {
         world->mTicketStation->Update(dt, world->mYoz, world->mLocalPlayer);
@@ -653,6 +667,13 @@ void TGame::EnableBench(float value, bool luxury) {
     }
     world->mState.mBenchHeartBoost = int(value);
     world->mBench->Enable(true, luxury);
+}
+
+void TGame::EnableDrinkStation(float refreshTime, int moodPoints) {
+    TGameData* world = mGameData;
+    if (world && world->mDrinkStation) {
+        world->mDrinkStation->SwitchOn(refreshTime, moodPoints);
+    }
 }
 
 void TGame::EnableMaitreD(float factor) {

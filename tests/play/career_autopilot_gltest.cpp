@@ -14,6 +14,8 @@
 #include <vector>
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <ostream>
 
 #include "game_window_fixture.h"
 #include "graphics/animated_sprite.h"
@@ -23,9 +25,11 @@
 #include "levels/restaurant_overlay.h"
 #include "people/customer_animations.h"
 #include "people/customer_settings.h"
+#include "people/party.h"
 #include "people/yoz.h"
 #include "play/level_over.h"
 #include "play/score_manager.h"
+#include "stations/drink_station.h"
 #include "stations/eating_station.h"
 #include "stations/oven.h"
 #include "stations/table.h"
@@ -47,6 +51,48 @@ struct TCareerCase {
     char const* mRestaurant;
     int mLevel;
 };
+void PrintTo(TCareerCase const& c, std::ostream* os) { *os << c.mRestaurant << " " << c.mLevel; }
+
+// What the parties were given, told from how they changed over one step: drinks start the
+// drinking reaction, a photo the camera's, a dessert moves state 5 to 6, a snack ends the
+// shown request without a heart lost.
+struct TServed {
+    int mDrinks = 0;
+    int mPhotos = 0;
+    int mDesserts = 0;
+    int mSnacks = 0;
+};
+class TServiceWatch {
+public:
+    void Before(TGameData* world) {
+        mSeen.clear();
+        for (TParty* party : world->mParties) {
+            mSeen[party->mState.mId] = party->mState;
+        }
+    }
+    void After(TGameData* world) {
+        for (TParty* party : world->mParties) {
+            auto found = mSeen.find(party->mState.mId);
+            if (found == mSeen.end()) {
+                continue;
+            }
+            TParty::TPartyState const& was = found->second;
+            TParty::TPartyState const& now = party->mState;
+            auto began = [&](int substate) {
+                return now.mSubstate == substate &&
+                       (was.mSubstate != substate || now.mSubstateTime < was.mSubstateTime);
+            };
+            mServed.mDrinks += began(1);
+            mServed.mPhotos += began(3);
+            mServed.mDesserts += was.mState == kStateWantsDessert && now.mState == kStateEatingDessert;
+            mServed.mSnacks += was.mSnackShown && !now.mSnackShown && now.mHearts >= was.mHearts;
+        }
+    }
+    TServed mServed;
+
+private:
+    std::map<int, TParty::TPartyState> mSeen;
+};
 
 class CareerWindow : public qztest::CustomersWindowTest {
 protected:
@@ -58,6 +104,12 @@ protected:
     void PlayStep() {
         mTimer.Advance(kPlayStepMs);
         Send(TEvent::kIdle);
+    }
+    // The same, with what the parties were given counted.
+    void PlayStep(TGameData* world, TServiceWatch& watch) {
+        watch.Before(world);
+        PlayStep();
+        watch.After(world);
     }
     // The career-choices card on top, slid in; offer a selected and taken.
     void TakeOfferA() {
@@ -152,14 +204,27 @@ void ExpectPrehistoricPickApplied(int level, TGameData* world) {
 void ExpectTavernPickApplied(int level, TGameData* world) {
     SCOPED_TRACE("the tavern's pick before level " + std::to_string(level));
     ASSERT_TRUE(world->mRestaurant);
+    ASSERT_TRUE(world->mDrinkStation);
+    TDrinkStation::TDrinkStationState const& drinks = world->mDrinkStation->mState;
     switch (level) {
     case 2:
+        // The "drinks" upgrade's first level over the layout's own drink station.
+        EXPECT_TRUE(drinks.mEnabled);
+        EXPECT_FALSE(drinks.mReady);
+        EXPECT_FLOAT_EQ(drinks.mRefreshTime, 10.0f);
+        EXPECT_EQ(drinks.mMoodPoints, 1);
         break;
     case 3:
         EXPECT_TRUE(HasOverlay(world, "decor_banner", 1));
+        EXPECT_EQ(drinks.mMoodPoints, 1);
+        break;
+    case 4:
+        // Picked a second time: its second level.
+        EXPECT_FLOAT_EQ(drinks.mRefreshTime, 8.0f);
+        EXPECT_EQ(drinks.mMoodPoints, 2);
         break;
     default:
-        break;
+        ADD_FAILURE() << "no tavern pick checked before level " << level;
     }
 }
 
@@ -229,10 +294,11 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     // From the start of play to the level-over card, the computer alone.
     game->mAutopilot = true;
     Clock::time_point const playStart = Clock::now();
+    TServiceWatch watch;
     while (world->mGameState == TGame::kStatePlay &&
            gSettings->mGameClock.GetTime() < kGameTimeLimitMs &&
            WallSeconds() < kWallLimitSeconds) {
-        PlayStep();
+        PlayStep(world, watch);
     }
     double const playWall = std::chrono::duration<double>(Clock::now() - playStart).count();
     unsigned const gameMs = gSettings->mGameClock.GetTime();
@@ -262,6 +328,13 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     std::printf("%s level %d: %.1f s of game time, %.1f s of wall time in play, score %d of goal "
                 "%d, %d served, %d walked out\n",
                 restaurant, level, gameMs / 1000.0, playWall, levelScore, goal, served, lost);
+    TServed const& given = watch.mServed;
+    std::printf("%s level %d: %d drinks, %d desserts, %d snacks, %d photos served\n", restaurant,
+                level, given.mDrinks, given.mDesserts, given.mSnacks, given.mPhotos);
+    // The computer serves what the level's optional stations hold, and the tourists' photos.
+    EXPECT_EQ(given.mDrinks > 0, levels->mHasDrinkStation);
+    EXPECT_EQ(given.mDesserts > 0, levels->mHasDessertStation);
+    EXPECT_EQ(given.mSnacks > 0, levels->mHasSnackStation);
 
     if (level < kLevels) {
         for (int i = 0; i < 400 && Card()->mStage < TLevelOver::kFinished; ++i) {
