@@ -23,6 +23,7 @@
 #include "play/state_buffer.h"
 #include "stations/bench.h"
 #include "stations/chair.h"
+#include "stations/drink_station.h"
 #include "stations/eating_station.h"
 #include "stations/food_station.h"
 #include "stations/oven.h"
@@ -43,30 +44,48 @@ std::vector<unsigned> Times(TEventManager const& events) {
 }
 
 TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
-    OpenLevel(kOnline);
-    mGame->mAutopilot = true;
-    std::map<unsigned, TWorldHash> saved;
-    while (Clock() < 24000) {
-        if (Clock() % TGame::kSnapshotPeriodMs == 0) {
-            // The step's first act takes the snapshot of the world as it is now.
-            saved[Clock()] = Hash();
+    struct Case {
+        char const* restaurant;
+        int level;
+        // The drinks were fetched: the computer put the drink station to work.
+        bool drinks;
+    };
+    // The demo's level 4; the tavern's level 3 with its drink, dessert and snack stations.
+    std::vector<Case> const cases = {{"prehistoric", kLevel, false}, {"medieval", 2, true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.restaurant);
+        gSettings->SetCurrentRestaurantByName(c.restaurant);
+        OpenLevel(kOnline, c.level);
+        mGame->mAutopilot = true;
+        std::map<unsigned, TWorldHash> saved;
+        bool fetched = false;
+        while (Clock() < 24000) {
+            if (Clock() % TGame::kSnapshotPeriodMs == 0) {
+                // The step's first act takes the snapshot of the world as it is now.
+                saved[Clock()] = Hash();
+            }
+            bool const ready = mWorld->mDrinkStation->mState.mReady;
+            PlayStep(true);
+            fetched = fetched || (ready && !mWorld->mDrinkStation->mState.mReady);
         }
-        PlayStep(true);
+        EXPECT_EQ(fetched, c.drinks);
+        ASSERT_EQ(Events().mSnapShots.size(), 50u);
+        EXPECT_GE(mWorld->mLevelManager->mState.mPartiesCreated, 3)
+            << "the level brought parties";
+        // Newest first: each restore goes further back, so every party a snapshot names
+        // exists.
+        int restored = 0;
+        for (auto it = Events().mSnapShots.rbegin(); it != Events().mSnapShots.rend(); ++it) {
+            TSnapShot* snapshot = *it;
+            ASSERT_TRUE(mWorld->RestoreGameState(snapshot->mStates)) << snapshot->mTime;
+            TWorldHash now = Hash();
+            EXPECT_EQ(now.mWhole, saved[snapshot->mTime].mWhole)
+                << "at " << snapshot->mTime << " the steps differ: "
+                << Differing(now, saved[snapshot->mTime]);
+            ++restored;
+        }
+        EXPECT_EQ(restored, 50);
     }
-    ASSERT_EQ(Events().mSnapShots.size(), 50u);
-    EXPECT_GE(mWorld->mLevelManager->mState.mPartiesCreated, 3) << "the level brought parties";
-    // Newest first: each restore goes further back, so every party a snapshot names exists.
-    int restored = 0;
-    for (auto it = Events().mSnapShots.rbegin(); it != Events().mSnapShots.rend(); ++it) {
-        TSnapShot* snapshot = *it;
-        ASSERT_TRUE(mWorld->RestoreGameState(snapshot->mStates)) << snapshot->mTime;
-        TWorldHash now = Hash();
-        EXPECT_EQ(now.mWhole, saved[snapshot->mTime].mWhole)
-            << "at " << snapshot->mTime << " the steps differ: "
-            << Differing(now, saved[snapshot->mTime]);
-        ++restored;
-    }
-    EXPECT_EQ(restored, 50);
 }
 
 TEST_F(Snapshot, TheLineNewAndSeatedPartiesTheGeneratorAndTheGridComeBack) {
