@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "play/score_manager.h"
 #include "play/state_buffer.h"
+#include "stations/drink_station.h"
 #include "stations/table.h"
 
 namespace {
@@ -145,6 +146,10 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
     struct Case {
         char const* name;
         std::vector<Plan> plans;
+        char const* restaurant = "prehistoric";
+        int level = kLevel;
+        // The click goes to the drink station, its drinks ready from the start.
+        bool drinks = false;
     } const cases[] = {
         {"pick-up", {{TGameEvent::kPickupParty, 64, 0, 200}}},
         {"release",
@@ -156,13 +161,18 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         // Both reach this machine before one step: one rollback, to the seat's time.
         {"two in one step",
          {{TGameEvent::kSeatParty, 64, 0, 328}, {TGameEvent::kPickupParty, 192, 1, 200}}},
+        {"drink station click", {{TGameEvent::kStationClick, 64, 0, 200}}, "medieval", 2, true},
     };
     for (Case const& c : cases) {
         std::map<unsigned, TWorldHash> hashes[2];
         TWorldHash ends[2];
         std::string logs[2];
         for (int late = 0; late < 2; ++late) {
-            OpenLevel(kOnline);
+            gSettings->SetCurrentRestaurantByName(c.restaurant);
+            OpenLevel(kOnline, c.level);
+            if (c.drinks) {
+                mWorld->mDrinkStation->ForceActive();
+            }
             ASSERT_TRUE(PlayUntilLine(2)) << c.name;
             unsigned const decided = Clock();
             std::vector<TParty*> line(mWorld->mLine.begin(), mWorld->mLine.end());
@@ -179,7 +189,8 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                     event.mStationId = table->GetStationId();
                     event.mSeat = uint8_t(table->GetFirstSeat());
                 } else if (plan.type == TGameEvent::kStationClick) {
-                    event.mStationId = table->GetStationId();
+                    event.mStationId =
+                        c.drinks ? mWorld->mDrinkStation->GetStationId() : table->GetStationId();
                     event.mPartyId = 0;
                 }
                 event.mPlayer = 1;
@@ -200,6 +211,9 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                     hashes[late][Clock()] = Hash();
                 }
                 PlayStep();
+            }
+            if (c.drinks) {
+                EXPECT_FALSE(mWorld->mDrinkStation->mState.mReady) << "nobody fetched the drinks";
             }
             ends[late] = Hash();
             logs[late] = EventLog();
