@@ -44,11 +44,11 @@ inline void Idle(TWindowManager* manager) {
     manager->HandleEvent(&idle);
 }
 
-// Opens the game at a career level of the demo restaurant; null when the script built none.
-inline TGame* OpenGame(TWindowManager* manager, int level) {
+// Opens the game at a career level (from 0) of the restaurant; null when the script built none.
+inline TGame* OpenGame(TWindowManager* manager, char const* restaurant, int level) {
     gSettings->SetCurrentGameMode(TSettings::kCareerMode);
     gSettings->SetLevelMode(TSettings::kRegularLevels);
-    gSettings->SetCurrentRestaurantByName("prehistoric");
+    gSettings->SetCurrentRestaurantByName(restaurant);
     gSettings->SetCurrentLevel(level);
     manager->GetScript()->DoLuaString("return function() DoModal('scripts/game.lua') end", -1, 0);
     TWindow* modal = manager->GetTopModalWindow();

@@ -25,15 +25,21 @@
 
 namespace {
 
-constexpr int kBusiestLevel = 9;
+// The demo's busiest level, and the tavern's level 3 with its drink, dessert and snack
+// stations; the benchmark's argument picks one.
+struct TBenchLevel {
+    char const* mRestaurant;
+    int mLevel;
+};
+constexpr TBenchLevel kLevels[] = {{"prehistoric", 9}, {"medieval", 2}};
 constexpr int kReplaySteps = 31;
 
 // Brings parties in until the line is full, seats one at every table, and plays on with both
 // computers driving until the snapshot is due.
-TGame* OnlineBusyGame(TWindowManager* manager) {
+TGame* OnlineBusyGame(TWindowManager* manager, TBenchLevel const& level) {
     TCustomerAnimationManager::Initialize();
     gSettings->SetMultiplayer("multi");
-    TGame* game = qzbench::OpenGame(manager, kBusiestLevel);
+    TGame* game = qzbench::OpenGame(manager, level.mRestaurant, level.mLevel);
     TGameData* world = game ? game->GetGameData() : nullptr;
     TRestaurantSettings* places = TRestaurantSettings::GetInstance();
     if (!world || !world->mLevelManager || !places || !world->mYoz[1]) {
@@ -79,7 +85,7 @@ void BM_RestorePlus31Steps(benchmark::State& state) {
         state.SkipWithError("no X display: run under xvfb-run");
         return;
     }
-    TGame* game = OnlineBusyGame(manager);
+    TGame* game = OnlineBusyGame(manager, kLevels[state.range(0)]);
     if (!game) {
         state.SkipWithError("the busiest level could not be set up online");
         return;
@@ -108,7 +114,7 @@ void BM_TakeSnapshot(benchmark::State& state) {
         state.SkipWithError("no X display: run under xvfb-run");
         return;
     }
-    TGame* game = OnlineBusyGame(manager);
+    TGame* game = OnlineBusyGame(manager, kLevels[state.range(0)]);
     if (!game) {
         state.SkipWithError("the busiest level could not be set up online");
         return;
@@ -145,7 +151,7 @@ void BM_TakeSnapshot(benchmark::State& state) {
     gSettings->SetMultiplayer("single");
 }
 
-BENCHMARK(BM_RestorePlus31Steps)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_TakeSnapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RestorePlus31Steps)->Unit(benchmark::kMillisecond)->Iterations(200)->Arg(0)->Arg(1);
+BENCHMARK(BM_TakeSnapshot)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1);
 
 }  // namespace
