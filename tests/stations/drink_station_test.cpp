@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "people/party_fixture.h"
+#include "play/tutorial.h"
 #include "stations/drink_station.h"
 #include "stations/shelf_station.h"
 #include "stations_fixture.h"
@@ -66,6 +67,53 @@ TEST_F(DrinkStationTest, DrinksAreReadyOnlyAfterTheRefreshTimeHasPassed) {
     unsigned char detail = 9;
     EXPECT_FALSE(drinks.HitTest(0, TPoint(100, 100), nullptr, &detail));
     EXPECT_EQ(detail, 0);
+}
+
+// In the tutorial the drinks are ready exactly while the current step is about them, and the
+// station is clicked only then.
+TEST_F(DrinkStationTest, TheTutorialHoldsTheDrinksToItsDrinksStep) {
+    TTutorial tutorial;
+    TTutorialDef drinksStep, cartStep;
+    drinksStep.mAction = kTutorialDrinkStation;
+    cartStep.mAction = kTutorialDishCart;
+    tutorial.mSteps = {cartStep, drinksStep};
+    tutorial.mCurrentStep = 0;
+    tutorial.SetActive(true);
+
+    TDrinkStation drinks(TVec2(0, 0));
+    drinks.mReadyTexture.reset();
+    // Off: never ready, whatever the step.
+    tutorial.mCurrentStep = 1;
+    drinks.Update(0.25f, &tutorial);
+    EXPECT_FALSE(drinks.mState.mReady);
+    EXPECT_FLOAT_EQ(drinks.mState.mRefreshTimer, 0.25f);
+
+    drinks.SwitchOn(100.0f, 1);
+    tutorial.mCurrentStep = 0;
+    for (int i = 0; i < 40; ++i) {
+        drinks.Update(0.25f, &tutorial);
+    }
+    // Ten seconds on another step: refilling, not clickable.
+    EXPECT_FALSE(drinks.mState.mReady);
+    EXPECT_FLOAT_EQ(drinks.mState.mWaitTime, 0.0f);
+    unsigned char detail = 5;
+    EXPECT_FALSE(drinks.HitTest(0, TPoint(0, 0), &tutorial, &detail));
+    EXPECT_EQ(detail, 5) << "the tutorial is asked before anything else";
+
+    // The drinks step: ready at once, long before the refresh time; the wait grows from 0.
+    tutorial.mCurrentStep = 1;
+    drinks.Update(0.25f, &tutorial);
+    EXPECT_TRUE(drinks.mState.mReady);
+    EXPECT_FLOAT_EQ(drinks.mState.mWaitTime, 0.0f);
+    drinks.Update(0.25f, &tutorial);
+    EXPECT_FLOAT_EQ(drinks.mState.mWaitTime, 0.25f);
+    drinks.HitTest(0, TPoint(0, 0), &tutorial, &detail);
+    EXPECT_EQ(detail, 0);
+    // Back on another step: gone again.
+    tutorial.mCurrentStep = 0;
+    drinks.Update(0.25f, &tutorial);
+    EXPECT_FALSE(drinks.mState.mReady);
+    EXPECT_FLOAT_EQ(drinks.mState.mWaitTime, 0.0f);
 }
 
 TEST_F(DrinkStationTest, TheHighlightPulsesOnceASecond) {
