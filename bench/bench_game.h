@@ -47,22 +47,22 @@ inline void Idle(TWindowManager* manager) {
     manager->HandleEvent(&idle);
 }
 
-// Opens the game at a career level of the demo restaurant; null when the script built none.
+// Opens the game at a career level (from 0) of the restaurant; null when the script built none.
 // QZ_BENCH_LEVEL="restaurant:index" (the index counting from 0) measures another level, such
 // as "medieval:4", the tavern's level of shakes, spills and the mop.
-inline TGame* OpenGame(TWindowManager* manager, int level) {
-    std::string restaurant = "prehistoric";
+inline TGame* OpenGame(TWindowManager* manager, char const* restaurant, int level) {
+    std::string name = restaurant;
     if (char const* other = getenv("QZ_BENCH_LEVEL")) {
         std::string text = other;
         size_t colon = text.find(':');
         if (colon != std::string::npos) {
-            restaurant = text.substr(0, colon);
+            name = text.substr(0, colon);
             level = atoi(text.c_str() + colon + 1);
         }
     }
     gSettings->SetCurrentGameMode(TSettings::kCareerMode);
     gSettings->SetLevelMode(TSettings::kRegularLevels);
-    gSettings->SetCurrentRestaurantByName(restaurant.c_str());
+    gSettings->SetCurrentRestaurantByName(name.c_str());
     gSettings->SetCurrentLevel(level);
     manager->GetScript()->DoLuaString("return function() DoModal('scripts/game.lua') end", -1, 0);
     TWindow* modal = manager->GetTopModalWindow();

@@ -37,7 +37,7 @@ void BM_OpenGameWindow(benchmark::State& state) {
     }
     TSkippingTimer timer;
     for (auto _ : state) {
-        TGame* game = qzbench::OpenGame(manager, 0);
+        TGame* game = qzbench::OpenGame(manager, "prehistoric", 0);
         if (!game || !game->GetGameData()) {
             state.SkipWithError("\"scripts/game.lua\" built no game window");
             break;

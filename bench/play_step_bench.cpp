@@ -25,7 +25,13 @@
 
 namespace {
 
-constexpr int kBusiestLevel = 9;
+// The demo's busiest level, and the tavern's level 3 with its drink, dessert and snack
+// stations; the benchmark's argument picks one.
+struct TBenchLevel {
+    char const* mRestaurant;
+    int mLevel;
+};
+constexpr TBenchLevel kLevels[] = {{"prehistoric", 9}, {"medieval", 2}};
 constexpr int kStepsPerWorld = 200;
 // Steps run before the timing, so that what a world loads on its first steps is not counted.
 constexpr int kWarmUpSteps = 50;
@@ -99,7 +105,8 @@ void BM_PlayStep(benchmark::State& state) {
             if (game) {
                 qzbench::CloseGame(manager);
             }
-            game = qzbench::OpenGame(manager, kBusiestLevel);
+            TBenchLevel const& level = kLevels[state.range(0)];
+            game = qzbench::OpenGame(manager, level.mRestaurant, level.mLevel);
             if (!game || !FillWorld(game)) {
                 state.SkipWithError("the busiest level could not be filled");
                 break;
@@ -120,6 +127,6 @@ void BM_PlayStep(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PlayStep)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_PlayStep)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Arg(0)->Arg(1);
 
 }  // namespace

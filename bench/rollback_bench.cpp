@@ -27,12 +27,18 @@
 
 namespace {
 
-constexpr int kBusiestLevel = 9;
+// The demo's busiest level, and the tavern's level 3 with its drink, dessert and snack
+// stations; the benchmark's argument picks one.
+struct TBenchLevel {
+    char const* mRestaurant;
+    int mLevel;
+};
+constexpr TBenchLevel kLevels[] = {{"prehistoric", 9}, {"medieval", 2}};
 constexpr int kReplaySteps = 31;
 
 // Brings parties in until the line is full, seats one at every table, and plays on with both
 // computers driving until the snapshot is due.
-TGame* OnlineBusyGame(TWindowManager* manager) {
+TGame* OnlineBusyGame(TWindowManager* manager, TBenchLevel const& level) {
     TCustomerAnimationManager::Initialize();
     // The sound output as the game opens it, so that the set-up's sounds play instead of
     // writing a line each.
@@ -42,7 +48,7 @@ TGame* OnlineBusyGame(TWindowManager* manager) {
     }();
     (void)sSound;
     gSettings->SetMultiplayer("multi");
-    TGame* game = qzbench::OpenGame(manager, kBusiestLevel);
+    TGame* game = qzbench::OpenGame(manager, level.mRestaurant, level.mLevel);
     TGameData* world = game ? game->GetGameData() : nullptr;
     TRestaurantSettings* places = TRestaurantSettings::GetInstance();
     if (!world || !world->mLevelManager || !places || !world->mYoz[1]) {
@@ -106,7 +112,7 @@ void BM_RestorePlus31Steps(benchmark::State& state) {
         state.SkipWithError("no X display: run under xvfb-run");
         return;
     }
-    TGame* game = OnlineBusyGame(manager);
+    TGame* game = OnlineBusyGame(manager, kLevels[state.range(0)]);
     if (!game) {
         state.SkipWithError("the busiest level could not be set up online");
         return;
@@ -136,7 +142,7 @@ void BM_TakeSnapshot(benchmark::State& state) {
         state.SkipWithError("no X display: run under xvfb-run");
         return;
     }
-    TGame* game = OnlineBusyGame(manager);
+    TGame* game = OnlineBusyGame(manager, kLevels[state.range(0)]);
     if (!game) {
         state.SkipWithError("the busiest level could not be set up online");
         return;
@@ -173,7 +179,7 @@ void BM_TakeSnapshot(benchmark::State& state) {
     gSettings->SetMultiplayer("single");
 }
 
-BENCHMARK(BM_RestorePlus31Steps)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_TakeSnapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RestorePlus31Steps)->Unit(benchmark::kMillisecond)->Iterations(200)->Arg(0)->Arg(1);
+BENCHMARK(BM_TakeSnapshot)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "profile/settings.h"
 #include "stations/bench.h"
+#include "stations/drink_station.h"
 #include "stations/oven.h"
 #include "ui/window_manager.h"
 #include "ui/window_script.h"
@@ -265,7 +266,6 @@ int TCareerChoices::GetStoredChoice() {
 void TCareerChoices::EnableFunctionalUpgrades(TYoz* waitress, TDrinkStation* drinks,
                                               TPodium* podium, TOven* oven, TChef* chef,
                                               TBench* bench, TEntertainer* entertainer) {
-    (void)drinks;
     (void)podium;
     (void)entertainer;
     if (!Choices() || !gSettings) {
@@ -350,6 +350,9 @@ void TCareerChoices::EnableFunctionalUpgrades(TYoz* waitress, TDrinkStation* dri
             }
             break;
         }
+    }
+    if (drinks && mValues.mDrinksOn) {
+        drinks->SwitchOn(mValues.mDrinkRefreshTime, mValues.mDrinkMoodPoints);
     }
     // The chef cooks at the oven's pace.
     if (chef && oven) {

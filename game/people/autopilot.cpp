@@ -403,7 +403,7 @@ float TAutoPilot::ScoreTable(TParty* party, TEatingStation* candidate,
             value = hearts == 0 ? 10.0f : hearts == 1 ? -10.0f : -20.0f;
             int theirs = neighbour->mType.interaction;
             if ((kind == 4 && theirs == 5) || (kind == 5 && theirs == 4)) {
-                value += 0.0f;
+                value += 30.0f;
             }
         } else {
             int theirs = neighbour->mType.interaction;

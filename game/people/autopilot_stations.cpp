@@ -2,6 +2,8 @@
 
 #include "play/game_data.h"
 #include "stations/dish_cart.h"
+#include "stations/drink_station.h"
+#include "stations/shelf_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
@@ -9,7 +11,7 @@
 
 namespace AutoPilotStations {
 
-// The drink, dessert and snack stations come later: until then there is none to send her to.
+// Every station the computer sends her to is found here.
 IStation* Find(TGameData* world, EKind kind) {
     if (!world) {
         return nullptr;
@@ -19,6 +21,12 @@ IStation* Find(TGameData* world, EKind kind) {
         return world->mTicketStation;
     case kDishCart:
         return world->mDishCart;
+    case kDrinks:
+        return world->mDrinkStation;
+    case kDessert:
+        return world->mDessertStation;
+    case kSnack:
+        return world->mSnackStation;
     case kHighChair:
         return world->mHighChairStation;
     case kMop:
@@ -53,10 +61,9 @@ IStation* ReadyFoodCounter(TGameData* world, int player, bool zoned, float react
     return nullptr;
 }
 
-// Stand-in: the drink station comes later.
 bool DrinksReady(TGameData* world, float reaction) {
-    (void)world, (void)reaction;
-    return false;
+    TDrinkStation* drinks = world ? world->mDrinkStation : nullptr;
+    return drinks && drinks->mState.mReady && drinks->mState.mWaitTime > reaction;
 }
 
 }  // namespace AutoPilotStations

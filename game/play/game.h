@@ -163,6 +163,7 @@ public:
     void DoStartDirty();
     void EnableOven(float cookTime);
     void EnableBench(float value, bool luxury);
+    void EnableDrinkStation(float refreshTime, int moodPoints);
     void EnableMaitreD(float factor);
 
     // Input on the restaurant floor: it only queues events, except what a drag shows.

@@ -26,11 +26,13 @@
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
+#include "stations/drink_station.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/shelf_station.h"
 #include "stations/simple_station.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
@@ -157,11 +159,14 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     mTutorial.SetActive(runTutorial && !mTutorial.GetSteps().empty());
     mLevelManager->mWorld = this;
 
-    // 5. Fixed stations, in id order: dish cart, ticket station; dessert station, drink
-    //    station, snack station: absent; flower station; fireplace station: absent. The
-    //    high-chair and mop stations find their own places.
+    // 5. Fixed stations, in id order: dish cart, ticket station, dessert station, drink
+    //    station, snack station, flower station; fireplace station: absent. The high-chair
+    //    and mop stations find their own places.
     mDishCart = new TDishCart(Location(TRestaurantSettings::kDishCart));
     mTicketStation = new TTicketStation(Location(TRestaurantSettings::kTicketStation));
+    mDessertStation = new TDessertStation(Location(TRestaurantSettings::kDessertStation));
+    mDrinkStation = new TDrinkStation(Location(TRestaurantSettings::kDrinkStation));
+    mSnackStation = new TSnackStation(Location(TRestaurantSettings::kSnackStation));
     mFlowerStation = new TFlowerStation(Location(TRestaurantSettings::kFlowerStation));
     mHighChairStation = new THighChairStation();
     mMopStation = new TMopStation();
@@ -203,14 +208,14 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
                                        kCentred, kTextFont, kClosedFontSize,
                                        TColor(0, 0, 0, 1));
 
-    // 12. Computer players. The counter and what stands on it; the drink station joins it
-    //     once it exists.
+    // 12. Computer players. The counter and what stands on it.
     for (int player = 0; player < kNumPlayers; ++player) {
         mAutoPilot[player] = new TAutoPilot(player);
     }
     mCounter = new TCounter;
     mCounter->mRestaurant = mRestaurant;
     mCounter->mTicketStation = mTicketStation;
+    mCounter->mDrinkStation = mDrinkStation;
     mCounter->mChef = mChef;
     mCounter->mFoodStations = &mFoodStations;
 }
@@ -439,7 +444,11 @@ void TGameData::ResetStaffAndStations() {
     if (mBench) {
         mBench->Reset();
     }
-    // Hostess, podium, drink station, fireplace station: absent.
+    // Hostess, podium: absent.
+    if (mDrinkStation) {
+        mDrinkStation->Reset();
+    }
+    // Fireplace station: absent.
     if (mFlowerStation) {
         mFlowerStation->Reset();
     }
@@ -451,12 +460,18 @@ void TGameData::ResetStaffAndStations() {
 }
 
 void TGameData::EnableStationsFromLayout() {
-    // The dessert and snack stations follow the layout once they exist.
+    TLevelManager& level = *mLevelManager;
+    if (mDessertStation) {
+        mDessertStation->mState.mEnabled = level.mHasDessertStation;
+    }
+    if (mSnackStation) {
+        mSnackStation->mState.mEnabled = level.mHasSnackStation;
+    }
     if (mHighChairStation) {
-        mHighChairStation->mState.mEnabled = mLevelManager->mHasHighChairStation;
+        mHighChairStation->mState.mEnabled = level.mHasHighChairStation;
     }
     if (mMopStation) {
-        mMopStation->mState.mEnabled = mLevelManager->mHasMopStation;
+        mMopStation->mState.mEnabled = level.mHasMopStation;
     }
 }
 
@@ -467,7 +482,13 @@ bool TGameData::ExtrasAllowed(int gameMode, bool twoPlayers) {
 void TGameData::EnableExtras() {
     bool extras = ExtrasAllowed(GameMode(), TwoPlayerGame());
     TLevelManager& level = *mLevelManager;
-    // Drink station: absent.
+    if (mDrinkStation) {
+        if (extras && level.mHasDrinkStation) {
+            mDrinkStation->SwitchOn(mGlobals.mDrinkRefreshTime, mGlobals.mDrinkMood);
+        } else {
+            mDrinkStation->mState.mEnabled = false;
+        }
+    }
     if (mFlowerStation) {
         TFlowerStation::TFlowerState& flowers = mFlowerStation->mState;
         flowers.mEnabled = extras && level.mHasFlowerStation;
@@ -531,7 +552,12 @@ TGameData::~TGameData() {
     mLevelManager = nullptr;
     delete mTicketStation;
     mTicketStation = nullptr;
-    // Dessert, drink and snack stations: absent.
+    delete mDessertStation;
+    mDessertStation = nullptr;
+    delete mDrinkStation;
+    mDrinkStation = nullptr;
+    delete mSnackStation;
+    mSnackStation = nullptr;
     delete mFlowerStation;
     mFlowerStation = nullptr;
     // Fireplace station: absent.

@@ -23,12 +23,14 @@
 #include "stations/bench.h"
 #include "stations/chair.h"
 #include "stations/dish_cart.h"
+#include "stations/drink_station.h"
 #include "stations/eating_station.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/shelf_station.h"
 #include "stations/ticket_station.h"
 
 namespace {
@@ -267,6 +269,27 @@ void Hash(THasher& h, TFlowerStation::TFlowerState const& s) {
     h.I32(s.mWantCount[1]);
 }
 
+static_assert(sizeof(TDrinkStation::TDrinkStationState) == 20, "a new drinks field: hash it");
+void Hash(THasher& h, TDrinkStation::TDrinkStationState const& s) {
+    h.F32(s.mRefreshTime);
+    h.I32(s.mMoodPoints);
+    h.F32(s.mRefreshTimer);
+    h.Bool(s.mEnabled);
+    h.Bool(s.mReady);
+    h.F32(s.mWaitTime);
+}
+
+// The dessert shelf and the snack basket keep records of one layout.
+template <class TShelfState>
+void HashShelf(THasher& h, TShelfState const& s) {
+    h.F32(s.mWaitTime);
+    h.Bool(s.mWanted[0]);
+    h.Bool(s.mWanted[1]);
+    h.Bool(s.mEnabled);
+    h.I32(s.mWantCount[0]);
+    h.I32(s.mWantCount[1]);
+}
+
 static_assert(sizeof(TMopStation::TMopState) == 16, "a new mop field: hash it");
 void Hash(THasher& h, TMopStation::TMopState const& s) {
     // Left out: mWaitTime, the local player's highlight pulse.
@@ -276,6 +299,13 @@ void Hash(THasher& h, TMopStation::TMopState const& s) {
     h.Bool(s.mSpill[1]);
     h.Bool(s.mEnabled);
 }
+
+static_assert(sizeof(TDessertStation::TDessertStationState) == 16,
+              "a new dessert field: hash it");
+void Hash(THasher& h, TDessertStation::TDessertStationState const& s) { HashShelf(h, s); }
+
+static_assert(sizeof(TSnackStation::TSnackState) == 16, "a new snack field: hash it");
+void Hash(THasher& h, TSnackStation::TSnackState const& s) { HashShelf(h, s); }
 
 static_assert(sizeof(TFoodStation::TFoodStationState) == 48, "a new food field: hash it");
 void Hash(THasher& h, TFoodStation::TFoodStationState const& s) {
@@ -577,6 +607,9 @@ void HashRecord(THasher& h, TStateBufferBase const* base, TGameData* world) {
         HashAs<TChair::TChairState>(h, base, plain) ||
         HashAs<TTicketStation::TTicketStationState>(h, base, plain) ||
         HashAs<TDishCart::TDishCartState>(h, base, plain) ||
+        HashAs<TDrinkStation::TDrinkStationState>(h, base, plain) ||
+        HashAs<TDessertStation::TDessertStationState>(h, base, plain) ||
+        HashAs<TSnackStation::TSnackState>(h, base, plain) ||
         HashAs<TFoodStation::TFoodStationState>(h, base, plain) ||
         HashAs<TBench::TBenchState>(h, base, plain) ||
         HashAs<THighChairStation::THighChairState>(h, base, plain) ||

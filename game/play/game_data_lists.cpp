@@ -12,11 +12,13 @@
 #include "people/yoz.h"
 #include "profile/settings.h"
 #include "stations/dish_cart.h"
+#include "stations/drink_station.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/shelf_station.h"
 #include "stations/simple_station.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
@@ -42,11 +44,21 @@ void TGameData::BuildStationList() {
         mStations.push_front(table);
         mEatingStations.push_front(table);
     }
-    // 4. Appended: dish cart; drink station, podium, dessert station, snack station: absent;
-    //    flower station, high-chair station, mop station; phone station, entertainer,
-    //    fireplace station: absent.
+    // 4. Appended: dish cart, drink station, podium, dessert station, snack station, flower
+    //    station, high-chair station, mop station; phone station, entertainer, fireplace
+    //    station: absent.
     if (mDishCart) {
         mStations.push_back(mDishCart);
+    }
+    if (mDrinkStation) {
+        mStations.push_back(mDrinkStation);
+    }
+    //    Podium: absent.
+    if (mDessertStation) {
+        mStations.push_back(mDessertStation);
+    }
+    if (mSnackStation) {
+        mStations.push_back(mSnackStation);
     }
     if (mFlowerStation) {
         mStations.push_back(mFlowerStation);

@@ -32,16 +32,20 @@
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
+#include "stations/drink_station.h"
 #include "stations/flower_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
+#include "stations/shelf_station.h"
 #include "stations/simple_station.h"
 #include "stations/table.h"
 
 namespace {
 
-// The shown-before flag of the bench among the optional stations.
+// The shown-before flags of the optional stations.
+int const kDessertFlag = 2;
+int const kSnackFlag = 3;
 int const kFlowerFlag = 4;
 int const kHighChairFlag = 5;
 int const kMopFlag = 7;
@@ -132,13 +136,23 @@ void TGame::Draw() {
     TSortedCloseSign closeSign(world->mClosedSignTexture, world->mClosedText,
                                world->mState.mClosedSignPos);
     objects.push_back(&closeSign);
+    if (world->mCounter) {
+        world->mCounter->mDrawDrinkStation =
+            world->DrawNewItems() ||
+            (world->mLevelManager && world->mLevelManager->mHasDrinkStation);
+    }
     if (world->mCounter && !world->mCounter->mBackground) {
         objects.push_back(world->mCounter);
     }
-    // The bars, the phone station (drawn at once, beneath every floor object), the dessert
-    // and snack stations go here.
-    bool newItems = world->DrawNewItems();
+    // The bars and the phone station (drawn at once, beneath every floor object) go here.
+    bool const newItems = world->DrawNewItems();
     bool const* shown = world->mState.mPrevStationFlags;
+    if (world->mDessertStation && (newItems || shown[kDessertFlag])) {
+        objects.push_back(world->mDessertStation);
+    }
+    if (world->mSnackStation && (newItems || shown[kSnackFlag])) {
+        objects.push_back(world->mSnackStation);
+    }
     if (world->mFlowerStation && (newItems || shown[kFlowerFlag])) {
         objects.push_back(world->mFlowerStation);
     }

@@ -28,6 +28,7 @@
 #include "sound/sound.h"
 #include "stations/bench.h"
 #include "stations/dish_cart.h"
+#include "stations/drink_station.h"
 #include "stations/eating_station.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
@@ -35,6 +36,7 @@
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/shelf_station.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
 #include "ui/window_manager.h"
@@ -178,13 +180,24 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     }
     // 11.
     bool walkedOut = UpdateTableParties(dt);
-    // 12. The scene and the stations; the drink, dessert, snack and phone stations come
-    //     before the ticket station, and the fireplace and podium after the dish cart, with
+    // 12. The scene and the stations; the phone station comes before the ticket station,
+    //     and the fireplace and podium after the dish cart, with
     //     their classes. The chef goes last.
     if (world->mRestaurant) {
         world->mRestaurant->Update(dt);
     }
-    bool zoned = world->mLevelManager && world->mLevelManager->GetTableType() != 0;
+    if (world->mDrinkStation) {
+        world->mDrinkStation->Update(dt, RunningTutorial(world));
+    }
+    bool const zoned = world->mLevelManager && world->mLevelManager->GetTableType() != 0;
+    if (world->mDessertStation) {
+        world->mDessertStation->Update(dt, &world->mEatingStations, world->mYoz, zoned,
+                                       world->mLocalPlayer);
+    }
+    if (world->mSnackStation) {
+        world->mSnackStation->Update(dt, &world->mEatingStations, world->mYoz, zoned,
+                                     world->mLocalPlayer);
+    }
     if (world->mFlowerStation) {
         // Parties can still come while the restaurant is open or someone waits in line.
         bool open = !(world->mLevelManager && world->mLevelManager->IsClosed()) ||
@@ -677,6 +690,13 @@ void TGame::EnableBench(float value, bool luxury) {
     }
     world->mState.mBenchHeartBoost = int(value);
     world->mBench->Enable(true, luxury);
+}
+
+void TGame::EnableDrinkStation(float refreshTime, int moodPoints) {
+    TGameData* world = mGameData;
+    if (world && world->mDrinkStation) {
+        world->mDrinkStation->SwitchOn(refreshTime, moodPoints);
+    }
 }
 
 void TGame::EnableMaitreD(float factor) {

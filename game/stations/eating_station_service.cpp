@@ -157,7 +157,7 @@ bool TEatingStation::ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial
             return true;
         }
         check = yoz->NumActiveHands() < yoz->mState.mActiveHands;
-    } else if (p->mState.mPhotoPending) {
+    } else if (p->mState.mPhotoShown) {
         if (yoz->PickupItem(kCarryCamera, -1, 0)) {
             p->TakePicture();
             Score(score, player, TScoreManager::kActionCamera);
@@ -167,7 +167,7 @@ bool TEatingStation::ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial
     } else if (p->GetState() == kStateWantsCheck &&
                yoz->NumActiveHands() < yoz->mState.mActiveHands) {
         check = true;
-    } else if (p->mState.mSnackPending) {
+    } else if (p->mState.mSnackShown) {
         if (yoz->DropItem(kCarrySnack, -1, nullptr) >= 0) {
             p->DeliverSnack();
             Score(score, player, TScoreManager::kActionSnack);

@@ -15,10 +15,14 @@ namespace kitchen {
 boost::shared_ptr<TTexture> Texture(char const* owner, str name) {
     boost::shared_ptr<TTexture> texture = TTexture::Get(name, 0);
     if (!texture) {
-        TEatingStation::ReportOnce(str::getFormatted(
-            "%s: the picture \"%s\" is missing and not drawn", owner, name.c_str()));
+        ReportMissing(owner, name);
     }
     return texture;
+}
+
+void ReportMissing(char const* owner, str name) {
+    TEatingStation::ReportOnce(str::getFormatted(
+        "%s: the picture \"%s\" is missing and not drawn", owner, name.c_str()));
 }
 
 boost::shared_ptr<TSound> Sound(char const* owner, str name) {

@@ -17,6 +17,9 @@ namespace kitchen {
 
 // The texture, or empty with one debug line naming the owner.
 boost::shared_ptr<TTexture> Texture(char const* owner, str name);
+// The one debug line of a missing picture, for stations that load quietly and name what is
+// missing only once they would draw it.
+void ReportMissing(char const* owner, str name);
 // The sound (sound type 1000), or empty with one debug line.
 boost::shared_ptr<TSound> Sound(char const* owner, str name);
 // A sprite on the game clock; it has no animated texture when the file did not load (one

@@ -26,6 +26,7 @@
 #include "play/event_manager.h"
 #include "play/game_data.h"
 #include "play/game_event.h"
+#include "stations/drink_station.h"
 #include "stations/chair.h"
 #include "stations/eating_station.h"
 #include "stations/game_lua_api.h"
@@ -442,7 +443,9 @@ TEST_F(AutoPilot, TheBestSeatIsTheLastThatMatchesAColourElseTheFirst) {
 }
 
 TEST_F(AutoPilot, UrgentDrinksGoFirstWhateverElseIsOffered) {
+    for (bool fromStation : {false, true})
     for (int hearts : {1, 2}) {
+        SCOPED_TRACE(fromStation ? "drinks from the station" : "drinks put in her hand");
         TGameData& world = Level(1);
         mEvents.Reset();
         std::vector<TEatingStation*> tables = Tables();
@@ -451,7 +454,15 @@ TEST_F(AutoPilot, UrgentDrinksGoFirstWhateverElseIsOffered) {
         ready->mState.mHearts = 10;
         TParty* low = Seated(2, tables[1], kStateReadingMenu);
         low->mState.mHearts = hearts;
-        world.mYoz[0]->PickupItem(kCarryDrinks, 0, -1);
+        if (fromStation) {
+            TDrinkStation& drinks = *world.mDrinkStation;
+            drinks.SwitchOn(5.0f, 2);
+            drinks.ForceActive();
+            ASSERT_TRUE(drinks.ArrivedAtStation(world.mYoz[0], world.mScoreManager, nullptr, 0));
+            ASSERT_TRUE(world.mYoz[0]->CarryingItem(kCarryDrinks, 2));
+        } else {
+            world.mYoz[0]->PickupItem(kCarryDrinks, 0, -1);
+        }
         TAutoPilot& pilot = *world.mAutoPilot[0];
         pilot.mDrinks = 1.0f;
         ASSERT_TRUE(pilot.MoveWaiter(&mEvents, &world));
@@ -464,6 +475,26 @@ TEST_F(AutoPilot, UrgentDrinksGoFirstWhateverElseIsOffered) {
             EXPECT_EQ(pilot.mLastChoice, TAutoPilot::kTakeOrder);
         }
     }
+}
+
+// Work 4: ready drinks are fetched once they have waited longer than the reaction time, for a
+// seated party, with a free hand.
+TEST_F(AutoPilot, ReadyDrinksAreFetchedAfterTheReactionTime) {
+    TGameData& world = Level(1);
+    std::vector<TEatingStation*> tables = Tables();
+    ASSERT_FALSE(tables.empty());
+    TParty* eating = Seated(1, tables[0], kStateEating);
+    eating->mState.mStateTime = 10.0f;
+    TDrinkStation& drinks = *world.mDrinkStation;
+    drinks.SwitchOn(5.0f, 1);
+    drinks.ForceActive();
+    TAutoPilot& pilot = *world.mAutoPilot[0];
+    drinks.mState.mWaitTime = pilot.mReactionTime;
+    EXPECT_FALSE(pilot.MoveWaiter(&mEvents, &world)) << "not yet longer than the reaction time";
+    drinks.mState.mWaitTime = pilot.mReactionTime + 0.1f;
+    ASSERT_TRUE(pilot.MoveWaiter(&mEvents, &world));
+    EXPECT_EQ(Events().at(0).mStationId, drinks.GetStationId());
+    EXPECT_EQ(pilot.mLastChoice, TAutoPilot::kFetchDrinks);
 }
 
 TEST_F(AutoPilot, AfterAnOrderItHoldsOnWhileAnotherPartyReadsTheMenu) {

@@ -4,14 +4,18 @@
 // won the levels before it with offer a taken at every choice point, plays level L from the
 // start of play to the level-over card and, below the last level, goes on through "continue"
 // and the career choices (offer a again) to the next level's intro with that pick in place.
+// The tavern's cases start from a player who has won the first restaurant whole.
 // A last case plays several levels one after another in one game window, as a player does.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <ostream>
 
 #include "game_window_fixture.h"
 #include "graphics/animated_sprite.h"
@@ -21,9 +25,11 @@
 #include "levels/restaurant_overlay.h"
 #include "people/customer_animations.h"
 #include "people/customer_settings.h"
+#include "people/party.h"
 #include "people/yoz.h"
 #include "play/level_over.h"
 #include "play/score_manager.h"
+#include "stations/drink_station.h"
 #include "stations/eating_station.h"
 #include "stations/oven.h"
 #include "stations/table.h"
@@ -38,6 +44,55 @@ constexpr double kWallLimitSeconds = 60.0;
 constexpr unsigned kGameTimeLimitMs = 10 * 60 * 1000;
 
 char const* const kRestaurant = "prehistoric";
+char const* const kTavern = "medieval";
+
+// A career case: the restaurant and its level, 1 to 10.
+struct TCareerCase {
+    char const* mRestaurant;
+    int mLevel;
+};
+void PrintTo(TCareerCase const& c, std::ostream* os) { *os << c.mRestaurant << " " << c.mLevel; }
+
+// What the parties were given, told from how they changed over one step: drinks start the
+// drinking reaction, a photo the camera's, a dessert moves state 5 to 6, a snack ends the
+// shown request without a heart lost.
+struct TServed {
+    int mDrinks = 0;
+    int mPhotos = 0;
+    int mDesserts = 0;
+    int mSnacks = 0;
+};
+class TServiceWatch {
+public:
+    void Before(TGameData* world) {
+        mSeen.clear();
+        for (TParty* party : world->mParties) {
+            mSeen[party->mState.mId] = party->mState;
+        }
+    }
+    void After(TGameData* world) {
+        for (TParty* party : world->mParties) {
+            auto found = mSeen.find(party->mState.mId);
+            if (found == mSeen.end()) {
+                continue;
+            }
+            TParty::TPartyState const& was = found->second;
+            TParty::TPartyState const& now = party->mState;
+            auto began = [&](int substate) {
+                return now.mSubstate == substate &&
+                       (was.mSubstate != substate || now.mSubstateTime < was.mSubstateTime);
+            };
+            mServed.mDrinks += began(1);
+            mServed.mPhotos += began(3);
+            mServed.mDesserts += was.mState == kStateWantsDessert && now.mState == kStateEatingDessert;
+            mServed.mSnacks += was.mSnackShown && !now.mSnackShown && now.mHearts >= was.mHearts;
+        }
+    }
+    TServed mServed;
+
+private:
+    std::map<int, TParty::TPartyState> mSeen;
+};
 
 class CareerWindow : public qztest::CustomersWindowTest {
 protected:
@@ -49,6 +104,12 @@ protected:
     void PlayStep() {
         mTimer.Advance(kPlayStepMs);
         Send(TEvent::kIdle);
+    }
+    // The same, with what the parties were given counted.
+    void PlayStep(TGameData* world, TServiceWatch& watch) {
+        watch.Before(world);
+        PlayStep();
+        watch.After(world);
     }
     // The career-choices card on top, slid in; offer a selected and taken.
     void TakeOfferA() {
@@ -73,7 +134,7 @@ protected:
     Clock::time_point mStart = Clock::now();
 };
 
-class CareerAutopilot : public CareerWindow, public testing::WithParamInterface<int> {};
+class CareerAutopilot : public CareerWindow, public testing::WithParamInterface<TCareerCase> {};
 
 bool HasOverlay(TGameData* world, char const* name, int layer) {
     for (TRestaurantOverlay* overlay : world->mRestaurant->mUpgradeOverlays) {
@@ -88,9 +149,9 @@ std::string TextureName(boost::shared_ptr<TTexture> const& texture) {
     return texture && texture->GetName().c_str() ? texture->GetName().c_str() : "";
 }
 
-// What offer a of choice point `level` ("upgrades/choices.xml") does to the world of that
-// level once its intro is up.
-void ExpectPickApplied(int level, TGameData* world) {
+// What offer a of choice point `level` of the first restaurant ("upgrades/choices.xml") does
+// to the world of that level once its intro is up.
+void ExpectPrehistoricPickApplied(int level, TGameData* world) {
     SCOPED_TRACE("the pick before level " + std::to_string(level));
     ASSERT_TRUE(world->mRestaurant && world->mOven && world->mYoz[0]);
     float const speed = world->mYoz[0]->mState.mSpeedMultiplier;
@@ -139,24 +200,73 @@ void ExpectPickApplied(int level, TGameData* world) {
     }
 }
 
+// The same for the tavern's choice points.
+void ExpectTavernPickApplied(int level, TGameData* world) {
+    SCOPED_TRACE("the tavern's pick before level " + std::to_string(level));
+    ASSERT_TRUE(world->mRestaurant);
+    ASSERT_TRUE(world->mDrinkStation);
+    TDrinkStation::TDrinkStationState const& drinks = world->mDrinkStation->mState;
+    switch (level) {
+    case 2:
+        // The "drinks" upgrade's first level over the layout's own drink station.
+        EXPECT_TRUE(drinks.mEnabled);
+        EXPECT_FALSE(drinks.mReady);
+        EXPECT_FLOAT_EQ(drinks.mRefreshTime, 10.0f);
+        EXPECT_EQ(drinks.mMoodPoints, 1);
+        break;
+    case 3:
+        EXPECT_TRUE(HasOverlay(world, "decor_banner", 1));
+        EXPECT_EQ(drinks.mMoodPoints, 1);
+        break;
+    case 4:
+        // Picked a second time: its second level.
+        EXPECT_FLOAT_EQ(drinks.mRefreshTime, 8.0f);
+        EXPECT_EQ(drinks.mMoodPoints, 2);
+        break;
+    default:
+        ADD_FAILURE() << "no tavern pick checked before level " << level;
+    }
+}
+
+void ExpectPickApplied(char const* restaurant, int level, TGameData* world) {
+    if (std::string(restaurant) == kRestaurant) {
+        ExpectPrehistoricPickApplied(level, world);
+    } else {
+        ExpectTavernPickApplied(level, world);
+    }
+}
+
 TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
-    int const level = GetParam();  // 1 to 10; the profile counts from 0
+    char const* const restaurant = GetParam().mRestaurant;
+    int const level = GetParam().mLevel;  // 1 to 10; the profile counts from 0
     int const index = level - 1;
-    unsigned const seed = 5100u + unsigned(level);
+    bool const first = std::string(restaurant) == kRestaurant;
+    unsigned const seed = (first ? 5100u : 5400u) + unsigned(level);
     mData->mRandom.Seed(seed);
     gSettings->mRandom.Seed(seed);
     // The game's sounds play on the dummy driver; nothing is drawn.
     ASSERT_TRUE(mPlatform->InitSound());
     mManager->SetDrawSuspended(true);
     gSettings->CreateNewUser("Ann");
+    if (!first) {
+        // The first restaurant won whole, with offer a at every point.
+        for (int n = 0; n < kLevels; ++n) {
+            ASSERT_TRUE(gSettings->RecordLevelScore(kRestaurant, n, 1000 + n, false));
+            if (n > 0) {
+                gSettings->SetCareerChoice(n, 0);
+            }
+        }
+        gSettings->SetLastCareerLevel(kRestaurant, kLevels - 1);
+        gSettings->SetCurrentRestaurantByName(restaurant);
+    }
     for (int n = 0; n < index; ++n) {
-        ASSERT_TRUE(gSettings->RecordLevelScore(kRestaurant, n, 1000 + n, false));
+        ASSERT_TRUE(gSettings->RecordLevelScore(restaurant, n, 1000 + n, false));
         if (n > 0) {
             gSettings->SetCareerChoice(n, 0);
         }
     }
     if (index > 0) {
-        gSettings->SetLastCareerLevel(kRestaurant, index - 1);
+        gSettings->SetLastCareerLevel(restaurant, index - 1);
     }
     gSettings->SetCurrentLevel(index);
 
@@ -170,7 +280,7 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     }
     PlayThroughIntro(game);
     ASSERT_FALSE(HasFatalFailure());
-    if (level == 1) {
+    if (level == 1 && first) {
         // The computer seats nobody under the human tutorial.
         ASSERT_TRUE(world->mTutorial.IsActive());
         game->DoSkipTutorial();
@@ -184,10 +294,11 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     // From the start of play to the level-over card, the computer alone.
     game->mAutopilot = true;
     Clock::time_point const playStart = Clock::now();
+    TServiceWatch watch;
     while (world->mGameState == TGame::kStatePlay &&
            gSettings->mGameClock.GetTime() < kGameTimeLimitMs &&
            WallSeconds() < kWallLimitSeconds) {
-        PlayStep();
+        PlayStep(world, watch);
     }
     double const playWall = std::chrono::duration<double>(Clock::now() - playStart).count();
     unsigned const gameMs = gSettings->mGameClock.GetTime();
@@ -204,8 +315,8 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     EXPECT_TRUE(game->ReachedLevelGoal()) << levelScore << " of " << goal;
     EXPECT_GE(levelScore, goal);
     EXPECT_TRUE(Card()->mWon);
-    EXPECT_EQ(gSettings->GetLevelScore(kRestaurant, index), levelScore);
-    EXPECT_EQ(gSettings->GetNumBeatLevels(kRestaurant), level);
+    EXPECT_EQ(gSettings->GetLevelScore(restaurant, index), levelScore);
+    EXPECT_EQ(gSettings->GetNumBeatLevels(restaurant), level);
     EXPECT_EQ(created, levels->NumPartiesInLevel());
     EXPECT_EQ(created, served + lost);
     EXPECT_TRUE(world->mLine.empty());
@@ -214,9 +325,16 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
         EXPECT_EQ(table->mParty, nullptr);
         EXPECT_EQ(table->mTryOutParty, nullptr);
     }
-    std::printf("level %d: %.1f s of game time, %.1f s of wall time in play, score %d of goal "
+    std::printf("%s level %d: %.1f s of game time, %.1f s of wall time in play, score %d of goal "
                 "%d, %d served, %d walked out\n",
-                level, gameMs / 1000.0, playWall, levelScore, goal, served, lost);
+                restaurant, level, gameMs / 1000.0, playWall, levelScore, goal, served, lost);
+    TServed const& given = watch.mServed;
+    std::printf("%s level %d: %d drinks, %d desserts, %d snacks, %d photos served\n", restaurant,
+                level, given.mDrinks, given.mDesserts, given.mSnacks, given.mPhotos);
+    // The computer serves what the level's optional stations hold, and the tourists' photos.
+    EXPECT_EQ(given.mDrinks > 0, levels->mHasDrinkStation);
+    EXPECT_EQ(given.mDesserts > 0, levels->mHasDessertStation);
+    EXPECT_EQ(given.mSnacks > 0, levels->mHasSnackStation);
 
     if (level < kLevels) {
         for (int i = 0; i < 400 && Card()->mStage < TLevelOver::kFinished; ++i) {
@@ -232,17 +350,30 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
         ASSERT_GE(StepUntilTop(TGame::kIntroScript, 200), 0) << "no intro of level " << level + 1;
         EXPECT_EQ(gSettings->GetCurrentLevel(), level);
         EXPECT_EQ(gSettings->GetCareerChoice(level), 0);
-        ExpectPickApplied(level + 1, world);
+        ExpectPickApplied(restaurant, level + 1, world);
     }
     double const wall = WallSeconds();
     std::printf("level %d: %.1f s of wall time for the case\n", level, wall);
     EXPECT_LT(wall, kWallLimitSeconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, CareerAutopilot, testing::Range(1, kLevels + 1),
-                         [](testing::TestParamInfo<int> const& info) {
-                             return "Level" + std::to_string(info.param);
-                         });
+std::vector<TCareerCase> CareerCases(char const* restaurant, int levels) {
+    std::vector<TCareerCase> cases;
+    for (int level = 1; level <= levels; ++level) {
+        cases.push_back({restaurant, level});
+    }
+    return cases;
+}
+std::string CaseName(testing::TestParamInfo<TCareerCase> const& info) {
+    return "Level" + std::to_string(info.param.mLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, CareerAutopilot,
+                         testing::ValuesIn(CareerCases(kRestaurant, kLevels)),
+                         CaseName);
+// The tavern's levels that its optional stations are built for so far.
+INSTANTIATE_TEST_SUITE_P(Tavern, CareerAutopilot, testing::ValuesIn(CareerCases(kTavern, 3)),
+                         CaseName);
 
 
 // What the world holds at the start of play, as the snapshots see it, step by step.

@@ -29,11 +29,13 @@
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
+#include "stations/drink_station.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/shelf_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
@@ -176,10 +178,16 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         EXPECT_EQ(world.mCounter->mFoodStations, &world.mFoodStations);
         world.InitForLevel(&mGlobals);
         ASSERT_FALSE(world.mTables.empty());
-        // The tables in front of the ticket station, the dish cart first of the rest.
+        // The tables in front of the ticket station, the dish cart first of the rest, then the
+        // drink, dessert and snack stations.
+        ASSERT_TRUE(world.mDrinkStation && world.mDessertStation && world.mSnackStation);
+        EXPECT_EQ(world.mCounter->mDrinkStation, world.mDrinkStation);
         std::vector<IStation*> stations = Reversed(world.mTables);
         stations.push_back(world.mTicketStation);
         stations.push_back(world.mDishCart);
+        stations.push_back(world.mDrinkStation);
+        stations.push_back(world.mDessertStation);
+        stations.push_back(world.mSnackStation);
         stations.push_back(world.mFlowerStation);
         stations.push_back(world.mHighChairStation);
         stations.push_back(world.mMopStation);
@@ -197,13 +205,16 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         EXPECT_EQ(world.mTicketStation->mOven, world.mOven);
         EXPECT_EQ(At(world.mFoodStations.front()->mLocation),
                   At(TPoint(int(positions.front().x), int(positions.front().y))));
-        // Ids follow construction order: the dish cart, the ticket station, the flower,
-        // high-chair and mop stations, the tables, then the food stations; the game's Lua
-        // state heard of every one.
+        // Ids follow construction order: the dish cart, the ticket station, the dessert, drink,
+        // snack, flower, high-chair and mop stations, the tables, then the food stations; the
+        // game's Lua state heard of every one.
         std::vector<int> ids;
-        int const fixed = 5;
+        int const fixed = 8;
         ids.push_back(world.mDishCart->GetStationId());
         ids.push_back(world.mTicketStation->GetStationId());
+        ids.push_back(world.mDessertStation->GetStationId());
+        ids.push_back(world.mDrinkStation->GetStationId());
+        ids.push_back(world.mSnackStation->GetStationId());
         ids.push_back(world.mFlowerStation->GetStationId());
         ids.push_back(world.mHighChairStation->GetStationId());
         ids.push_back(world.mMopStation->GetStationId());
@@ -219,12 +230,12 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         }
         EXPECT_EQ(ids, expected);
         EXPECT_EQ(LuaIds("created"), expected);
-        EXPECT_EQ(world.FindStation(fixed), world.mTables.front());
+        EXPECT_EQ(world.FindStation(uint16_t(fixed)), world.mTables.front());
         int firstFood = int(fixed + world.mTables.size());
         EXPECT_EQ(world.FindStation(uint16_t(firstFood)), world.mFoodStations.front());
         EXPECT_EQ(world.FindStation(uint16_t(expected.size())), nullptr);
         // Destruction: the tables, the food stations back to front, the dish cart, the ticket
-        // station, then the flower, high-chair and mop stations.
+        // station, then the dessert, drink, snack, flower, high-chair and mop stations.
         std::vector<int> gone(expected.begin() + fixed, expected.begin() + firstFood);
         for (int id = int(expected.size()) - 1; id >= firstFood; --id) {
             gone.push_back(id);
@@ -253,13 +264,14 @@ TEST_F(GameData, ANewLevelReplacesTheTablesAndRecordsItsLayoutFromTheWorld) {
     size_t first = world.mTables.size();
     world.InitForLevel(&mGlobals);
     ASSERT_EQ(world.mTables.size(), first);
-    // The second set of tables and food stations took the next ids, after the five fixed
-    // stations.
+    // The second set of tables and food stations took the next ids, after the eight fixed
+    // stations and the first set.
+    size_t const fixed = 8;
     size_t food = world.mFoodStations.size();
-    EXPECT_EQ(world.mTables.front()->GetStationId(), uint16_t(5 + first + food));
-    EXPECT_EQ(world.FindStation(5), nullptr);
-    EXPECT_EQ(world.FindStation(uint16_t(5 + first)), nullptr);
-    EXPECT_EQ(world.mStations.size(), first + 5);
+    EXPECT_EQ(world.mTables.front()->GetStationId(), uint16_t(fixed + first + food));
+    EXPECT_EQ(world.FindStation(uint16_t(fixed)), nullptr);
+    EXPECT_EQ(world.FindStation(uint16_t(fixed + first)), nullptr);
+    EXPECT_EQ(world.mStations.size(), first + fixed);
 
     TLevelManager& level = *world.mLevelManager;
     level.RecordLevelLayout(0);

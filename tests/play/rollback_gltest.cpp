@@ -22,8 +22,9 @@
 #include "people/yoz.h"
 #include "play/score_manager.h"
 #include "play/state_buffer.h"
-#include "stations/mop_station.h"
 #include "lua/script.h"
+#include "stations/drink_station.h"
+#include "stations/mop_station.h"
 #include "stations/simple_station.h"
 #include "stations/table.h"
 
@@ -156,6 +157,8 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         int level = kLevel;
         // What puts the level's stations to work before the events.
         void (*prepare)(TGameData*) = nullptr;
+        // The click goes to the drink station, its drinks ready from the start.
+        bool drinks = false;
     } const cases[] = {
         {"pick-up", {{TGameEvent::kPickupParty, 64, 0, 200}}},
         {"release",
@@ -177,6 +180,9 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
          [](TGameData* world) { world->mTables.front()->DoSpill(); }},
         {"scripted station click", {{TGameEvent::kStationClick, 64, 0, 200, nullptr, true}},
          "medieval", 0},
+        // The tavern's third level: the click goes to the drink station, its drinks ready.
+        {"drink station click", {{TGameEvent::kStationClick, 64, 0, 200}}, "medieval", 2, nullptr,
+         true},
     };
     for (Case const& c : cases) {
         gSettings->SetCurrentRestaurantByName(c.restaurant);
@@ -188,6 +194,9 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
             OpenLevel(kOnline, c.level, c.restaurant);
             if (c.prepare) {
                 c.prepare(mWorld);
+            }
+            if (c.drinks) {
+                mWorld->mDrinkStation->ForceActive();
             }
             ASSERT_TRUE(PlayUntilLine(2)) << c.name;
             unsigned const decided = Clock();
@@ -206,6 +215,7 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                     event.mSeat = uint8_t(table->GetFirstSeat());
                 } else if (plan.type == TGameEvent::kStationClick) {
                     event.mStationId = plan.station ? plan.station(mWorld)->GetStationId()
+                                       : c.drinks   ? mWorld->mDrinkStation->GetStationId()
                                                     : table->GetStationId();
                     event.mPartyId = 0;
                     if (plan.scripted) {
@@ -232,6 +242,9 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                 }
                 PlayStep();
                 tookMop[late] = tookMop[late] || mWorld->mYoz[1]->CarryingItem(kCarryMop, -1);
+            }
+            if (c.drinks) {
+                EXPECT_FALSE(mWorld->mDrinkStation->mState.mReady) << "nobody fetched the drinks";
             }
             ends[late] = Hash();
             for (Plan const& plan : c.plans) {

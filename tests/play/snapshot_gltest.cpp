@@ -24,6 +24,7 @@
 #include "play/state_buffer.h"
 #include "stations/bench.h"
 #include "stations/chair.h"
+#include "stations/drink_station.h"
 #include "stations/eating_station.h"
 #include "stations/food_station.h"
 #include "stations/mop_station.h"
@@ -55,8 +56,12 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
         std::function<bool(TGameData*)> working;
         // The other player clicks the first scripted station at this time (0: never).
         unsigned scriptedClick;
+        // The drinks are fetched: the computer puts the drink station to work.
+        bool drinks;
     } const cases[] = {
-        {"prehistoric", kLevel, nullptr, nullptr, 0},
+        {"prehistoric", kLevel, nullptr, nullptr, 0, false},
+        // The tavern's third level with its drink, dessert and snack stations.
+        {"medieval", 2, nullptr, nullptr, 0, true},
         // The tavern's fifth level: a spilled table sends a waitress to the mop, the vase
         // refills within the 24 s.
         {"medieval", 4,
@@ -64,8 +69,8 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
              ASSERT_FALSE(world->mTables.empty());
              world->mTables.front()->DoSpill();
          },
-         [](TGameData* world) { return world->mMopStation->mState.mMopOut; }, 0},
-        {"medieval", 0, nullptr, nullptr, 2048},
+         [](TGameData* world) { return world->mMopStation->mState.mMopOut; }, 0, false},
+        {"medieval", 0, nullptr, nullptr, 2048, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.restaurant) + " level " + std::to_string(c.level + 1));
@@ -76,6 +81,7 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
         mGame->mAutopilot = true;
         std::map<unsigned, TWorldHash> saved;
         bool worked = !c.working;
+        bool fetched = false;
         while (Clock() < 24000) {
             if (Clock() % TGame::kSnapshotPeriodMs == 0) {
                 // The step's first act takes the snapshot of the world as it is now.
@@ -88,10 +94,15 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
                 click.mPlayer = 1;
                 Events().HandleRemoteEvent(click, mWorld);
             }
+            bool const ready = mWorld->mDrinkStation->mState.mReady;
             PlayStep(true);
             worked = worked || c.working(mWorld);
+            fetched = fetched || (ready && !mWorld->mDrinkStation->mState.mReady);
         }
         EXPECT_TRUE(worked) << "the station was put to work";
+        if (c.drinks) {
+            EXPECT_TRUE(fetched) << "the drinks were fetched";
+        }
         // The other player's click releases the snapshots older than its time.
         size_t const taken = Events().mSnapShots.size();
         if (c.scriptedClick) {

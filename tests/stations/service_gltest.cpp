@@ -187,6 +187,44 @@ TEST_F(Service, OrderFoodDessertAndCheckFollowTheFirstRuleThatMatches) {
     EXPECT_GT(Sounds(), sounds);
 }
 
+// A snack or a photo is taken only for a request on display; one still to come waits, and
+// the visit goes on to the later rules.
+TEST_F(Service, SnacksAndPhotosAnswerOnlyTheRequestOnDisplay) {
+    TEatingStation* table = Table(2);
+    TParty* p = Seat(table, Party(2), kStateEating);
+    TYoz yoz = Waitress(0);
+    yoz.mState.mActiveHands = 2;
+    struct TCase {
+        char const* name;
+        bool snack;  // else a photo
+        bool shown;
+    };
+    for (TCase c : {TCase{"snack to come", true, false}, {"snack shown", true, true},
+                    {"photo to come", false, false}, {"photo shown", false, true}}) {
+        SCOPED_TRACE(c.name);
+        p->mState.mSnackPending = c.snack && !c.shown;
+        p->mState.mSnackShown = c.snack && c.shown;
+        p->mState.mPhotoPending = !c.snack && !c.shown;
+        p->mState.mPhotoShown = !c.snack && c.shown;
+        Hold(yoz, c.snack ? std::vector<THeld>{{kCarrySnack, 0, 0}} : std::vector<THeld>{});
+        bool const served = Visit(table, yoz);
+        EXPECT_EQ(served, c.shown);
+        if (c.snack) {
+            EXPECT_EQ(yoz.NumCarrying(kCarrySnack), c.shown ? 0 : 1);
+            EXPECT_FALSE(p->mState.mSnackShown);
+            EXPECT_EQ(p->mState.mSnackPending, !c.shown);
+        } else {
+            EXPECT_EQ(yoz.NumCarrying(kCarryCamera), c.shown ? 1 : 0);
+            EXPECT_FALSE(p->mState.mPhotoShown);
+            EXPECT_EQ(p->mState.mPhotoPending, !c.shown);
+        }
+        if (c.shown) {
+            EXPECT_EQ(LastAction(0), c.snack ? TScoreManager::kActionSnack
+                                             : TScoreManager::kActionCamera);
+        }
+    }
+}
+
 TEST_F(Service, DishesScoreOnlyAfterTheCheckAndTheMopComesFirst) {
     // A party that left in anger: the table is dirty, the check never came.
     TEatingStation* table = Table(2);
