@@ -26,8 +26,10 @@
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
+#include "stations/entertainer.h"
 #include "stations/food_station.h"
 #include "stations/oven.h"
+#include "stations/podium.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
 
@@ -159,14 +161,18 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     mDishCart = new TDishCart(Location(TRestaurantSettings::kDishCart));
     mTicketStation = new TTicketStation(Location(TRestaurantSettings::kTicketStation));
     mBench = new TBench();
-    //    Phone station, podium: absent. Scripted stations: absent.
+    //    Phone station: absent.
+    mPodium = new TPodium();
+    //    Scripted stations: absent.
 
     // 6. Waitresses: the remote player's wears the opponent's clothing.
     mYoz[0] = new TYoz(globals, this, false, 0, online && otherPlayer == 0);
     if (TwoPlayerGame()) {
         mYoz[1] = new TYoz(globals, this, false, 1, online && otherPlayer == 1);
     }
-    // 7. Bus boy, entertainer, hostess, drink server: absent.
+    // 7. Bus boy: absent. The entertainer. Hostess, drink server: absent.
+    mEntertainer = new TEntertainer(globals, Location(TRestaurantSettings::kEntertainer),
+                                    Location(TRestaurantSettings::kEntertainerProp));
 
     // 8. The closed sign and the chair upgrade.
     str sign = str::getFormatted("%sfurniture/closed",
@@ -177,7 +183,8 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     }
     mState.mChairUpgrade = mRestaurant->GetChairUpgrade();
 
-    // 9. Podium defaults: absent. The construction values; the seat sound.
+    // 9. Podium defaults, the construction values; the seat sound.
+    mPodium->SetDefaults(globals);
     ReadConstructionValues(globals);
     mSeatSound = TSound::Get(kSeatSound, true, 1000);
 
@@ -310,7 +317,10 @@ void TGameData::InitForLevel(TXmlNode* globals) {
             yoz->SetTableType(mLevelManager->GetTableType() == 1);
         }
     }
-    // 7. Podium defaults: absent. The level's values.
+    // 7. Podium defaults, the level's values.
+    if (mPodium) {
+        mPodium->SetDefaults(globals);
+    }
     ReadLevelValues(globals);
     // 8.
     if (mOven) {
@@ -420,15 +430,23 @@ void TGameData::ResetLevelState() {
 }
 
 void TGameData::ResetStaffAndStations() {
-    // Entertainer, bus boy, drink server: absent.
+    // A show's saved state belongs to the level before.
+    if (mEntertainer) {
+        mEntertainer->Reset();
+        mEntertainer->ForgetSavedStates();
+    }
+    // Bus boy, drink server: absent.
     if (mDishCart) {
         mDishCart->Reset();
     }
     if (mBench) {
         mBench->Reset();
     }
-    // Hostess, podium, drink station, fireplace station, flower station, phone station:
-    // absent.
+    // Hostess: absent.
+    if (mPodium) {
+        mPodium->Reset();
+    }
+    // Drink station, fireplace station, flower station, phone station: absent.
     if (mChef) {
         mChef->Reset();
     }
@@ -450,7 +468,11 @@ void TGameData::EnableExtras() {
     if (mBench) {
         mBench->Enable(extras && level.mHasBench, false);
     }
-    // Phone station (a helper it calls works 60 s in any case), podium, fireplace: absent.
+    // Phone station (a helper it calls works 60 s in any case): absent.
+    if (mPodium) {
+        mPodium->mState.mEnabled = extras && level.mHasPodium;
+    }
+    // Fireplace: absent.
 }
 
 // Clearing a level.
@@ -496,7 +518,10 @@ TGameData::~TGameData() {
         delete yoz;
         yoz = nullptr;
     }
-    // Bus boy, entertainer, hostess, drink server: absent.
+    // Bus boy: absent.
+    delete mEntertainer;
+    mEntertainer = nullptr;
+    // Hostess, drink server: absent.
     delete mLevelManager;
     mLevelManager = nullptr;
     delete mTicketStation;
@@ -504,7 +529,9 @@ TGameData::~TGameData() {
     // Dessert, drink, snack, flower, fireplace, high-chair and mop stations: absent.
     delete mBench;
     mBench = nullptr;
-    // Phone station, podium: absent.
+    // Phone station: absent.
+    delete mPodium;
+    mPodium = nullptr;
     delete mScoreManager;
     mScoreManager = nullptr;
     delete mOven;

@@ -12,8 +12,10 @@
 #include "people/yoz.h"
 #include "profile/settings.h"
 #include "stations/dish_cart.h"
+#include "stations/entertainer.h"
 #include "stations/food_station.h"
 #include "stations/oven.h"
+#include "stations/podium.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
 
@@ -38,15 +40,24 @@ void TGameData::BuildStationList() {
         mStations.push_front(table);
         mEatingStations.push_front(table);
     }
-    // 4. Appended: dish cart; drink station, podium, dessert station, snack station, flower
-    //    station, high-chair station, mop station, phone station, entertainer, fireplace
-    //    station: absent.
+    // 4. Appended: dish cart; drink station: absent; podium; dessert station, snack station,
+    //    flower station, high-chair station, mop station, phone station: absent;
+    //    entertainer; fireplace station: absent.
     if (mDishCart) {
         mStations.push_back(mDishCart);
     }
+    if (mPodium) {
+        mStations.push_back(mPodium);
+    }
+    if (mEntertainer) {
+        mStations.push_back(mEntertainer);
+    }
     // 5. Barstool stations, appended and at the front of the eating stations: none exist until
     //    the bar comes.
-    // 6. The waitresses take the eating stations; the entertainer comes later.
+    // 6. The entertainer and the waitresses take the eating stations.
+    if (mEntertainer) {
+        mEntertainer->mEatingStations = &mEatingStations;
+    }
     for (TYoz* yoz : mYoz) {
         if (yoz) {
             yoz->SetTables(&mEatingStations);

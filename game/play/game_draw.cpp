@@ -31,13 +31,17 @@
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
+#include "stations/entertainer.h"
 #include "stations/game_lua_api.h"
+#include "stations/podium.h"
 #include "stations/table.h"
 
 namespace {
 
-// The shown-before flag of the bench among the optional stations.
+// The shown-before flags of the optional stations drawn here.
+int const kEntertainerFlag = 1;
 int const kBenchFlag = 8;
+int const kPodiumFlag = 10;
 
 // The status texts' box, and their blink: one whole second on, one off.
 TRect const kStatusRect(675, 525, 875, 575);
@@ -125,6 +129,14 @@ void TGame::Draw() {
     }
     // The bars, the phone station (drawn at once, beneath every floor object), the optional
     // and the scripted stations go here.
+    bool const newItems = world->DrawNewItems();
+    auto const& shown = world->mState.mPrevStationFlags;
+    if (world->mEntertainer && (newItems || shown[kEntertainerFlag])) {
+        objects.push_back(world->mEntertainer);
+    }
+    if (world->mPodium && (newItems || shown[kPodiumFlag])) {
+        objects.push_back(world->mPodium);
+    }
     std::vector<TSortedQueueObject*> queue;
     TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
     int maximum = settings ? settings->GetQueueMaximum() : int(world->mLine.size());
@@ -234,7 +246,9 @@ void TGame::DrawUI() {
     if (!world) {
         return;
     }
-    // The entertainer's notes come first.
+    if (world->mEntertainer) {
+        world->mEntertainer->DrawNotes();
+    }
     if (world->mScoreManager) {
         world->mScoreManager->Draw();
     }

@@ -29,8 +29,10 @@
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
+#include "stations/entertainer.h"
 #include "stations/food_station.h"
 #include "stations/oven.h"
+#include "stations/podium.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
@@ -170,10 +172,15 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         EXPECT_EQ(world.mCounter->mFoodStations, &world.mFoodStations);
         world.InitForLevel(&mGlobals);
         ASSERT_FALSE(world.mTables.empty());
-        // The tables in front of the ticket station, the dish cart first of the rest.
+        // The tables in front of the ticket station, the dish cart first of the rest, then the
+        // podium and the entertainer.
         std::vector<IStation*> stations = Reversed(world.mTables);
         stations.push_back(world.mTicketStation);
         stations.push_back(world.mDishCart);
+        ASSERT_TRUE(world.mPodium);
+        ASSERT_TRUE(world.mEntertainer);
+        stations.push_back(world.mPodium);
+        stations.push_back(world.mEntertainer);
         EXPECT_EQ(std::vector<IStation*>(world.mStations.begin(), world.mStations.end()),
                   stations);
         EXPECT_EQ(std::vector<IStation*>(world.mEatingStations.begin(),
@@ -188,11 +195,14 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         EXPECT_EQ(world.mTicketStation->mOven, world.mOven);
         EXPECT_EQ(At(world.mFoodStations.front()->mLocation),
                   At(TPoint(int(positions.front().x), int(positions.front().y))));
-        // Ids follow construction order: the dish cart, the ticket station, the tables, then
-        // the food stations; the game's Lua state heard of every one.
+        // Ids follow construction order: the dish cart, the ticket station, the podium, the
+        // entertainer, the tables, then the food stations; the game's Lua state heard of every
+        // one.
         std::vector<int> ids;
         ids.push_back(world.mDishCart->GetStationId());
         ids.push_back(world.mTicketStation->GetStationId());
+        ids.push_back(world.mPodium->GetStationId());
+        ids.push_back(world.mEntertainer->GetStationId());
         for (TTable* table : world.mTables) {
             ids.push_back(table->GetStationId());
         }
@@ -205,18 +215,21 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         }
         EXPECT_EQ(ids, expected);
         EXPECT_EQ(LuaIds("created"), expected);
-        EXPECT_EQ(world.FindStation(2), world.mTables.front());
-        int firstFood = int(2 + world.mTables.size());
+        EXPECT_EQ(world.FindStation(2), world.mPodium);
+        EXPECT_EQ(world.FindStation(4), world.mTables.front());
+        int firstFood = int(4 + world.mTables.size());
         EXPECT_EQ(world.FindStation(uint16_t(firstFood)), world.mFoodStations.front());
         EXPECT_EQ(world.FindStation(uint16_t(expected.size())), nullptr);
-        // Destruction: the tables, the food stations back to front, the dish cart, then the
-        // ticket station.
-        std::vector<int> gone(expected.begin() + 2, expected.begin() + firstFood);
+        // Destruction: the tables, the food stations back to front, the dish cart, the
+        // entertainer, the ticket station, then the podium.
+        std::vector<int> gone(expected.begin() + 4, expected.begin() + firstFood);
         for (int id = int(expected.size()) - 1; id >= firstFood; --id) {
             gone.push_back(id);
         }
         gone.push_back(0);
+        gone.push_back(3);
         gone.push_back(1);
+        gone.push_back(2);
         mWorld.reset();
         EXPECT_EQ(LuaIds("destroyed"), gone);
     }
@@ -240,10 +253,10 @@ TEST_F(GameData, ANewLevelReplacesTheTablesAndRecordsItsLayoutFromTheWorld) {
     ASSERT_EQ(world.mTables.size(), first);
     // The second set of tables and food stations took the next ids.
     size_t food = world.mFoodStations.size();
-    EXPECT_EQ(world.mTables.front()->GetStationId(), uint16_t(2 + first + food));
-    EXPECT_EQ(world.FindStation(2), nullptr);
-    EXPECT_EQ(world.FindStation(uint16_t(2 + first)), nullptr);
-    EXPECT_EQ(world.mStations.size(), first + 2);
+    EXPECT_EQ(world.mTables.front()->GetStationId(), uint16_t(4 + first + food));
+    EXPECT_EQ(world.FindStation(4), nullptr);
+    EXPECT_EQ(world.FindStation(uint16_t(4 + first)), nullptr);
+    EXPECT_EQ(world.mStations.size(), first + 4);
 
     TLevelManager& level = *world.mLevelManager;
     level.RecordLevelLayout(0);
