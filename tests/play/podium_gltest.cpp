@@ -159,7 +159,7 @@ TEST_F(PodiumLevel, ARadioSendsRotatedNotesToEveryTableAndTheHooksSwitchThingsOn
     EXPECT_FLOAT_EQ(mWorld->mPodium->mState.mDelayTime, 4.0f);
     TEntertainer* music = mWorld->mEntertainer;
     EXPECT_TRUE(music->mState.mOn);
-    EXPECT_EQ(music->mState.mPosition.x, 722);
+    EXPECT_EQ(music->mState.mPosition.x, 764);
     std::vector<TColor32> noNotes = Drawn();
     PlayFor(1500);
     ASSERT_EQ(music->mNotes.size(), mWorld->mEatingStations.size());
@@ -167,7 +167,7 @@ TEST_F(PodiumLevel, ARadioSendsRotatedNotesToEveryTableAndTheHooksSwitchThingsOn
     music->mState.mOn = false;
     std::vector<TColor32> off = Drawn();
     music->mState.mOn = true;
-    EXPECT_GT(Changed(notes, off, 700, 90, 745, 122), 100) << "the radio";
+    EXPECT_GT(Changed(notes, off, 741, 178, 787, 218), 300) << "the radio";
     // Each group's first note where it is drawn now.
     int seen = 0;
     for (TEntertainer::TNote const& note : music->mNotes) {
