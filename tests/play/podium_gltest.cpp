@@ -221,5 +221,49 @@ TEST_F(PodiumLevel, EverySnapshotWithNotesInFlightRestoresToItsSavedHash) {
     EXPECT_GT(restored, 20);
 }
 
+TEST_F(PodiumLevel, ALateClickOnThePodiumEndsAfterItsRollbackInTheOnTimeWorld) {
+    std::map<unsigned, TWorldHash> hashes[2];
+    TWorldHash ends[2];
+    int boosts[2] = {0, 0};
+    for (int late = 0; late < 2; ++late) {
+        OpenTavern();
+        // Notes fly across the rollback.
+        mGame->EnableStereo(TEntertainer::kRadio, 1.0f);
+        ASSERT_TRUE(PlayUntilLine(2));
+        unsigned const stamp = Clock() + 64;
+        TGameEvent click =
+            Remote(TGameEvent::kStationClick, stamp, mWorld->mPodium->GetStationId(), 0);
+        click.mPlayer = 1;
+        unsigned const at = late ? stamp + 400 : stamp - 32;
+        unsigned const end = stamp + 12000;  // past the charge of 8 s
+        bool delivered = false;
+        bool wasActive = false;
+        while (Clock() < end) {
+            if (!delivered && Clock() >= at) {
+                Events().HandleRemoteEvent(click, mWorld);
+                delivered = true;
+            }
+            if (Clock() % TGame::kSnapshotPeriodMs == 0 && Clock() > stamp + 400) {
+                hashes[late][Clock()] = Hash();
+            }
+            PlayStep();
+            bool active = mWorld->mPodium->mState.mActive;
+            boosts[late] += active && !wasActive ? 1 : 0;
+            wasActive = active;
+        }
+        EXPECT_EQ(mWorld->mPodium->mState.mWorkerYoz, mWorld->mYoz[1]) << late;
+        ends[late] = Hash();
+    }
+    EXPECT_EQ(boosts[0], 1);
+    EXPECT_EQ(boosts[1], 1);
+    ASSERT_EQ(hashes[0].size(), hashes[1].size());
+    EXPECT_GE(hashes[0].size(), 10u);
+    for (auto const& [time, onTime] : hashes[0]) {
+        EXPECT_EQ(hashes[1][time].mWhole, onTime.mWhole)
+            << "at " << time << ": " << Differing(onTime, hashes[1][time]);
+    }
+    EXPECT_EQ(ends[1].mWhole, ends[0].mWhole) << Differing(ends[0], ends[1]);
+}
+
 }  // namespace
 }  // namespace qztest
