@@ -16,7 +16,9 @@
 #include "profile/settings.h"
 #include "stations/bench.h"
 #include "stations/drink_station.h"
+#include "stations/entertainer.h"
 #include "stations/oven.h"
+#include "stations/podium.h"
 #include "ui/window_manager.h"
 #include "ui/window_script.h"
 
@@ -266,8 +268,6 @@ int TCareerChoices::GetStoredChoice() {
 void TCareerChoices::EnableFunctionalUpgrades(TYoz* waitress, TDrinkStation* drinks,
                                               TPodium* podium, TOven* oven, TChef* chef,
                                               TBench* bench, TEntertainer* entertainer) {
-    (void)podium;
-    (void)entertainer;
     if (!Choices() || !gSettings) {
         return;
     }
@@ -337,6 +337,11 @@ void TCareerChoices::EnableFunctionalUpgrades(TYoz* waitress, TDrinkStation* dri
                 mValues.mPodiumDelay = FloatAttribute(level, "delayMS") / 1000.0f;
                 mValues.mPodiumMoodPoints = IntAttribute(level, "moodPoints");
                 mValues.mPodiumParties = IntAttribute(level, "parties");
+                if (podium) {
+                    podium->Setup(mValues.mPodiumCharge, mValues.mPodiumActive,
+                                  mValues.mPodiumDelay, mValues.mPodiumMoodPoints,
+                                  mValues.mPodiumParties);
+                }
             } else if (item == str("bench")) {
                 if (bench) {
                     bench->mPatience = FloatAttribute(level, "patienceMultiplier");
@@ -347,6 +352,9 @@ void TCareerChoices::EnableFunctionalUpgrades(TYoz* waitress, TDrinkStation* dri
             } else if (item == str("stereo")) {
                 mValues.mStereoKind = levelIndex;
                 mValues.mStereoFrequency = FloatAttribute(level, "frequency");
+                if (entertainer) {
+                    entertainer->EnableEntertainer(mValues.mStereoKind, mValues.mStereoFrequency);
+                }
             }
             break;
         }

@@ -33,8 +33,8 @@ public:
 };
 
 // What the last functional pass set. The waitress's speed, the oven's entree and timing, the
-// chef's pace and the bench are applied to their objects; the drink station, the podium and
-// the entertainer take these values once their classes exist.
+// chef's pace, the bench, the podium and the entertainer are applied to their objects; the
+// drink station takes these values once its class exists.
 struct TFunctionalValues {
     float mSpeedMultiplier = 1.0f;
     bool mOvenUpgraded = false;

@@ -164,6 +164,9 @@ public:
     void EnableOven(float cookTime);
     void EnableBench(float value, bool luxury);
     void EnableDrinkStation(float refreshTime, int moodPoints);
+    void EnableStereo(int kind, float interval);
+    void EnablePodium(float chargeTime, float activeTime, float delayTime, int moodBoost,
+                      int partiesToBoost);
     void EnableMaitreD(float factor);
 
     // Input on the restaurant floor: it only queues events, except what a drag shows.

@@ -27,11 +27,13 @@
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
+#include "stations/entertainer.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/podium.h"
 #include "stations/shelf_station.h"
 #include "stations/simple_station.h"
 #include "stations/table.h"
@@ -171,7 +173,9 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     mHighChairStation = new THighChairStation();
     mMopStation = new TMopStation();
     mBench = new TBench();
-    //    Phone station, podium: absent. Scripted stations.
+    //    Phone station: absent.
+    mPodium = new TPodium();
+    //    Scripted stations.
     if (TRestaurantSettings* settings = TRestaurantSettings::GetInstance()) {
         settings->CreateSimpleStations(mSimpleStations);
     }
@@ -181,7 +185,9 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     if (TwoPlayerGame()) {
         mYoz[1] = new TYoz(globals, this, false, 1, online && otherPlayer == 1);
     }
-    // 7. Bus boy, entertainer, hostess, drink server: absent.
+    // 7. Bus boy: absent. The entertainer. Hostess, drink server: absent.
+    mEntertainer = new TEntertainer(globals, Location(TRestaurantSettings::kEntertainer),
+                                    Location(TRestaurantSettings::kEntertainerProp));
 
     // 8. The closed sign and the chair upgrade.
     str sign = str::getFormatted("%sfurniture/closed",
@@ -192,7 +198,8 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     }
     mState.mChairUpgrade = mRestaurant->GetChairUpgrade();
 
-    // 9. Podium defaults: absent. The construction values; the seat sound.
+    // 9. Podium defaults, the construction values; the seat sound.
+    mPodium->SetDefaults(globals);
     ReadConstructionValues(globals);
     mSeatSound = TSound::Get(kSeatSound, true, 1000);
 
@@ -327,7 +334,10 @@ void TGameData::InitForLevel(TXmlNode* globals) {
             yoz->SetTableType(mLevelManager->GetTableType() == 1);
         }
     }
-    // 7. Podium defaults: absent. The level's values.
+    // 7. Podium defaults, the level's values.
+    if (mPodium) {
+        mPodium->SetDefaults(globals);
+    }
     ReadLevelValues(globals);
     // 8.
     if (mOven) {
@@ -437,14 +447,22 @@ void TGameData::ResetLevelState() {
 }
 
 void TGameData::ResetStaffAndStations() {
-    // Entertainer, bus boy, drink server: absent.
+    // A show's saved state belongs to the level before.
+    if (mEntertainer) {
+        mEntertainer->Reset();
+        mEntertainer->ForgetSavedStates();
+    }
+    // Bus boy, drink server: absent.
     if (mDishCart) {
         mDishCart->Reset();
     }
     if (mBench) {
         mBench->Reset();
     }
-    // Hostess, podium: absent.
+    // Hostess: absent.
+    if (mPodium) {
+        mPodium->Reset();
+    }
     if (mDrinkStation) {
         mDrinkStation->Reset();
     }
@@ -501,7 +519,11 @@ void TGameData::EnableExtras() {
     if (mBench) {
         mBench->Enable(extras && level.mHasBench, false);
     }
-    // Phone station (a helper it calls works 60 s in any case), podium, fireplace: absent.
+    // Phone station (a helper it calls works 60 s in any case): absent.
+    if (mPodium) {
+        mPodium->mState.mEnabled = extras && level.mHasPodium;
+    }
+    // Fireplace: absent.
 }
 
 // Clearing a level.
@@ -547,7 +569,10 @@ TGameData::~TGameData() {
         delete yoz;
         yoz = nullptr;
     }
-    // Bus boy, entertainer, hostess, drink server: absent.
+    // Bus boy: absent.
+    delete mEntertainer;
+    mEntertainer = nullptr;
+    // Hostess, drink server: absent.
     delete mLevelManager;
     mLevelManager = nullptr;
     delete mTicketStation;
@@ -567,7 +592,9 @@ TGameData::~TGameData() {
     mMopStation = nullptr;
     delete mBench;
     mBench = nullptr;
-    // Phone station, podium: absent.
+    // Phone station: absent.
+    delete mPodium;
+    mPodium = nullptr;
     delete mScoreManager;
     mScoreManager = nullptr;
     delete mOven;

@@ -25,11 +25,13 @@
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
 #include "stations/eating_station.h"
+#include "stations/entertainer.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/podium.h"
 #include "stations/shelf_station.h"
 #include "stations/ticket_station.h"
 
@@ -334,6 +336,67 @@ void Hash(THasher& h, TBench::TBenchState const& s) {
     h.Bool(s.mFlipped);
 }
 
+static_assert(sizeof(TPodium::TPodiumState) == 56, "a new podium field: hash it");
+void Hash(THasher& h, TPodium::TPodiumState const& s) {
+    h.I32(s.mWorker);
+    // The recorded waitress by her player number.
+    h.I32(s.mWorkerYoz ? s.mWorkerYoz->mPlayer : -1);
+    h.Bool(s.mEnabled);
+    h.Bool(s.mCharging);
+    h.Bool(s.mActive);
+    h.Bool(s.mDelay);
+    h.F32(s.mChargeTimer);
+    h.F32(s.mActiveTimer);
+    h.F32(s.mDelayTimer);
+    h.F32(s.mChargeTime);
+    h.F32(s.mActiveTime);
+    h.F32(s.mDelayTime);
+    h.I32(s.mMoodBoost);
+    h.I32(s.mPartiesToBoost);
+}
+
+static_assert(sizeof(TEntertainer::TEntertainerState) == 60,
+              "a new entertainer field: hash it");
+void Hash(THasher& h, TEntertainer::TEntertainerState const& s) {
+    h.Vec(s.mPosition);
+    h.Vec(s.mSecondPosition);
+    h.Vec(s.mNoteOrigin);
+    h.Bool(s.mOn);
+    h.Bool(s.mClicked);
+    h.I32(s.mKind);
+    h.F32(s.mNoteInterval);
+    h.F32(s.mDefaultNoteInterval);
+    h.F32(s.mLaunchCountdown);
+    h.F32(s.mShowTimeLeft);
+    h.Bool(s.mPermanent);
+    h.Vec(s.mPoofPosition);
+}
+
+static_assert(sizeof(TEntertainer::TSavedShow) == 64, "a new saved-show field: hash it");
+void Hash(THasher& h, TEntertainer::TSavedShow const& s) {
+    h.I32(s.mSaved);
+    Hash(h, s.mState);
+}
+
+static_assert(sizeof(TEntertainer::TNote) == 176, "a new note field: hash it");
+void Hash(THasher& h, TEntertainer::TNote const& s) {
+    h.U32(s.mTarget);
+    for (int i = 0; i < TEntertainer::kNotesPerGroup; ++i) {
+        h.F32(s.mX[i]);
+        h.F32(s.mY[i]);
+        h.F32(s.mDrawX[i]);
+        h.F32(s.mDrawY[i]);
+        h.F32(s.mScale[i]);
+        h.F32(s.mAlpha[i]);
+        h.Bool(s.mActive[i]);
+    }
+    h.F32(s.mAngle);
+    h.Bool(s.mFlipped);
+    h.F32(s.mDirY);
+    h.F32(s.mDirX);
+    h.F32(s.mRange);
+}
+
 static_assert(sizeof(TCookingOrder) == 16, "a new order field: hash it");
 void Hash(THasher& h, TCookingOrder const& s) {
     h.I32(s.mTable);
@@ -615,6 +678,10 @@ void HashRecord(THasher& h, TStateBufferBase const* base, TGameData* world) {
         HashAs<THighChairStation::THighChairState>(h, base, plain) ||
         HashAs<TFlowerStation::TFlowerState>(h, base, plain) ||
         HashAs<TMopStation::TMopState>(h, base, plain) ||
+        HashAs<TPodium::TPodiumState>(h, base, plain) ||
+        HashAs<TEntertainer::TEntertainerState>(h, base, plain) ||
+        HashAs<TEntertainer::TNote>(h, base, plain) ||
+        HashAs<TEntertainer::TSavedShow>(h, base, plain) ||
         HashAs<TCookingOrder>(h, base, plain) || HashAs<TOven::TOvenState>(h, base, plain) ||
         HashAs<TYoz::TYozState>(h, base, plain) ||
         HashAs<TYoz::TSavedDestination>(h, base, plain) ||

@@ -13,11 +13,13 @@
 #include "profile/settings.h"
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
+#include "stations/entertainer.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/podium.h"
 #include "stations/shelf_station.h"
 #include "stations/simple_station.h"
 #include "stations/table.h"
@@ -45,15 +47,17 @@ void TGameData::BuildStationList() {
         mEatingStations.push_front(table);
     }
     // 4. Appended: dish cart, drink station, podium, dessert station, snack station, flower
-    //    station, high-chair station, mop station; phone station, entertainer, fireplace
-    //    station: absent.
+    //    station, high-chair station, mop station; phone station: absent; entertainer;
+    //    fireplace station: absent.
     if (mDishCart) {
         mStations.push_back(mDishCart);
     }
     if (mDrinkStation) {
         mStations.push_back(mDrinkStation);
     }
-    //    Podium: absent.
+    if (mPodium) {
+        mStations.push_back(mPodium);
+    }
     if (mDessertStation) {
         mStations.push_back(mDessertStation);
     }
@@ -69,9 +73,15 @@ void TGameData::BuildStationList() {
     if (mMopStation) {
         mStations.push_back(mMopStation);
     }
+    if (mEntertainer) {
+        mStations.push_back(mEntertainer);
+    }
     // 5. Barstool stations, appended and at the front of the eating stations: none exist until
     //    the bar comes.
-    // 6. The waitresses take the eating stations; the entertainer comes later.
+    // 6. The entertainer and the waitresses take the eating stations.
+    if (mEntertainer) {
+        mEntertainer->mEatingStations = &mEatingStations;
+    }
     for (TYoz* yoz : mYoz) {
         if (yoz) {
             yoz->SetTables(&mEatingStations);

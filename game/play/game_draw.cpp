@@ -33,10 +33,12 @@
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
+#include "stations/entertainer.h"
 #include "stations/flower_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
+#include "stations/podium.h"
 #include "stations/shelf_station.h"
 #include "stations/simple_station.h"
 #include "stations/table.h"
@@ -44,12 +46,14 @@
 namespace {
 
 // The shown-before flags of the optional stations.
+int const kEntertainerFlag = 1;
 int const kDessertFlag = 2;
 int const kSnackFlag = 3;
 int const kFlowerFlag = 4;
 int const kHighChairFlag = 5;
 int const kMopFlag = 7;
 int const kBenchFlag = 8;
+int const kPodiumFlag = 10;
 
 // The status texts' box, and their blink: one whole second on, one off.
 TRect const kStatusRect(675, 525, 875, 575);
@@ -162,7 +166,13 @@ void TGame::Draw() {
     if (world->mMopStation && (newItems || shown[kMopFlag])) {
         objects.push_back(world->mMopStation);
     }
-    // The entertainer, fireplace station and podium go here, before the scripted stations.
+    if (world->mEntertainer && (newItems || shown[kEntertainerFlag])) {
+        objects.push_back(world->mEntertainer);
+    }
+    // The fireplace station goes here.
+    if (world->mPodium && (newItems || shown[kPodiumFlag])) {
+        objects.push_back(world->mPodium);
+    }
     for (TSimpleStation* station : world->mSimpleStations) {
         objects.push_back(station);
     }
@@ -283,7 +293,9 @@ void TGame::DrawUI() {
     if (!world) {
         return;
     }
-    // The entertainer's notes come first.
+    if (world->mEntertainer) {
+        world->mEntertainer->DrawNotes();
+    }
     if (world->mScoreManager) {
         world->mScoreManager->Draw();
     }

@@ -29,6 +29,7 @@
 #include "stations/bench.h"
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
+#include "stations/entertainer.h"
 #include "stations/eating_station.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
@@ -36,6 +37,7 @@
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/podium.h"
 #include "stations/shelf_station.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
@@ -170,8 +172,11 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
             st.mBumpCooldown -= dt;
         }
     }
-    // 10. Staff and kitchen: the bus boy, entertainer, hostess and drink server come with
-    //     their classes; then the oven, then the food stations.
+    // 10. Staff and kitchen: the bus boy comes with its class; the entertainer; the hostess
+    //     and drink server come with their classes; then the oven, then the food stations.
+    if (world->mEntertainer) {
+        world->mEntertainer->Update(dt);
+    }
     if (world->mOven) {
         world->mOven->Update(dt, world->mFoodStations, RunningTutorial(world));
     }
@@ -180,9 +185,9 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     }
     // 11.
     bool walkedOut = UpdateTableParties(dt);
-    // 12. The scene and the stations; the phone station comes before the ticket station,
-    //     and the fireplace and podium after the dish cart, with
-    //     their classes. The chef goes last.
+    // 12. The scene and the stations; the phone station comes before the ticket station, and
+    //     the fireplace after the dish cart, with their classes; the podium follows. The chef
+    //     goes last.
     if (world->mRestaurant) {
         world->mRestaurant->Update(dt);
     }
@@ -218,6 +223,10 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     }
     if (world->mDishCart) {
         world->mDishCart->Update(dt, world->mYoz, world->mLocalPlayer);
+    }
+    // The parties that gained hearts wave.
+    if (world->mPodium && world->mPodium->Update(dt, &world->mLine)) {
+        StartWave(world->mPodium->PartiesToBoost());
     }
     if (world->mChef) {
         world->mChef->Update(dt, world->mOven);
@@ -696,6 +705,21 @@ void TGame::EnableDrinkStation(float refreshTime, int moodPoints) {
     TGameData* world = mGameData;
     if (world && world->mDrinkStation) {
         world->mDrinkStation->SwitchOn(refreshTime, moodPoints);
+    }
+}
+
+void TGame::EnableStereo(int kind, float interval) {
+    TGameData* world = mGameData;
+    if (world && world->mEntertainer) {
+        world->mEntertainer->EnableEntertainer(kind, interval);
+    }
+}
+
+void TGame::EnablePodium(float chargeTime, float activeTime, float delayTime, int moodBoost,
+                         int partiesToBoost) {
+    TGameData* world = mGameData;
+    if (world && world->mPodium) {
+        world->mPodium->Setup(chargeTime, activeTime, delayTime, moodBoost, partiesToBoost);
     }
 }
 

@@ -30,11 +30,13 @@
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
+#include "stations/entertainer.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/podium.h"
 #include "stations/shelf_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
@@ -179,18 +181,23 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         world.InitForLevel(&mGlobals);
         ASSERT_FALSE(world.mTables.empty());
         // The tables in front of the ticket station, the dish cart first of the rest, then the
-        // drink, dessert and snack stations.
+        // drink station, the podium, the dessert, snack, flower, high-chair and mop stations
+        // and the entertainer.
         ASSERT_TRUE(world.mDrinkStation && world.mDessertStation && world.mSnackStation);
+        ASSERT_TRUE(world.mPodium);
+        ASSERT_TRUE(world.mEntertainer);
         EXPECT_EQ(world.mCounter->mDrinkStation, world.mDrinkStation);
         std::vector<IStation*> stations = Reversed(world.mTables);
         stations.push_back(world.mTicketStation);
         stations.push_back(world.mDishCart);
         stations.push_back(world.mDrinkStation);
+        stations.push_back(world.mPodium);
         stations.push_back(world.mDessertStation);
         stations.push_back(world.mSnackStation);
         stations.push_back(world.mFlowerStation);
         stations.push_back(world.mHighChairStation);
         stations.push_back(world.mMopStation);
+        stations.push_back(world.mEntertainer);
         EXPECT_EQ(std::vector<IStation*>(world.mStations.begin(), world.mStations.end()),
                   stations);
         EXPECT_EQ(std::vector<IStation*>(world.mEatingStations.begin(),
@@ -206,10 +213,10 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         EXPECT_EQ(At(world.mFoodStations.front()->mLocation),
                   At(TPoint(int(positions.front().x), int(positions.front().y))));
         // Ids follow construction order: the dish cart, the ticket station, the dessert, drink,
-        // snack, flower, high-chair and mop stations, the tables, then the food stations; the
-        // game's Lua state heard of every one.
+        // snack, flower, high-chair and mop stations, the podium, the entertainer, the tables,
+        // then the food stations; the game's Lua state heard of every one.
         std::vector<int> ids;
-        int const fixed = 8;
+        int const fixed = 10;
         ids.push_back(world.mDishCart->GetStationId());
         ids.push_back(world.mTicketStation->GetStationId());
         ids.push_back(world.mDessertStation->GetStationId());
@@ -218,6 +225,8 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         ids.push_back(world.mFlowerStation->GetStationId());
         ids.push_back(world.mHighChairStation->GetStationId());
         ids.push_back(world.mMopStation->GetStationId());
+        ids.push_back(world.mPodium->GetStationId());
+        ids.push_back(world.mEntertainer->GetStationId());
         for (TTable* table : world.mTables) {
             ids.push_back(table->GetStationId());
         }
@@ -230,17 +239,19 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         }
         EXPECT_EQ(ids, expected);
         EXPECT_EQ(LuaIds("created"), expected);
+        EXPECT_EQ(world.FindStation(8), world.mPodium);
         EXPECT_EQ(world.FindStation(uint16_t(fixed)), world.mTables.front());
         int firstFood = int(fixed + world.mTables.size());
         EXPECT_EQ(world.FindStation(uint16_t(firstFood)), world.mFoodStations.front());
         EXPECT_EQ(world.FindStation(uint16_t(expected.size())), nullptr);
-        // Destruction: the tables, the food stations back to front, the dish cart, the ticket
-        // station, then the dessert, drink, snack, flower, high-chair and mop stations.
+        // Destruction: the tables, the food stations back to front, the dish cart, the
+        // entertainer, the ticket station, the dessert, drink, snack, flower, high-chair and
+        // mop stations, then the podium.
         std::vector<int> gone(expected.begin() + fixed, expected.begin() + firstFood);
         for (int id = int(expected.size()) - 1; id >= firstFood; --id) {
             gone.push_back(id);
         }
-        for (int id = 0; id < fixed; ++id) {
+        for (int id : {0, 9, 1, 2, 3, 4, 5, 6, 7, 8}) {
             gone.push_back(id);
         }
         mWorld.reset();
@@ -264,9 +275,9 @@ TEST_F(GameData, ANewLevelReplacesTheTablesAndRecordsItsLayoutFromTheWorld) {
     size_t first = world.mTables.size();
     world.InitForLevel(&mGlobals);
     ASSERT_EQ(world.mTables.size(), first);
-    // The second set of tables and food stations took the next ids, after the eight fixed
+    // The second set of tables and food stations took the next ids, after the ten fixed
     // stations and the first set.
-    size_t const fixed = 8;
+    size_t const fixed = 10;
     size_t food = world.mFoodStations.size();
     EXPECT_EQ(world.mTables.front()->GetStationId(), uint16_t(fixed + first + food));
     EXPECT_EQ(world.FindStation(uint16_t(fixed)), nullptr);

@@ -2799,8 +2799,10 @@ TAVERN_PLACES = {
     "flowerstation": {"x": 652, "y": 560, "stand": (0, -48), "box": (26, 32)},
     "entertainer": {"x": 742, "y": 560, "box": (20, 30)},
     "entertainerprop": {"x": 774, "y": 572},
-    "radio": {"x": 722, "y": 106},
-    "stereo": {"x": 722, "y": 106},
+    # The music stands on the floor right of the counter: drawn in depth order, anything on
+    # the counter's top would lie behind the counter.
+    "radio": {"x": 764, "y": 198},
+    "stereo": {"x": 764, "y": 198},
     # The podium greets the line at its head.
     "podium": {"x": 180, "y": 236, "stand": (30, 0), "box": (18, 22)},
     # The drum in the corner by the door that the shake events beat.
