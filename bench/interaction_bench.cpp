@@ -2,16 +2,27 @@
 // tokens over 20 seated tables. Measured: one 32-ms update of all of them, each effect put
 // back before the update at a regular frame of its second wave, so that every ring and speaker
 // tests the tables (goal: under 30 us; a rollback re-runs it 31 times); and one frame drawing
-// them. The art loads as GL textures, so this needs an X display:
+// them, beside a frame of the same sprites drawn with raw GL calls. And one live step in which
+// the four tokens arrive, each target party getting its first heart boost, against the same
+// step with the tokens still on their way (goal: under 0.5 ms more). The art loads as GL
+// textures, so this needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/interaction_bench
 #include <benchmark/benchmark.h>
 
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "bench_game.h"
 
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
+#include "particles/lua_particle_system.h"
+#include "particles/particle_collection.h"
 #include "people/customer_settings.h"
 #include "people/interaction.h"
 #include "people/party.h"
@@ -82,6 +93,60 @@ struct TFloor {
             table->mParty = nullptr;
         }
     }
+    // Fresh parties at the tokens' target tables, with the same ids: none has had a boost yet.
+    void NewTargets() {
+        TCustomerSettings types;
+        TCustomerDef def = types.CreateCustomerDefinition("villager");
+        eCustomerColors colours[2] = {kCustomerRed, kCustomerBlue};
+        for (size_t i = 5; i < 9; ++i) {
+            TParty* party = new TParty(uint16_t(i + 1), 2, colours, def, 0, -1);
+            party->mType.noiseEffect = 1;
+            party->mState.mHearts = 2;
+            mTables[i]->mParty = party;
+            mParties[i].reset(party);
+        }
+    }
+    struct TQuad {
+        float x, y, width, height;
+    };
+    // What the effects draw as sprites: an arc every 15 px of each ring's four trains and of
+    // each speaker's one, the smooch, and a 32-px quad for every live particle of a token.
+    std::vector<TQuad> Quads() const {
+        std::vector<TQuad> quads;
+        auto arcs = [&quads](TTexture* texture, TVec2 at, float radius) {
+            if (!texture || texture->GetHeight() == 0) {
+                return;
+            }
+            float const w = float(texture->GetWidth()) / float(texture->GetHeight());
+            for (float d = radius; d > 0; d -= 15.0f) {
+                quads.push_back(TQuad{at.x + d - w * d / 2, at.y - d / 2, w * d, d});
+            }
+        };
+        for (size_t i = 0; i < mRings.size(); ++i) {
+            TNoiseRing* ring = static_cast<TNoiseRing*>(mEffects[i].get());
+            TVec2 at = ring->mInfo.mPosition;
+            arcs(ring->mTexture.get(), at, ring->mState.mRadiusX);
+            arcs(ring->mTexture.get(), at, ring->mState.mRadiusX);
+            arcs(ring->mTexture.get(), at, ring->mState.mRadiusY);
+            arcs(ring->mTexture.get(), at, ring->mState.mRadiusY);
+            if (ring->mSmoochSprite) {
+                quads.push_back(TQuad{at.x - 32, at.y - 42, 64, 64});
+            }
+        }
+        for (size_t i = 0; i < mSpeakers.size(); ++i) {
+            TSpeakerNoise* speaker = static_cast<TSpeakerNoise*>(mEffects[10 + i].get());
+            arcs(speaker->mTexture.get(), speaker->mInfo.mPosition, speaker->mState.mRadius);
+        }
+        for (size_t i = 0; i < mTokens.size(); ++i) {
+            TCelebrityNoise* token = static_cast<TCelebrityNoise*>(mEffects[12 + i].get());
+            int live = token->mParticles ? token->mParticles->GetCollection()->GetCount() : 0;
+            TVec2 at = token->mInfo.mPosition;
+            for (int p = 0; p < live; ++p) {
+                quads.push_back(TQuad{at.x - 16 + float(p % 5), at.y - 16 - float(p), 32, 32});
+            }
+        }
+        return quads;
+    }
     // Every effect as it was made: a regular frame of its second wave, tokens on their way.
     void PutBack() {
         for (size_t i = 0; i < mRings.size(); ++i) {
@@ -145,7 +210,117 @@ void BM_DrawEffects(benchmark::State& state) {
     }
 }
 
+// The same sprites as textured quads of the same count and sizes, drawn with raw GL calls:
+// one texture bind each, blended.
+void BM_RawQuadFrame(benchmark::State& state) {
+    TWindowManager* manager = qzbench::GameManager("interaction_bench");
+    if (!manager) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    TFloor floor;
+    floor.PutBack();
+    for (auto& effect : floor.mEffects) {
+        effect->Update(0.032f, floor.mList, nullptr, nullptr);
+    }
+    std::vector<TFloor::TQuad> const quads = floor.Quads();
+    std::vector<GLuint> names(quads.size());
+    TRenderer* renderer = TRenderer::GetInstance();
+    if (!renderer->BeginDraw(false)) {
+        state.SkipWithError("no frame to draw in");
+        return;
+    }
+    glGenTextures(GLsizei(names.size()), names.data());
+    for (size_t i = 0; i < quads.size(); ++i) {
+        GLsizei const w = GLsizei(std::ceil(quads[i].width));
+        GLsizei const h = GLsizei(std::ceil(quads[i].height));
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        for (size_t p = 0; p < pixels.size(); ++p) {
+            pixels[p] = (p % 7 < 4) ? 0xFF8040C0u : 0x00000000u;
+        }
+        glBindTexture(GL_TEXTURE_2D, names[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     pixels.data());
+    }
+    renderer->EndDraw(false);
+    for (auto _ : state) {
+        renderer->BeginDraw(false);
+        glViewport(0, 0, 800, 600);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 800, 600, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        for (size_t i = 0; i < quads.size(); ++i) {
+            TFloor::TQuad const& q = quads[i];
+            glBindTexture(GL_TEXTURE_2D, names[i]);
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 0);
+            glVertex2f(q.x, q.y);
+            glTexCoord2f(1, 0);
+            glVertex2f(q.x + q.width, q.y);
+            glTexCoord2f(1, 1);
+            glVertex2f(q.x + q.width, q.y + q.height);
+            glTexCoord2f(0, 1);
+            glVertex2f(q.x, q.y + q.height);
+            glEnd();
+        }
+        renderer->EndDraw(true);
+    }
+    renderer->BeginDraw(false);
+    glDeleteTextures(GLsizei(names.size()), names.data());
+    renderer->EndDraw(false);
+    state.counters["quads"] = double(quads.size());
+}
+
+// One live step of the floor's effects, the four tokens arriving (1) or still on their way (0).
+// Each arrival gives its target party a heart, its first boost, so the party builds its burst.
+void BM_StepWithFirstHeartBoosts(benchmark::State& state) {
+    TWindowManager* manager = qzbench::GameManager("interaction_bench");
+    if (!manager) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    // The heart's sound plays as in the game instead of writing a line each.
+    static bool const sSound = [] {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        return TPlatform::GetInstance()->InitSound();
+    }();
+    (void)sSound;
+    bool const arrive = state.range(0) != 0;
+    TFloor floor;
+    for (auto& token : floor.mTokens) {
+        token.mTravelTime = arrive ? 0.99f : 0.3f;
+    }
+    // The tokens load their particles at their first update, in both cases before the step.
+    floor.PutBack();
+    for (auto& effect : floor.mEffects) {
+        effect->Update(0.001f, floor.mList, nullptr, nullptr);
+    }
+    gSettings->mReplaying = false;
+    int hearts = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        floor.NewTargets();
+        floor.PutBack();
+        state.ResumeTiming();
+        for (auto& effect : floor.mEffects) {
+            effect->Update(0.032f, floor.mList, nullptr, nullptr);
+        }
+        hearts = floor.mParties[5]->mState.mHearts;
+        benchmark::DoNotOptimize(hearts);
+    }
+    state.counters["target_hearts"] = double(hearts);
+}
+
 }  // namespace
 
 BENCHMARK(BM_UpdateEffects)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawEffects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawQuadFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepWithFirstHeartBoosts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

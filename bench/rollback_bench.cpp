@@ -1,7 +1,9 @@
 // A rollback on the demo's busiest career level (level 10) played as an online game in full
 // play: every table taken, the line full, both waitresses driven by the computer. Measured:
 // one restore of a snapshot plus the 31 steps of 32 ms a rollback replays after it, with the
-// replay flag set (goal: under 2 ms, so that a late event never drops a frame); and one
+// replay flag set (goal: under 2 ms, so that a late event never drops a frame), with effects
+// in flight and, in its second case, the celebrity tokens arriving during the replay, each
+// giving its target party a heart that party has not been boosted with before; and one
 // snapshot taken alone. Reports the records and bytes of a snapshot, and how many snapshots a
 // partner 150 ms behind leaves kept. The art loads as GL
 // textures, so this needs an X display:
@@ -38,7 +40,7 @@ constexpr int kReplaySteps = 31;
 
 // Brings parties in until the line is full, seats one at every table, and plays on with both
 // computers driving until the snapshot is due.
-TGame* OnlineBusyGame(TWindowManager* manager, TBenchLevel const& level) {
+TGame* OnlineBusyGame(TWindowManager* manager, TBenchLevel const& level, bool arrivals = false) {
     TCustomerAnimationManager::Initialize();
     // The sound output as the game opens it, so that the set-up's sounds play instead of
     // writing a line each.
@@ -84,10 +86,16 @@ TGame* OnlineBusyGame(TWindowManager* manager, TBenchLevel const& level) {
         if (!first) {
             first = table;
         } else if (table->mParty && first->mParty) {
-            world->mInteractions.push_back(new TCelebrityNoise(
+            TCelebrityNoise* token = new TCelebrityNoise(
                 TVec2(float(first->mLocation.x), float(first->mLocation.y)), 170, 150, 1,
                 first->mParty->mState.mId, table->mParty->mState.mId, first->GetStationId(),
-                table->GetStationId(), false, 0));
+                table->GetStationId(), false, 0);
+            if (arrivals) {
+                // Half way, so that it arrives inside the replayed second.
+                token->mState.mTravelTime = 0.5f;
+                table->mParty->mState.mHearts = std::min(table->mParty->mState.mHearts, 2);
+            }
+            world->mInteractions.push_back(token);
         }
         if (n++ % 2 == 0) {
             TPoint at = table->GetNoiseLocation();
@@ -112,7 +120,7 @@ void BM_RestorePlus31Steps(benchmark::State& state) {
         state.SkipWithError("no X display: run under xvfb-run");
         return;
     }
-    TGame* game = OnlineBusyGame(manager, kLevels[state.range(0)]);
+    TGame* game = OnlineBusyGame(manager, kLevels[state.range(0)], state.range(1) != 0);
     if (!game) {
         state.SkipWithError("the busiest level could not be set up online");
         return;
@@ -132,6 +140,11 @@ void BM_RestorePlus31Steps(benchmark::State& state) {
     gSettings->mReplaying = false;
     state.counters["records"] = double(snapshot.mStates.size());
     state.counters["effects"] = double(world->mInteractions.size());
+    size_t tokens = 0;
+    for (TInteraction* effect : world->mInteractions) {
+        tokens += effect->IsKindOf(TCelebrityNoise::ClassId());
+    }
+    state.counters["tokens_left"] = double(tokens);
     qzbench::CloseGame(manager);
     gSettings->SetMultiplayer("single");
 }
@@ -179,7 +192,14 @@ void BM_TakeSnapshot(benchmark::State& state) {
     gSettings->SetMultiplayer("single");
 }
 
-BENCHMARK(BM_RestorePlus31Steps)->Unit(benchmark::kMillisecond)->Iterations(200)->Arg(0)->Arg(1);
+// Arguments: the level (the demo's busiest, the tavern's third), and whether the tokens
+// arrive during the replay.
+BENCHMARK(BM_RestorePlus31Steps)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0});
 BENCHMARK(BM_TakeSnapshot)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "online_fixture.h"
 
 #include "levels/restaurant_settings.h"
+#include "people/autopilot.h"
+#include "people/customer_settings.h"
 #include "people/interaction.h"
 #include "people/customer.h"
 #include "people/party.h"
@@ -334,6 +336,111 @@ TEST_F(InteractionLevel, RingsSmoochesAndTokensAreDrawnWhereTheirStateIs) {
         delete effect;
     }
     mWorld->mInteractions.clear();
+}
+
+// The computer's seating among two free tables of the same size, one beside a seated party and
+// one far from it: guests it likes (a celebrity for quiet guests, the other flirt kind) draw it
+// to the near table, noise and upset neighbours send it to the far one. The other tables are
+// free, or taken by noisy guests that push a quiet party away from the middle of the floor.
+TEST_F(InteractionLevel, TheComputerSeatsByTheNeighboursKind) {
+    struct TCase {
+        char const* mProbe;
+        char const* mNeighbour;
+        int mNoiseHearts;
+        char const* mOthers;
+        bool mNear;
+    } const cases[] = {
+        {"villager", "celebrity", 0, nullptr, true},
+        {"villager", "celebrity", 0, "cellphone", true},
+        {"celebrity", "celebrity", 0, "mom_baby", true},
+        {"villager", "villager", 0, "cellphone", false},
+        {"villager", "cellphone", 0, nullptr, false},
+        {"primadonna", "mom_baby", 0, nullptr, false},
+        {"cellphone", "villager", 2, nullptr, false},
+        {"mom_baby", "celebrity", 2, nullptr, false},
+        {"teen_male_flirt", "teen_female_flirt", 1, nullptr, true},
+        {"teen_female_flirt", "teen_male_flirt", 1, nullptr, true},
+        {"teen_male_flirt", "teen_male_flirt", 1, nullptr, false},
+    };
+    OpenTavern();
+    TAutoPilot& pilot = *mWorld->mAutoPilot[0];
+    pilot.mSeating = 1.0f;
+    auto ours = [&](TTable* t) { return t->mState.mZone == -1 || t->mState.mZone == 0; };
+    auto d2 = [](TTable* a, TTable* b) {
+        int dx = a->GetLocation().x - b->GetLocation().x;
+        int dy = a->GetLocation().y - b->GetLocation().y;
+        return dx * dx + dy * dy;
+    };
+    // The seated table, its nearest table, and the farthest of that one's size.
+    TTable* seated = nullptr;
+    TTable* nearT = nullptr;
+    TTable* farT = nullptr;
+    for (TTable* n : mWorld->mTables) {
+        TTable* a = nullptr;
+        for (TTable* t : mWorld->mTables) {
+            if (t != n && ours(t) && t->GetSeatCount() >= 2 && (!a || d2(t, n) < d2(a, n))) {
+                a = t;
+            }
+        }
+        TTable* b = nullptr;
+        for (TTable* t : mWorld->mTables) {
+            if (a && t != n && t != a && ours(t) && t->GetSeatCount() == a->GetSeatCount() &&
+                (!b || d2(t, n) > d2(b, n))) {
+                b = t;
+            }
+        }
+        if (a && b && ours(n) &&
+            (!seated || d2(b, n) - d2(a, n) > d2(farT, seated) - d2(nearT, seated))) {
+            seated = n;
+            nearT = a;
+            farT = b;
+        }
+    }
+    ASSERT_NE(farT, nullptr);
+    eCustomerColors colours[2] = {kCustomerRed, kCustomerBlue};
+    TCustomerSettings types;
+    uint16_t id = 200;
+    for (TCase const& c : cases) {
+        SCOPED_TRACE(std::string(c.mProbe) + " beside " + c.mNeighbour);
+        for (TTable* t : mWorld->mTables) {
+            t->mParty = nullptr;
+            t->mState.mIdleTime = (t == nearT || t == farT) ? 10.0f : 0.0f;
+            if (c.mOthers && t != seated && t != nearT && t != farT) {
+                TCustomerDef otherType = types.CreateCustomerDefinition(c.mOthers);
+                t->mParty = new TParty(id++, 2, colours, otherType, 0, -1);
+                t->mParty->mState.mState = kStateReadyToOrder;
+                mWorld->mParties.push_back(t->mParty);
+            }
+        }
+        TCustomerDef neighbourType = types.CreateCustomerDefinition(c.mNeighbour);
+        TParty* neighbour = new TParty(id++, 2, colours, neighbourType, 0, -1);
+        mWorld->mParties.push_back(neighbour);
+        // At its table as the seating leaves it; a baby's high chair is no matter here.
+        seated->mParty = neighbour;
+        neighbour->mState.mState = kStateReadyToOrder;
+        neighbour->mState.mNoiseHearts = c.mNoiseHearts;
+        TCustomerDef probeType = types.CreateCustomerDefinition(c.mProbe);
+        ASSERT_NE(probeType.graphicType[0], '\0');
+        TParty* probe = new TParty(id++, 2, colours, probeType, 0, -1);
+        probe->mState.mAge = 100.0f;
+        mWorld->mParties.push_back(probe);
+        mWorld->mLine.push_back(probe);
+        Events().Reset();
+        ASSERT_TRUE(pilot.PlaceQueue(&Events(), mWorld));
+        uint16_t chosen = 0;
+        for (TGameEvent const& event : Events().Pending()) {
+            if (event.mType == TGameEvent::kSeatParty && event.mPartyId == probe->mState.mId) {
+                chosen = event.mStationId;
+            }
+        }
+        EXPECT_EQ(chosen, (c.mNear ? nearT : farT)->GetStationId());
+        // Both leave before the next case.
+        Events().Reset();
+        mWorld->mLine.remove(probe);
+    }
+    for (TTable* t : mWorld->mTables) {
+        t->mParty = nullptr;
+    }
 }
 
 }  // namespace
