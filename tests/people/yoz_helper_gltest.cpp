@@ -21,6 +21,9 @@
 #include "levels/levels_fixture.h"
 #include "levels/restaurant_settings.h"
 #include "people/customer_animations.h"
+#include "people/customer.h"
+#include "people/customer_settings.h"
+#include "people/party.h"
 #include "people/pathfinder.h"
 #include "people/ram_animation.h"
 #include "people/yoz.h"
@@ -36,6 +39,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using qztest::ReadWholeFile;
 using qztest::TTestDisplay;
 typedef std::vector<TColor32> TFrame;
 
@@ -270,6 +274,47 @@ TEST_F(Helper, ARobotIsDressedFromTheOutfitItIsGivenAndKeepsWhatAnEntryDoesNotSa
     }
 }
 
+TEST_F(Helper, InsideALevelPlayerOnesHelperIsARobotInTheCareerChoicesOutfit) {
+    // The tavern's choices describe no robot: the untinted body without clothes.
+    TYoz second(&mGlobals, &World(), false, 1, false);
+    ASSERT_NE(second.GetHelper(), nullptr);
+    EXPECT_EQ(dynamic_cast<TGrandma*>(second.GetHelper()), nullptr);
+    EXPECT_TRUE(second.GetHelper()->GetDoll().GetBase());
+    for (int slot = 0; slot < TPaperDoll::kNumClothingItems; ++slot) {
+        EXPECT_EQ(LayerFile(*second.GetHelper(), slot), "") << "slot " << slot;
+    }
+    EXPECT_EQ(second.mState.mActiveHands, 4);
+    EXPECT_EQ(second.GetHelper()->GetPosition().x, second.mState.mPosition.x + 35.0f);
+}
+
+TEST_F(Helper, ARestaurantOfRobotsDressesPlayerZerosHelperFromItsCareerChoices) {
+    std::string folder = Folder("medieval");
+    std::string setup = ReadWholeFile(mPlatform.AssetPath(folder + "/setup.xml"));
+    size_t kind = setup.find("kind=\"grandma\"");
+    ASSERT_NE(kind, std::string::npos);
+    setup.replace(kind, 15, "kind=\"yozbot\"");
+    mPlatform.WriteAsset(folder + "/setup.xml", setup);
+    std::string choices = ReadWholeFile(mPlatform.AssetPath(folder + "/upgrades/choices.xml"));
+    size_t open = choices.find("<choices>");
+    ASSERT_NE(open, std::string::npos);
+    choices.insert(open + 9,
+                   "<helper><choice><model name=\"yoz\"/>"
+                   "<face name=\"face2\" color=\"skin_02\"/>"
+                   "<top name=\"top3\" color=\"teal\"/></choice></helper>");
+    mPlatform.WriteAsset(folder + "/upgrades/choices.xml", choices);
+    Rescan();
+    TRestaurantSettings::Release();
+    mSettings->SetCurrentRestaurantByName("medieval");
+    TYozHelper* robot = Yoz().GetHelper();
+    ASSERT_NE(robot, nullptr);
+    EXPECT_EQ(dynamic_cast<TGrandma*>(robot), nullptr);
+    EXPECT_EQ(LayerFile(*robot, TPaperDoll::kTop), kDolls + "yoz_top3/top3.anm");
+    EXPECT_EQ(LayerFile(*robot, TPaperDoll::kFace), kDolls + "yoz_face2/face2.anm");
+    EXPECT_EQ(LayerFile(*robot, TPaperDoll::kHair), "");
+    std::string sheet = robot->GetDoll().GetLayer(TPaperDoll::kTop)->GetSheet()->GetName().c_str();
+    EXPECT_EQ(sheet.substr(0, sheet.find(',')), kDolls + "yoz_top3/top3.png?1");
+}
+
 TEST_F(Helper, HerAnimationFollowsHerPoseDirectionAndItems) {
     TYozHelper& grandma = Grandma();
     struct Case {
@@ -339,6 +384,34 @@ TEST_F(Helper, WithHerTheWaitressHasTwoMoreHandsAndSheShowsTheItemsBeyondTwo) {
     EXPECT_TRUE(yoz.PickupItem(kCarryTicket, 30, -1));
     yoz.Reset();
     EXPECT_EQ(grandma.GetPosition().x, yoz.mState.mPosition.x + 35.0f);
+}
+
+TEST_F(Helper, AfterTheFourHandPowerAThirdItemLeavesAHandFreeForTheCheck) {
+    TGameData& world = World();
+    TYoz& yoz = Yoz();
+    TCustomerSettings::LoadCustomerColors();
+    TCustomerSettings types;
+    ASSERT_GT(types.GetNumTypes(), 0);
+    std::vector<eCustomerColors> colours(2, kCustomerBlue);
+    TCustomerDef def = types.CreateCustomerDefinition("villager");
+    TParty party(900, 2, colours.data(), def, 0, -1);
+    TTable* table = world.mTables.front();
+    table->mParty = &party;
+    int seat = 0;
+    for (TCustomer* customer : party.mCustomers) {
+        table->OccupyChair(seat, true);
+        customer->mState.mSeat = seat++;
+    }
+    party.SetHeartLocation(table->GetHeartLocation(), false);
+    party.mState.mState = kStateWantsCheck;
+    yoz.mState.mActiveHands = TYoz::kFourHands + 2;
+    yoz.mState.mFourHandTime = -0.1f;
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_TRUE(yoz.PickupItem(kCarryDishes, 50 + n, -1));
+    }
+    EXPECT_TRUE(table->ArrivedAtStation(&yoz, world.mScoreManager, nullptr, 0));
+    EXPECT_EQ(party.GetState(), kStatePaying);
+    table->mParty = nullptr;
 }
 
 TEST_F(Helper, HerRouteIsTheWaitressesEndingBesideItOrHigherWhereThatIsTaken) {
