@@ -296,8 +296,12 @@ bool TYoz::Update(float dt, TStationList* stations, std::list<TEatingStation*>* 
             held += hand.mKind != kCarryNothing ? 1 : 0;
         }
         int limit = kNormalHands + HelperExtraHands();
-        if (held <= limit) {
+        if (held <= limit && mState.mActiveHands != limit) {
             mState.mActiveHands = limit;
+            // What she drew herself of the third and fourth items is her helper's again.
+            if (mHelper) {
+                mHelper->SetupUpperAnim(true, HelperItemCount());
+            }
         }
     }
     bool result = false;
@@ -351,7 +355,7 @@ bool TYoz::Update(float dt, TStationList* stations, std::list<TEatingStation*>* 
     }
     // 6.
     if (mHelper) {
-        mHelper->Update(dt, speed, NumHelperHands());
+        mHelper->Update(dt, speed, HelperItemCount());
     }
     // 7. No more high chairs than the tables need.
     int chairs = NumCarrying(kCarryHighChair);
@@ -527,7 +531,7 @@ bool TYoz::PickupItem(ECarryables kind, int param, int extra) {
         hand.mExtra = extra;
         SetupUpperAnim(true);
         if (mHelper) {
-            mHelper->SetupUpperAnim(true, NumHelperHands());
+            mHelper->SetupUpperAnim(true, HelperItemCount());
         }
         hand.mProp = GetProp(kind).get();
         if (kind == kCarryCamera) {
@@ -562,7 +566,7 @@ int TYoz::DropItem(ECarryables kind, int param, int* extra) {
         ClearHand(mState.mHands[active - 1]);
         SetupUpperAnim(true);
         if (mHelper) {
-            mHelper->SetupUpperAnim(true, NumHelperHands());
+            mHelper->SetupUpperAnim(true, HelperItemCount());
         }
         return found;
     }
@@ -604,6 +608,18 @@ int TYoz::NumHelperHands() const { return std::max(0, NumActiveHands() - kNormal
 
 TYoz::THandState* TYoz::HelperHandStates() {
     return NumActiveHands() > kNormalHands ? &mState.mHands[kNormalHands] : nullptr;
+}
+
+int TYoz::HelperItemCount() const {
+    return std::max(0, NumActiveHands() - OwnDrawnHands());
+}
+
+TYoz::THandState* TYoz::HelperItemSlots() {
+    return HelperItemCount() > 0 ? &mState.mHands[OwnDrawnHands()] : nullptr;
+}
+
+int TYoz::OwnDrawnHands() const {
+    return std::max(0, std::min(int(mState.mActiveHands) - HelperExtraHands(), kNumHands));
 }
 
 void TYoz::UseMop() {
@@ -712,6 +728,10 @@ void TYoz::EatDashBar(float multiplier, float seconds) {
 void TYoz::Get4HandPower(float seconds) {
     mState.mFourHandTime = seconds;
     mState.mActiveHands = kFourHands + HelperExtraHands();
+    // She draws the third and fourth items herself now.
+    if (mHelper) {
+        mHelper->SetupUpperAnim(true, HelperItemCount());
+    }
 }
 
 void TYoz::PauseMotion(float seconds, ECarryables item) {

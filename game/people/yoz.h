@@ -131,6 +131,10 @@ public:
     bool HasItem() const;
     int NumHelperHands() const;
     THandState* HelperHandStates();
+    // What her helper shows: the occupied slots after those she draws herself (two, or four
+    // during the four-hand power), and the first of them (null when there are none).
+    int HelperItemCount() const;
+    THandState* HelperItemSlots();
     void UseMop();
 
     // Destinations.
@@ -204,6 +208,8 @@ public:
 
 private:
     void LoadProps();
+    // The slots she draws herself: her active hands less her helper's.
+    int OwnDrawnHands() const;
     void MakeHeadShotTexture();
     void LoadSpeech();
     void StartPathTo(IStation* station, TStationList* stations);

@@ -144,7 +144,8 @@ TRect TYoz::BoundingBox() const {
 
 void TYoz::PrepareForDraw() {
     if (mHelper) {
-        mHelper->SetItems(NumHelperHands(), HelperHandStates());
+        // During the four-hand power she draws four herself: her helper shows only the rest.
+        mHelper->SetItems(HelperItemCount(), HelperItemSlots());
     }
 }
 
@@ -181,7 +182,7 @@ void TYoz::Draw() {
     // 1.
     if (DrawYoz(1.0f)) {
         // 2. Her own hands; a helper draws the rest.
-        int hands = std::min(int(mState.mActiveHands) - HelperExtraHands(), kNumHands);
+        int hands = OwnDrawnHands();
         int occupied = 0;
         for (int slot = 0; slot < hands; ++slot) {
             THandState const& hand = mState.mHands[slot];

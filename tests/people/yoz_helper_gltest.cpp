@@ -365,10 +365,18 @@ TEST_F(Helper, WithHerTheWaitressHasTwoMoreHandsAndSheShowsTheItemsBeyondTwo) {
     // she holds no more than four, and the free hand is one she may use.
     yoz.Get4HandPower(0.5f);
     EXPECT_EQ(yoz.mState.mActiveHands, 6);
+    // She draws four items herself now: the helper shows none of her three, then the fifth
+    // and sixth.
+    yoz.PrepareForDraw();
+    EXPECT_EQ(grandma.GetItemsShown(), 0);
+    EXPECT_EQ(grandma.GetCurrentAnim(), "IdleForward");
     for (int n = 0; n < 3; ++n) {
         ASSERT_TRUE(yoz.PickupItem(kCarryDishes, 10 + n, -1));
     }
     EXPECT_FALSE(yoz.PickupItem(kCarryDishes, 20, -1));
+    EXPECT_EQ(yoz.HelperItemCount(), 2);
+    EXPECT_EQ(yoz.HelperItemSlots(), &yoz.mState.mHands[4]);
+    EXPECT_EQ(grandma.GetCurrentAnim(), "TwoHandForward");
     Step(yoz, 1.0f);
     EXPECT_LT(yoz.mState.mFourHandTime, 0);
     Step(yoz);
@@ -380,6 +388,7 @@ TEST_F(Helper, WithHerTheWaitressHasTwoMoreHandsAndSheShowsTheItemsBeyondTwo) {
     EXPECT_EQ(yoz.NumActiveHands(), 3);
     Step(yoz);
     EXPECT_EQ(yoz.mState.mActiveHands, 4);
+    EXPECT_EQ(grandma.GetCurrentAnim(), "OneHandForward");
     EXPECT_LT(yoz.NumActiveHands(), yoz.UsableHands());
     EXPECT_TRUE(yoz.PickupItem(kCarryTicket, 30, -1));
     yoz.Reset();

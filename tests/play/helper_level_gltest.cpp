@@ -9,6 +9,7 @@
 
 #include "people/yoz.h"
 #include "people/yoz_helper.h"
+#include "play/score_manager.h"
 #include "stations/table.h"
 #include "online_fixture.h"
 
@@ -115,6 +116,46 @@ TEST_F(HelperLevel, TheGrandmotherFollowsTheWaitressAroundTheTablesWithHerThirdA
     TRect box = grandma->BoundingBox();
     box = TRect(box.left - 60, box.top - 20, box.right + 60, box.bottom + 20);
     EXPECT_GT(Differing(carrying, empty, box), 300);
+}
+
+TEST_F(HelperLevel, TheComputerPlaysTheFirstLevelToItsGoalWithTheGrandmotherAlongside) {
+    unsigned const seed = 5101u;
+    mData->mRandom.Seed(seed);
+    gSettings->mRandom.Seed(seed);
+    ASSERT_TRUE(mPlatform->InitSound());
+    mManager->SetDrawSuspended(true);
+    gSettings->CreateNewUser("Ann");
+    gSettings->SetCurrentLevel(0);
+    TGame* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    TGameData* world = game->GetGameData();
+    PlayThroughIntro(game);
+    ASSERT_FALSE(HasFatalFailure());
+    if (world->mTutorial.IsActive()) {
+        game->DoSkipTutorial();  // the computer seats nobody under the tutorial
+    }
+    ASSERT_TRUE(world->mYoz[0] && world->mYoz[0]->GetHelper());
+    TYoz& yoz = *world->mYoz[0];
+    TYozHelper& grandma = *yoz.GetHelper();
+    int const goal = world->mLevelManager->GetCurrentGoal();
+    game->mAutopilot = true;
+    int apart = 0, mismatched = 0;
+    while (world->mGameState == TGame::kStatePlay &&
+           gSettings->mGameClock.GetTime() < 10u * 60u * 1000u) {
+        mTimer.Advance(32);
+        Send(TEvent::kIdle);
+        yoz.PrepareForDraw();
+        // Exactly what the waitress holds beyond her first two.
+        mismatched += grandma.GetItemsShown() != std::max(0, yoz.NumActiveHands() - 2) ? 1 : 0;
+        TVec2 d(grandma.GetPosition().x - yoz.mState.mPosition.x,
+                grandma.GetPosition().y - yoz.mState.mPosition.y);
+        apart = std::max(apart, int(std::hypot(d.x, d.y)));
+    }
+    ASSERT_EQ(world->mGameState, TGame::kStateLevelOverOpen);
+    TScoreManager* scores = world->mScoreManager;
+    EXPECT_GE(scores->mState.mScore[0] - scores->mState.mLevelStartScore[0], goal);
+    EXPECT_EQ(mismatched, 0);
+    EXPECT_LT(apart, 150) << "she fell far behind";
 }
 
 TEST_F(HelperLevel, NeitherWaitressHasAHelperInATwoPlayerGame) {
