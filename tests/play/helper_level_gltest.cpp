@@ -145,8 +145,9 @@ TEST_F(HelperLevel, TheComputerPlaysTheFirstLevelToItsGoalWithTheGrandmotherAlon
         mTimer.Advance(32);
         Send(TEvent::kIdle);
         yoz.PrepareForDraw();
-        // Exactly what the waitress holds beyond her first two.
-        mismatched += grandma.GetItemsShown() != std::max(0, yoz.NumActiveHands() - 2) ? 1 : 0;
+        // Exactly what the waitress holds beyond what she draws herself.
+        int own = yoz.mState.mActiveHands - grandma.GetExtraHands();
+        mismatched += grandma.GetItemsShown() != std::max(0, yoz.NumActiveHands() - own) ? 1 : 0;
         TVec2 d(grandma.GetPosition().x - yoz.mState.mPosition.x,
                 grandma.GetPosition().y - yoz.mState.mPosition.y);
         apart = std::max(apart, int(std::hypot(d.x, d.y)));
