@@ -1,7 +1,8 @@
 // The waitress's paper doll on the demo art: dressing one doll in the default set (body and six
 // layers loaded as memory-held sheets and tinted, then the first frame uploaded with the frame
 // cache cleared), as the game window does for each waitress before its first frame step (the
-// window's whole opening must stay under 500 ms); and drawing two dressed dolls frame by frame
+// window's whole opening must stay under 500 ms), and the tavern's grandmother helper in her
+// own outfit the same way; and drawing two dressed dolls frame by frame
 // while they walk, each frame uploading on change. Needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/paper_doll_bench
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include "people/clothing.h"
 #include "people/paper_doll.h"
 #include "people/ram_animation.h"
+#include "people/yoz_helper.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
 
@@ -67,6 +69,28 @@ void BM_DressDoll(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DressDoll)->Unit(benchmark::kMillisecond);
+
+// The tavern's grandmother, whom the waitress dresses before the game window's first frame.
+void BM_DressGrandma(benchmark::State& state) {
+    if (!Platform()) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    TClothing::GetInstance();
+    std::unique_ptr<TGrandma> grandma;
+    for (auto _ : state) {
+        grandma.reset();
+        TRamAnimation::ClearCache();
+        grandma.reset(new TGrandma(true, 0));
+        grandma->GetDoll().GetBase()->SetCurrentFrame(0);
+        Upload(grandma->GetDoll());
+    }
+    if (!grandma->GetDoll().GetLayer(D::kTop) ||
+        !grandma->GetDoll().GetLayer(D::kTop)->GetFrameTexture()) {
+        state.SkipWithError("the grandmother's clothes did not load");
+    }
+}
+BENCHMARK(BM_DressGrandma)->Unit(benchmark::kMillisecond);
 
 void BM_TwoDollsWalking(benchmark::State& state) {
     TPlatform* platform = Platform();

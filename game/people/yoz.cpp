@@ -3,6 +3,7 @@
 #include "people/yoz.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/color.h"
 #include "base/debug.h"
@@ -11,9 +12,11 @@
 #include "graphics/animated_sprite.h"
 #include "graphics/text_graphic.h"
 #include "graphics/texture.h"
+#include "levels/career_choices.h"
 #include "levels/restaurant_settings.h"
 #include "lua/lua_bind.h"
 #include "lua/script.h"
+#include "people/yoz_helper.h"
 #include "people/yoz_refresh.h"
 #include "platform/platform.h"
 #include "people/ram_animation.h"
@@ -39,6 +42,9 @@ float const kDefaultSpeed = 300.0f;
 float const kSpeechSeconds = 3.0f;
 float const kCameraClickAt = 0.75f;
 float const kIdleSeconds = 3.0f;
+// The waitress hands her route over once her helper is this far behind or she is this near
+// its end.
+float const kFollowDistance = 40.0f;
 
 TRestaurantSettings* Places() { return TRestaurantSettings::GetInstance(); }
 
@@ -109,7 +115,23 @@ TYoz::TYoz(TXmlNode* configuration, TGameData* world, bool unused, int player,
     // 1. The state record.
     mState.mPosition = GetStartLocation();
     mState.mOpponentClothing = opponentClothing;
-    // 2. The helper waitress comes later; the demo restaurant has no helper mode.
+    // 2. A helper outside two-player games, in restaurants that give one.
+    TRestaurantSettings* settings = Places();
+    bool twoPlayers = gSettings && gSettings->MultiPlayerGame(true);
+    if (settings && settings->GetHelperMode() && !twoPlayers) {
+        bool robot = settings->GetHelperType() == "yozbot" || (world && player == 1);
+        if (robot) {
+            mHelper.reset(new TYozHelper(true, player));
+            if (world) {
+                mHelper->SetModelConfig(world->mCareerChoices.mDocument.GetChild("choices"));
+            }
+            mHelper->ApplyClothing();
+        } else {
+            mHelper.reset(new TGrandma(true, player));
+        }
+        mHelper->SetLocation(mState.mPosition);
+        mState.mActiveHands = kNormalHands + mHelper->GetExtraHands();
+    }
     // 3.
     mCameraSound = TSound::Get(kCameraSound, true, 1000);
     if (!mCameraSound) {
@@ -150,6 +172,7 @@ TYoz::~TYoz() {
     }
     delete mRefreshTask;
     mRefreshTask = nullptr;
+    mHelper.reset();
 }
 
 void TYoz::LoadProps() {
@@ -224,6 +247,10 @@ void TYoz::Reset() {
     }
     mState.mPaused = false;
     mState.mPosition = GetStartLocation();
+    if (mHelper) {
+        mHelper->Reset();
+        mHelper->SetLocation(mState.mPosition);
+    }
     mState.mSpeedMultiplier = 1.0f;
     mState.mDashMultiplier = 0;
     mState.mDashTime = 0;
@@ -268,8 +295,13 @@ bool TYoz::Update(float dt, TStationList* stations, std::list<TEatingStation*>* 
         for (THandState const& hand : mState.mHands) {
             held += hand.mKind != kCarryNothing ? 1 : 0;
         }
-        if (held <= kNormalHands) {
-            mState.mActiveHands = kNormalHands;
+        int limit = kNormalHands + HelperExtraHands();
+        if (held <= limit && mState.mActiveHands != limit) {
+            mState.mActiveHands = limit;
+            // What she drew herself of the third and fourth items is her helper's again.
+            if (mHelper) {
+                mHelper->SetupUpperAnim(true, HelperItemCount());
+            }
         }
     }
     bool result = false;
@@ -295,6 +327,16 @@ bool TYoz::Update(float dt, TStationList* stations, std::list<TEatingStation*>* 
         TVec2 old = mState.mPosition;
         TVec2 moved = old;
         bool finished = mPathfinder.Update(old, &moved, dt, speed);
+        // Her helper takes the route over once it is done, she is left behind, or the end is
+        // near.
+        if (mHelper && !mHelper->IsFollowing()) {
+            TVec2 helper = mHelper->GetPosition();
+            TVec2 end = mPathfinder.GetDestPoint();
+            if (finished || std::hypot(helper.x - old.x, helper.y - old.y) > kFollowDistance ||
+                std::hypot(end.x - old.x, end.y - old.y) < kFollowDistance) {
+                mHelper->FollowPath(mPathfinder);
+            }
+        }
         if (moved.x != old.x || moved.y != old.y) {
             int facing = moved.y > old.y   ? kFacingDown
                          : moved.y < old.y ? kFacingUp
@@ -311,7 +353,10 @@ bool TYoz::Update(float dt, TStationList* stations, std::list<TEatingStation*>* 
             Arrive(stations, score, tutorial, &result);
         }
     }
-    // 6. The helper's update comes with the helper.
+    // 6.
+    if (mHelper) {
+        mHelper->Update(dt, speed, HelperItemCount());
+    }
     // 7. No more high chairs than the tables need.
     int chairs = NumCarrying(kCarryHighChair);
     int needed = 0;
@@ -459,8 +504,17 @@ bool TYoz::RestoreState(TStateCursor& at) {
 
 // Hands.
 
+void TYoz::SetTableType(bool splitTables) {
+    mState.mTableTypeFlag = splitTables;
+    if (mHelper) {
+        mHelper->SetTableType(splitTables);
+    }
+}
+
+int TYoz::HelperExtraHands() const { return mHelper ? mHelper->GetExtraHands() : 0; }
+
 int TYoz::UsableHands() const {
-    return mState.mFourHandTime < 0 ? kNormalHands : mState.mActiveHands;
+    return mState.mFourHandTime < 0 ? kNormalHands + HelperExtraHands() : mState.mActiveHands;
 }
 
 void TYoz::ClearHand(THandState& hand) { hand = THandState(); }
@@ -476,6 +530,9 @@ bool TYoz::PickupItem(ECarryables kind, int param, int extra) {
         hand.mParam = param;
         hand.mExtra = extra;
         SetupUpperAnim(true);
+        if (mHelper) {
+            mHelper->SetupUpperAnim(true, HelperItemCount());
+        }
         hand.mProp = GetProp(kind).get();
         if (kind == kCarryCamera) {
             hand.mAnimation = mCameraFlash.get();
@@ -508,6 +565,9 @@ int TYoz::DropItem(ECarryables kind, int param, int* extra) {
         }
         ClearHand(mState.mHands[active - 1]);
         SetupUpperAnim(true);
+        if (mHelper) {
+            mHelper->SetupUpperAnim(true, HelperItemCount());
+        }
         return found;
     }
     return -1;
@@ -550,6 +610,18 @@ TYoz::THandState* TYoz::HelperHandStates() {
     return NumActiveHands() > kNormalHands ? &mState.mHands[kNormalHands] : nullptr;
 }
 
+int TYoz::HelperItemCount() const {
+    return std::max(0, NumActiveHands() - OwnDrawnHands());
+}
+
+TYoz::THandState* TYoz::HelperItemSlots() {
+    return HelperItemCount() > 0 ? &mState.mHands[OwnDrawnHands()] : nullptr;
+}
+
+int TYoz::OwnDrawnHands() const {
+    return std::max(0, std::min(int(mState.mActiveHands) - HelperExtraHands(), kNumHands));
+}
+
 void TYoz::UseMop() {
     if (mTables) {
         for (TEatingStation* table : *mTables) {
@@ -566,7 +638,9 @@ void TYoz::UseMop() {
 void TYoz::StartPathTo(IStation* station, TStationList* stations) {
     TPoint spot = OffsetStandPoint(station->GetStandingSpot());
     mPathfinder.Start(mState.mPosition, TVec2(float(spot.x), float(spot.y)));
-    // The helper is told of the new path once she has one.
+    if (mHelper) {
+        mHelper->NewPathAvailable();
+    }
     if (IStation* leaving = FindStation(mState.mCurrentStation, stations)) {
         leaving->LeavingStation(this);
     }
@@ -653,7 +727,11 @@ void TYoz::EatDashBar(float multiplier, float seconds) {
 
 void TYoz::Get4HandPower(float seconds) {
     mState.mFourHandTime = seconds;
-    mState.mActiveHands = kFourHands;
+    mState.mActiveHands = kFourHands + HelperExtraHands();
+    // She draws the third and fourth items herself now.
+    if (mHelper) {
+        mHelper->SetupUpperAnim(true, HelperItemCount());
+    }
 }
 
 void TYoz::PauseMotion(float seconds, ECarryables item) {

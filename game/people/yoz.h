@@ -31,6 +31,7 @@ class TTextGraphic;
 class TTexture;
 class TTutorial;
 class TXmlNode;
+class TYozHelper;
 
 enum ECarryables : int32_t {
     kCarryNothing = 0,
@@ -130,6 +131,10 @@ public:
     bool HasItem() const;
     int NumHelperHands() const;
     THandState* HelperHandStates();
+    // What her helper shows: the occupied slots after those she draws herself (two, or four
+    // during the four-hand power), and the first of them (null when there are none).
+    int HelperItemCount() const;
+    THandState* HelperItemSlots();
     void UseMop();
 
     // Destinations.
@@ -179,7 +184,7 @@ public:
 
     void SetFoodStations(std::list<TFoodStation*>* foodStations) { mFoodStations = foodStations; }
     void SetTables(std::list<TEatingStation*>* tables) { mTables = tables; }
-    void SetTableType(bool splitTables) { mState.mTableTypeFlag = splitTables; }
+    void SetTableType(bool splitTables);
 
     std::list<TDestination> const& GetDestinations() const { return mDestinations; }
     TPathfinder& GetPathfinder() { return mPathfinder; }
@@ -189,8 +194,12 @@ public:
     boost::shared_ptr<TTexture> GetProp(ECarryables kind) const;
     boost::shared_ptr<TAnimatedSprite> GetCameraFlash() const { return mCameraFlash; }
 
-    // Hands in use now: 2, or 4 during the four-hand power; none of a helper yet.
+    // Hands in use now: 2, or 4 during the four-hand power, each with her helper's extra hands.
     int UsableHands() const;
+    // Her helper's extra hands; 0 without a helper.
+    int HelperExtraHands() const;
+    // Null when the restaurant gives her none.
+    TYozHelper* GetHelper() const { return mHelper.get(); }
     // Runs the station's Lua OnEnter after an arrival that leaves more to do.
     void RunOnEnter(int stationId);
 
@@ -199,6 +208,8 @@ public:
 
 private:
     void LoadProps();
+    // The slots she draws herself: her active hands less her helper's.
+    int OwnDrawnHands() const;
     void MakeHeadShotTexture();
     void LoadSpeech();
     void StartPathTo(IStation* station, TStationList* stations);
@@ -210,7 +221,8 @@ private:
     std::list<TFoodStation*>* mFoodStations;
     std::list<TEatingStation*>* mTables;
     TPaperDoll mDoll;
-    // The helper waitress comes later; until then she has no extra hands.
+    // Walks behind her and shows what she holds beyond her first two hands.
+    std::unique_ptr<TYozHelper> mHelper;
     boost::shared_ptr<TAnimatedSprite> mCameraFlash;
     boost::shared_ptr<TTexture> mProps[kNumCarryables];
     boost::shared_ptr<TTexture> mCheckmark;

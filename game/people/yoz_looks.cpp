@@ -12,6 +12,7 @@
 #include "graphics/texture.h"
 #include "people/ram_animation.h"
 #include "people/yoz.h"
+#include "people/yoz_helper.h"
 #include "people/yoz_refresh.h"
 #include "profile/settings.h"
 #include "stations/food_station.h"
@@ -141,8 +142,12 @@ TRect TYoz::BoundingBox() const {
     return TRect(box.left + x, box.top + y, box.right + x, box.bottom + y);
 }
 
-// The helper is given her extra items here once she has one.
-void TYoz::PrepareForDraw() {}
+void TYoz::PrepareForDraw() {
+    if (mHelper) {
+        // During the four-hand power she draws four herself: her helper shows only the rest.
+        mHelper->SetItems(HelperItemCount(), HelperItemSlots());
+    }
+}
 
 // Drawing.
 
@@ -177,7 +182,7 @@ void TYoz::Draw() {
     // 1.
     if (DrawYoz(1.0f)) {
         // 2. Her own hands; a helper draws the rest.
-        int hands = std::min(int(mState.mActiveHands), kNumHands);
+        int hands = OwnDrawnHands();
         int occupied = 0;
         for (int slot = 0; slot < hands; ++slot) {
             THandState const& hand = mState.mHands[slot];

@@ -328,7 +328,7 @@ void TGameData::InitForLevel(TXmlNode* globals) {
     }
     // 5.
     BuildJoinedTables();
-    // 6. Waitresses told the table type (their helpers come later).
+    // 6. Waitresses told the table type, which they pass on to their helpers.
     for (TYoz* yoz : mYoz) {
         if (yoz) {
             yoz->SetTableType(mLevelManager->GetTableType() == 1);

@@ -1,9 +1,9 @@
 // The game window's drawing of a level: the floor in depth order under a screen shake, the
 // layers beneath and above the HUD, and the HUD's feed and names.
 //
-// Floor objects whose classes the game does not have yet (the waitresses' helpers, the bars,
-// joined tables, the optional stations and the staff) have their places below and
-// join the frame there once they exist.
+// Floor objects whose classes the game does not have yet (the bars, joined tables, the
+// fireplace and phone stations and the staff) have their places below and join the frame there
+// once they exist.
 #include "play/game.h"
 
 #include <vector>
@@ -20,6 +20,7 @@
 #include "people/autopilot.h"
 #include "people/party.h"
 #include "people/yoz.h"
+#include "people/yoz_helper.h"
 #include "platform/platform.h"
 #include "play/draw_rules.h"
 #include "play/game_data.h"
@@ -180,12 +181,15 @@ void TGame::Draw() {
     TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
     int maximum = settings ? settings->GetQueueMaximum() : int(world->mLine.size());
     AppendLineObjects(world->mLine, maximum, nullptr, world, &mReservation, objects, queue);
-    // The waitresses (their helpers come later); the bus boy, the drink server and the
+    // The waitresses, each with her helper after her; the bus boy, the drink server and the
     // hostess go here.
     if (world->DrawYozs()) {
         for (TYoz* yoz : world->mYoz) {
             if (yoz) {
                 objects.push_back(yoz);
+                if (TYozHelper* helper = yoz->GetHelper()) {
+                    objects.push_back(helper);
+                }
             }
         }
     }

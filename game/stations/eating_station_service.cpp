@@ -156,7 +156,7 @@ bool TEatingStation::ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial
             p->SetState(kStateEatingDessert);
             return true;
         }
-        check = yoz->NumActiveHands() < yoz->mState.mActiveHands;
+        check = yoz->NumActiveHands() < yoz->UsableHands();
     } else if (p->mState.mPhotoShown) {
         if (yoz->PickupItem(kCarryCamera, -1, 0)) {
             p->TakePicture();
@@ -165,7 +165,7 @@ bool TEatingStation::ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial
             return true;
         }
     } else if (p->GetState() == kStateWantsCheck &&
-               yoz->NumActiveHands() < yoz->mState.mActiveHands) {
+               yoz->NumActiveHands() < yoz->UsableHands()) {
         check = true;
     } else if (p->mState.mSnackShown) {
         if (yoz->DropItem(kCarrySnack, -1, nullptr) >= 0) {

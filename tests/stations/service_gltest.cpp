@@ -171,6 +171,15 @@ TEST_F(Service, OrderFoodDessertAndCheckFollowTheFirstRuleThatMatches) {
     EXPECT_EQ(LastAction(1), TScoreManager::kActionDrinks);
     Hold(yoz, {{kCarryFood, 5, -1}, {kCarryFood, 6, -1}});
     EXPECT_FALSE(Visit(table, yoz));
+    // The four hands ran out while she held three: none of them is free for either check.
+    yoz.mState.mActiveHands = TYoz::kFourHands;
+    yoz.mState.mFourHandTime = -0.1f;
+    Hold(yoz, {{kCarryFood, 5, -1}, {kCarryFood, 6, -1}, {kCarryFood, 7, -1}});
+    EXPECT_FALSE(Visit(table, yoz));
+    EXPECT_EQ(p->GetState(), kStateWantsDessert);
+    p->mState.mState = kStateWantsCheck;
+    EXPECT_FALSE(Visit(table, yoz));
+    EXPECT_EQ(p->GetState(), kStateWantsCheck);
 
     // The check by player 0: the tip is hers.
     p->mState.mState = kStateWantsCheck;
