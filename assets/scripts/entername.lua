@@ -84,7 +84,7 @@ MakeDialog({
             enablewindow = "enterok",
             length = 24,
             utf8 = true,
-            font = { kTextFont, 20, kCharcoal },
+            font = { kTextFont, 24, kCharcoal },
             flags = kHAlignCenter + kVAlignCenter,
         }),
         SmallButton("enterok", "entername_ok", renaming and 65 or 145, 160, {
