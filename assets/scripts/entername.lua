@@ -35,7 +35,7 @@ local function Accept()
         CloseWindow()
         return
     end
-    if not string.find(name, "%S") or name == GetString("entername_prompt") then
+    if not string.find(name, "%S") or name == GetString("entername_field") then
         Refuse("entername_empty")
         return
     end
@@ -75,11 +75,18 @@ MakeDialog({
             font = { kTextFont, 28, kCream },
             flags = kHAlignCenter + kVAlignCenter,
         }),
+        Text({
+            name = "prompt",
+            x = 40, y = 62, w = 340, h = 30,
+            label = "entername_prompt",
+            font = { kTextFont, 18, kCharcoal },
+            flags = kHAlignCenter + kVAlignCenter,
+        }),
         -- In the well of the dialog's picture (tools/menuassets), 12 pixels clear of its sides.
         TextEdit({
             name = "nameedit",
             x = 52, y = 96, w = 316, h = 40,
-            label = renaming and oldName or GetString("entername_prompt"),
+            label = renaming and oldName or GetString("entername_field"),
             clearinitial = not renaming,
             enablewindow = "enterok",
             length = 24,

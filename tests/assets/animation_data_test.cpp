@@ -440,7 +440,7 @@ std::vector<std::string> const kFrontEndKeys = {
     "submit_name", "submit_account", "submit_password", "submit_remember", "submit_send",
     "submit_cancel", "submit_connecting", "submit_done",
     // The name entry's refusals, the menu's first tip and hidden buttons, the question dialog.
-    "entername_empty", "entername_inuse", "entername_full", "menutip_title", "menutip_text",
+    "entername_field", "entername_empty", "entername_inuse", "entername_full", "menutip_title", "menutip_text",
     "mainmenu_moregames", "mainmenu_editors", "yesno_yes", "yesno_no",
     // The wardrobe's tips, notices, lock texts and labels.
     "yozsclosettip", "mywaitertip", "mw_downloadcontent", "lockedinfo", "lockedinforestaurant",
