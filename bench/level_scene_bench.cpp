@@ -109,7 +109,7 @@ std::string TopName(TWindowManager* manager) {
 }
 
 // The game screen on the demo's third level (no tutorial), in play, with a score under way,
-// over the title screen as the title's Play opens it.
+// over the main menu as the menu's Play opens it.
 TGame* OpenLevel(TWindowManager* manager) {
     static TGame* sGame = nullptr;
     if (sGame) {
@@ -119,11 +119,11 @@ TGame* OpenLevel(TWindowManager* manager) {
     gSettings->SetLevelMode(TSettings::kRegularLevels);
     gSettings->SetCurrentRestaurantByName("prehistoric");
     TWindowScript* script = manager->GetScript();
-    script->DoLuaString("return function() DoModal('scripts/title.lua') end", -1, 0);
-    if (TopName(manager) != "titlescreen") {
+    script->DoLuaString("return function() DoModal('scripts/mainmenu_sp.lua') end", -1, 0);
+    if (TopName(manager) != "mainmenumodal") {
         return nullptr;
     }
-    // Run in the title's own wait, as its Play button's command runs.
+    // Run in the menu's own wait, as its Play button's command runs.
     gSettings->SetCurrentLevel(2);
     script->DoLuaString("DoModal('scripts/game.lua')", -1, 0);
     if (TopName(manager) != TGame::kGameModalName) {

@@ -1,10 +1,13 @@
--- The front end: the loading card while the start-up loads, then the title screen, with the
--- menu's music from the first picture on, until the player quits.
+-- The front end: the menu's music from the first picture on, the loading card while the
+-- start-up loads, a name for the first player, then the main menu until the player quits.
 require("scripts/ui.lua")
 
 return function()
     PlayMainMenuMusic()
     DoModal("scripts/loading.lua")
-    DoMainWindow("scripts/title.lua")
+    while GetCurrentUser() < 0 do
+        DisplayDialog({ "scripts/entername.lua", mode = "new" })
+    end
+    DoMainWindow(GetRestartScreen())
     PostMessage(CreateNamedMessage(kQuitNow, "quit"))
 end

@@ -50,7 +50,8 @@ trap '[ "$keep" -eq 1 ] || rm -rf "$data"' EXIT
 fresh="$data/fresh"
 windowed="$data/windowed"
 mkdir -p "$fresh" "$windowed"
-"$windowed_profile" "$windowed" >/dev/null 2>&1 ||
+# One player, current: the game opens on its main menu, not on the name entry.
+"$windowed_profile" "$windowed" Player >/dev/null 2>&1 ||
   { echo "the windowed player's folder could not be written" >&2; exit 1; }
 
 measure() { "$probe" --timeout 30 $describe "$@"; }

@@ -2,10 +2,12 @@
 
 #include "frontend/anim_window.h"
 #include "frontend/auto_fit_text.h"
+#include "frontend/choose_player.h"
 #include "frontend/delayed_popup.h"
 #include "frontend/download_dialog.h"
 #include "frontend/fading_window.h"
 #include "frontend/link_text.h"
+#include "frontend/main_menu.h"
 #include "frontend/moving_window.h"
 #include "frontend/pop_through_image.h"
 #include "frontend/preloader.h"
@@ -27,8 +29,9 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
     // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the waitress, diner
     // and wardrobe types after "CustomerAnimationWindow" up to "LinkText", the chat and diner
     // launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
-    // "HiscoreWindow", the player, credits and name windows up to "LevelIntro", those after
-    // "LevelOver" up to "OptionsWindow" before "TextEdit", and "ChooseRestaurant" last.
+    // "HiscoreWindow", the credits window between the player and name windows, those after
+    // "LevelOver" up to "MainMenu", "OptionsWindow" before "TextEdit", and "ChooseRestaurant"
+    // last.
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
@@ -49,8 +52,11 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"CareerChoiceButton", &TCareerChoiceButton::ClassId},
         {"DownloadDialog", &TDownloadDialog::ClassId},
         {"HiscoreWindow", &THiscore::ClassId},
+        {"ChoosePlayerWindow", &TChoosePlayer::ClassId},
+        {"EnterNameWindow", &TEnterName::ClassId},
         {"LevelIntro", &TLevelIntro::ClassId},
         {"LevelOver", &TLevelOver::ClassId},
+        {"MainMenu", &TMainMenu::ClassId},
         // After the engine's own "TextEdit", which the window script registered: this one
         // replaces it.
         {"TextEdit", &TTextEditExtra::ClassId},

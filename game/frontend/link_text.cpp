@@ -1,6 +1,7 @@
 #include "frontend/link_text.h"
 
 #include "frontend/cursor.h"
+#include "graphics/text_graphic.h"
 
 namespace {
 
@@ -19,17 +20,14 @@ bool TLinkText::OnMouseMove(TPoint const& point) {
     if (!TText::OnMouseMove(point)) {
         return false;
     }
-    // The link under the pointer changed: onto one from none, or off it.
+    // The link under the pointer changed: onto one, off it, or straight onto another. The
+    // hand shows exactly while a link is under the pointer.
+    mOverLink = mTextGraphic && mTextGraphic->Pick(point, mLineSpacing).length() > 0;
     if (mOverLink) {
-        ShowCursor(TCursor::arrow);
-        mOverLink = false;
-    } else {
         ShowCursor(TCursor::click);
-        mOverLink = true;
-    }
-    if (mOverLink) {
         return true;
     }
+    ShowCursor(TCursor::arrow);
     return OnMouseLeave();
 }
 

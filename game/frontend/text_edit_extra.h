@@ -34,6 +34,8 @@ public:
     // Shows the enabled window while the text's length in characters plus delta (the edit
     // about to be made) is above 0, hides it otherwise.
     void TestEnable(int delta);
+    // The field still shows the prompt it opened with: it holds no text of the player's.
+    bool ShowsPrompt() const { return !mCleared; }
 
 private:
     void ClearPrompt();

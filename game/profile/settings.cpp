@@ -226,7 +226,9 @@ int TSettings::GetNumUsers() { return static_cast<int>(mPrefs->GetNumUsers()); }
 int TSettings::GetCurrentUser() { return mPrefs->GetInt(kCurUser, -1, -1); }
 
 void TSettings::SetCurrentUser(int n, bool force) {
-    if (n >= GetNumUsers()) {
+    // -1 is nobody; no slot holds a lower number.
+    if (n >= GetNumUsers() || n < -1) {
+        WriteDbg("SetCurrentUser: there is no player %d", n);
         return;
     }
     if (n != GetCurrentUser() || force) {

@@ -347,7 +347,7 @@ std::vector<std::string> const kGameKeys = {
     "mp_playerleft", "mpfinalscoreregular", "mpfinalscoreendless", "mptutorial_12", "mpteamwork",
     "mptie", "mpwinner", "mprematchdeclined", "gamewillexit", "differentversion",
     // The title screen's and its dialogs'.
-    "GAME_TITLE", "MENU_TAGLINE", "MENU_NAME", "MENU_PLAY", "MENU_QUIT", "DIALOG_OK", "CLOSE_TITLE",
+    "GAME_TITLE", "DIALOG_OK", "CLOSE_TITLE",
     "CLOSE_TEXT", "CLOSE_YES", "CLOSE_NO",
     // The two-player screens' and the demo's two-player level's title, under the name the
     // statistics make from its file too.
@@ -439,6 +439,9 @@ std::vector<std::string> const kFrontEndKeys = {
     "hiscore_congratulations", "hiscore_dnq", "hiscore_yourrankglobalinfo", "submit_title",
     "submit_name", "submit_account", "submit_password", "submit_remember", "submit_send",
     "submit_cancel", "submit_connecting", "submit_done",
+    // The name entry's refusals, the menu's first tip and hidden buttons, the question dialog.
+    "entername_field", "entername_empty", "entername_inuse", "entername_full", "menutip_title", "menutip_text",
+    "mainmenu_moregames", "mainmenu_editors", "yesno_yes", "yesno_no",
     // The wardrobe's tips, notices, lock texts and labels.
     "yozsclosettip", "mywaitertip", "mw_downloadcontent", "lockedinfo", "lockedinforestaurant",
     "lockedinfonotavail", "mw_nopallette", "closet_title", "closet_shoes", "closet_bottom",

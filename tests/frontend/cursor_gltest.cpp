@@ -229,6 +229,36 @@ TEST_F(CursorTest, ALinkShowsTheHandsAndLeavingItTheArrow) {
     EXPECT_EQ(cursor->GetState(), TCursor::arrow);
     EXPECT_FALSE(text->IsOverLink());
     EXPECT_EQ(text->GetFlags() & TWindow::kWindowEnabled, 0u);
+
+    // Two links side by side: straight from one onto the other keeps the hand, and the
+    // second takes the hover (the text still follows the pointer).
+    TLinkText* pair = Make(mDialog, new TLinkText(),
+                           "{x = 10, y = 60, w = 280, h = 40, label = '<a id=\"one\">rules"
+                           "</a><a id=\"two\">now</a>'}");
+    pair->GetWindowRect(&rect);
+    TPoint first(-1, -1), second(-1, -1);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 280; ++x) {
+            str id = pair->GetTextGraphic()->Pick(TPoint(x, y), 0);
+            if (first.x < 0 && id == str("one")) {
+                first = TPoint(rect.left + x + 2, rect.top + y + 2);
+            }
+            if (second.x < 0 && id == str("two") && first.x >= 0 && y + rect.top + 2 == first.y) {
+                second = TPoint(rect.left + x + 2, rect.top + y + 2);
+            }
+        }
+    }
+    ASSERT_GE(first.x, 0);
+    ASSERT_GE(second.x, 0);
+    Move(first.x, first.y);
+    ASSERT_EQ(cursor->GetState(), TCursor::click);
+    Move(second.x, second.y);
+    EXPECT_EQ(cursor->GetState(), TCursor::click);
+    EXPECT_TRUE(pair->IsOverLink());
+    EXPECT_TRUE(mManager->IsMouseListener(pair));
+    Move(350, 250);
+    EXPECT_EQ(cursor->GetState(), TCursor::arrow);
+    EXPECT_FALSE(pair->IsOverLink());
 }
 
 TEST_F(CursorTest, MissingPicturesLeaveThePlatformsCursor) {

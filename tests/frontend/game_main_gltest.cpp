@@ -78,9 +78,31 @@ protected:
         testing::internal::CaptureStderr();
         RunStartUp(commandLine);
         if (!firstScreen) {
-            PassUntil([] { return TopIs("titlescreen"); });
+            ReachTheMenu();
         }
         mStartUpOutput = testing::internal::GetCapturedStderr();
+    }
+
+    // From the loading card to the main menu: a profile without a player is asked for a name
+    // first, and a new player's first tip is read and closed.
+    void ReachTheMenu() {
+        PassUntil([] { return TopIs("mainmenumodal") || TopIs("entername"); });
+        if (TopIs("entername")) {
+            TModalWindow* entry = TWindow::GetCast<TModalWindow>(Windows()->GetTopModalWindow());
+            TText* field = TWindow::GetCast<TText>(entry->GetChildWindow("nameedit", -1));
+            ASSERT_NE(field, nullptr);
+            field->SetText("Quince");
+            entry->PressButton("enterok");
+            PassUntil([] { return TopIs("mainmenumodal"); });
+        }
+        for (int i = 0; i < 5; ++i) {
+            mPlatform.Timer().Advance(16);
+            Pass(TEvent::kIdle);
+        }
+        if (TopIs("scripts/menutip.lua")) {
+            TWindow::GetCast<TModalWindow>(Windows()->GetTopModalWindow())->PressButton("ok");
+            PassUntil([] { return TopIs("mainmenumodal"); });
+        }
     }
 
     static bool TopIs(char const* name) {
@@ -115,11 +137,13 @@ protected:
         return mLoop.HandleEvent(&event);
     }
 
-    // The title screen's Play, and the loop passes that open the game.
+    // The main menu's Play, and the loop passes that open the game.
     void PressPlay() {
         TWindow* title = Windows()->GetTopModalWindow();
         TButton* play = TWindow::GetCast<TButton>(title->GetChildWindow("play", -1));
         ASSERT_NE(play, nullptr);
+        // The buttons slide in first.
+        ASSERT_TRUE(PassUntil([play] { return play->IsEnabled(); }));
         testing::internal::CaptureStderr();
         play->DoCommand();
         // The customers' card comes first, then the game.
@@ -146,7 +170,7 @@ protected:
     std::string mStartUpOutput;
 };
 
-TEST_F(GameMainTest, StartUpMakesTheGameAndOpensTheTitleScreen) {
+TEST_F(GameMainTest, StartUpMakesTheGameAndOpensTheMainMenu) {
     // The store was written with the build's key: the profile reads it only when the key is
     // set before the profile is made.
     SetSettingsKey();
@@ -180,8 +204,8 @@ TEST_F(GameMainTest, StartUpMakesTheGameAndOpensTheTitleScreen) {
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->mNoClear);
     EXPECT_EQ(std::string(root->GetName().c_str()), "splashscreen");
-    // The title screen is open, with the player's name and the version in it.
-    TWindow* title = root->GetChildWindow("titlescreen", -1);
+    // The main menu is open, greeting the player.
+    TWindow* title = root->GetChildWindow("mainmenumodal", -1);
     ASSERT_NE(title, nullptr) << mStartUpOutput;
     EXPECT_TRUE(AScreenIsOpen());
     EXPECT_EQ(std::string(TWindow::GetCast<TText>(title->GetChildWindow("playername", -1))
@@ -270,14 +294,14 @@ TEST_F(GameMainTest, TheHeartbeatOnlyOverTheRootAndAtMostTwiceASecond) {
     StartUp();
     Record();
     qztest::ManualTimer& timer = mPlatform.Timer();
-    // The title screen is open above the root: no heartbeat however long it waits.
+    // The main menu is open above the root: no heartbeat however long it waits.
     for (int i = 0; i < 6; ++i) {
         timer.Advance(400);
         ASSERT_TRUE(Pass(TEvent::kIdle));
     }
     EXPECT_EQ(mRecorder->Count(0), 0);
 
-    Windows()->PopModal("titlescreen");
+    Windows()->PopModal("mainmenumodal");
     Deliver();
     mRecorder->mTypes.clear();
     unsigned const start = timer.GetTime();
@@ -332,7 +356,7 @@ TEST_F(GameMainTest, ACloseRequestAsksWhileConfirmationIsOnAndOnlyOnce) {
     AllowQuitCofirm(true);
     ASSERT_TRUE(Pass(TEvent::kCloseRequest));
     Deliver();
-    // The dialog shows above the title, and the game runs on.
+    // The dialog shows above the menu, and the game runs on.
     TWindow* top = Windows()->GetTopModalWindow();
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(std::string(top->GetName().c_str()), "scripts/closeconfirm.lua");
@@ -344,7 +368,7 @@ TEST_F(GameMainTest, ACloseRequestAsksWhileConfirmationIsOnAndOnlyOnce) {
     EXPECT_EQ(Windows()->GetTopModalWindow(), top);
     EXPECT_EQ(top->GetParent()->GetChildWindow("scripts/closeconfirm.lua", 1), top);
 
-    // Escape answers "no": the title is back; confirmation off, a request ends the loop.
+    // Escape answers "no": the menu is back; confirmation off, a request ends the loop.
     TEvent escape(TEvent::kChar, 0, TPoint(0, 0), 0);
     escape.parameter = TEvent::kEscape;
     ASSERT_TRUE(mLoop.HandleEvent(&escape));
@@ -353,7 +377,7 @@ TEST_F(GameMainTest, ACloseRequestAsksWhileConfirmationIsOnAndOnlyOnce) {
     }
     EXPECT_FALSE(gInQuitCofirm);
     EXPECT_NE(Windows()->GetTopModalWindow(), top);
-    EXPECT_NE(Windows()->GetScreen()->GetChildWindow("titlescreen", -1), nullptr);
+    EXPECT_NE(Windows()->GetScreen()->GetChildWindow("mainmenumodal", -1), nullptr);
     AllowQuitCofirm(false);
     EXPECT_FALSE(Pass(TEvent::kCloseRequest));
     EXPECT_FALSE(mLoop.EndedByQuitEvent());
@@ -377,9 +401,9 @@ TEST_F(GameMainTest, AQuitEventClosesEveryWindowAndShutsDownOnce) {
     EXPECT_EQ(TCursor::GetInstance(false), nullptr);
 }
 
-// Play takes the name in the field: an existing player's name selects that player, and the
-// game opens in the career of the demo restaurant.
-TEST_F(GameMainTest, PlaySelectsThePlayerNamedAndOpensTheCareer) {
+// The menu greets the player who played last; another chosen through the profile's globals,
+// as the player dialog chooses, is the one Play opens the career of the demo restaurant for.
+TEST_F(GameMainTest, PlayOpensTheCareerForThePlayerChosen) {
     SetSettingsKey();
     {
         TSettings* stored = TSettings::CreateSettings();
@@ -394,7 +418,8 @@ TEST_F(GameMainTest, PlaySelectsThePlayerNamedAndOpensTheCareer) {
     TText* field = TWindow::GetCast<TText>(title->GetChildWindow("playername", -1));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(std::string(field->GetText().c_str()), "Bo");
-    field->SetText("Ada");
+    Windows()->DoLuaString(title, "SetCurrentUser(0, true); SetWelcomeName()");
+    EXPECT_EQ(std::string(field->GetText().c_str()), "Ada");
     PressPlay();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(profile->GetCurrentUser(), 0);
@@ -422,7 +447,7 @@ TEST_F(GameMainTest, SettingUpADemoLevelAfterTheStartUpDecodesNoSoundEffect) {
     TSettings::CreateSettings()->CreateNewUser("Ada");
     TSettings::DeleteSettings();
     StartUp();
-    ASSERT_TRUE(TopIs("titlescreen"));
+    ASSERT_TRUE(TopIs("mainmenumodal"));
     unsigned const before = TSound::GetMadeCount(1000);
     PressPlay();
     ASSERT_FALSE(HasFatalFailure());

@@ -8,11 +8,13 @@
 
 #include "frontend/anim_window.h"
 #include "frontend/auto_fit_text.h"
+#include "frontend/choose_player.h"
 #include "frontend/delayed_popup.h"
 #include "frontend/download_dialog.h"
 #include "frontend/fading_window.h"
 #include "frontend/game_window_types.h"
 #include "frontend/link_text.h"
+#include "frontend/main_menu.h"
 #include "frontend/moving_window.h"
 #include "frontend/pop_through_image.h"
 #include "frontend/text_drop_button.h"
@@ -54,7 +56,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "PreLoader",
           "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow", "LinkText",
           "MovingWindow", "FadingWindow", "TextDropButton", "AutoFitText", "CareerChoiceButton",
-          "DownloadDialog", "HiscoreWindow", "LevelIntro", "LevelOver", "TextEdit",
+          "DownloadDialog", "HiscoreWindow", "ChoosePlayerWindow", "EnterNameWindow",
+          "LevelIntro", "LevelOver", "MainMenu", "TextEdit",
           "DelayedPopup", "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
@@ -75,7 +78,10 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
                           "DelayedPopup({ name = 'later' }), MovingWindow({ name = 'slide' }), "
                           "FadingWindow({ name = 'fade' }), TextDropButton({ name = 'drop' }), "
                           "CareerChoiceButton({ name = 'offer' }), "
-                          "HiscoreWindow({ name = 'hiscores' }) })");
+                          "HiscoreWindow({ name = 'hiscores' }), "
+                          "ChoosePlayerWindow({ name = 'players' }), "
+                          "EnterNameWindow({ name = 'entername' }), "
+                          "MainMenu({ name = 'menu' }) })");
     EXPECT_NE(TWindow::GetCast<TLinkText>(modal->GetChildWindow("link", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TPopThroughImage>(modal->GetChildWindow("pop", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<TAnimWindow>(modal->GetChildWindow("anim", -1)), nullptr);
@@ -93,6 +99,9 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     EXPECT_EQ(TWindow::GetCast<TCareerChoiceButton>(drop), nullptr);
     EXPECT_NE(TWindow::GetCast<TCareerChoiceButton>(modal->GetChildWindow("offer", -1)), nullptr);
     EXPECT_NE(TWindow::GetCast<THiscore>(modal->GetChildWindow("hiscores", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TChoosePlayer>(modal->GetChildWindow("players", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TEnterName>(modal->GetChildWindow("entername", -1)), nullptr);
+    EXPECT_NE(TWindow::GetCast<TMainMenu>(modal->GetChildWindow("menu", -1)), nullptr);
 }
 
 TEST_F(GameTypesTest, AMouseShieldSwallowsTheMouseOverWhatIsBehind) {

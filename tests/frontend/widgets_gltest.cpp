@@ -59,7 +59,7 @@ TEST_F(NameField, ThePromptGoesWithTheFirstLetterAndTheOkButtonFollowsTheName) {
     mManager->DoLuaString(
         screen,
         "require('scripts/ui.lua') "
-        "MakeDialog({ Bitmap({ name = 'background', image = 'images/menu_background.png' }), "
+        "MakeDialog({ Bitmap({ name = 'background', image = 'images/mainmenu_background.png' }), "
         "TextEdit({ name = 'playername', x = 262, y = 266, w = 276, h = 36, "
         "label = 'Type your name', clearinitial = true, enablewindow = 'ok', length = 24, "
         "utf8 = true, font = { kTextFont, 26, kCharcoal }, "

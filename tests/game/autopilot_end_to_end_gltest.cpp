@@ -1,8 +1,8 @@
 // The computer player in the real program: the built game on an X server of its own, in cheat
-// mode, is started on the title screen by real X input (xdotool), the waitress is handed to
+// mode, is started from the main menu by real X input (xdotool), the waitress is handed to
 // the computer with control+A after the tutorial is skipped, and nothing touches the game
 // until the first level is over. Then the level-over card, the career choices and the second
-// level's intro lead on, and the game is left through the pause screen and the title's Quit.
+// level's intro lead on, and the game is left through the pause screen and the menu's Quit.
 // Where to click and what each screen looks like come from the demo's own scripts, run in a
 // bare Lua state whose window constructors hand back their tables.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/cheat_code.h"
+#include "support/front_door.h"
 #include "support/game_window.h"
 #include "support/private_x_server.h"
 #include "support/screen_layout.h"
@@ -76,7 +77,6 @@ protected:
             char const* script;
             std::vector<char const*> names;
         } const screens[] = {
-            {"title", {"background", "playername", "play", "quit"}},
             {"levelintro", {"introbackground", "letsplay"}},
             {"game", {"skiptutorial", "pausebutton"}},
             {"levelover", {"overbackground", "yozwin", "yozlose", "continue", "tryagain", "quit"}},
@@ -86,6 +86,7 @@ protected:
         for (auto const& screen : screens) {
             ASSERT_EQ(mPlaces.Load(screen.script, screen.names), "");
         }
+        ASSERT_EQ(mDoor.Load(), "");
     }
     TPlace const& At(std::string const& script, std::string const& name) {
         return mPlaces.At(script, name);
@@ -100,10 +101,6 @@ protected:
         return mPlaces.Lacks(p, script, name);
     }
 
-    bool ShowsTitle(TPicture const& p) {
-        return Shows(p, "title", "background") && Shows(p, "title", "play") &&
-               Lacks(p, "game", "pausebutton");
-    }
     // The level-over card's picture where it differs from the card under it.
     double ShownOnTheCard(TPicture const& p, char const* picture) {
         return ShownOver(p, At("levelover", picture), At("levelover", "overbackground"));
@@ -166,17 +163,14 @@ protected:
     qztest::TScreenPlaces mPlaces;
     qztest::TRunLimit mRun{kRunLimitMs};
     qztest::TGameWindow mGame{mRun, kPatienceMs, kPollMs};
+    qztest::TFrontDoor mDoor{mGame};
 };
 
 TEST_F(AutopilotEndToEnd, TheComputerWinsTheFirstLevelAndTheGameGoesOnToTheSecond) {
-    // A fresh profile has no player, and Play needs one.
+    // A fresh profile has no player: the name is asked for first.
     TPicture shot;
-    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsTitle(p); }, &shot))
-        << "no title screen\n"
-        << Output();
-    ASSERT_TRUE(mGame.Click(At("title", "playername")));
-    ASSERT_TRUE(mGame.Keys({"type", "--delay", "60", "Robin"}));
-    ASSERT_TRUE(mGame.Click(At("title", "play")));
+    std::string error;
+    ASSERT_TRUE(mDoor.Play("Robin", &error)) << error;
     ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsIntro(p); }, &shot))
         << "no intro card for level 1\n"
         << Output();
@@ -229,9 +223,7 @@ TEST_F(AutopilotEndToEnd, TheComputerWinsTheFirstLevelAndTheGameGoesOnToTheSecon
         mGame.ShootUntil([this](TPicture const& p) { return ShowsPauseScreen(p); }, &shot))
         << "no pause screen";
     ASSERT_TRUE(mGame.Click(At("pause", "quit")));
-    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsTitle(p); }, &shot))
-        << "the pause screen's quit did not come back to the title";
-    ASSERT_TRUE(mGame.Click(At("title", "quit")));
+    ASSERT_TRUE(mDoor.Leave(&error)) << "the pause screen's quit did not come back: " << error;
 
     int status = mGame.WaitForExit();
     ASSERT_EQ(status, 0) << "the game did not end cleanly within " << kRunLimitMs / 1000

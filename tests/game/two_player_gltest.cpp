@@ -5,7 +5,7 @@
 // "letsplay" in both windows once both cards are in, then control+A in both, so that each
 // computer plays its own waitress. Both must finish the hand-shake, roll back at least once,
 // end on the same world (hash, per-step hashes and scores), show their level-over cards, and
-// after "quit" and the title's Quit exit 0 with nothing in their output but the start line,
+// after "quit" and the main menu's Quit exit 0 with nothing in their output but the start line,
 // the command debug lines and one result line.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/cheat_code.h"
+#include "support/front_door.h"
 #include "support/game_window.h"
 #include "support/private_x_server.h"
 #include "support/screen_layout.h"
@@ -88,7 +89,6 @@ protected:
             char const* script;
             std::vector<char const*> names;
         } const screens[] = {
-            {"title", {"background", "play", "quit"}},
             {"mplevelintro", {"introbackground", "letsplay"}},
             {"game", {"pausebutton"}},
             {"mplevelover", {"overbackground", "rematch", "quit"}},
@@ -196,13 +196,12 @@ TEST_F(TwoPlayerOnline, BothSidesPlayTheShiftOverASlowLinkAndEndInTheSameWorld) 
     for (TSide& side : mSides) {
         ASSERT_TRUE(side.game.Click(At("mplevelover", "quit")));
     }
-    auto title = [this](TPicture const& p) {
-        return Shows(p, "title", "background") && Shows(p, "title", "play");
-    };
     for (TSide& side : mSides) {
-        ASSERT_TRUE(side.game.ShootUntil(title, &shot))
-            << side.role << " is not back at the title" << Outputs();
-        ASSERT_TRUE(side.game.Click(At("title", "quit")));
+        qztest::TFrontDoor door(side.game);
+        ASSERT_EQ(door.Load(), "");
+        std::string error;
+        ASSERT_TRUE(door.Leave(&error)) << side.role << " is not back at the menu: " << error
+                                        << Outputs();
     }
     for (TSide& side : mSides) {
         int status = side.game.WaitForExit();

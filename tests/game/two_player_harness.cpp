@@ -4,8 +4,9 @@
 // computer on one machine (--local) or against another copy of itself over an inherited
 // socket (--host / --join with --link-fd). Every other argument but "--cheat" is refused.
 //
-// Once the title screen is up it sets the profile as a two-player game is created and opens
-// the game's modal as Play does. At each entry into the level-over state it prints one line:
+// At its first turn it makes "Player" current when the profile has no player (so no name is
+// asked for); once the main menu is up it sets the profile as a two-player game is created
+// and opens the game's modal as Play does. At each entry into the level-over state it prints one line:
 //   result clock C hash H steps S1,...,S13 scores A B
 // (the game clock in ms, the world's state hash and its per-step values in hexadecimal, both
 // players' scores), so that two runs can be compared.
@@ -21,6 +22,7 @@
 
 #include "base/task.h"
 #include "frontend/game_main.h"
+#include "frontend/main_menu.h"
 #include "levels/career_choices.h"
 #include "levels/restaurant_info.h"
 #include "multiplayer/choose_game_type.h"
@@ -41,9 +43,9 @@ char const kUsage[] =
     "usage: two_player_harness (--local | --host --link-fd=N | --join --link-fd=N) "
     "[--delay-ms=N] [--jitter-ms=N] [--link-seed=N] [--level=FILE] [--cheat[=CODE]]\n";
 char const kDefaultLevel[] = "downloads/_default/mplevels/_default/quickshift.xml";
-// The title screen's window on top, and its button that tells it is drawn.
-char const kTitleWindow[] = "titlescreen";
-char const kTitleButton[] = "play";
+// The main menu's modal window on top, and the menu window in it.
+char const kMenuModal[] = "mainmenumodal";
+char const kMenuWindow[] = "mainmenuwindow";
 // A two-player game's level mode, and its game types: a regular shift and a team game.
 constexpr int kTwoPlayerLevelMode = 2;
 constexpr int kRegularShiftMode = 1;
@@ -159,8 +161,8 @@ void KeepTheGlDriverLoaded() {
     }
 }
 
-// Runs on the platform's task list for the program's life: sets the game up once the title
-// screen shows, then reports each entry into the level-over state.
+// Runs on the platform's task list for the program's life: sets the game up once the main
+// menu shows, then reports each entry into the level-over state.
 class THarnessTask : public TTask {
 public:
     explicit THarnessTask(TOptions const& options) : mOptions(options) {}
@@ -170,7 +172,15 @@ public:
         if (!windows || !gSettings) {
             return true;
         }
-        if (!mStarted && TitleIsUp(windows)) {
+        if (!mPlayerSet) {
+            mPlayerSet = true;
+            if (gSettings->GetCurrentUser() < 0) {
+                gSettings->CreateNewUser("Player");
+            }
+            // The menu's first tip would stand over the menu the game waits for.
+            gSettings->SetBoolSetting("showmenutip", false);
+        }
+        if (!mStarted && MenuIsUp(windows)) {
             mStarted = true;
             KeepTheGlDriverLoaded();
             StartGame(windows);
@@ -186,9 +196,10 @@ public:
     }
 
 private:
-    static bool TitleIsUp(TWindowManager* windows) {
+    static bool MenuIsUp(TWindowManager* windows) {
         TWindow* top = windows->GetTopModalWindow();
-        return top && top->GetName() == str(kTitleWindow) && top->GetChildWindow(kTitleButton, -1);
+        return top && top->GetName() == str(kMenuModal) &&
+               TWindow::GetCast<TMainMenu>(top->GetChildWindow(kMenuWindow, -1));
     }
 
     void StartGame(TWindowManager* windows) {
@@ -274,6 +285,7 @@ private:
     }
 
     TOptions mOptions;
+    bool mPlayerSet = false;
     bool mStarted = false;
     int mLastState = -1;
 };

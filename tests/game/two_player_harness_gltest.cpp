@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/cheat_code.h"
+#include "support/front_door.h"
 #include "support/game_window.h"
 #include "support/private_x_server.h"
 #include "support/screen_layout.h"
@@ -112,7 +113,6 @@ protected:
             char const* script;
             std::vector<char const*> names;
         } const screens[] = {
-            {"title", {"background", "play", "quit"}},
             {"careerchoices", {"careerchoicesbg", "offer0", "offer1", "offer2", "choose"}},
             {"mplevelintro", {"introbackground", "letsplay"}},
             {"game", {"pausebutton"}},
@@ -200,9 +200,6 @@ protected:
         return samples > 0 && differ * 4 > samples;
     }
 
-    bool ShowsTitle(TPicture const& p) {
-        return Shows(p, "title", "background") && Shows(p, "title", "play");
-    }
     bool ShowsChoices(TPicture const& p) {
         return Shows(p, "careerchoices", "careerchoicesbg") && Shows(p, "careerchoices", "choose");
     }
@@ -271,9 +268,10 @@ TEST_F(TwoPlayerHarness, TheComputerRivalPlaysTheShiftOnOneMachineAndTheGameEnds
     EXPECT_GT(std::stoi(match[3]), 0) << "the rival did not earn";
 
     ASSERT_TRUE(mGame.Click(At("mplevelover", "quit")));
-    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsTitle(p); }, &shot))
-        << "quit did not come back to the title";
-    ASSERT_TRUE(mGame.Click(At("title", "quit")));
+    qztest::TFrontDoor door(mGame);
+    ASSERT_EQ(door.Load(), "");
+    std::string error;
+    ASSERT_TRUE(door.Leave(&error)) << "quit did not come back to the menu: " << error;
     int status = mGame.WaitForExit();
     ASSERT_EQ(status, 0) << Output();
     std::printf("the harness's whole run took %.1f s\n", mRun.ElapsedMs() / 1000.0);

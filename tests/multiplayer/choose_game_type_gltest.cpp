@@ -42,7 +42,7 @@ char const kScript[] = R"(
         table.insert(list, Line("difficulty_" .. r, 320, y, 80, 17))
     end
     MakeDialog({
-        Bitmap({ name = "background", image = "images/menu_background.png" }),
+        Bitmap({ name = "background", image = "images/mainmenu_background.png" }),
         Bitmap({ name = "card", x = 160, y = 30, image = "images/intro_panel.png", alpha = true }),
         Text({ name = "mppickgametypeinfo", x = 180, y = 60, w = 440, h = 60, label = "",
                font = { kTextFont, 22, kCharcoal }, flags = kHAlignCenter + kVAlignCenter }),

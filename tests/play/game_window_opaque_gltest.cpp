@@ -1,6 +1,6 @@
-// The game window over the title screen, as the title's Play opens it, under Xvfb: the game's
+// The game window over the main menu, as the menu's Play opens it, under Xvfb: the game's
 // modal covers the screen with the scene's picture, so the draw pass draws nothing of the
-// title below it, and the level looks exactly as it did when the title was drawn under it. A
+// menu below it, and the level looks exactly as it did when the menu was drawn under it. A
 // dialog over the level (the pause screen) covers nothing: the level still draws under it.
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ protected:
         TCustomerSettings::LoadCustomerColors();
         mManager->SetDrawSuspended(true);
         gSettings->CreateNewUser("Ann");
+        gSettings->SetBoolSetting("showmenutip", false);
     }
     void TearDown() override {
         while (mManager->GetTopModalWindow() && mManager->GetTopModalWindow() != mScreen) {
@@ -48,18 +49,18 @@ protected:
     static bool Opaque(TWindow* window) { return window->GetFlags() & TWindow::kWindowOpaque; }
 };
 
-TEST_F(GameWindowOpaque, ALevelHidesTheTitleBelowItAndLooksTheSame) {
-    mManager->GetScript()->DoLuaString("return function() DoModal('scripts/title.lua') end", -1,
-                                       0);
-    ASSERT_EQ(TopName(), "titlescreen");
+TEST_F(GameWindowOpaque, ALevelHidesTheMenuBelowItAndLooksTheSame) {
+    mManager->GetScript()->DoLuaString(
+        "return function() DoModal('scripts/mainmenu_sp.lua') end", -1, 0);
+    ASSERT_EQ(TopName(), "mainmenumodal");
     TWindow* title = mManager->GetTopModalWindow();
     TDrawSpy* underTitle = Spy();
-    // The title's picture covers the screen: the title hides the root screen already.
+    // The menu's picture covers the screen: the menu hides the root screen already.
     EXPECT_TRUE(Opaque(title));
     Frame();
     EXPECT_EQ(underTitle->mDraws, 1);
 
-    Click(title->GetChildWindow("play", -1));
+    static_cast<TModalWindow*>(title)->PressButton("play");
     ASSERT_GE(StepUntilTop(TGame::kGameModalName, kPlaySteps), 0) << TopName();
     TWindow* modal = mManager->GetTopModalWindow();
     TGame* game = TWindow::GetCast<TGame>(modal->GetChildWindow(TGame::kGameWindowName, -1));
@@ -71,11 +72,11 @@ TEST_F(GameWindowOpaque, ALevelHidesTheTitleBelowItAndLooksTheSame) {
     TDrawSpy* underLevel = Spy();
 
     underTitle->mDraws = 0;
-    std::vector<TColor32> hidden = Frame("level_over_hidden_title.png");
-    EXPECT_EQ(underTitle->mDraws, 0) << "the title was drawn under the level";
+    std::vector<TColor32> hidden = Frame("level_over_hidden_menu.png");
+    EXPECT_EQ(underTitle->mDraws, 0) << "the menu was drawn under the level";
     EXPECT_EQ(underLevel->mDraws, 1);
 
-    // The same frame with the title drawn under it: not a pixel differs.
+    // The same frame with the menu drawn under it: not a pixel differs.
     game->SetFlags(game->GetFlags() & ~unsigned(TWindow::kWindowOpaque));
     ASSERT_FALSE(Opaque(modal));
     std::vector<TColor32> drawn = Frame();
@@ -85,11 +86,11 @@ TEST_F(GameWindowOpaque, ALevelHidesTheTitleBelowItAndLooksTheSame) {
     for (size_t i = 0; i < hidden.size(); ++i) {
         differing += hidden[i].value != drawn[i].value;
     }
-    EXPECT_EQ(differing, 0u) << "pixels that differ once the title is hidden";
+    EXPECT_EQ(differing, 0u) << "pixels that differ once the menu is hidden";
     game->SetFlags(game->GetFlags() | TWindow::kWindowOpaque);
     ASSERT_TRUE(Opaque(modal));
 
-    // The pause screen over the level lets the level show through; the title stays hidden.
+    // The pause screen over the level lets the level show through; the menu stays hidden.
     Click(game->GetChildWindow("pausebutton", -1));
     ASSERT_GE(StepUntilTop(TGame::kPauseScript, 5), 0) << TopName();
     EXPECT_FALSE(Opaque(mManager->GetTopModalWindow()));

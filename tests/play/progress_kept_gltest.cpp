@@ -1,4 +1,4 @@
-// Progress kept from one game to the next, through the demo's title screen and game window
+// Progress kept from one game to the next, through the demo's main menu and game window
 // under Xvfb on a hand-driven timer: the level 1 won after its tutorial was skipped or run to
 // its end is not played again (nor its tutorial) when Play is pressed again, in the same run
 // or after the profile was ended and read back from its file; the career choice taken before
@@ -32,18 +32,21 @@ protected:
         ASSERT_TRUE(mPlatform->InitSound());
         mManager->SetDrawSuspended(true);
         gSettings->CreateNewUser(kPlayer);
+        // The menu's first tip was read already.
+        gSettings->SetBoolSetting("showmenutip", false);
     }
 
-    // The title screen as the front end opens it, the player's name in its field.
-    void OpenTitle() {
+    // The main menu as the front end opens it, greeting the player.
+    void OpenMenu() {
         mManager->GetScript()->DoLuaString(
-            "return function() DoModal('scripts/title.lua') end", -1, 0);
-        ASSERT_EQ(TopName(), "titlescreen");
+            "return function() DoModal('scripts/mainmenu_sp.lua') end", -1, 0);
+        ASSERT_EQ(TopName(), "mainmenumodal");
     }
-    // The title's Play; the game window it opened.
+    // The menu's Play; the game window it opened.
     TGame* Play() {
-        EXPECT_EQ(TopName(), "titlescreen");
-        Click(mManager->GetTopModalWindow()->GetChildWindow("play", -1));
+        EXPECT_EQ(TopName(), "mainmenumodal");
+        TWindow* menu = mManager->GetTopModalWindow();
+        static_cast<TModalWindow*>(menu)->PressButton("play");
         EXPECT_GE(StepUntilTop(TGame::kGameModalName, kPlaySteps), 0) << TopName();
         TWindow* modal = mManager->GetTopModalWindow();
         TGame* game = TWindow::GetCast<TGame>(modal->GetChildWindow("maingamewindow", -1));
@@ -51,9 +54,9 @@ protected:
         return game;
     }
     // The game closed as the pause screen's and the level-over card's "quit" close it.
-    void QuitToTitle() {
+    void QuitToMenu() {
         Lua("PopModal('scripts/game.lua')");
-        ASSERT_GE(StepUntilTop("titlescreen", 10), 0) << TopName();
+        ASSERT_GE(StepUntilTop("mainmenumodal", 10), 0) << TopName();
         mManager->ClearDestroyedWindows();
     }
     // The program ended and started again: a new profile reads what the old one saved, with
@@ -146,8 +149,9 @@ TEST_F(ProgressKept, AWonTutorialLevelIsNotPlayedAgainNorItsTutorial) {
         SCOPED_TRACE(std::string("the tutorial ") + c.how);
         if (std::string(gSettings->GetCurrentUserName().c_str()) != c.player) {
             gSettings->CreateNewUser(c.player);
+            gSettings->SetBoolSetting("showmenutip", false);
         }
-        OpenTitle();
+        OpenMenu();
         ASSERT_FALSE(HasFatalFailure());
         TGame* game = Play();
         ASSERT_NE(game, nullptr);
@@ -171,7 +175,7 @@ TEST_F(ProgressKept, AWonTutorialLevelIsNotPlayedAgainNorItsTutorial) {
         // The won card offers only "continue": the player closes the game on it, and the quit
         // path tells the game and closes its window before the profile ends.
         game->QuitGame(true);
-        QuitToTitle();
+        QuitToMenu();
         ASSERT_FALSE(HasFatalFailure());
 
         for (bool newStart : {true, false}) {
@@ -182,10 +186,10 @@ TEST_F(ProgressKept, AWonTutorialLevelIsNotPlayedAgainNorItsTutorial) {
             EXPECT_FALSE(game->GetGameData()->mTutorial.IsActive());
             EXPECT_FALSE(Shown(game->GetChildWindow("skiptutorial", -1)));
             EXPECT_GE(StepUntilTop(TGame::kCareerChoicesScript, 200), 0) << TopName();
-            QuitToTitle();
+            QuitToMenu();
             ASSERT_FALSE(HasFatalFailure());
         }
-        Lua("PopModal('titlescreen')");
+        Lua("PopModal('mainmenumodal')");
         Step();
     }
 }
@@ -196,7 +200,7 @@ TEST_F(ProgressKept, AWonTutorialLevelIsNotPlayedAgainNorItsTutorial) {
 TEST_F(ProgressKept, TheCareerChoiceBeforeLevelTwoStaysTakenWhenLevelTwoComesAgain) {
     ASSERT_TRUE(gSettings->RecordLevelScore(kRestaurant, 0, 1500, false));
     gSettings->SetLastCareerLevel(kRestaurant, 1);
-    OpenTitle();
+    OpenMenu();
     ASSERT_FALSE(HasFatalFailure());
     TGame* game = Play();
     ASSERT_NE(game, nullptr);
@@ -207,7 +211,7 @@ TEST_F(ProgressKept, TheCareerChoiceBeforeLevelTwoStaysTakenWhenLevelTwoComesAga
     EXPECT_TRUE(HasOverlay(game->GetGameData(), "decor_skull"));
     PlayThroughIntro(game);
     ASSERT_FALSE(HasFatalFailure());
-    QuitToTitle();
+    QuitToMenu();
     ASSERT_FALSE(HasFatalFailure());
 
     for (bool newStart : {false, true}) {
@@ -234,7 +238,7 @@ TEST_F(ProgressKept, TheCareerChoiceBeforeLevelTwoStaysTakenWhenLevelTwoComesAga
         EXPECT_EQ(gSettings->GetCareerChoice(1), 1);
         EXPECT_TRUE(HasOverlay(game->GetGameData(), "decor_skull"));
         EXPECT_FALSE(HasOverlay(game->GetGameData(), "decor_tusks"));
-        QuitToTitle();
+        QuitToMenu();
         ASSERT_FALSE(HasFatalFailure());
     }
 }

@@ -150,9 +150,11 @@ TEST_F(ProfileTest, StartUpSelectsThePlayerByIdentifier) {
     EXPECT_EQ(OnDisk("startupuser", -1), S(s->GetPlayerGUID()));
     EXPECT_EQ(s->GetNumMyDiners(), 0);
 
-    // Selecting beyond the slots does nothing; -1 deselects.
-    s->SetCurrentUser(5, true);
-    EXPECT_EQ(s->GetCurrentUser(), 0);
+    // Selecting beyond the slots, or below nobody, does nothing; -1 deselects.
+    for (int n : {5, 2, -2, -7}) {
+        s->SetCurrentUser(n, true);
+        EXPECT_EQ(s->GetCurrentUser(), 0) << n;
+    }
     s->SetCurrentUser(-1, false);
     EXPECT_EQ(s->GetCurrentUser(), -1);
     EXPECT_EQ(OnDisk("startupuser", -1), "");

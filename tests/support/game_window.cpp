@@ -65,10 +65,11 @@ bool TGameWindow::ShootUntil(std::function<bool(TPicture const&)> const& check,
     return shown;
 }
 
-bool TGameWindow::ClickAt(int x, int y) const {
-    return Xdotool({"mousemove", "--window", mWindow, std::to_string(x), std::to_string(y)}) &&
-           Xdotool({"click", "1"});
+bool TGameWindow::MoveTo(int x, int y) const {
+    return Xdotool({"mousemove", "--window", mWindow, std::to_string(x), std::to_string(y)});
 }
+
+bool TGameWindow::ClickAt(int x, int y) const { return MoveTo(x, y) && Xdotool({"click", "1"}); }
 
 bool TGameWindow::Keys(std::vector<std::string> args) const {
     return Xdotool({"windowfocus", "--sync", mWindow}) && Xdotool(std::move(args));

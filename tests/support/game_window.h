@@ -55,6 +55,8 @@ public:
     bool ShootUntil(std::function<bool(TPicture const&)> const& check, TPicture* picture,
                     char const* keepAs, int patienceMs, int pollMs) const;
 
+    // The pointer to that place of the window, without a click.
+    bool MoveTo(int x, int y) const;
     bool ClickAt(int x, int y) const;
     bool Click(TPlace const& place) const { return ClickAt(place.CentreX(), place.CentreY()); }
     // An xdotool command ({"key", "ctrl+a"}, {"type", "Robin"}) with the window focused.

@@ -21,6 +21,8 @@ constexpr int kWaitPollMs = 50;
 
 char const kBareEngine[] = R"lua(
 gDialogs = {}
+-- What DisplayDialog hands a dialog's script: nothing asked for.
+gDialogTable = {}
 function MakeDialog(t) table.insert(gDialogs, t) return t end
 local loaded = {}
 function require(name)

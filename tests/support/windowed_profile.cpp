@@ -85,4 +85,15 @@ std::string CurrentPlayerOf(std::string const& dataHome) {
     return name;
 }
 
+std::vector<std::string> PlayersOf(std::string const& dataHome) {
+    std::vector<std::string> names;
+    WithProfile(dataHome, [&names](TSettings* settings) {
+        for (int i = 0; i < settings->GetNumUsers(); ++i) {
+            str name = settings->GetIndexedUserName(i);
+            names.push_back(name.c_str() ? name.c_str() : "");
+        }
+    });
+    return names;
+}
+
 }  // namespace qztest

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qztest {
 
@@ -16,5 +17,7 @@ bool WriteWindowedProfile(std::string const& dataHome, std::string const& player
 // The current player's name in that profile, read as the game reads it; empty when there is
 // none.
 std::string CurrentPlayerOf(std::string const& dataHome);
+// The names of that profile's players, in their slots' order.
+std::vector<std::string> PlayersOf(std::string const& dataHome);
 
 }  // namespace qztest

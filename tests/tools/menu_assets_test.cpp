@@ -47,8 +47,8 @@ TEST(MenuAssets, PictureGeneratorReproducesTheCommittedImages) {
     ASSERT_EQ(qztest::RunProgram({kPython, script, out.Join("images")}, out.Join("stderr")), 0)
         << out.ReadFile("stderr");
     std::set<std::string> written = FilesIn(out.Join("images"));
-    // The title screen's pictures and the new screens' among them.
-    for (char const* name : {"menu_background.png", "button_normal.png", "mainmenu_background.png",
+    // The main menu's pictures and the other screens' among them.
+    for (char const* name : {"button_normal.png", "mainmenu_background.png",
                              "credits_background.png", "hiscore_background.png"}) {
         EXPECT_EQ(written.count(name), 1u) << name << " is not written";
     }

@@ -380,30 +380,6 @@ def potted_plant(c, cx, base, rng):
     shape(c, lambda cc: rounded_rect(cc, cx - 46, base - 74, 92, 16, 5), TERRACOTTA, shadow=2)
 
 
-def name_field(c, x, y, w, h):
-    """The field the player's name is typed into: a light well, shaded along its top, in the
-    charcoal outline."""
-    x, y, w, h = x + 1.5, y + 1.5, w - 3, h - 3
-
-    def body(cc):
-        rounded_rect(cc, x, y, w, h, 8)
-
-    body(c)
-    c.set_source_rgb(*lighter(CREAM, 0.6))
-    c.fill()
-    c.save()
-    body(c)
-    c.clip()
-    c.rectangle(x, y, w, 5)
-    c.set_source_rgba(*CHARCOAL, 0.10)
-    c.fill()
-    c.restore()
-    body(c)
-    c.set_source_rgb(*CHARCOAL)
-    c.set_line_width(OUTLINE)
-    c.stroke()
-
-
 def vignette(c, w, h):
     g = cairo.RadialGradient(w / 2, h / 2, h * 0.45, w / 2, h / 2, h * 0.95)
     g.add_color_stop_rgba(0, *CHARCOAL, 0)
@@ -412,9 +388,8 @@ def vignette(c, w, h):
     c.paint()
 
 
-def front_room(width, height, name_well):
-    """The café's front room: the title screen's picture, and without the name field's well
-    the main menu's."""
+def front_room(width, height):
+    """The café's front room: the main menu's picture, and the loading card's behind it."""
     rng = random.Random(SEED)
     s, c = surface(width, height)
     wallpaper(c, width, height, rng)
@@ -426,15 +401,8 @@ def front_room(width, height, name_well):
     potted_plant(c, width - 105, 578, rng)
     awning(c, width)
     sign(c, 190, 78, 420, 112)
-    if name_well:
-        # Where "scripts/title.lua" places its name field.
-        name_field(c, 250, 266, 300, 36)
     vignette(c, width, height)
     return s
-
-
-def menu_background(width=800, height=600):
-    return front_room(width, height, True)
 
 
 # Interface pieces.
@@ -1065,7 +1033,6 @@ def level_bar(width=560, height=70):
 
 
 IMAGES = {
-    "menu_background.png": menu_background,
     "dialog_panel.png": dialog_panel,
     "intro_panel.png": lambda: dialog_panel(480, 540),
     "dim.png": dim,
@@ -1080,7 +1047,7 @@ for state in ("normal", "hover", "pressed"):
 # The front end's screens, in the order of the game's way in: loading, main menu, players,
 # options, credits, map, endless, expert levels, hiscores.
 IMAGES.update({
-    "mainmenu_background.png": lambda: front_room(800, 600, False),
+    "mainmenu_background.png": lambda: front_room(800, 600),
     "loading_card.png": loading_card,
     "tip_panel.png": tip_panel,
     "player_dialog.png": lambda: dialog(420, 500),

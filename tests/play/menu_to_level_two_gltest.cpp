@@ -1,4 +1,4 @@
-// The game from its title screen to its second level and back, in one process: the game's own
+// The game from its main menu to its second level and back, in one process: the game's own
 // start-up from a windowed profile with one player, the demo's front end, and the program's
 // loop passes on the real 800 x 600 window of an X server of the test's own. The platform runs
 // on a timer moved by hand, 16 ms a frame, so the levels play as fast as the machine allows.
@@ -22,6 +22,7 @@
 #include "files/file.h"
 #include "frontend/game_main.h"
 #include "frontend/lua_functions.h"
+#include "frontend/moving_window.h"
 #include "graphics/renderer.h"
 #include "levels/level_manager.h"
 #include "levels/restaurant.h"
@@ -96,7 +97,7 @@ private:
     std::string mOld;
 };
 
-class TitleToLevelTwo : public testing::Test {
+class MenuToLevelTwo : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(mServer.Display().empty()) << "Xvfb did not start";
@@ -138,6 +139,16 @@ protected:
     std::string TopName() {
         TWindow* top = Windows()->GetTopModalWindow();
         return top && top->GetName().c_str() ? top->GetName().c_str() : "";
+    }
+    // The menu's buttons slid in and standing still.
+    bool ButtonsIn() {
+        TMovingWindow* buttons = TWindow::GetCast<TMovingWindow>(TopChild("menubuttons"));
+        if (!buttons || buttons->mMoving) {
+            return false;
+        }
+        TRect rect;
+        buttons->GetWindowRect(&rect);
+        return rect.left == buttons->GetOnPos().x && rect.top == buttons->GetOnPos().y;
     }
     TWindow* TopChild(char const* name) {
         TWindow* top = Windows()->GetTopModalWindow();
@@ -612,7 +623,7 @@ protected:
     std::set<int> mStepsSeen;
 };
 
-TEST_F(TitleToLevelTwo, PlaysTheFirstLevelFromTheTitleAndQuitsTheSecondBackToTheTitle) {
+TEST_F(MenuToLevelTwo, PlaysTheFirstLevelFromTheMenuAndQuitsTheSecondBackToTheMenu) {
     RecordProperty("wall_limit_seconds", int(kWallLimitSeconds));
     // The game's start-up, as its main function runs it.
     testing::internal::CaptureStderr();
@@ -632,10 +643,14 @@ TEST_F(TitleToLevelTwo, PlaysTheFirstLevelFromTheTitleAndQuitsTheSecondBackToThe
     }
 
     // The loading card first (some 130 steps over the demo's assets, one a frame), then the
-    // title screen with the one player's name; Play.
-    ASSERT_TRUE(FramesUntil([&] { return TopName() == "titlescreen"; }, 300)) << TopName();
+    // main menu greeting the one player, with the player's first tip over it once; Play.
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal"; }, 300)) << TopName();
     EXPECT_EQ(Text(TopChild("playername")), kPlayer);
-    ASSERT_TRUE(Wait(10));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "scripts/menutip.lua"; }, 30))
+        << TopName();
+    ASSERT_TRUE(ClickButton("ok"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal" && ButtonsIn(); }, 300))
+        << TopName();
     ASSERT_TRUE(ClickButton("play"));
 
     // Level 1's intro, then play with its tutorial.
@@ -794,12 +809,12 @@ TEST_F(TitleToLevelTwo, PlaysTheFirstLevelFromTheTitleAndQuitsTheSecondBackToThe
     ASSERT_TRUE(FramesUntil([&] { return World()->mGameState == TGame::kStatePlay; }, 200));
     ASSERT_TRUE(Wait(120));
 
-    // The pause button, and the pause screen's "quit": back to the title.
+    // The pause button, and the pause screen's "quit": back to the menu.
     ASSERT_EQ(TopName(), TGame::kGameModalName);
     ASSERT_TRUE(ClickButton("pausebutton"));
     ASSERT_TRUE(FramesUntil([&] { return TopName() == TGame::kPauseScript; }, 30)) << TopName();
     ASSERT_TRUE(ClickButton("quit"));
-    ASSERT_TRUE(FramesUntil([&] { return TopName() == "titlescreen"; }, 60)) << TopName();
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal"; }, 60)) << TopName();
     EXPECT_EQ(Game(), nullptr);
     std::vector<std::string> lines = StoryLines();
     ASSERT_EQ(lines.size(), 2u);
@@ -814,7 +829,8 @@ TEST_F(TitleToLevelTwo, PlaysTheFirstLevelFromTheTitleAndQuitsTheSecondBackToThe
     EXPECT_EQ(quit[1], "1") << lines[1];
     EXPECT_EQ(quit[5], "2") << lines[1];
 
-    // Quit: the program's own way out.
+    // Quit: the program's own way out, once the buttons stand still again.
+    ASSERT_TRUE(FramesUntil([&] { return ButtonsIn(); }, 300));
     ASSERT_TRUE(ClickButton("quit"));
     for (int i = 0; i < 60 && !mEnded; ++i) {
         Frame();

@@ -1,0 +1,155 @@
+-- The main menu: the café's front room with the title on its sign, the player's welcome on
+-- the left, a tip that changes every three seconds on the right, and the buttons, which
+-- slide in from below. The window "mainmenuwindow" behind it greets the player and runs the
+-- slide and the tips.
+require("scripts/ui.lua")
+
+local kLevelsInRestaurant = 10
+
+-- The restaurant's first level not yet won, however the game was left after a win (the
+-- level-over card's quit leaves the last level reached on the level won); with every level
+-- won, the last career level the player reached there.
+local function StartLevel(restaurant)
+    for level = 0, kLevelsInRestaurant - 1 do
+        if GetLevelScore(restaurant, level) < 1 then
+            return level
+        end
+    end
+    local last, level = string.match(GetStrSetting("lastlevel", ""), "^(.*)_(%d+)$")
+    if last == restaurant then
+        return tonumber(level)
+    end
+    return 0
+end
+
+-- Career play in the demo restaurant, at its first level not yet won; a menu left without
+-- a player (the last one deleted) asks for a name first.
+local function Play()
+    if GetCurrentUser() < 0 then
+        DisplayDialog({ "scripts/entername.lua", mode = "new" })
+        if GetCurrentUser() < 0 then
+            return
+        end
+        SetWelcomeName()
+    end
+    SetDefaultGameSettings()
+    SetCurrentGameMode(0)
+    SetCurrentLevel(StartLevel(GetCurrentRestaurantName()))
+    DoModal("scripts/loadcustomers.lua")
+    DoModal("scripts/game.lua")
+    AllowQuitCofirm(false)
+    PlayMainMenuMusic()
+    SetWelcomeName()
+    ResetWindows()
+end
+
+local function ChangePlayer()
+    DoModal("scripts/chooseplayer.lua")
+    SetWelcomeName()
+end
+
+-- A card of the tip panel's size with a heading and a text: the welcome and the tips.
+local function Card(name, x, y, contents)
+    local card = {
+        name = name,
+        x = x, y = y, w = 250, h = 190,
+        Bitmap({ name = name .. "card", image = "images/tip_panel.png", alpha = true }),
+    }
+    for _, entry in ipairs(contents) do
+        table.insert(card, entry)
+    end
+    return Window(card)
+end
+
+local function Tip(n)
+    return Card("group" .. n, 540, 214, {
+        Text({
+            name = "tiptitle" .. n,
+            x = 8, y = 4, w = 234, h = 34,
+            label = OutlinedLabel("mainmenu_tip" .. n .. "_title", kDeepTeal, 2),
+            font = { kTextFont, 20, kCream },
+            flags = kHAlignCenter + kVAlignCenter,
+        }),
+        Text({
+            name = "tiptext" .. n,
+            x = 20, y = 52, w = 210, h = 120,
+            label = "mainmenu_tip" .. n .. "_text",
+            font = { kTextFont, 17, kCharcoal },
+            flags = kHAlignCenter + kVAlignCenter,
+            padding = 2,
+        }),
+    })
+end
+
+-- Called by the menu window when it opens and again on the way back from a level.
+function SlideWindows()
+    SlideMovingWindow("menubuttons", true)
+end
+
+MakeDialog({
+    name = "mainmenumodal",
+    Bitmap({ name = "background", image = "images/mainmenu_background.png" }),
+    Window({
+        name = "toplevelmainmenu",
+        x = 0, y = 0, w = 800, h = 600,
+        MainMenu({
+            name = "mainmenuwindow",
+            x = 0, y = 0, w = 800, h = 600,
+            Text({
+                name = "title",
+                x = 200, y = 88, w = 400, h = 92,
+                label = OutlinedLabel("GAME_TITLE", kDeepTerracotta, 3),
+                font = { kTextFont, 48, kCream },
+                flags = kHAlignCenter + kVAlignCenter,
+            }),
+            Card("welcomebox", 10, 214, {
+                Text({
+                    name = "welcome",
+                    x = 8, y = 4, w = 234, h = 34,
+                    label = OutlinedLabel("mainmenu_welcome", kDeepTeal, 2),
+                    font = { kTextFont, 20, kCream },
+                    flags = kHAlignCenter + kVAlignCenter,
+                }),
+                Text({
+                    name = "playername",
+                    x = 20, y = 54, w = 210, h = 60,
+                    label = "#",
+                    font = { kTextFont, 26, kCharcoal },
+                    flags = kHAlignCenter + kVAlignCenter,
+                    padding = 2,
+                }),
+                SmallButton("changeplayer", "changeplayer", 60, 124, { command = ChangePlayer }),
+            }),
+            Tip(1), Tip(2), Tip(3), Tip(4),
+            -- Other games of the maker; shown only with the cross-sell data.
+            SmallButton("moregames", "mainmenu_moregames", 20, 540, {}),
+            -- The developers' level editors: shown by page up or down in cheat mode.
+            SmallButton("editors", "mainmenu_editors", 650, 540, {}),
+            MovingWindow({
+                name = "menubuttons",
+                x = 270, y = 214, w = 260, h = 222,
+                dirY = 1,
+                startoff = 1,
+                springCount = 2, springRange = 12, springDampen = 2,
+                MenuButton("play", "mainmenu_career", 0, 0, { default = true, command = Play }),
+                MenuButton("hiscores", "mainmenu_hiscores", 0, 77, {
+                    command = function()
+                        DoModal("scripts/hiscores.lua")
+                    end,
+                }),
+                MenuButton("quit", "mainmenu_quit", 0, 154, { close = true }),
+            }),
+            DelayedPopup({ name = "menutip", condition = "showmenutip", dialog = "scripts/menutip.lua" }),
+        }),
+    }),
+    Text({
+        name = "version",
+        x = 300, y = 572, w = 200, h = 22,
+        label = "",
+        font = { kTextFont, 14, kCharcoal },
+        flags = kHAlignCenter + kVAlignCenter,
+    }),
+})
+
+SetVersion()
+CycleUpsell()
