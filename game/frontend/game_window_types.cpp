@@ -12,6 +12,7 @@
 #include "frontend/screen_fade.h"
 #include "frontend/text_drop_button.h"
 #include "frontend/text_edit_extra.h"
+#include "frontend/yozs_closet.h"
 #include "levels/career_choice_button.h"
 #include "online/hiscore_window.h"
 #include "play/game.h"
@@ -24,9 +25,10 @@
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
-    // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the waitress, diner
-    // and wardrobe types after "CustomerAnimationWindow" up to "LinkText", the chat and diner
-    // launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
+    // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the waitress and
+    // diner types after "CustomerAnimationWindow" up to "YozsCloset", the waiter creator before
+    // "LinkText", the chat and diner launcher between "CareerChoiceButton" and
+    // "DownloadDialog", the editors before
     // "HiscoreWindow", the player, credits and name windows up to "LevelIntro", those after
     // "LevelOver" up to "OptionsWindow" before "TextEdit", and "ChooseRestaurant" last.
     static std::vector<TGameWindowType> const sTypes = {
@@ -41,6 +43,8 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"Doodle", &TLevelIntroDoodle::ClassId},
         {"AnimWindow", &TAnimWindow::ClassId},
         {"CustomerAnimationWindow", &TCustomerAnimationWindow::ClassId},
+        {"YozsCloset", &TYozsCloset::ClassId},
+        {"ClosetLoader", &TClosetLoader::ClassId},
         {"LinkText", &TLinkText::ClassId},
         {"MovingWindow", &TMovingWindow::ClassId},
         {"FadingWindow", &TFadingWindow::ClassId},
