@@ -163,6 +163,7 @@ void TPaperDoll::LoadBaseAnim(str model, str colour, int instance) {
             WriteDbg("Paper doll: the body %s has no sheet and shows nothing", Text(file));
         }
         TintClothing(mBase->GetSheet(), colour);
+        mBase->SetTint(colour);
     } else {
         ReportUnreadable(file, "the doll has no body");
     }
@@ -212,6 +213,7 @@ void TPaperDoll::PutOnClothing(EClothingItems slot, str item, str model, str col
         WriteDbg("Paper doll: %s has no sheet and shows nothing", Text(layer->GetAnimationFile()));
     }
     TintClothing(layer->GetSheet(), colour);
+    layer->SetTint(colour);
 }
 
 void TPaperDoll::TintClothing(boost::shared_ptr<TTexture> texture, TColor const* colour) {

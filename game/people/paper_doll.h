@@ -5,8 +5,8 @@
 // layers directly; the doll owns them.
 //
 // The instance number keeps the tinted sheets of two dolls wearing the same file apart (their
-// texture names end in "png?<instance>"). Frame textures are cached by file and frame only, so
-// the first doll to show a frame of a shared file supplies it to the others.
+// texture names end in "png?<instance>"). Each layer tells its animation the colour it was
+// painted in, so frame textures are shared only between dolls wearing a file in one colour.
 #pragma once
 
 #include <boost/shared_ptr.hpp>
