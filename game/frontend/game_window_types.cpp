@@ -15,6 +15,7 @@
 #include "frontend/yozs_closet.h"
 #include "levels/career_choice_button.h"
 #include "online/hiscore_window.h"
+#include "people/yoz_window.h"
 #include "play/game.h"
 #include "play/game_layers.h"
 #include "play/game_ui.h"
@@ -25,10 +26,9 @@
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
-    // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the waitress and
-    // diner types after "CustomerAnimationWindow" up to "YozsCloset", the waiter creator before
-    // "LinkText", the chat and diner launcher between "CareerChoiceButton" and
-    // "DownloadDialog", the editors before
+    // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the diner types
+    // after "YozWindow" up to "YozsCloset", the waiter creator before "LinkText", the chat
+    // and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
     // "HiscoreWindow", the player, credits and name windows up to "LevelIntro", those after
     // "LevelOver" up to "OptionsWindow" before "TextEdit", and "ChooseRestaurant" last.
     static std::vector<TGameWindowType> const sTypes = {
@@ -43,6 +43,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"Doodle", &TLevelIntroDoodle::ClassId},
         {"AnimWindow", &TAnimWindow::ClassId},
         {"CustomerAnimationWindow", &TCustomerAnimationWindow::ClassId},
+        {"YozWindow", &TYozWindow::ClassId},
         {"YozsCloset", &TYozsCloset::ClassId},
         {"ClosetLoader", &TClosetLoader::ClassId},
         {"LinkText", &TLinkText::ClassId},

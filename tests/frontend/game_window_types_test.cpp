@@ -53,9 +53,10 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     for (char const* name :
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "PreLoader",
           "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow",
-          "YozsCloset", "ClosetLoader", "LinkText", "MovingWindow", "FadingWindow",
-          "TextDropButton", "AutoFitText", "CareerChoiceButton", "DownloadDialog", "HiscoreWindow", "LevelIntro", "LevelOver", "TextEdit",
-          "DelayedPopup", "PopThroughBitmap"}) {
+          "YozWindow", "YozsCloset", "ClosetLoader", "LinkText", "MovingWindow", "FadingWindow",
+          "TextDropButton", "AutoFitText", "CareerChoiceButton", "DownloadDialog",
+          "HiscoreWindow", "LevelIntro", "LevelOver", "TextEdit", "DelayedPopup",
+          "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 
