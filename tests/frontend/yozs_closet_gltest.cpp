@@ -12,6 +12,8 @@
 #include "graphics/animated_sprite.h"
 #include "graphics/animated_texture.h"
 #include "people/paper_doll.h"
+#include "people/ram_animation.h"
+#include "people/yoz.h"
 #include "files/prefs.h"
 #include "play/game_window_fixture.h"
 #include "support/test_support.h"
@@ -200,6 +202,14 @@ TEST_F(ClosetTest, CancelWritesNothingAndSaveWritesTheOutfit) {
     // Every slot is written, the others as they were.
     EXPECT_EQ(Saved(6), " ");
     EXPECT_EQ(Saved(4), std::string(kDoll) + "yoz_face1/face1.anm default_face");
+    // The waitress of the next level wears it.
+    {
+        TYoz yoz(nullptr, nullptr, false, 0, false);
+        boost::shared_ptr<TRamAnimation> layer = yoz.GetDoll().GetLayer(TPaperDoll::kTop);
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(Text(layer->GetAnimationFile()), top3);
+        EXPECT_EQ(Text(layer->GetTint()), "teal");
+    }
     // On disk: a new profile reads the outfit back.
     TSettings::DeleteSettings();
     ASSERT_NE(TSettings::CreateSettings(), nullptr);
