@@ -14,6 +14,7 @@
 #include "people/paper_doll.h"
 #include "people/ram_animation.h"
 #include "people/yoz.h"
+#include "people/yoz_window.h"
 #include "files/prefs.h"
 #include "play/game_window_fixture.h"
 #include "support/test_support.h"
@@ -188,6 +189,14 @@ TEST_F(ClosetTest, CancelWritesNothingAndSaveWritesTheOutfit) {
     mManager->ClearDestroyedWindows();
     EXPECT_EQ(Saved(2), before);
 
+    // The menu's doll window below the wardrobe, as the menu shows her.
+    TModalWindow* menu = new TModalWindow();
+    menu->SetName("menu");
+    mManager->PushModal(menu);
+    mManager->DoLuaString(menu, "MakeDialog({ YozWindow({ name = 'menudoll', x = 600, "
+                                "y = 450, frame = 2 }) })");
+    TYozWindow* doll = TWindow::GetCast<TYozWindow>(menu->GetChildWindow("menudoll", -1));
+    ASSERT_TRUE(doll && doll->GetYoz());
     closet = OpenLoaded();
     ASSERT_NE(closet, nullptr);
     // Nothing stored yet: the heroine's defaults.
@@ -197,7 +206,11 @@ TEST_F(ClosetTest, CancelWritesNothingAndSaveWritesTheOutfit) {
     closet->Outfit(2).mItem = top3.c_str();
     closet->Outfit(2).mColour = "teal";
     Click(mManager->GetTopModalWindow()->GetChildWindow("save", -1));
-    ASSERT_GE(StepUntilClosed(4), 0);
+    ASSERT_GE(StepUntilTop("menu", 4), 0);
+    // The save's message dressed the menu's doll again.
+    ASSERT_TRUE(doll->GetYoz()->GetDoll().GetLayer(TPaperDoll::kTop));
+    EXPECT_EQ(Text(doll->GetYoz()->GetDoll().GetLayer(TPaperDoll::kTop)->GetAnimationFile()),
+              top3);
     EXPECT_EQ(Saved(2), top3 + " teal");
     // Every slot is written, the others as they were.
     EXPECT_EQ(Saved(6), " ");
@@ -303,6 +316,27 @@ TEST_F(ClosetTest, AfterTheScreenIsGoneItsFunctionsDoNothing) {
     EXPECT_EQ(Saved(2), before);
     EXPECT_EQ(Text(gSettings->GetModelName()), "yoz");
     EXPECT_FALSE(std::filesystem::exists(mRoot.Join("user") + "/waiterthumbnail.png"));
+}
+
+// A screen holding only the wardrobe: every window the wardrobe shows or hides is missing.
+TEST_F(ClosetTest, AWardrobeWithoutItsButtonsStillLoadsAndDresses) {
+    gSettings->SetBoolSetting("firstyozscloset", false);
+    mManager->GetScript()->DoLuaString(
+        "return function() local id = PushModal('bare') "
+        "MakeDialog({ YozsCloset({ name = 'yozscloset', w = 216, h = 312 }) }) "
+        "WaitForCloseMessage(id) end",
+        -1, 0);
+    ASSERT_EQ(TopName(), "bare");
+    TYozsCloset* closet = TWindow::GetCast<TYozsCloset>(
+        mManager->GetTopModalWindow()->GetChildWindow("yozscloset", -1));
+    ASSERT_NE(closet, nullptr);
+    ASSERT_GE(StepUntilTop(kLoader, 4), 1);
+    ASSERT_GE(StepUntilTop("bare", 200), 1);
+    for (int i = 0; i < 4 && closet->GetRackType() != 2; ++i) {
+        Step();
+    }
+    EXPECT_EQ(closet->GetRackType(), 2);
+    EXPECT_EQ(LayerFile(closet, 2), Closet("yoz_top1/top1"));
 }
 
 TEST_F(ClosetTest, ALoaderWithoutAWardrobeClosesAtOnce) {
