@@ -1,5 +1,7 @@
 #include "frontend/yozs_closet.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "base/debug.h"
@@ -50,8 +52,8 @@ str ClosetPath(str const& item) {
 }
 
 // The wardrobe's own name for a sheet: the same picture, under a handle no other holder of
-// the animation uses, so that a tint lands on a sheet loaded for this dressing alone.
-str OwnSheetName(str const& animationFile) {
+// the animation uses, so that a tint lands on a sheet loaded for this wardrobe alone.
+str OwnSheetName(str const& animationFile, std::string const& tag) {
     std::string path = Std(animationFile);
     size_t slash = path.rfind('/');
     std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -59,21 +61,7 @@ str OwnSheetName(str const& animationFile) {
     if (dot != std::string::npos) {
         file = file.substr(0, dot);
     }
-    return (file + ".png?closet").c_str();
-}
-
-// A new sprite on layer 0 showing the animation, or one without a texture when it cannot be
-// read. The caller has let go of the previous one first.
-boost::shared_ptr<TAnimatedSprite> NewLayer(str const& animationFile) {
-    boost::shared_ptr<TAnimatedSprite> sprite = TAnimatedSprite::Create(0);
-    if (animationFile.length() > 0 && animationFile != TPaperDoll::kNoItem) {
-        boost::shared_ptr<TAnimatedTexture> texture =
-            TAnimatedTexture::Get(animationFile, OwnSheetName(animationFile), "");
-        if (texture) {
-            sprite->SetTexture(texture);
-        }
-    }
-    return sprite;
+    return (file + ".png?" + tag).c_str();
 }
 
 TWindowScript* Script() {
@@ -123,6 +111,8 @@ TYozsCloset::TYozsCloset()
       mClothingY1(0), mClothingY2(0), mClothingY3(0), mSwatchX(0), mSwatchY(0),
       mSwatchSpacing(0), mSwatchButtonX(0), mSwatchButtonY(0), mSwatchButtonY2(0),
       mNewItemPos(0, 0), mLastTime(0), mContentListener(nullptr) {
+    static unsigned sWardrobes = 0;
+    mSheetTag = "closet" + std::to_string(++sWardrobes);
     for (bool& shown : mLayerShown) {
         shown = false;
     }
@@ -404,13 +394,99 @@ void TYozsCloset::SetClosetModel(str model) {
 
 // ---- the doll ----
 
+boost::shared_ptr<TAnimatedTexture> TYozsCloset::TintedSheet(str const& animationFile,
+                                                             str const& colour) {
+    std::string key = Std(animationFile);
+    auto found = mSheets.find(key);
+    if (found != mSheets.end()) {
+        TSheet& sheet = found->second;
+        TTextureData* data = sheet.mTexture->GetTextureData();
+        size_t size = data ? size_t(data->mSurfaceWidth) * data->mSurfaceHeight : 0;
+        if (size != 0 && size == sheet.mUntinted.size()) {
+            TColor tint;
+            if (!TPaperDoll::ClothingColour(colour, sheet.mTexture->GetName(), &tint)) {
+                data->FillSurface(data->mSurfaceWidth, data->mSurfaceHeight,
+                                  sheet.mUntinted.data());
+                return sheet.mTexture;
+            }
+            mTintBuffer = sheet.mUntinted;
+            unsigned pitch = data->mSurfaceWidth;
+            // What unlocking a tinted sheet does to one without alpha.
+            if (!sheet.mTexture->HasAlpha()) {
+                unsigned rows = std::min(data->mHeight, data->mSurfaceHeight);
+                unsigned columns = std::min(data->mWidth, data->mSurfaceWidth);
+                for (unsigned y = 0; y < rows; ++y) {
+                    for (unsigned x = 0; x < columns; ++x) {
+                        mTintBuffer[size_t(y) * pitch + x].SetAlpha(255);
+                    }
+                }
+            }
+            TPaperDoll::TintPixels(mTintBuffer.data(), pitch, sheet.mTintWidth,
+                                   sheet.mTintHeight, tint);
+            data->FillSurface(data->mSurfaceWidth, data->mSurfaceHeight, mTintBuffer.data());
+            return sheet.mTexture;
+        }
+        // The surface is not the one kept (it was made again): load afresh.
+        mSheets.erase(found);
+    }
+
+    boost::shared_ptr<TAnimatedTexture> texture =
+        TAnimatedTexture::Get(animationFile, OwnSheetName(animationFile, mSheetTag), "");
+    if (!texture) {
+        return texture;
+    }
+    TSheet sheet;
+    sheet.mTexture = texture;
+    sheet.mTintWidth = texture->GetWidth();
+    sheet.mTintHeight = texture->GetHeight();
+    TTextureData* data = texture->GetTextureData();
+    TColor32* pixels = nullptr;
+    unsigned pitch = 0;
+    if (!data || !texture->Lock(&pixels, &pitch) || !pixels || pitch != data->mSurfaceWidth) {
+        if (pixels) {
+            texture->Unlock();
+        }
+        // Not kept: tinted as it is, and loaded again next time.
+        TPaperDoll::TintClothing(texture, colour);
+        return texture;
+    }
+    sheet.mUntinted.assign(pixels, pixels + size_t(pitch) * data->mSurfaceHeight);
+    TColor tint;
+    if (TPaperDoll::ClothingColour(colour, texture->GetName(), &tint)) {
+        TPaperDoll::TintPixels(pixels, pitch, sheet.mTintWidth, sheet.mTintHeight, tint);
+    }
+    texture->Unlock();
+    mSheets[key] = std::move(sheet);
+    return texture;
+}
+
+boost::shared_ptr<TAnimatedSprite> TYozsCloset::NewLayer(str const& animationFile,
+                                                         str const& colour) {
+    boost::shared_ptr<TAnimatedSprite> sprite = TAnimatedSprite::Create(0);
+    if (animationFile.length() > 0 && animationFile != TPaperDoll::kNoItem) {
+        if (boost::shared_ptr<TAnimatedTexture> texture = TintedSheet(animationFile, colour)) {
+            sprite->SetTexture(texture);
+        }
+    }
+    return sprite;
+}
+
+void TYozsCloset::DropUnusedSheets() {
+    for (auto it = mSheets.begin(); it != mSheets.end();) {
+        boost::shared_ptr<TAnimatedTexture> const& texture = it->second.mTexture;
+        bool shown = mBaseSprite && mBaseSprite->GetAnimatedTexture() == texture;
+        for (int i = 0; i < kNumCategories && !shown; ++i) {
+            shown = mLayers[i] && mLayers[i]->GetAnimatedTexture() == texture;
+        }
+        it = shown ? std::next(it) : mSheets.erase(it);
+    }
+}
+
 void TYozsCloset::LoadBase(str colour) {
     str file = str(TPaperDoll::kClothingFolder) + ModelName() + "_base/base_closet";
-    // Let go first: the new body then tints a sheet of its own.
     mBaseSprite.reset();
     mBaseSprite = TAnimatedSprite::Create(0);
-    boost::shared_ptr<TAnimatedTexture> texture =
-        TAnimatedTexture::Get(file, OwnSheetName(file), "");
+    boost::shared_ptr<TAnimatedTexture> texture = TintedSheet(file, colour);
     if (!texture) {
         WriteDbg("Wardrobe: the body %s cannot be loaded; the doll has no body", file.c_str());
         mBaseRegPoint = TVec2(0, 0);
@@ -419,18 +495,10 @@ void TYozsCloset::LoadBase(str colour) {
     mBaseSprite->SetTexture(texture);
     TPoint reg = texture->GetRegistrationPoint();
     mBaseRegPoint = TVec2(float(reg.x), float(reg.y));
-    TPaperDoll::TintClothing(texture, colour);
 }
 
 void TYozsCloset::SetupModel() {
-    str model = ModelName();
-    str skinItem, skin;
-    if (gSettings) {
-        gSettings->GetClothing(TPaperDoll::kFace, &skinItem, &skin,
-                               TPaperDoll::GetDefaultClothing(TPaperDoll::kFace, model, OwnWaiter()),
-                               TPaperDoll::GetDefaultColor(TPaperDoll::kFace, model, OwnWaiter()));
-    }
-    LoadBase(skin);
+    // The body comes with the face: its colour is the skin.
     for (bool& shown : mLayerShown) {
         shown = true;
     }
@@ -449,23 +517,18 @@ void TYozsCloset::UpdateClothing(int category, str closetPath, str colour) {
         WriteDbg("Wardrobe: there is no clothing category %d", category);
         return;
     }
-    // 1. The previous layer goes first, so that its tinted sheet is not handed back.
+    // 1. - 3. The layer's sheet, tinted from its untinted pixels.
     boost::shared_ptr<TAnimatedSprite>& layer = mLayers[category];
     layer.reset();
     bool off = closetPath.length() == 0 || closetPath == TPaperDoll::kNoItem;
-    layer = NewLayer(off ? str() : closetPath);
-    // 2.
+    layer = NewLayer(off ? str() : closetPath, colour);
     if (!layer->GetAnimatedTexture() && !off) {
         str fallback =
             ClosetPath(TPaperDoll::GetDefaultClothing(Slot(category), ModelName(), OwnWaiter()));
         WriteDbg("Wardrobe: %s cannot be loaded; the default %s is shown", closetPath.c_str(),
                  fallback.c_str());
         layer.reset();
-        layer = NewLayer(fallback);
-    }
-    // 3.
-    if (boost::shared_ptr<TAnimatedTexture> texture = layer->GetAnimatedTexture()) {
-        TPaperDoll::TintClothing(texture, colour);
+        layer = NewLayer(fallback, colour);
     }
     // 4. The face's colour is the skin.
     if (category == TPaperDoll::kFace) {
@@ -478,6 +541,7 @@ void TYozsCloset::UpdateClothing(int category, str closetPath, str colour) {
             break;
         }
     }
+    DropUnusedSheets();
 }
 
 void TYozsCloset::Draw() {

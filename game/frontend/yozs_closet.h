@@ -5,9 +5,14 @@
 // The screen script must name the wardrobe "yozscloset": the loader finds it by that name.
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include <boost/shared_ptr.hpp>
 
 #include "base/clock.h"
+#include "base/color.h"
 #include "base/str.h"
 #include "base/task.h"
 #include "base/vec.h"
@@ -17,6 +22,7 @@
 #include "ui/window.h"
 
 class TAnimatedSprite;
+class TAnimatedTexture;
 class TTexture;
 class TYozsCloset;
 
@@ -115,7 +121,23 @@ public:
     boost::shared_ptr<TAnimatedSprite> GetLayer(int category) const;
 
 private:
+    // A sheet the wardrobe loaded under its own name, kept with its pixels as loaded: a
+    // dressing tints a copy of those instead of decoding the picture again.
+    struct TSheet {
+        boost::shared_ptr<TAnimatedTexture> mTexture;
+        std::vector<TColor32> mUntinted;
+        // What a tint covers: the size of the current frame of the freshly loaded sheet.
+        unsigned mTintWidth = 0;
+        unsigned mTintHeight = 0;
+    };
+
     void BindLuaFunctions();
+    // The animation's sheet in that colour, every earlier tint gone; empty when it cannot be
+    // loaded.
+    boost::shared_ptr<TAnimatedTexture> TintedSheet(str const& animationFile, str const& colour);
+    boost::shared_ptr<TAnimatedSprite> NewLayer(str const& animationFile, str const& colour);
+    // Lets go of the sheets neither the body nor a layer shows.
+    void DropUnusedSheets();
 
     // The scan's items and the worn outfit per model and category, and the scan's counters.
     TClosetScan mScan;
@@ -147,6 +169,10 @@ private:
     str mBackupItem[kNumCategories];
     str mBackupColour[kNumCategories];
     TYozsClosetContentListener* mContentListener;
+    // Part of this wardrobe's sheet names: no other holder of the pictures shares them.
+    std::string mSheetTag;
+    std::map<std::string, TSheet> mSheets;
+    std::vector<TColor32> mTintBuffer;
 };
 
 TWindow* TClosetLoaderDynamicCreate();

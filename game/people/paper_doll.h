@@ -63,6 +63,12 @@ public:
     static void TintClothing(boost::shared_ptr<TTexture> texture, TColor const* colour);
     // The catalogue's colour of that name; a name it does not know leaves the texture as it is.
     static void TintClothing(boost::shared_ptr<TTexture> texture, str colour);
+    // The same recolouring on the top-left width x height of a pixel buffer.
+    static void TintPixels(TColor32* pixels, unsigned pitch, unsigned width, unsigned height,
+                           TColor const& colour);
+    // The catalogue's colour of that name; false, with a debug line naming what stays
+    // untinted, when the catalogue does not know it.
+    static bool ClothingColour(str colour, str what, TColor* out);
 
     // Shadow, body, then the layers at their offsets times scale (callers pass the factor at
     // which they draw the doll); a drawing mirrored in x mirrors the offsets.
