@@ -65,6 +65,39 @@ std::vector<uint32_t> Reference(std::string const& animation, char const* tag, s
     return Pixels(sheet);
 }
 
+// Every pixel of the sheet's surface, all frames and the padding.
+std::vector<uint32_t> Surface(boost::shared_ptr<TTexture> texture) {
+    std::vector<uint32_t> pixels;
+    TColor32* data = nullptr;
+    unsigned pitch = 0;
+    if (!texture || !texture->GetTextureData() || !texture->Lock(&data, &pitch)) {
+        ADD_FAILURE() << "the texture cannot be read";
+        return pixels;
+    }
+    size_t count = size_t(pitch) * texture->GetTextureData()->mSurfaceHeight;
+    for (size_t i = 0; i < count; ++i) {
+        pixels.push_back(data[i].value);
+    }
+    texture->Unlock();
+    return pixels;
+}
+
+std::vector<uint32_t> LayerSurface(boost::shared_ptr<TAnimatedSprite> const& sprite) {
+    return Surface(sprite ? sprite->GetAnimatedTexture() : boost::shared_ptr<TTexture>());
+}
+
+// The whole surface of the untinted sheet, loaded under a name of its own, then tinted.
+std::vector<uint32_t> ReferenceSurface(std::string const& animation, char const* tag,
+                                       str colour) {
+    std::string file = animation.substr(animation.rfind('/') + 1);
+    file = file.substr(0, file.size() - 4) + ".png?" + tag;
+    boost::shared_ptr<TAnimatedTexture> sheet =
+        TAnimatedTexture::Get(animation.c_str(), file.c_str(), "");
+    EXPECT_NE(sheet, nullptr) << animation;
+    TPaperDoll::TintClothing(sheet, colour);
+    return Surface(sheet);
+}
+
 std::string LayerFile(TYozsCloset* closet, int category) {
     boost::shared_ptr<TAnimatedSprite> layer = closet->GetLayer(category);
     return layer && layer->GetAnimatedTexture()
@@ -281,6 +314,41 @@ TEST_F(ClosetTest, EachColourTintsAnUntintedSheetAndTheFaceColourIsTheSkin) {
             EXPECT_EQ(Text(info.mColour), "teal");
         }
     }
+}
+
+TEST_F(ClosetTest, AKeptSheetCarriesNoEarlierTintAndNoOtherWardrobesColour) {
+    TYozsCloset* closet = OpenLoaded();
+    ASSERT_NE(closet, nullptr);
+    std::string top = Closet("yoz_top1/top1");
+    std::string base = std::string(kDoll) + "yoz_base/base_closet.anm";
+    std::string face = Closet("yoz_face1/face1");
+    std::vector<uint32_t> plum = ReferenceSurface(top, "whole1", "plum");
+    std::vector<uint32_t> untinted = ReferenceSurface(top, "whole2", "<notint>");
+    ASSERT_NE(plum, untinted);
+
+    // The whole surface, each time: after other colours, another item and back, and untinted.
+    closet->UpdateClothing(2, top.c_str(), "teal");
+    closet->UpdateClothing(2, top.c_str(), "plum");
+    EXPECT_EQ(LayerSurface(closet->GetLayer(2)), plum);
+    closet->UpdateClothing(2, Closet("yoz_top3/top3").c_str(), "teal");
+    closet->UpdateClothing(2, top.c_str(), "plum");
+    EXPECT_EQ(LayerSurface(closet->GetLayer(2)), plum);
+    closet->UpdateClothing(2, top.c_str(), "<notint>");
+    EXPECT_EQ(LayerSurface(closet->GetLayer(2)), untinted);
+
+    // The body through the face, dressed again and again.
+    closet->UpdateClothing(4, face.c_str(), "skin_05");
+    closet->UpdateClothing(4, face.c_str(), "skin_01");
+    closet->UpdateClothing(4, face.c_str(), "skin_05");
+    EXPECT_EQ(LayerSurface(closet->GetBaseSprite()), ReferenceSurface(base, "whole3", "skin_05"));
+
+    // A second wardrobe tints pictures of its own and leaves the first one's as they are.
+    closet->UpdateClothing(2, top.c_str(), "plum");
+    TYozsCloset other;
+    other.UpdateClothing(2, top.c_str(), "teal");
+    other.UpdateClothing(2, top.c_str(), "teal");
+    EXPECT_EQ(LayerSurface(other.GetLayer(2)), ReferenceSurface(top, "whole4", "teal"));
+    EXPECT_EQ(LayerSurface(closet->GetLayer(2)), plum);
 }
 
 TEST_F(ClosetTest, AMissingLayerShowsTheDefaultAndOffShowsNothing) {
