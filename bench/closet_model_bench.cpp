@@ -1,5 +1,5 @@
 // The wardrobe's doll on the committed paper-doll folder: SetupModel reads the outfit from the
-// profile and dresses the body and seven layers, each loaded afresh and tinted (goal: under
+// profile and dresses the body and seven layers, each tinted from its kept sheet (goal: under
 // 16 ms, one frame). Needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/closet_model_bench
 #include <benchmark/benchmark.h>
