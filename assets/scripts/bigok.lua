@@ -1,6 +1,6 @@
--- The large message with one button, for long texts such as the data-validation log:
--- DisplayDialog{'scripts/bigok.lua', body = ..., title = ...}, string-table keys or texts
--- after "#". The button, Enter and Escape close it.
+-- The large message with one button, for long texts such as the data-validation log and the
+-- wardrobe's first-visit tip: DisplayDialog{'scripts/bigok.lua', body = ..., title = ...},
+-- string-table keys or texts after "#". The button, Enter and Escape close it.
 require("scripts/ui.lua")
 
 local t = gDialogTable or {}

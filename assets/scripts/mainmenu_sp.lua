@@ -127,7 +127,7 @@ MakeDialog({
             SmallButton("editors", "mainmenu_editors", 650, 540, {}),
             MovingWindow({
                 name = "menubuttons",
-                x = 270, y = 214, w = 260, h = 222,
+                x = 270, y = 214, w = 260, h = 299,
                 dirY = 1,
                 startoff = 1,
                 springCount = 2, springRange = 12, springDampen = 2,
@@ -137,7 +137,12 @@ MakeDialog({
                         DoModal("scripts/hiscores.lua")
                     end,
                 }),
-                MenuButton("quit", "mainmenu_quit", 0, 154, { close = true }),
+                MenuButton("wardrobe", "mainmenu_wardrobe", 0, 154, {
+                    command = function()
+                        DoModal("scripts/yozscloset.lua")
+                    end,
+                }),
+                MenuButton("quit", "mainmenu_quit", 0, 231, { close = true }),
             }),
             DelayedPopup({ name = "menutip", condition = "showmenutip", dialog = "scripts/menutip.lua" }),
         }),

@@ -14,8 +14,10 @@
 #include "frontend/screen_fade.h"
 #include "frontend/text_drop_button.h"
 #include "frontend/text_edit_extra.h"
+#include "frontend/yozs_closet.h"
 #include "levels/career_choice_button.h"
 #include "online/hiscore_window.h"
+#include "people/yoz_window.h"
 #include "play/game.h"
 #include "play/game_layers.h"
 #include "play/game_ui.h"
@@ -26,12 +28,12 @@
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
-    // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the waitress, diner
-    // and wardrobe types after "CustomerAnimationWindow" up to "LinkText", the chat and diner
-    // launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
-    // "HiscoreWindow", the credits window between the player and name windows, those after
-    // "LevelOver" up to "MainMenu", "OptionsWindow" before "TextEdit", and "ChooseRestaurant"
-    // last.
+    // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the diner types
+    // after "YozWindow" up to "YozsCloset", the waiter creator before "LinkText", the chat
+    // and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
+    // "HiscoreWindow", the credits window between the player and name windows, the map and
+    // the upgrade picker between "LevelOver" and "MainMenu", and "OptionsWindow" before
+    // "TextEdit".
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
@@ -44,6 +46,9 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"Doodle", &TLevelIntroDoodle::ClassId},
         {"AnimWindow", &TAnimWindow::ClassId},
         {"CustomerAnimationWindow", &TCustomerAnimationWindow::ClassId},
+        {"YozWindow", &TYozWindow::ClassId},
+        {"YozsCloset", &TYozsCloset::ClassId},
+        {"ClosetLoader", &TClosetLoader::ClassId},
         {"LinkText", &TLinkText::ClassId},
         {"MovingWindow", &TMovingWindow::ClassId},
         {"FadingWindow", &TFadingWindow::ClassId},

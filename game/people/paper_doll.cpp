@@ -163,6 +163,7 @@ void TPaperDoll::LoadBaseAnim(str model, str colour, int instance) {
             WriteDbg("Paper doll: the body %s has no sheet and shows nothing", Text(file));
         }
         TintClothing(mBase->GetSheet(), colour);
+        mBase->SetTint(colour);
     } else {
         ReportUnreadable(file, "the doll has no body");
     }
@@ -212,6 +213,7 @@ void TPaperDoll::PutOnClothing(EClothingItems slot, str item, str model, str col
         WriteDbg("Paper doll: %s has no sheet and shows nothing", Text(layer->GetAnimationFile()));
     }
     TintClothing(layer->GetSheet(), colour);
+    layer->SetTint(colour);
 }
 
 void TPaperDoll::TintClothing(boost::shared_ptr<TTexture> texture, TColor const* colour) {
@@ -223,8 +225,12 @@ void TPaperDoll::TintClothing(boost::shared_ptr<TTexture> texture, TColor const*
     if (!texture->Lock(&pixels, &pitch) || !pixels) {
         return;
     }
-    unsigned width = texture->GetWidth();
-    unsigned height = texture->GetHeight();
+    TintPixels(pixels, pitch, texture->GetWidth(), texture->GetHeight(), *colour);
+    texture->Unlock();
+}
+
+void TPaperDoll::TintPixels(TColor32* pixels, unsigned pitch, unsigned width, unsigned height,
+                            TColor const& colour) {
     for (unsigned y = 0; y < height; ++y) {
         TColor32* row = pixels + size_t(y) * pitch;
         for (unsigned x = 0; x < width; ++x) {
@@ -234,25 +240,34 @@ void TPaperDoll::TintClothing(boost::shared_ptr<TTexture> texture, TColor const*
                 continue;
             }
             float k = float(r) / 255.0f;
-            pixel.SetRed(Channel(k * colour->r * 255.0f));
-            pixel.SetGreen(Channel(k * colour->g * 255.0f));
-            pixel.SetBlue(Channel(k * colour->b * 255.0f));
+            pixel.SetRed(Channel(k * colour.r * 255.0f));
+            pixel.SetGreen(Channel(k * colour.g * 255.0f));
+            pixel.SetBlue(Channel(k * colour.b * 255.0f));
         }
     }
-    texture->Unlock();
+}
+
+bool TPaperDoll::ClothingColour(str colour, str what, TColor* out) {
+    TColor c = gClothing->GetColor(colour);
+    if (c.r >= 0 && c.g >= 0 && c.b >= 0 && c.a >= 0) {
+        *out = c;
+        return true;
+    }
+    if (colour.length() > 0) {
+        WriteDbg("Paper doll: the colour \"%s\" is not in the clothing catalogue, %s stays "
+                 "untinted",
+                 Text(colour), Text(what));
+    }
+    return false;
 }
 
 void TPaperDoll::TintClothing(boost::shared_ptr<TTexture> texture, str colour) {
     if (!texture) {
         return;
     }
-    TColor c = gClothing->GetColor(colour);
-    if (c.r >= 0 && c.g >= 0 && c.b >= 0 && c.a >= 0) {
+    TColor c;
+    if (ClothingColour(colour, texture->GetName(), &c)) {
         TintClothing(texture, &c);
-    } else if (colour.length() > 0) {
-        WriteDbg("Paper doll: the colour \"%s\" is not in the clothing catalogue, %s stays "
-                 "untinted",
-                 Text(colour), Text(texture->GetName()));
     }
 }
 

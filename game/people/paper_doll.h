@@ -5,8 +5,8 @@
 // layers directly; the doll owns them.
 //
 // The instance number keeps the tinted sheets of two dolls wearing the same file apart (their
-// texture names end in "png?<instance>"). Frame textures are cached by file and frame only, so
-// the first doll to show a frame of a shared file supplies it to the others.
+// texture names end in "png?<instance>"). Each layer tells its animation the colour it was
+// painted in, so frame textures are shared only between dolls wearing a file in one colour.
 #pragma once
 
 #include <boost/shared_ptr.hpp>
@@ -63,6 +63,12 @@ public:
     static void TintClothing(boost::shared_ptr<TTexture> texture, TColor const* colour);
     // The catalogue's colour of that name; a name it does not know leaves the texture as it is.
     static void TintClothing(boost::shared_ptr<TTexture> texture, str colour);
+    // The same recolouring on the top-left width x height of a pixel buffer.
+    static void TintPixels(TColor32* pixels, unsigned pitch, unsigned width, unsigned height,
+                           TColor const& colour);
+    // The catalogue's colour of that name; false, with a debug line naming what stays
+    // untinted, when the catalogue does not know it.
+    static bool ClothingColour(str colour, str what, TColor* out);
 
     // Shadow, body, then the layers at their offsets times scale (callers pass the factor at
     // which they draw the doll); a drawing mirrored in x mirrors the offsets.

@@ -122,7 +122,7 @@ void TRamAnimation::UploadToVRAM() {
         TRenderer::GetInstance()->InDraw()) {
         return;
     }
-    mFrameTexture = GetCachedTexture(mAnimationFile, frame);
+    mFrameTexture = GetCachedTexture(mAnimationFile, frame, mTint);
     int frameWidth = rect.right - rect.left;
     int frameHeight = rect.bottom - rect.top;
     int dx = (mLargestWidth - frameWidth) / 2;
@@ -133,7 +133,7 @@ void TRamAnimation::UploadToVRAM() {
         if (texture) {
             texture->Clear();
             mSheet->CopyPixels(dx, dy, &rect, texture);
-            AddCachedTexture(mAnimationFile, frame, texture);
+            AddCachedTexture(mAnimationFile, frame, texture, mTint);
         }
         mFrameTexture = texture;
     }
@@ -161,17 +161,22 @@ void TRamAnimation::Draw(TDrawSpec const& parent, int depth) {
     mFrameTexture->DrawSprite(spec);
 }
 
-str TRamAnimation::GetHandle(str file, int frame) {
-    return str::getFormatted("%s[%d]", file.c_str() ? file.c_str() : "", frame);
+str TRamAnimation::GetHandle(str file, int frame, str tint) {
+    char const* name = file.c_str() ? file.c_str() : "";
+    if (tint.length() == 0) {
+        return str::getFormatted("%s[%d]", name, frame);
+    }
+    return str::getFormatted("%s(%s)[%d]", name, tint.c_str(), frame);
 }
 
-boost::shared_ptr<TTexture> TRamAnimation::GetCachedTexture(str file, int frame) {
-    auto it = sTextureCache.find(GetHandle(file, frame));
+boost::shared_ptr<TTexture> TRamAnimation::GetCachedTexture(str file, int frame, str tint) {
+    auto it = sTextureCache.find(GetHandle(file, frame, tint));
     return it == sTextureCache.end() ? boost::shared_ptr<TTexture>() : it->second;
 }
 
-void TRamAnimation::AddCachedTexture(str file, int frame, boost::shared_ptr<TTexture> texture) {
-    sTextureCache[GetHandle(file, frame)] = texture;
+void TRamAnimation::AddCachedTexture(str file, int frame, boost::shared_ptr<TTexture> texture,
+                                     str tint) {
+    sTextureCache[GetHandle(file, frame, tint)] = texture;
 }
 
 void TRamAnimation::ClearCache() { sTextureCache.clear(); }

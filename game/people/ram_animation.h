@@ -1,7 +1,7 @@
 // Memory-held animations: an animated sprite whose sheet stays in main memory (loaded "slow");
 // only the frame being shown is copied into a texture of its own, the size of the largest
-// frame. Frame textures are shared by every animation of the same file through a cache keyed
-// by file and frame, so the first animation of a file decides what a frame looks like.
+// frame. Frame textures are shared by every animation of the same file and tint through a
+// cache keyed by file, tint and frame; untinted animations share by file and frame.
 #pragma once
 
 #include <map>
@@ -52,9 +52,11 @@ public:
     virtual void UploadToVRAM();
     void Draw(TDrawSpec const& parent, int depth) override;
 
-    static str GetHandle(str file, int frame);
-    static boost::shared_ptr<TTexture> GetCachedTexture(str file, int frame);
-    static void AddCachedTexture(str file, int frame, boost::shared_ptr<TTexture> texture);
+    // "%s[%d]" untinted; a tinted sheet's frames carry the tint's name: "%s(%s)[%d]".
+    static str GetHandle(str file, int frame, str tint = str());
+    static boost::shared_ptr<TTexture> GetCachedTexture(str file, int frame, str tint = str());
+    static void AddCachedTexture(str file, int frame, boost::shared_ptr<TTexture> texture,
+                                 str tint = str());
     // Textures still shown stay alive with their animations.
     static void ClearCache();
     static size_t GetCacheSize() { return sTextureCache.size(); }
@@ -64,6 +66,13 @@ public:
         mFrameOffset = offset;
     }
     void ForgetUploadedFrame() { mUploadedFrame = -1; }
+    // The colour the holder painted the sheet in; empty for an untinted sheet. The next
+    // upload fetches the frame of that tint.
+    void SetTint(str tint) {
+        mTint = tint;
+        mUploadedFrame = -1;
+    }
+    str GetTint() const { return mTint; }
 
     boost::shared_ptr<TTexture> GetSheet() const { return mSheet; }
     boost::shared_ptr<TTexture> GetFrameTexture() const { return mFrameTexture; }
@@ -89,6 +98,7 @@ private:
     int mLargestWidth;
     int mLargestHeight;
     str mAnimationFile;
+    str mTint;
 
     static std::map<str, boost::shared_ptr<TTexture>> sTextureCache;
 };

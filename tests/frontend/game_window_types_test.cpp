@@ -54,11 +54,11 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     }
     for (char const* name :
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "PreLoader",
-          "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow", "LinkText",
-          "MovingWindow", "FadingWindow", "TextDropButton", "AutoFitText", "CareerChoiceButton",
-          "DownloadDialog", "HiscoreWindow", "ChoosePlayerWindow", "EnterNameWindow",
-          "LevelIntro", "LevelOver", "MainMenu", "TextEdit",
-          "DelayedPopup", "PopThroughBitmap"}) {
+          "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow",
+          "YozWindow", "YozsCloset", "ClosetLoader", "LinkText", "MovingWindow", "FadingWindow",
+          "TextDropButton", "AutoFitText", "CareerChoiceButton", "DownloadDialog",
+          "HiscoreWindow", "ChoosePlayerWindow", "EnterNameWindow", "LevelIntro", "LevelOver",
+          "MainMenu", "TextEdit", "DelayedPopup", "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 

@@ -279,6 +279,41 @@ TEST_F(PaperDollTest, TheDemoWaitressInBothSets) {
     ExpectTintedSheet(second.GetLayer(D::kTop), "plum");
 }
 
+// Frame textures are shared only between sheets of one tint: two skins show two bodies, and a
+// doll dressed again in a new colour shows it without a cache clear.
+TEST_F(PaperDollTest, EachTintShowsFramesOfItsOwn) {
+    str top = D::GetDefaultClothing(D::kTop, "yoz", false);
+    TPaperDoll light, dark, dressed;
+    light.LoadBaseAnim("yoz", "default_face", 2);
+    dark.LoadBaseAnim("yoz", "skin_01", 4);
+    dressed.LoadBaseAnim("yoz", "default_face", 6);
+    dressed.PutOnClothing(D::kTop, top, "yoz", "plum", 6, false);
+    Upload(light);
+    Upload(dark);
+    Upload(dressed);
+    std::vector<TColor32> lightBody = Pixels(light.GetBase()->GetFrameTexture());
+    std::vector<TColor32> darkBody = Pixels(dark.GetBase()->GetFrameTexture());
+    std::vector<TColor32> plum = Pixels(dressed.GetLayer(D::kTop)->GetFrameTexture());
+    EXPECT_EQ(Pixels(dressed.GetBase()->GetFrameTexture()), lightBody);
+    dressed.PutOnClothing(D::kTop, top, "yoz", "teal", 6, false);
+    Upload(dressed);
+    std::vector<TColor32> teal = Pixels(dressed.GetLayer(D::kTop)->GetFrameTexture());
+
+    // The same frames cut afresh from sheets of those colours.
+    TRamAnimation::ClearCache();
+    TPaperDoll reference;
+    reference.LoadBaseAnim("yoz", "skin_01", 8);
+    reference.PutOnClothing(D::kTop, top, "yoz", "teal", 8, false);
+    Upload(reference);
+    EXPECT_NE(darkBody, lightBody);
+    EXPECT_EQ(darkBody, Pixels(reference.GetBase()->GetFrameTexture()));
+    EXPECT_NE(teal, plum);
+    EXPECT_EQ(teal, Pixels(reference.GetLayer(D::kTop)->GetFrameTexture()));
+    // Untinted animations keep the plain handle.
+    EXPECT_EQ(S(TRamAnimation::GetHandle("ui/heatring", 3)), "ui/heatring[3]");
+    EXPECT_EQ(S(TRamAnimation::GetHandle("a.anm", 3, "teal")), "a.anm(teal)[3]");
+}
+
 TEST_F(PaperDollTest, LayersFollowTheBodyOnTheGameClock) {
     TPaperDoll doll;
     Dress(doll, "yoz", false, 2);
