@@ -41,6 +41,17 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // Whether the first scripted station's table holds the time of a ring.
+    bool BellRang() {
+        lua_State* G = TGameLuaAPI::GetInstance()->GetScript()->GetState();
+        lua_getglobal(G, "stations");
+        lua_rawgeti(G, -1, mWorld->mSimpleStations.front()->GetStationId());
+        lua_getfield(G, -1, "rang");
+        bool const rang = lua_isnumber(G, -1) != 0;
+        lua_pop(G, 3);
+        return rang;
+    }
+
     static int Count(std::string const& text, std::string const& what) {
         int n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
@@ -150,6 +161,7 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         std::vector<Plan> plans;
         char const* restaurant = "prehistoric";
         int level = kLevel;
+        unsigned length = 4000;  // played after the decision time
     } const cases[] = {
         {"pick-up", {{TGameEvent::kPickupParty, 64, 0, 200}}},
         {"release",
@@ -163,11 +175,21 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
          {{TGameEvent::kSeatParty, 64, 0, 328}, {TGameEvent::kPickupParty, 192, 1, 200}}},
         {"scripted station click", {{TGameEvent::kStationClick, 64, 0, 200, true}}, "medieval",
          0},
+        // The bell rings at about 2.2 s; the pick-up's rollback replays the ring.
+        {"a replay through the bell's ring",
+         {{TGameEvent::kStationClick, 64, 0, 0, true}, {TGameEvent::kPickupParty, 2000, 0, 400}},
+         "medieval", 0, 5000},
     };
     for (Case const& c : cases) {
         std::map<unsigned, TWorldHash> hashes[2];
         TWorldHash ends[2];
         std::string logs[2];
+        bool const scripted = std::any_of(c.plans.begin(), c.plans.end(),
+                                          [](Plan const& plan) { return plan.scripted; });
+        // Sounds played in each run (without a sound output every play writes a line), and
+        // whether the step that rang the bell played one.
+        int sounds[2] = {};
+        bool rangAloud[2] = {};
         for (int late = 0; late < 2; ++late) {
             OpenLevel(kOnline, c.level, c.restaurant);
             ASSERT_TRUE(PlayUntilLine(2)) << c.name;
@@ -198,12 +220,16 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                 deliveries.push_back({at, event});
                 lastDelivery = std::max(lastDelivery, plan.lateBy ? stamp + plan.lateBy : 0u);
             }
-            unsigned const end = decided + 4000;
+            unsigned const end = decided + c.length;
             std::vector<TDelivery> queue = deliveries;
             std::stable_sort(queue.begin(), queue.end(),
                              [](TDelivery const& a, TDelivery const& b) { return a.mAt < b.mAt; });
             auto next = queue.begin();
+            bool rang = false;
             while (Clock() < end) {
+                if (scripted) {
+                    testing::internal::CaptureStderr();
+                }
                 for (; next != queue.end() && next->mAt <= Clock(); ++next) {
                     Events().HandleRemoteEvent(next->mEvent, mWorld);
                 }
@@ -211,6 +237,15 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                     hashes[late][Clock()] = Hash();
                 }
                 PlayStep();
+                if (scripted) {
+                    int const played = Count(testing::internal::GetCapturedStderr(),
+                                             "No Sound Manager");
+                    sounds[late] += played;
+                    if (!rang && BellRang()) {
+                        rang = true;
+                        rangAloud[late] = played > 0;
+                    }
+                }
             }
             ends[late] = Hash();
             for (Plan const& plan : c.plans) {
@@ -235,6 +270,11 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         EXPECT_EQ(ends[1].mWhole, ends[0].mWhole) << c.name << ": " << Differing(ends[0], ends[1]);
         EXPECT_EQ(Count(logs[0], "Begin Replay"), 0) << c.name;
         EXPECT_EQ(Count(logs[1], "Begin Replay"), 1) << c.name;
+        if (scripted) {
+            // The bell rang aloud on time, and no rollback played a sound twice.
+            EXPECT_TRUE(rangAloud[0]) << c.name;
+            EXPECT_EQ(sounds[1], sounds[0]) << c.name;
+        }
     }
 }
 
