@@ -541,15 +541,8 @@ int TScript::LoadEngineText(lua_State* L, char const* text, size_t length, char 
     return status;
 }
 
-void TScript::RunChunk(char const* text, lua_Number const* args, int count) {
+int TScript::PushRunChunk(char const* source) {
     lua_State* L = mState;
-    SetLuaPath();
-    int top = lua_gettop(L);
-    char const* source = text ? text : "";
-    if (count < 0 || !lua_checkstack(L, count + 4)) {
-        DoLuaString(source, -1, 0);
-        return;
-    }
     lua_pushstring(L, kRunChunksField);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_istable(L, -1)) {
@@ -566,18 +559,59 @@ void TScript::RunChunk(char const* text, lua_Number const* args, int count) {
         int loaded = LoadText(L, nullptr, source, std::strlen(source), source);
         if (loaded != 0) {
             lua_remove(L, -2);
-            ReportFailure("parsing", source, top, 0);
-            return;
+            return loaded;
         }
         lua_pushstring(L, source);
         lua_pushvalue(L, -2);
         lua_rawset(L, -4);
     }
     lua_remove(L, -2);
+    return 0;
+}
+
+void TScript::RunChunk(char const* text, lua_Number const* args, int count) {
+    lua_State* L = mState;
+    SetLuaPath();
+    int top = lua_gettop(L);
+    char const* source = text ? text : "";
+    if (count < 0 || !lua_checkstack(L, count + 4)) {
+        DoLuaString(source, -1, 0);
+        return;
+    }
+    if (PushRunChunk(source) != 0) {
+        ReportFailure("parsing", source, top, 0);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         lua_pushnumber(L, args[i]);
     }
     if (RunFunction(count, 1) == 0) {
+        lua_settop(L, top);
+        return;
+    }
+    ReportFailure("running", source, top, 0);
+}
+
+void TScript::RunChunkWith(char const* text, int nargs) {
+    lua_State* L = mState;
+    SetLuaPath();
+    if (nargs < 0 || lua_gettop(L) < nargs) {
+        WriteDbg("TScript::RunChunkWith: fewer than %d values on the stack", nargs);
+        return;
+    }
+    int top = lua_gettop(L) - nargs;
+    char const* source = text ? text : "";
+    if (!lua_checkstack(L, 4)) {
+        lua_settop(L, top);
+        WriteDbg("TScript::RunChunkWith: no room on the stack for %s", source);
+        return;
+    }
+    if (PushRunChunk(source) != 0) {
+        ReportFailure("parsing", source, top, 0);
+        return;
+    }
+    lua_insert(L, top + 1);
+    if (RunFunction(nargs, 1) == 0) {
         lua_settop(L, top);
         return;
     }

@@ -99,6 +99,9 @@ public:
     // (at most six while the coroutine is suspended, as RunFunction packs them). The text is
     // compiled on its first run in this state and the function kept for later runs.
     void RunChunk(char const* text, lua_Number const* args, int count);
+    // RunChunk with the nargs values on top of the stack (any kind, popped) as the chunk's
+    // `...`.
+    void RunChunkWith(char const* text, int nargs);
     // DoLuaString(text, -1, 0) for the engine's own texts, loaded through LoadEngineText.
     void DoEngineText(char const* text);
     // DoLuaString(text, -1, 0) with the compile kept in cache, shared by the states that run
@@ -162,6 +165,9 @@ private:
     // DoLuaString's run of a loaded text: loaded is the load's status, the function or the
     // error on top; the stack was top high before the load.
     void RunLoaded(int loaded, char const* source, int top, int nresults);
+    // Pushes RunChunk's function of source, compiled on its first use: the load's status, the
+    // error on top after a failure.
+    int PushRunChunk(char const* source);
 
     // A name the engine gives Lua on every call, kept as a Lua string in the registry so
     // that a call does not hash it again: the reference and the text it holds.

@@ -44,6 +44,17 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // Whether the first scripted station's table holds the time of a ring.
+    bool BellRang() {
+        lua_State* G = TGameLuaAPI::GetInstance()->GetScript()->GetState();
+        lua_getglobal(G, "stations");
+        lua_rawgeti(G, -1, mWorld->mSimpleStations.front()->GetStationId());
+        lua_getfield(G, -1, "rang");
+        bool const rang = lua_isnumber(G, -1) != 0;
+        lua_pop(G, 3);
+        return rang;
+    }
+
     static int Count(std::string const& text, std::string const& what) {
         int n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
@@ -159,6 +170,7 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         void (*prepare)(TGameData*) = nullptr;
         // The click goes to the drink station, its drinks ready from the start.
         bool drinks = false;
+        unsigned length = 4000;  // played after the decision time
     } const cases[] = {
         {"pick-up", {{TGameEvent::kPickupParty, 64, 0, 200}}},
         {"release",
@@ -183,6 +195,11 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         // The tavern's third level: the click goes to the drink station, its drinks ready.
         {"drink station click", {{TGameEvent::kStationClick, 64, 0, 200}}, "medieval", 2, nullptr,
          true},
+        // The bell rings at about 2.2 s; the pick-up's rollback replays the ring.
+        {"a replay through the bell's ring",
+         {{TGameEvent::kStationClick, 64, 0, 0, nullptr, true},
+          {TGameEvent::kPickupParty, 2000, 0, 400}},
+         "medieval", 0, nullptr, false, 5000},
     };
     for (Case const& c : cases) {
         gSettings->SetCurrentRestaurantByName(c.restaurant);
@@ -190,6 +207,12 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         TWorldHash ends[2];
         std::string logs[2];
         bool tookMop[2] = {false, false};
+        bool const scripted = std::any_of(c.plans.begin(), c.plans.end(),
+                                          [](Plan const& plan) { return plan.scripted; });
+        // Sounds played in each run (without a sound output every play writes a line), and
+        // whether the step that rang the bell played one.
+        int sounds[2] = {};
+        bool rangAloud[2] = {};
         for (int late = 0; late < 2; ++late) {
             OpenLevel(kOnline, c.level, c.restaurant);
             if (c.prepare) {
@@ -228,12 +251,16 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                 deliveries.push_back({at, event});
                 lastDelivery = std::max(lastDelivery, plan.lateBy ? stamp + plan.lateBy : 0u);
             }
-            unsigned const end = decided + 4000;
+            unsigned const end = decided + c.length;
             std::vector<TDelivery> queue = deliveries;
             std::stable_sort(queue.begin(), queue.end(),
                              [](TDelivery const& a, TDelivery const& b) { return a.mAt < b.mAt; });
             auto next = queue.begin();
+            bool rang = false;
             while (Clock() < end) {
+                if (scripted) {
+                    testing::internal::CaptureStderr();
+                }
                 for (; next != queue.end() && next->mAt <= Clock(); ++next) {
                     Events().HandleRemoteEvent(next->mEvent, mWorld);
                 }
@@ -242,6 +269,15 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
                 }
                 PlayStep();
                 tookMop[late] = tookMop[late] || mWorld->mYoz[1]->CarryingItem(kCarryMop, -1);
+                if (scripted) {
+                    int const played = Count(testing::internal::GetCapturedStderr(),
+                                             "No Sound Manager");
+                    sounds[late] += played;
+                    if (!rang && BellRang()) {
+                        rang = true;
+                        rangAloud[late] = played > 0;
+                    }
+                }
             }
             if (c.drinks) {
                 EXPECT_FALSE(mWorld->mDrinkStation->mState.mReady) << "nobody fetched the drinks";
@@ -272,6 +308,11 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         }
         EXPECT_EQ(Count(logs[0], "Begin Replay"), 0) << c.name;
         EXPECT_EQ(Count(logs[1], "Begin Replay"), 1) << c.name;
+        if (scripted) {
+            // The bell rang aloud on time, and no rollback played a sound twice.
+            EXPECT_TRUE(rangAloud[0]) << c.name;
+            EXPECT_EQ(sounds[1], sounds[0]) << c.name;
+        }
     }
 }
 

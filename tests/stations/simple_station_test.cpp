@@ -148,6 +148,62 @@ TEST_F(SimpleStationLua, SavedTablesComeBackAsTheyWere) {
     }
 }
 
+// The restore builds the table from the saved text itself: it must be the table Lua's own
+// reading of the text gives, walked in the same order (the saved text is hashed on both
+// machines), and forms it does not read go to Lua.
+TEST_F(SimpleStationLua, ARestoreBuildsTheTableLuaBuildsFromTheSavedText) {
+    struct TCase {
+        char const* what;
+        char const* setup;  // run with `s` the station's table
+    };
+    TCase const cases[] = {
+        {"escapes", "s.a = 'q\"b\\\\n\\nr\\rz\\0t\\tx\\200'; s.b = ''"},
+        {"numbers", "s.a = 0.1 + 0.2; s.b = 1 / 3; s.c = 1e300; s.d = -2.5e-300; s.e = 2^53; "
+                    "s.f = -7; s.g = 1e14; s.h = 123456789012345; s.i = 1 / 0"},
+        {"zero then minus zero", "local z = 0; s.a = 0; s.b = -z; s.c = {-z, 0}"},
+        {"minus zero first", "local z = 0; s.a = {-z}; s.b = 0"},
+        {"keys", "s['my key'] = 1; s['end'] = 2; s['7'] = 3; s[2.5] = 4; s[-3] = 5; s[0] = 6"},
+        {"many fields", "for i = 1, 45 do s['f' .. i] = i end"},
+        {"nested", "s.t = {a = {b = {c = 'd'}}, 1, 2, 3}; s.u = {}"},
+        {"digit strings", "s.a = '0x10'; s.b = ' 12 '; s.c = '1e2'"},
+    };
+    for (TCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSimpleStation source(1);
+        TSimpleStation read(1);
+        TSimpleStation compiled(1);
+        Do("local s = stations[" + std::to_string(source.GetStationId()) + "]\n" + c.setup);
+        TStateList records;
+        source.SaveState(records);
+        TStateCursor saved(records);
+        unsigned count = 0;
+        std::string text = saved.ReadArray<char>(&count);
+        testing::internal::CaptureStderr();
+        TStateCursor at(records);
+        EXPECT_TRUE(read.RestoreState(at));
+        std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(HasLuaError(out)) << out;
+        Do("local station = stations[" + std::to_string(compiled.GetStationId()) +
+           "]\nlocal tmpTable = " + text +
+           ";\nfor k,v in pairs(station) do\n\tlocal t = type(v);\n"
+           "\tif (tmpTable[k] == nil and (t == 'number' or t == 'string' or t == 'table')) "
+           "then\n\t\tstation[k] = nil;\n\tend\nend\n"
+           "for k,v in pairs(tmpTable) do\n\tstation[k] = v;\nend");
+        TStateList fromRead;
+        TStateList fromLua;
+        read.SaveState(fromRead);
+        compiled.SaveState(fromLua);
+        TStateCursor readText(fromRead);
+        TStateCursor luaText(fromLua);
+        EXPECT_STREQ(readText.ReadArray<char>(&count), luaText.ReadArray<char>(&count));
+        for (TStateList* list : {&records, &fromRead, &fromLua}) {
+            for (TStateBufferBase* record : *list) {
+                delete record;
+            }
+        }
+    }
+}
+
 // A rollback goes back to the saved table: data set after the snapshot goes; booleans and
 // functions, never saved, stay as they are.
 TEST_F(SimpleStationLua, ARestoreDropsTheDataSetAfterTheSnapshot) {
