@@ -335,6 +335,11 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     EXPECT_EQ(given.mDrinks > 0, levels->mHasDrinkStation);
     EXPECT_EQ(given.mDesserts > 0, levels->mHasDessertStation);
     EXPECT_EQ(given.mSnacks > 0, levels->mHasSnackStation);
+    bool tourists = false;
+    for (int i = 0; i < levels->NumPartiesInLevel(); ++i) {
+        tourists = tourists || levels->GetGroupType(i) == str("tourist");
+    }
+    EXPECT_EQ(given.mPhotos > 0, tourists);
 
     if (level < kLevels) {
         for (int i = 0; i < 400 && Card()->mStage < TLevelOver::kFinished; ++i) {

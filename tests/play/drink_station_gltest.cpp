@@ -1,7 +1,8 @@
 // The tavern's drink station, dessert shelf and snack basket on the game screen under Xvfb,
 // with the restaurant's own art and levels and the platform timer moved by hand: the looks and
 // the glow as pixels, the hit boxes at their edges, the waitress's hands, the excess dessert
-// given up, the upgrade hooks, and what the counter and the floor draw between two levels.
+// given up, what a table makes of each item served, the upgrade hooks, and what the counter
+// and the floor draw between two levels.
 // The picture of a drinks-ready counter goes to build/artifacts/drink_station.png.
 #include <gtest/gtest.h>
 
@@ -228,6 +229,133 @@ TEST_F(TavernDrinks, TheShelvesGlowWhileWantedAndTakeBackWhatIsNoLongerWanted) {
     EXPECT_FLOAT_EQ(dessert.mState.mWaitTime, 0.0f);
     table->mParty = nullptr;
     (void)game;
+}
+
+TEST_F(TavernDrinks, ServedAtTheTableDrinksCheerLaterAndEveryRequestIsAnswered) {
+    TGame* game = Open("medieval", 3);
+    ASSERT_TRUE(game && mWorld && mWorld->mDrinkStation && mWorld->mDessertStation &&
+                mWorld->mSnackStation);
+    ASSERT_FALSE(mWorld->mEatingStations.empty());
+    TEatingStation* table = mWorld->mEatingStations.front();
+    TYoz* yoz = mWorld->mYoz[0];
+    TScoreManager* scores = mWorld->mScoreManager;
+    TCustomerSettings types;
+    std::vector<eCustomerColors> colours = {kCustomerRed, kCustomerBlue};
+    // One step of the party at its table, as the play update makes it.
+    auto live = [&](TParty& party, float seconds) {
+        return party.Update(seconds, table, mWorld->mEatingStations, scores, nullptr,
+                            mWorld->mInteractions, false, true);
+    };
+    auto points = [&](TScoreManager::eScoreAction action) {
+        return scores->mState.mActionPoints[action];
+    };
+
+    {
+        SCOPED_TRACE("drinks");
+        TCustomerDef def = types.CreateCustomerDefinition("family");
+        TParty party(uint16_t(900), 2, colours.data(), def, 0, -1);
+        table->mParty = &party;
+        party.SetState(kStateEating);
+        party.mState.mHearts = 4;
+        // Drinks from the counter, with the station's mood points as the cheer.
+        TDrinkStation& drinks = *mWorld->mDrinkStation;
+        drinks.mState.mMoodPoints = 3;
+        drinks.ForceActive();
+        ASSERT_TRUE(drinks.ArrivedAtStation(yoz, scores, nullptr, 0));
+        ASSERT_TRUE(yoz->CarryingItem(kCarryDrinks, 3));
+        int const before = scores->GetScore(0);
+        ASSERT_GT(points(TScoreManager::kActionDrinks), 0);
+        EXPECT_TRUE(table->ArrivedAtStation(yoz, scores, nullptr, 0));
+        EXPECT_EQ(scores->GetScore(0) - before, points(TScoreManager::kActionDrinks));
+        EXPECT_FALSE(yoz->CarryingItem(kCarryDrinks, -1));
+        EXPECT_EQ(party.mState.mSubstate, 1);
+        // The hearts come once the drinking is over: not at 0.75 s, the first step after it.
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(live(party, 0.25f));
+        }
+        EXPECT_EQ(party.mState.mHearts, 4) << "cheered before the drinks were drunk";
+        EXPECT_EQ(party.mState.mSubstate, 1);
+        ASSERT_TRUE(live(party, 0.05f));
+        EXPECT_EQ(party.mState.mHearts, 7);
+        EXPECT_EQ(party.mState.mSubstate, 0);
+        table->mParty = nullptr;
+    }
+    {
+        SCOPED_TRACE("dessert");
+        TCustomerDef def = types.CreateCustomerDefinition("family");
+        TParty party(uint16_t(901), 2, colours.data(), def, 0, -1);
+        table->mParty = &party;
+        party.SetState(kStateWantsDessert);
+        TDessertStation& dessert = *mWorld->mDessertStation;
+        dessert.Update(0.25f, &mWorld->mEatingStations, mWorld->mYoz, false, 0);
+        ASSERT_TRUE(dessert.ArrivedAtStation(yoz, scores, nullptr, 0));
+        int const before = scores->GetScore(0);
+        EXPECT_TRUE(table->ArrivedAtStation(yoz, scores, nullptr, 0));
+        EXPECT_EQ(party.GetState(), kStateEatingDessert);
+        EXPECT_EQ(yoz->NumCarrying(kCarryDessert), 0);
+        EXPECT_EQ(scores->GetScore(0) - before, points(TScoreManager::kActionDessert));
+        table->mParty = nullptr;
+    }
+    {
+        SCOPED_TRACE("snack");
+        TCustomerDef def = types.CreateCustomerDefinition("family");
+        TParty party(uint16_t(902), 2, colours.data(), def, 100, -1);
+        table->mParty = &party;
+        party.SetState(kStateEating);
+        ASSERT_TRUE(party.mState.mSnackPending) << "a snack chance of 100 asks every time";
+        party.mState.mHearts = 4;
+        // The request shows once its start has passed.
+        TSnackStation& snack = *mWorld->mSnackStation;
+        while (!party.mState.mSnackShown && party.mState.mStateTime < 60.0f) {
+            ASSERT_TRUE(live(party, 0.1f));
+        }
+        ASSERT_TRUE(party.mState.mSnackShown);
+        snack.Update(0.1f, &mWorld->mEatingStations, mWorld->mYoz, false, 0);
+        EXPECT_EQ(snack.mState.mWantCount[0], 1);
+        ASSERT_TRUE(snack.ArrivedAtStation(yoz, scores, nullptr, 0));
+        ASSERT_EQ(yoz->NumCarrying(kCarrySnack), 1);
+        int const before = scores->GetScore(0);
+        EXPECT_TRUE(table->ArrivedAtStation(yoz, scores, nullptr, 0));
+        EXPECT_FALSE(party.mState.mSnackShown);
+        EXPECT_FALSE(party.mState.mSnackPending);
+        EXPECT_EQ(yoz->NumCarrying(kCarrySnack), 0);
+        EXPECT_GT(party.mState.mHearts, 4);
+        EXPECT_EQ(party.GetState(), kStateEating);
+        EXPECT_EQ(scores->GetScore(0) - before, points(TScoreManager::kActionSnack));
+        snack.Update(0.1f, &mWorld->mEatingStations, mWorld->mYoz, false, 0);
+        EXPECT_EQ(snack.mState.mWantCount[0], 0);
+        table->mParty = nullptr;
+    }
+    {
+        SCOPED_TRACE("photo");
+        TCustomerDef def = types.CreateCustomerDefinition("tourist");
+        TParty party(uint16_t(903), 2, colours.data(), def, 0, -1);
+        table->mParty = &party;
+        // Asked for on reading the menu or at the check, half the time each: the first
+        // of these draws that asks.
+        for (int i = 0; i < 40 && !party.mState.mPhotoPending; ++i) {
+            party.mState.mPhotoAsked = false;
+            party.SetState(i % 2 ? kStateWantsCheck : kStateReadingMenu);
+        }
+        ASSERT_TRUE(party.mState.mPhotoPending) << "the tourists never ask for a photo";
+        eCustomerStates const asked = party.GetState();
+        party.mState.mHearts = 4;
+        while (!party.mState.mPhotoShown && party.mState.mStateTime < 60.0f) {
+            ASSERT_TRUE(live(party, 0.1f));
+        }
+        ASSERT_TRUE(party.mState.mPhotoShown);
+        // A free hand takes the camera; the party poses and asks no more.
+        int const before = scores->GetScore(0);
+        EXPECT_TRUE(table->ArrivedAtStation(yoz, scores, nullptr, 0));
+        EXPECT_FALSE(party.mState.mPhotoShown);
+        EXPECT_FALSE(party.mState.mPhotoPending);
+        EXPECT_EQ(party.mState.mSubstate, 3);
+        EXPECT_EQ(party.GetState(), asked);
+        EXPECT_GT(party.mState.mHearts, 4);
+        EXPECT_TRUE(yoz->CarryingItem(kCarryCamera, -1));
+        EXPECT_EQ(scores->GetScore(0) - before, points(TScoreManager::kActionCamera));
+        table->mParty = nullptr;
+    }
 }
 
 TEST_F(TavernDrinks, BetweenLevelsOnlyTheStationsOfTheLevelBeforeAreDrawn) {
