@@ -5,10 +5,10 @@
 # above 32/255: a black frame, or one of the first frames of a fade-in, is not the picture) and
 # to its frame at full brightness (the picture no longer brightening). It prints min / median /
 # max of both figures for both programs and the ratio of the medians of the first visible
-# frames, then the processor time the game uses in 10 s on its idle title screen (as a
+# frames, then the processor time the game uses in 10 s on its idle main menu (as a
 # percentage of one core), from 1 s after its frame at full brightness plus the time of the
-# loading card that comes before the title screen (CARD_SECONDS, 3 unless given: the demo's
-# start-up load shows the card some 2 s), so that the idle title screen is measured. A fresh player's game
+# loading card that comes before the main menu (CARD_SECONDS, 3 unless given: the demo's
+# start-up load shows the card some 2 s), so that the idle main menu is measured. A fresh player's game
 # starts full screen, and its picture fades in from black over 3 s; the floor has no fade, so
 # its two figures are one.
 # Each start is measured against a floor that starts the same way: the game in a window (a
@@ -133,8 +133,9 @@ compare() {
 echo "start-up, ms over $runs starts (min / median / max):"
 compare "in an 800 x 600 window:" floor_window game_window
 compare "full screen (the frame scaled over the whole display):" floor_full game_full
-read -r _ _ idle_cpu < <(XDG_DATA_HOME="$fresh" measure --settle $((1 + card_seconds)) --idle 10 "$game")
-printf 'the idle title screen: %.1f %% of one core over 10 s (goal under 5 %%)\n' "$idle_cpu"
+# On the folder with a player: the main menu after its panel slid in, not the name entry.
+read -r _ _ idle_cpu < <(XDG_DATA_HOME="$windowed" measure --settle $((1 + card_seconds)) --idle 10 "$game")
+printf 'the idle main menu: %.1f %% of one core over 10 s (goal under 5 %%)\n' "$idle_cpu"
 if [ "$failed" -gt 0 ]; then
   keep=1
   echo "$failed run(s) printed no figure and were not counted; kept in $data:"

@@ -354,11 +354,24 @@ bool TSettings::IsKorvanithNameInUse(str name) { return NameInUse(name, kWithAcc
 bool TSettings::IsAnonymousNameInUse(str name) { return NameInUse(name, kWithoutAccount); }
 
 void TSettings::ModifyUsersForVersion() {
+    // Asked before the save below, which clears it.
+    bool damaged = mPrefs->WasDamaged();
     bool firstPeek = IsFirstPeek();
     bool kindChanged = (mPrefs->GetInt(kFirstPeekBuild, 0, -1) == 1) != firstPeek;
     mPrefs->SetInt(kFirstPeekBuild, firstPeek ? 1 : 0, -1, true);
 
-    for (int slot = GetNumUsers() - 1; slot >= 0; --slot) {
+    int last = GetNumUsers() - 1;
+    for (int slot = last; slot >= 0; --slot) {
+        // "version" is read late: the last slot of a cut store can lack it though its player
+        // is current. It is no old player, so it keeps its progress.
+        if (!kindChanged && damaged && slot == last &&
+            mPrefs->GetBinary(kVersionKey, nullptr, 0, slot) == -1) {
+            str build = TPlatform::GetConfig(TPlatform::kGameVersion, "");
+            WriteDbg("Player %s lost its version to the damaged store: kept as %s",
+                     mPrefs->GetStr(kName, "", slot).c_str(), build.c_str());
+            mPrefs->SetStr(kVersionKey, build, slot, true);
+            continue;
+        }
         str version = mPrefs->GetStr(kVersionKey, "0", slot);
         if (kindChanged || bIsOldVersion(version, 1, 1, 0, 389)) {
             if (slot == GetCurrentUser()) {

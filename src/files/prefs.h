@@ -56,6 +56,9 @@ public:
     // leaves the player's folder as it found it.
     static void HoldSaves(bool hold);
 
+    // True while the file as loaded could not be read whole; the next save clears it.
+    bool WasDamaged() const { return mDamaged; }
+
     void LoadPrefs();
     // True when a document was read (for an enciphered file: when its check number matched).
     bool LoadXMLPrefs();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "profile_fixture.h"
+#include "qz_version.h"
 #include "support/test_support.h"
 
 namespace {
@@ -55,8 +56,8 @@ TEST_F(FailureTest, ACutStoreKeepsWhatItRead) {
         EXPECT_EQ(S(s->GetCurrentUserName()), "New");
         TSettings::DeleteSettings();
     }
-    // Damage in the last player's last record: the players before it are whole. (The last
-    // one lacks its "version", which is read last, and goes as a player without one does.)
+    // Damage in the last player's last record: the players before it are whole, and the
+    // last one, though it lacks its "version" (read last), stays.
     std::string damaged = whole;
     for (size_t i = whole.size() - 16; i < whole.size(); ++i) {
         damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
@@ -67,11 +68,54 @@ TEST_F(FailureTest, ACutStoreKeepsWhatItRead) {
     }
     std::string log = Logged([&] { s = Create(); });
     EXPECT_NE(log.find("damaged"), std::string::npos) << log;
-    ASSERT_EQ(s->GetNumUsers(), 2);
+    ASSERT_EQ(s->GetNumUsers(), 3);
     EXPECT_EQ(S(s->GetIndexedUserName(0)), "Ann");
     EXPECT_EQ(S(s->GetIndexedUserName(1)), "Bob");
+    EXPECT_EQ(S(s->GetIndexedUserName(2)), "Cat");
     s->SetCurrentUser(0, true);
     EXPECT_EQ(s->GetLevelScore("first", 0), 500);
+}
+
+TEST_F(FailureTest, AStoreCutBeforeTheLastPlayersVersionKeepsThatPlayerAndTheirScores) {
+    TSettings* s = Create();
+    s->CreateNewUser("Ann");
+    s->CreateNewUser("Bob");
+    s->RecordLevelScore("first", 0, 700, false);
+    s->RecordLevelScore("first", 1, 650, true);
+    TSettings::DeleteSettings();
+    std::string whole = qztest::ReadWholeFile(PrefsPath());
+
+    // Chunks are a 4-byte tag and a 4-byte little-endian length; the file ends with the last
+    // player's records, "version" sorting last among them.
+    size_t at = 0;
+    size_t lastChunk = 0;
+    while (at + 8 <= whole.size()) {
+        unsigned char const* p = reinterpret_cast<unsigned char const*>(whole.data() + at + 4);
+        size_t length = p[0] | (p[1] << 8) | (p[2] << 16) | (size_t(p[3]) << 24);
+        lastChunk = at;
+        at += 8 + length;
+    }
+    ASSERT_EQ(at, whole.size());
+    {
+        std::ofstream out(PrefsPath(), std::ios::binary | std::ios::trunc);
+        out.write(whole.data(), static_cast<std::streamsize>(lastChunk + 5));
+    }
+    ASSERT_EQ(OnDisk("version", 1), "<none>");
+    ASSERT_EQ(OnDisk("name", 1), "Bob");
+
+    std::string log = Logged([&] { s = Create(); });
+    EXPECT_NE(log.find("Player Bob lost its version"), std::string::npos) << log;
+    ASSERT_EQ(s->GetNumUsers(), 2);
+    EXPECT_EQ(S(s->GetIndexedUserName(1)), "Bob");
+    EXPECT_EQ(S(s->GetCurrentUserName()), "Bob");
+    EXPECT_EQ(s->GetLevelScore("first", 0), 700);
+    EXPECT_EQ(s->GetLevelScore("first", 1), 650);
+    // The next start finds this build's version on the player.
+    s = Restart();
+    EXPECT_EQ(OnDisk("version", 1), QZ_VERSION);
+    ASSERT_EQ(s->GetNumUsers(), 2);
+    EXPECT_EQ(S(s->GetCurrentUserName()), "Bob");
+    EXPECT_EQ(s->GetLevelScore("first", 1), 650);
 }
 
 TEST_F(FailureTest, ADamagedStoreIsKeptBesideTheNewOneOnce) {
@@ -92,7 +136,7 @@ TEST_F(FailureTest, ADamagedStoreIsKeptBesideTheNewOneOnce) {
         std::string bytes;
         unsigned users;  // read from it
     } const cases[] = {
-        {"damaged in its last record", tail, 1},
+        {"damaged in its last record", tail, 2},
         {"not a store at all", "these are not the preferences", 0},
     };
     for (TCase const& c : cases) {
