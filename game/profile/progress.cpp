@@ -136,12 +136,18 @@ bool TSettings::HasBeatGameOnExpert() {
     TRestaurantInfo* catalogue = TRestaurantInfo::GetInstance();
     TRestaurantInfo::iterator it = catalogue->StartIterator();
     TRestaurantSetup* entry = nullptr;
+    bool anyCareer = false;
     while (catalogue->GetNextRestaurant(&it, &entry)) {
-        if (IsCareer(entry) && !BeatRestaurantOnExpert(entry->mName)) {
+        if (!IsCareer(entry)) {
+            continue;
+        }
+        anyCareer = true;
+        if (!BeatRestaurantOnExpert(entry->mName)) {
             return false;
         }
     }
-    return true;
+    // No career to have beaten: only the cheat counts.
+    return anyCareer || (CheatsEnabled() && mCheatExpert);
 }
 
 int TSettings::GetNumUnlockedLevels(str r) {

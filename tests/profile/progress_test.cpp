@@ -205,6 +205,9 @@ TEST_F(ProgressTest, ACareerScoreOfStoredScoresPastIntIsClampedAndNamed) {
 
 TEST_F(ProgressTest, ExpertQuestions) {
     TSettings* s = mSettings;
+    // Without a career restaurant there is no career to have beaten.
+    AddRestaurant("future", "bonus_table");
+    EXPECT_FALSE(s->HasBeatGameOnExpert());
     AddRestaurant("prehistoric", kCareer);
     AddRestaurant("medieval", kCareer);
     EXPECT_FALSE(s->BeatRestaurantOnExpert("prehistoric"));
