@@ -16,6 +16,7 @@
 #include "frontend/text_edit_extra.h"
 #include "frontend/yozs_closet.h"
 #include "levels/career_choice_button.h"
+#include "levels/locked_levels.h"
 #include "online/hiscore_window.h"
 #include "people/yoz_window.h"
 #include "play/game.h"
@@ -28,8 +29,8 @@
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
-    // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the diner types
-    // after "YozWindow" up to "YozsCloset", the waiter creator before "LinkText", the chat
+    // after "GameWindow", the diner types after "YozWindow" up to "YozsCloset", the waiter
+    // creator before "LinkText", the chat
     // and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
     // "HiscoreWindow", the credits window between the player and name windows, the map and
     // the upgrade picker between "LevelOver" and "MainMenu", and "OptionsWindow" before
@@ -40,6 +41,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"GameUILayer", &TGameUILayer::ClassId},
         {"GamePostUILayer", &TGamePostUILayer::ClassId},
         {"GameUI", &TGameUI::ClassId},
+        {"LockedLevels", &TLockedLevels::ClassId},
         {"PreLoader", &TPreLoader::ClassId},
         {"ScreenFade", &TScreenFade::ClassId},
         {"TimedFade", &TTimedFade::ClassId},

@@ -118,6 +118,11 @@ TEST(RestaurantSetup, EveryItemTheFirstBatchNeedsIsThere) {
             {"chef", {"file"}},
             {"counter", {"background"}},
             {"careertuning", {"yozspeed"}},
+            // Where the restaurant's miniature puts its stations, whatever the layouts use.
+            {"drinkstation", {"x", "y"}},
+            {"snackstation", {"x", "y"}},
+            {"dessertstation", {"x", "y"}},
+            {"fireplacestation", {"x", "y"}},
         };
         for (auto const& item : items) {
             TXmlNode* node = setup.Item(item.item);
@@ -557,6 +562,11 @@ TEST(RestaurantLevels, EndlessAndExpertLevels) {
                                : nullptr;
         ASSERT_TRUE(career) << "expertlevel.xml: no \"dataroot\"/\"career\"";
         EXPECT_GT(Int(Content(career->GetChild("goal"))), 0);
+        // Played as a one-off level, it moves the player to its own restaurant.
+        std::string name = folder.substr(0, folder.size() - 1);
+        name = name.substr(name.rfind('/') + 1);
+        EXPECT_EQ(Content(career->GetChild("restaurant")), name)
+            << "expertlevel.xml: \"restaurant\" names the restaurant";
         CheckLayout(career->GetChild("xmllayout"), "expertlevel.xml", true, 8);
         EXPECT_EQ(types.count(Content(career->GetChild("groupType1"))), 1u);
     }
