@@ -1,9 +1,11 @@
 // Stand-ins for classes built later that the restaurant settings call: the player's own
-// diner and the phone station. Each has the real class's name and the part of its interface
-// used here, and nothing more; the real classes replace them.
+// diner and the phone station; and the fireplace that the restaurant's miniature lights.
+// Each has the real class's name and the part of its interface used here, and nothing more;
+// the real classes replace them.
 #pragma once
 
 #include "base/str.h"
+#include "base/vec.h"
 
 class TMyDiner {
 public:
@@ -22,4 +24,19 @@ public:
 class TPhoneStation {
 public:
     enum EPhoneCall { kBusBoy = 0, kDrinkServer = 1, kHostess = 2, kEntertainer = 3 };
+};
+
+// Lit and drawn by the restaurant's miniature; it draws nothing yet.
+class TFireplaceStation {
+public:
+    explicit TFireplaceStation(TVec2 location) : mLocation(location) {}
+    virtual ~TFireplaceStation() {}
+
+    void SetupStation(float refresh, int mood, float duration, float reactDelay, float range) {
+        (void)refresh, (void)mood, (void)duration, (void)reactDelay, (void)range;
+    }
+    void ForceActive() {}
+    virtual void Draw() {}
+
+    TVec2 mLocation;
 };

@@ -5,6 +5,7 @@
 #include "stations/game_lua_api.h"
 
 uint16_t IStation::mStationIdCounter = 0;
+int IStation::sOutsideWorld = 0;
 
 namespace {
 
@@ -18,8 +19,17 @@ void Notice(str const& text) {
 
 }  // namespace
 
-IStation::IStation() : mClickCount(0), mStationId(mStationIdCounter++) {
-    Notice(str::getFormatted("CreateStation(%d);", int(mStationId)));
+IStation::IStation()
+    : mClickCount(0),
+      mStationId(sOutsideWorld > 0 ? kOutsideWorldId : mStationIdCounter++),
+      mInWorld(sOutsideWorld == 0) {
+    if (mInWorld) {
+        Notice(str::getFormatted("CreateStation(%d);", int(mStationId)));
+    }
 }
 
-IStation::~IStation() { Notice(str::getFormatted("DestroyStation(%d)", int(mStationId))); }
+IStation::~IStation() {
+    if (mInWorld) {
+        Notice(str::getFormatted("DestroyStation(%d)", int(mStationId)));
+    }
+}

@@ -38,12 +38,28 @@ public:
 
     uint16_t GetStationId() const { return mStationId; }
 
+    // While one lives, new stations are built outside any world (a restaurant's miniature):
+    // they take no id from the counter, so a level's ids stay as they are, and the game's Lua
+    // state hears nothing of them.
+    class TOutsideWorld {
+    public:
+        TOutsideWorld() { ++sOutsideWorld; }
+        ~TOutsideWorld() { --sOutsideWorld; }
+        TOutsideWorld(TOutsideWorld const&) = delete;
+        TOutsideWorld& operator=(TOutsideWorld const&) = delete;
+    };
+    static constexpr uint16_t kOutsideWorldId = 0xFFFF;
+
     // Counted by the level's click handling; nothing here reads it.
     int32_t mClickCount;
     uint16_t mStationId;
 
     // The id of the next station; wraps from 65535 to 0.
     static uint16_t mStationIdCounter;
+
+private:
+    bool mInWorld;
+    static int sOutsideWorld;
 };
 
 // Eating stations by the start of their seat range (signed).
