@@ -1,5 +1,5 @@
 -- The expert levels: one restaurant at a time with its icon, its expert level's name and
--- either the level's description or how to open it. The browser "lockedlevels" fills the
+-- either the level's description or how to open it. The browser "expertbrowser" fills the
 -- texts, the icon and the play button; the arrows step through the restaurants and show only
 -- while there is somewhere to go.
 require("scripts/ui.lua")
@@ -67,7 +67,7 @@ MakeDialog({
         SmallButton("back", "expert_back", 346, 280, { cancel = true, close = true }),
         -- Last, so that the icon and the play button exist when it first fills them.
         LockedLevels({
-            name = "lockedlevels",
+            name = "expertbrowser",
             x = 0, y = 60, w = 500, h = 180,
             Text({
                 name = "levelname",

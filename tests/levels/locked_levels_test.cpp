@@ -53,7 +53,7 @@ protected:
     TLockedLevels* OpenBrowser() {
         TWindow* modal = Open("DoModal('scripts/expertlevels.lua')");
         EXPECT_EQ(TopName(), "expertlevels");
-        return modal ? TWindow::GetCast<TLockedLevels>(Find(modal, "lockedlevels")) : nullptr;
+        return modal ? TWindow::GetCast<TLockedLevels>(Find(modal, "expertbrowser")) : nullptr;
     }
     static std::vector<std::string> Names(TLockedLevels const& browser) {
         std::vector<std::string> names;

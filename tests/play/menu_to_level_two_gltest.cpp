@@ -53,6 +53,7 @@
 #include "ui/screen.h"
 #include "ui/text.h"
 #include "ui/window_manager.h"
+#include "ui/window_script.h"
 
 namespace {
 
@@ -861,6 +862,89 @@ TEST_F(MenuToLevelTwo, PlaysTheFirstLevelFromTheMenuAndQuitsTheSecondBackToTheMe
                 mStationClicks["wheel"], mStationClicks["food station"],
                 mStationClicks["dish cart"], mDrags, mFrames, seconds, kWallLimitSeconds);
     EXPECT_LT(seconds, kWallLimitSeconds);
+}
+
+// The expert levels from the front end: a player who has beaten the stone-age diner on
+// expert opens the browser, steps to the locked tavern and back, and plays the diner's
+// expert level as a one-off level; the pause screen's "quit" comes back with the browser
+// closed.
+TEST_F(MenuToLevelTwo, TheExpertBrowserPlaysTheOpenExpertLevel) {
+    constexpr double kBrowserWallLimitSeconds = 60.0;
+    {
+        SetSettingsKey();
+        TSettings* stored = TSettings::CreateSettings();
+        ASSERT_NE(stored, nullptr);
+        for (int n = 0; n < 10; ++n) {
+            stored->RecordLevelScore("prehistoric", n, 5000, true);
+        }
+        TSettings::DeleteSettings();
+        TPlatform::SetConfig(TPlatform::kEncryptionKey, "");
+    }
+    RunStartUp("");
+    ASSERT_TRUE(AScreenIsOpen());
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal"; }, 300)) << TopName();
+    ASSERT_TRUE(gSettings->BeatRestaurantOnExpert("prehistoric"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "scripts/menutip.lua"; }, 30))
+        << TopName();
+    ASSERT_TRUE(ClickButton("ok"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal" && ButtonsIn(); }, 300));
+
+    // What the map's expert button runs; the menu's own script thread takes it in.
+    Windows()->GetScript()->DoLuaString("DoModal('scripts/expertlevels.lua')", -1, 0);
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "expertlevels"; }, 30)) << TopName();
+    EXPECT_EQ(Text(TopChild("levelname")), "Mammoth Rush");
+    EXPECT_EQ(Text(TopChild("levelindicator")), "1 of 2");
+    EXPECT_FALSE(Shown(TopChild("left")));
+    ASSERT_TRUE(ClickButton("right"));
+    ASSERT_TRUE(Wait(4));
+    EXPECT_EQ(Text(TopChild("levelname")), "Feast Night");
+    EXPECT_NE(Text(TopChild("leveldescrip")).find("The Jolly Flagon"), std::string::npos)
+        << Text(TopChild("leveldescrip"));
+    EXPECT_FALSE(Shown(TopChild("playlockedlevel")));
+    EXPECT_FALSE(Shown(TopChild("right")));
+    ASSERT_TRUE(Wait(4));
+    {
+        TRenderer* renderer = TRenderer::GetInstance();
+        ASSERT_TRUE(renderer->BeginDraw(false));
+        Windows()->DrawLayer(TWindow::kDrawNormal);
+        EXPECT_TRUE(qztest::TTestDisplay::SaveFrame("expert_browser_locked.png", 800, 600));
+        renderer->EndDraw(true);
+    }
+    ASSERT_TRUE(ClickButton("left"));
+    ASSERT_TRUE(Wait(4));
+    EXPECT_EQ(Text(TopChild("levelname")), "Mammoth Rush");
+    {
+        TRenderer* renderer = TRenderer::GetInstance();
+        ASSERT_TRUE(renderer->BeginDraw(false));
+        Windows()->DrawLayer(TWindow::kDrawNormal);
+        EXPECT_TRUE(qztest::TTestDisplay::SaveFrame("expert_browser_open.png", 800, 600));
+        renderer->EndDraw(true);
+    }
+
+    // Play: the diner's expert level, through the customer card, as a one-off level.
+    ASSERT_TRUE(ClickButton("playlockedlevel"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == TGame::kIntroScript; }, 300)) << TopName();
+    EXPECT_EQ(gSettings->GetLevelMode(), 1);
+    EXPECT_EQ(std::string(gSettings->mOneOffLevelName.c_str()),
+              "downloads/_default/restaurants/prehistoric/levels/expertlevel.xml");
+    EXPECT_EQ(std::string(gSettings->GetCurrentRestaurantName().c_str()), "prehistoric");
+    ASSERT_NE(World(), nullptr);
+    EXPECT_EQ(World()->mLevelManager->GetCurrentGoal(), 1300);
+    ASSERT_TRUE(Wait(60));
+    ASSERT_TRUE(ClickButton("letsplay"));
+    ASSERT_TRUE(FramesUntil([&] { return World()->mGameState == TGame::kStatePlay; }, 200));
+    ASSERT_TRUE(Wait(60));
+    ASSERT_TRUE(ClickButton("pausebutton"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == TGame::kPauseScript; }, 30)) << TopName();
+    ASSERT_TRUE(ClickButton("quit"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal"; }, 60)) << TopName();
+    EXPECT_EQ(Game(), nullptr);
+
+    double const seconds = Seconds();
+    RecordProperty("wall_seconds", int(seconds));
+    std::printf("The expert browser's run: %d frames in %.1f s of wall time (limit %.0f s)\n",
+                mFrames, seconds, kBrowserWallLimitSeconds);
+    EXPECT_LT(seconds, kBrowserWallLimitSeconds);
 }
 
 }  // namespace
