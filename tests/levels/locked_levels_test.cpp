@@ -35,11 +35,12 @@ protected:
                "</Data></Cell></Row>";
     }
     // A catalogue restaurant, with an expert level when asked.
-    void Restaurant(char const* name, bool expertLevel) {
+    void Restaurant(char const* name, bool expertLevel,
+                    char const* level = "<dataroot><career><goal>10</goal></career></dataroot>") {
         if (expertLevel) {
             mPlatform.WriteAsset(std::string("downloads/_default/restaurants/") + name +
                                      "/levels/expertlevel.xml",
-                                 "<dataroot><career><goal>10</goal></career></dataroot>");
+                                 level);
         }
         AddRestaurant(name, "zarnoby-pellmoor_career");
         mPlatform.Rescan();
@@ -70,7 +71,8 @@ TEST_F(LockedLevelsTest, ListsTheRestaurantsWithAnExpertLevelInCatalogueOrder) {
     Restaurant("prehistoric", true);
     Restaurant("ancientegpyt", false);
     Restaurant("medieval", true);
-    Restaurant("pirateship", true);
+    // A level file that does not load is the level manager's to report when it is played.
+    Restaurant("pirateship", true, "<dataroot><career>");
     BeatOnExpert("medieval");
     TLockedLevels browser;
     browser.BuildGameList();
