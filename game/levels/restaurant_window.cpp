@@ -150,13 +150,15 @@ void TRestaurantWindow::DrawCurrentScale() {
         if (mFireplace) {
             mFireplace->Draw();
         }
-        if (mDrinkStation) {
+        // A station without its art is left out quietly: in play it would name what is
+        // missing, which a miniature has no business doing.
+        if (mDrinkStation && mDrinkStation->mReadyTexture) {
             mDrinkStation->Draw();
         }
-        if (mSnackStation) {
+        if (mSnackStation && mSnackStation->mBaseTexture) {
             mSnackStation->Draw();
         }
-        if (mDessertStation) {
+        if (mDessertStation && mDessertStation->mBaseTexture) {
             mDessertStation->Draw();
         }
         for (TTable* table : mTables) {

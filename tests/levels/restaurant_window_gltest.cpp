@@ -83,6 +83,9 @@ protected:
         fs::copy(source + folder, mPlatform.AssetPath(folder), fs::copy_options::recursive);
         fs::copy_file(source + "ramanimation.png", mPlatform.AssetPath("ramanimation.png"),
                       fs::copy_options::overwrite_existing);
+        // The plates of the set tables.
+        fs::copy(source + "food", mPlatform.AssetPath("food"),
+                 fs::copy_options::recursive | fs::copy_options::skip_existing);
         // The chairs' colours, which the game loads at start-up.
         fs::create_directories(mPlatform.AssetPath("customers"));
         fs::copy_file(source + "customers/colors.xml",
@@ -215,7 +218,11 @@ TEST_F(RestaurantWindowTest, TheDemoRestaurantsAreFurnishedInMiniature) {
             window.InitAssets();
             ASSERT_NE(window.GetTable(3), nullptr);
 
+            testing::internal::CaptureStderr();
             DrawAlone(&window);
+            std::string messages = testing::internal::GetCapturedStderr();
+            // Art a restaurant lacks is left out without a word.
+            EXPECT_EQ(messages.find("missing"), std::string::npos) << messages;
             // The floor fills the miniature; the screen beyond it stays black.
             EXPECT_FALSE(Near(TTestDisplay::Pixel(100, 75), kBlack));
             ExpectPixels({{TPoint(205, 75), kBlack}, {TPoint(100, 155), kBlack}});
