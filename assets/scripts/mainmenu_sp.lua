@@ -122,7 +122,11 @@ MakeDialog({
             }),
             Tip(1), Tip(2), Tip(3), Tip(4),
             -- Other games of the maker; shown only with the cross-sell data.
-            SmallButton("moregames", "mainmenu_moregames", 20, 540, {}),
+            SmallButton("moregames", "mainmenu_moregames", 20, 540, {
+                command = function()
+                    DoModal("scripts/xsell.lua")
+                end,
+            }),
             -- The developers' level editors: shown by page up or down in cheat mode.
             SmallButton("editors", "mainmenu_editors", 650, 540, {}),
             MovingWindow({
