@@ -9,6 +9,7 @@
 #include "frontend/link_text.h"
 #include "frontend/main_menu.h"
 #include "frontend/moving_window.h"
+#include "frontend/options_window.h"
 #include "frontend/pop_through_image.h"
 #include "frontend/preloader.h"
 #include "frontend/screen_fade.h"
@@ -32,8 +33,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
     // after "YozWindow" up to "YozsCloset", the waiter creator before "LinkText", the chat
     // and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
     // "HiscoreWindow", the credits window between the player and name windows, the map and
-    // the upgrade picker between "LevelOver" and "MainMenu", and "OptionsWindow" before
-    // "TextEdit".
+    // the upgrade picker between "LevelOver" and "MainMenu".
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
@@ -62,6 +62,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"LevelIntro", &TLevelIntro::ClassId},
         {"LevelOver", &TLevelOver::ClassId},
         {"MainMenu", &TMainMenu::ClassId},
+        {"OptionsWindow", &TOptions::ClassId},
         // After the engine's own "TextEdit", which the window script registered: this one
         // replaces it.
         {"TextEdit", &TTextEditExtra::ClassId},
