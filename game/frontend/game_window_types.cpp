@@ -3,6 +3,7 @@
 #include "frontend/anim_window.h"
 #include "frontend/auto_fit_text.h"
 #include "frontend/choose_player.h"
+#include "frontend/credits.h"
 #include "frontend/delayed_popup.h"
 #include "frontend/download_dialog.h"
 #include "frontend/fading_window.h"
@@ -32,8 +33,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
     // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the diner types
     // after "YozWindow" up to "YozsCloset", the waiter creator before "LinkText", the chat
     // and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
-    // "HiscoreWindow", the credits window between the player and name windows, the map and
-    // the upgrade picker between "LevelOver" and "MainMenu".
+    // "HiscoreWindow", the map and the upgrade picker between "LevelOver" and "MainMenu".
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
@@ -58,6 +58,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"DownloadDialog", &TDownloadDialog::ClassId},
         {"HiscoreWindow", &THiscore::ClassId},
         {"ChoosePlayerWindow", &TChoosePlayer::ClassId},
+        {"CreditsWindow", &TCredits::ClassId},
         {"EnterNameWindow", &TEnterName::ClassId},
         {"LevelIntro", &TLevelIntro::ClassId},
         {"LevelOver", &TLevelOver::ClassId},
