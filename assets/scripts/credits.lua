@@ -10,14 +10,14 @@ MakeDialog({
     Bitmap({ name = "background", image = "images/credits_background.png" }),
     CreditsWindow({
         name = "creditswindow",
-        x = 160, y = 92, w = 480, h = 400,
+        x = 140, y = 92, w = 520, h = 400,
         file = "credits.txt",
         font = kTextFont,
-        fontsize = 20,
+        fontsize = 18,
         fontcolor = kCream,
         headercolor = kHeaderTerracotta,
-        columngap = 20,
-        columnwidth = 210,
+        columngap = 10,
+        columnwidth = 250,
         -- About a minute for the whole text, after a moment's rest on the first lines.
         time = 60000,
         intropause = 2500,

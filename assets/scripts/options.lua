@@ -3,10 +3,10 @@
 -- switch through the profile, and "done" (also Escape) keeps the volumes and closes.
 require("scripts/ui.lua")
 
-local function Label(name, label, y)
+local function Label(name, label, y, x)
     return Text({
         name = name,
-        x = 30, y = y, w = 160, h = 30,
+        x = x or 30, y = y, w = 160, h = 30,
         label = label,
         font = { kTextFont, 20, kCharcoal },
         flags = kHAlignLeft + kVAlignCenter,
@@ -26,12 +26,13 @@ local function VolumeSlider(name, y)
     })
 end
 
--- A check box with its label beside it; a text drop button, as the profile looks the full
--- screen box up as one when the system changes the mode.
-local function CheckBox(name, label, y, command)
+-- A check box; a text drop button, as the profile looks the full screen box up as one when
+-- the system changes the mode. Its label stands beside it: a button draws only within its
+-- own box.
+local function CheckBox(name, y, command)
     return TextDropButton({
         name = name,
-        x = 110, y = y,
+        x = 30, y = y,
         type = kToggle,
         graphics = {
             "images/checkbox_off.png",
@@ -42,13 +43,6 @@ local function CheckBox(name, label, y, command)
         sound = "sounds/click.ogg",
         rolloversound = "sounds/hover.ogg",
         command = command,
-        Text({
-            name = "label",
-            x = 44, y = 0, w = 200, h = 34,
-            label = label,
-            font = { kTextFont, 20, kCharcoal },
-            flags = kHAlignLeft + kVAlignCenter,
-        }),
     })
 end
 
@@ -79,14 +73,16 @@ MakeDialog({
         VolumeSlider("musiclevelslider", 126),
         Label("environmentlabel", "options_ambience", 172),
         VolumeSlider("environmentlevelslider", 172),
-        CheckBox("mutebox", "options_mute", 222, function()
+        CheckBox("mutebox", 222, function()
             ToggleSoundMute()
         end),
-        CheckBox("fullscreen", "options_fullscreen", 264, function()
+        Label("mutelabel", "options_mute", 224, 76),
+        CheckBox("fullscreen", 264, function()
             -- A refused switch leaves the box as the display is.
             ToggleFullScreen()
             SetButtonToggleState("fullscreen", IsFullScreen())
         end),
+        Label("fullscreenlabel", "options_fullscreen", 266, 76),
         DialogButton("done", "options_done", 135, 312, {
             default = true, cancel = true, command = Done,
         }),

@@ -31,7 +31,7 @@ using qztest::TRgb;
 // How long the program may take to start or to draw what it was asked for.
 constexpr int kPatienceMs = 30000;
 // How long the whole run may take, from the start to the end after Quit.
-constexpr int kRunMs = 120000;
+constexpr int kRunMs = 150000;
 // Between two looks at the screen while waiting for it to change.
 constexpr int kPollMs = 50;
 
@@ -45,13 +45,16 @@ protected:
             std::vector<char const*> names;
         } const screens[] = {
             {"loading", {"background", "card"}},
-            {"mainmenu_sp", {"play", "quit", "hiscores", "changeplayer", "playername"}},
+            {"mainmenu_sp",
+             {"play", "quit", "hiscores", "options", "credits", "changeplayer", "playername"}},
             {"chooseplayer", {"panel", "button0", "button1", "button2", "newplayer", "chooseok"}},
             {"entername", {"panel", "nameedit", "enterok"}},
             {"levelintro", {"introbackground", "letsplay"}},
             {"game", {"pausebutton"}},
             {"pause", {"panel", "resume", "quit"}},
             {"hiscores", {"background", "back"}},
+            {"options", {"panel", "musiclevelslider", "done"}},
+            {"credits", {"background", "creditswindow", "back"}},
         };
         for (auto const& screen : screens) {
             ASSERT_EQ(mPlaces.Load(screen.script, screen.names), "");
@@ -222,6 +225,51 @@ TEST_F(FrontEnd, MainMenuPlayAndQuitWithRealInput) {
         << "no hiscore screen\n" << Output();
     ASSERT_TRUE(mGame.Click(At("hiscores", "back")));
 
+    // The options: the music slider dragged from its handle (a new player's 0.75) past its
+    // left end, then "done".
+    ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsMenu(p); }, &shot));
+    ASSERT_TRUE(mGame.Click(At("mainmenu_sp", "options")));
+    ASSERT_TRUE(Until([this](TPicture const& p) { return Shows(p, "options", "panel"); }, &shot,
+                      "front_end_options.png"))
+        << "no options dialog\n" << Output();
+    TPlace const& music = At("options", "musiclevelslider");
+    int const handleX = music.x + 15 + (music.w - 30) * 3 / 4;
+    ASSERT_TRUE(mGame.MoveTo(handleX, music.CentreY()));
+    ASSERT_TRUE(mGame.Keys({"mousedown", "1"}));
+    for (int x = handleX - 20; x > music.x - 40; x -= 20) {
+        ASSERT_TRUE(mGame.MoveTo(x, music.CentreY()));
+    }
+    ASSERT_TRUE(mGame.Keys({"mouseup", "1"}));
+    ASSERT_TRUE(mGame.Click(At("options", "done")));
+
+    // The credits rise: the top row of the text lines (rows with many cream pixels across
+    // the window) is higher in a later shot; then "back".
+    TRgb const cream{0xF6, 0xEB, 0xD9};
+    auto topLine = [&](TPicture const& p) {
+        TPlace const& text = At("credits", "creditswindow");
+        for (int y = text.y; y < text.y + text.h; ++y) {
+            int count = 0;
+            for (int x = text.x; x < text.x + text.w; ++x) {
+                count += Near(p.At(x, y), cream, 30) ? 1 : 0;
+            }
+            if (count > 40) {
+                return y;
+            }
+        }
+        return -1;
+    };
+    ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsMenu(p); }, &shot));
+    ASSERT_TRUE(mGame.Click(At("mainmenu_sp", "credits")));
+    ASSERT_TRUE(Until([&](TPicture const& p) {
+        return Shows(p, "credits", "back") && topLine(p) >= 0;
+    }, &shot)) << "no credits screen\n" << Output();
+    int const before = topLine(shot);
+    ASSERT_TRUE(Until([&](TPicture const& p) {
+        int now = topLine(p);
+        return now >= 0 && now < before - 10;
+    }, &shot, "front_end_credits.png")) << "the credits did not move up from row " << before;
+    ASSERT_TRUE(mGame.Click(At("credits", "back")));
+
     // Quit ends the program, cleanly.
     ASSERT_TRUE(mDoor.Leave(&error)) << error;
     EXPECT_EQ(mGame.WaitForExit(), 0) << Output();
@@ -253,6 +301,8 @@ TEST_F(FrontEnd, MainMenuPlayAndQuitWithRealInput) {
     EXPECT_EQ(qztest::PlayersOf(Folder().Join("user")),
               (std::vector<std::string>{"Quince", "Basil"}));
     EXPECT_EQ(qztest::CurrentPlayerOf(Folder().Join("user")), "Quince");
+    // The music level set in the options was kept for that player.
+    EXPECT_EQ(qztest::CurrentPlayerIntOf(Folder().Join("user"), "musiclevel", 750), 0);
 }
 
 }  // namespace
