@@ -78,9 +78,11 @@ MakeDialog({
         end),
         Label("mutelabel", "options_mute", 224, 76),
         CheckBox("fullscreen", 264, function()
-            -- A refused switch leaves the box as the display is.
-            ToggleFullScreen()
-            SetButtonToggleState("fullscreen", IsFullScreen())
+            -- A refused switch leaves the box as the display is; a granted one may show in
+            -- the display's state only later, so the click's own toggle stands.
+            if not ToggleFullScreen() then
+                SetButtonToggleState("fullscreen", IsFullScreen())
+            end
         end),
         Label("fullscreenlabel", "options_fullscreen", 266, 76),
         DialogButton("done", "options_done", 135, 312, {
