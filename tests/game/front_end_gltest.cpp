@@ -242,32 +242,48 @@ TEST_F(FrontEnd, MainMenuPlayAndQuitWithRealInput) {
     ASSERT_TRUE(mGame.Keys({"mouseup", "1"}));
     ASSERT_TRUE(mGame.Click(At("options", "done")));
 
-    // The credits rise: the top row of the text lines (rows with many cream pixels across
-    // the window) is higher in a later shot; then "back".
+    // The credits rise: the rows' counts of cream text pixels in a later shot match the
+    // earlier ones some rows higher up (the sparkles only blur the match).
     TRgb const cream{0xF6, 0xEB, 0xD9};
-    auto topLine = [&](TPicture const& p) {
-        TPlace const& text = At("credits", "creditswindow");
-        for (int y = text.y; y < text.y + text.h; ++y) {
+    auto rows = [&](TPicture const& p) {
+        std::vector<int> counts;
+        for (int y = 0; y < 600; ++y) {
             int count = 0;
-            for (int x = text.x; x < text.x + text.w; ++x) {
+            for (int x = 0; x < 800; ++x) {
                 count += Near(p.At(x, y), cream, 30) ? 1 : 0;
             }
-            if (count > 40) {
-                return y;
+            counts.push_back(count);
+        }
+        return counts;
+    };
+    // How far the text of the later rows stands above the earlier: the shift that matches
+    // the band between the curtain and the button best.
+    auto rise = [](std::vector<int> const& before, std::vector<int> const& after) {
+        int best = 0;
+        long bestDifference = -1;
+        for (int d = 0; d <= 80; ++d) {
+            long difference = 0;
+            for (int y = 150; y < 450; ++y) {
+                difference += std::abs(before[size_t(y)] - after[size_t(y - d)]);
+            }
+            if (bestDifference < 0 || difference < bestDifference) {
+                bestDifference = difference;
+                best = d;
             }
         }
-        return -1;
+        return best;
     };
     ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsMenu(p); }, &shot));
     ASSERT_TRUE(mGame.Click(At("mainmenu_sp", "credits")));
     ASSERT_TRUE(Until([&](TPicture const& p) {
-        return Shows(p, "credits", "back") && topLine(p) >= 0;
+        std::vector<int> counts = rows(p);
+        return Shows(p, "credits", "back") &&
+               *std::max_element(counts.begin() + 150, counts.begin() + 450) > 40;
     }, &shot)) << "no credits screen\n" << Output();
-    int const before = topLine(shot);
-    ASSERT_TRUE(Until([&](TPicture const& p) {
-        int now = topLine(p);
-        return now >= 0 && now < before - 10;
-    }, &shot, "front_end_credits.png")) << "the credits did not move up from row " << before;
+    std::vector<int> const before = rows(shot);
+    ASSERT_TRUE(Until([&](TPicture const& p) { return rise(before, rows(p)) >= 10; }, &shot,
+                      "front_end_credits.png"))
+        << "the credits did not move up";
     ASSERT_TRUE(mGame.Click(At("credits", "back")));
 
     // Quit ends the program, cleanly.
