@@ -122,27 +122,41 @@ MakeDialog({
             }),
             Tip(1), Tip(2), Tip(3), Tip(4),
             -- Other games of the maker; shown only with the cross-sell data.
-            SmallButton("moregames", "mainmenu_moregames", 20, 540, {}),
+            SmallButton("moregames", "mainmenu_moregames", 20, 540, {
+                command = function()
+                    DoModal("scripts/xsell.lua")
+                end,
+            }),
             -- The developers' level editors: shown by page up or down in cheat mode.
             SmallButton("editors", "mainmenu_editors", 650, 540, {}),
             MovingWindow({
                 name = "menubuttons",
-                x = 270, y = 214, w = 260, h = 299,
+                x = 270, y = 188, w = 260, h = 383,
                 dirY = 1,
                 startoff = 1,
                 springCount = 2, springRange = 12, springDampen = 2,
                 MenuButton("play", "mainmenu_career", 0, 0, { default = true, command = Play }),
-                MenuButton("hiscores", "mainmenu_hiscores", 0, 77, {
+                MenuButton("hiscores", "mainmenu_hiscores", 0, 63, {
                     command = function()
                         DoModal("scripts/hiscores.lua")
                     end,
                 }),
-                MenuButton("wardrobe", "mainmenu_wardrobe", 0, 154, {
+                MenuButton("wardrobe", "mainmenu_wardrobe", 0, 126, {
                     command = function()
                         DoModal("scripts/yozscloset.lua")
                     end,
                 }),
-                MenuButton("quit", "mainmenu_quit", 0, 231, { close = true }),
+                MenuButton("options", "mainmenu_options", 0, 189, {
+                    command = function()
+                        DoModal("scripts/options.lua")
+                    end,
+                }),
+                MenuButton("credits", "mainmenu_credits", 0, 252, {
+                    command = function()
+                        DoModal("scripts/credits.lua")
+                    end,
+                }),
+                MenuButton("quit", "mainmenu_quit", 0, 315, { close = true }),
             }),
             DelayedPopup({ name = "menutip", condition = "showmenutip", dialog = "scripts/menutip.lua" }),
         }),

@@ -3,12 +3,14 @@
 #include "frontend/anim_window.h"
 #include "frontend/auto_fit_text.h"
 #include "frontend/choose_player.h"
+#include "frontend/credits.h"
 #include "frontend/delayed_popup.h"
 #include "frontend/download_dialog.h"
 #include "frontend/fading_window.h"
 #include "frontend/link_text.h"
 #include "frontend/main_menu.h"
 #include "frontend/moving_window.h"
+#include "frontend/options_window.h"
 #include "frontend/pop_through_image.h"
 #include "frontend/preloader.h"
 #include "frontend/screen_fade.h"
@@ -32,9 +34,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
     // after "GameWindow", the diner types after "YozWindow" up to "YozsCloset", the waiter
     // creator before "LinkText", the chat
     // and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
-    // "HiscoreWindow", the credits window between the player and name windows, the map and
-    // the upgrade picker between "LevelOver" and "MainMenu", and "OptionsWindow" before
-    // "TextEdit".
+    // "HiscoreWindow", the map and the upgrade picker between "LevelOver" and "MainMenu".
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
@@ -60,10 +60,12 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"DownloadDialog", &TDownloadDialog::ClassId},
         {"HiscoreWindow", &THiscore::ClassId},
         {"ChoosePlayerWindow", &TChoosePlayer::ClassId},
+        {"CreditsWindow", &TCredits::ClassId},
         {"EnterNameWindow", &TEnterName::ClassId},
         {"LevelIntro", &TLevelIntro::ClassId},
         {"LevelOver", &TLevelOver::ClassId},
         {"MainMenu", &TMainMenu::ClassId},
+        {"OptionsWindow", &TOptions::ClassId},
         // After the engine's own "TextEdit", which the window script registered: this one
         // replaces it.
         {"TextEdit", &TTextEditExtra::ClassId},

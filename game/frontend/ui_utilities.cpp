@@ -179,8 +179,12 @@ void UIUtilities::CloseInfoWindows() {
         return;
     }
     while (TWindow* top = manager->GetTopModalWindow()) {
-        if (!top->GetParent() ||
-            !(top->IsKindOf(TDialog::ClassId()) || top->GetName() == "scripts/options.lua")) {
+        // DisplayDialog opens the message boxes as plain modal windows named by their script.
+        str name = top->GetName();
+        bool info = top->IsKindOf(TDialog::ClassId()) || name == "scripts/options.lua" ||
+                    name == "scripts/yesno.lua" || name == "scripts/ok.lua" ||
+                    name == "scripts/box.lua";
+        if (!top->GetParent() || !info) {
             break;
         }
         if (!PopTop(manager)) {

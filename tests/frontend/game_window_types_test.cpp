@@ -58,8 +58,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
           "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow",
           "YozWindow", "YozsCloset", "ClosetLoader", "LinkText", "MovingWindow", "FadingWindow",
           "TextDropButton", "AutoFitText", "CareerChoiceButton", "DownloadDialog",
-          "HiscoreWindow", "ChoosePlayerWindow", "EnterNameWindow", "LevelIntro", "LevelOver",
-          "MainMenu", "TextEdit", "DelayedPopup", "PopThroughBitmap"}) {
+          "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow", "LevelIntro", "LevelOver",
+          "MainMenu", "OptionsWindow", "TextEdit", "DelayedPopup", "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 

@@ -108,12 +108,23 @@ TEST_F(MainMenuTest, MoreGamesAndTheEditorsShowOnlyWhereTheyApply) {
         EXPECT_EQ(Shown(menu, "editors"), cheats);
         CloseAll();
     }
-    // With the cross-sell data the button stays.
-    mPlatform.WriteAsset("xsell/xsell.xml", "<xsell/>");
+    // With the cross-sell data the button stays and opens the offer with its games.
+    mPlatform.WriteAsset("xsell/xsell.xml",
+                         "<xsell><gameinfo description=\"Bake\" link=\"https://a.example\"/>"
+                         "<centertext text1=\"Ours\" text2=\"Enjoy\"/></xsell>");
     mPlatform.Rescan();
     TMainMenu* menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(Shown(menu, "moregames"));
+    Press("moregames");
+    ASSERT_EQ(TopName(), "xsell");
+    TWindow* offer = Windows()->GetTopModalWindow();
+    EXPECT_EQ(Text(offer, "descrip1"), "Bake");
+    EXPECT_EQ(Text(offer, "centertext2"), "Enjoy");
+    EXPECT_FALSE(Shown(offer, "descrip2"));
+    EXPECT_FALSE(Shown(offer, "xsellbutton7"));
+    Press("xselldone");
+    EXPECT_EQ(TopName(), "mainmenumodal");
 }
 
 TEST_F(MainMenuTest, AValidationLogShowsOnceAsWrittenAndEndsTheProgram) {

@@ -224,6 +224,20 @@ TEST_F(UtilitiesTest, CloseInfoWindowsPopsDialogsAndTheOptionsAndDropsTheLogin) 
     EXPECT_EQ(login->GetParent(), nullptr);
     EXPECT_EQ(mUpper->GetChildWindow("loginconnect", -1), nullptr);
     (void)options;
+
+    // A message box as DisplayDialog opens it, a plain modal window named by its script,
+    // goes too; a name that only begins like one stays.
+    mRoot.WriteFile("res/assets/scripts/ok.lua", "MakeDialog({ Window({ name = 'okbody' }) })");
+    TFile::ScanForResources();
+    Script()->DoLuaString(str("return function() DisplayDialog({ 'scripts/ok.lua' }) end"), -1,
+                          0);
+    ASSERT_EQ(mManager->GetTopModalWindow()->GetName(), str("scripts/ok.lua"));
+    ASSERT_FALSE(mManager->GetTopModalWindow()->IsKindOf(TDialog::ClassId()));
+    UIUtilities::CloseInfoWindows();
+    EXPECT_EQ(mManager->GetTopModalWindow(), mUpper);
+    TModalWindow* okay = Modal("scripts/okay.lua");
+    UIUtilities::CloseInfoWindows();
+    EXPECT_EQ(mManager->GetTopModalWindow(), okay);
 }
 
 TEST_F(UtilitiesTest, CreateChildPassesTheFileNameAsAValue) {

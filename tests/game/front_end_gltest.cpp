@@ -31,7 +31,7 @@ using qztest::TRgb;
 // How long the program may take to start or to draw what it was asked for.
 constexpr int kPatienceMs = 30000;
 // How long the whole run may take, from the start to the end after Quit.
-constexpr int kRunMs = 120000;
+constexpr int kRunMs = 150000;
 // Between two looks at the screen while waiting for it to change.
 constexpr int kPollMs = 50;
 
@@ -45,13 +45,16 @@ protected:
             std::vector<char const*> names;
         } const screens[] = {
             {"loading", {"background", "card"}},
-            {"mainmenu_sp", {"play", "quit", "hiscores", "changeplayer", "playername"}},
+            {"mainmenu_sp",
+             {"play", "quit", "hiscores", "options", "credits", "changeplayer", "playername"}},
             {"chooseplayer", {"panel", "button0", "button1", "button2", "newplayer", "chooseok"}},
             {"entername", {"panel", "nameedit", "enterok"}},
             {"levelintro", {"introbackground", "letsplay"}},
             {"game", {"pausebutton"}},
             {"pause", {"panel", "resume", "quit"}},
             {"hiscores", {"background", "back"}},
+            {"options", {"panel", "musiclevelslider", "done"}},
+            {"credits", {"background", "creditswindow", "back"}},
         };
         for (auto const& screen : screens) {
             ASSERT_EQ(mPlaces.Load(screen.script, screen.names), "");
@@ -222,6 +225,67 @@ TEST_F(FrontEnd, MainMenuPlayAndQuitWithRealInput) {
         << "no hiscore screen\n" << Output();
     ASSERT_TRUE(mGame.Click(At("hiscores", "back")));
 
+    // The options: the music slider dragged from its handle (a new player's 0.75) past its
+    // left end, then "done".
+    ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsMenu(p); }, &shot));
+    ASSERT_TRUE(mGame.Click(At("mainmenu_sp", "options")));
+    ASSERT_TRUE(Until([this](TPicture const& p) { return Shows(p, "options", "panel"); }, &shot,
+                      "front_end_options.png"))
+        << "no options dialog\n" << Output();
+    TPlace const& music = At("options", "musiclevelslider");
+    int const handleX = music.x + 15 + (music.w - 30) * 3 / 4;
+    ASSERT_TRUE(mGame.MoveTo(handleX, music.CentreY()));
+    ASSERT_TRUE(mGame.Keys({"mousedown", "1"}));
+    for (int x = handleX - 20; x > music.x - 40; x -= 20) {
+        ASSERT_TRUE(mGame.MoveTo(x, music.CentreY()));
+    }
+    ASSERT_TRUE(mGame.Keys({"mouseup", "1"}));
+    ASSERT_TRUE(mGame.Click(At("options", "done")));
+
+    // The credits rise: the rows' counts of cream text pixels in a later shot match the
+    // earlier ones some rows higher up (the sparkles only blur the match).
+    TRgb const cream{0xF6, 0xEB, 0xD9};
+    auto rows = [&](TPicture const& p) {
+        std::vector<int> counts;
+        for (int y = 0; y < 600; ++y) {
+            int count = 0;
+            for (int x = 0; x < 800; ++x) {
+                count += Near(p.At(x, y), cream, 30) ? 1 : 0;
+            }
+            counts.push_back(count);
+        }
+        return counts;
+    };
+    // How far the text of the later rows stands above the earlier: the shift that matches
+    // the band between the curtain and the button best.
+    auto rise = [](std::vector<int> const& before, std::vector<int> const& after) {
+        int best = 0;
+        long bestDifference = -1;
+        for (int d = 0; d <= 80; ++d) {
+            long difference = 0;
+            for (int y = 150; y < 450; ++y) {
+                difference += std::abs(before[size_t(y)] - after[size_t(y - d)]);
+            }
+            if (bestDifference < 0 || difference < bestDifference) {
+                bestDifference = difference;
+                best = d;
+            }
+        }
+        return best;
+    };
+    ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsMenu(p); }, &shot));
+    ASSERT_TRUE(mGame.Click(At("mainmenu_sp", "credits")));
+    ASSERT_TRUE(Until([&](TPicture const& p) {
+        std::vector<int> counts = rows(p);
+        return Shows(p, "credits", "back") &&
+               *std::max_element(counts.begin() + 150, counts.begin() + 450) > 40;
+    }, &shot)) << "no credits screen\n" << Output();
+    std::vector<int> const before = rows(shot);
+    ASSERT_TRUE(Until([&](TPicture const& p) { return rise(before, rows(p)) >= 10; }, &shot,
+                      "front_end_credits.png"))
+        << "the credits did not move up";
+    ASSERT_TRUE(mGame.Click(At("credits", "back")));
+
     // Quit ends the program, cleanly.
     ASSERT_TRUE(mDoor.Leave(&error)) << error;
     EXPECT_EQ(mGame.WaitForExit(), 0) << Output();
@@ -253,6 +317,8 @@ TEST_F(FrontEnd, MainMenuPlayAndQuitWithRealInput) {
     EXPECT_EQ(qztest::PlayersOf(Folder().Join("user")),
               (std::vector<std::string>{"Quince", "Basil"}));
     EXPECT_EQ(qztest::CurrentPlayerOf(Folder().Join("user")), "Quince");
+    // The music level set in the options was kept for that player.
+    EXPECT_EQ(qztest::CurrentPlayerIntOf(Folder().Join("user"), "musiclevel", 750), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/folders.h"
 #include "platform/sdl/platform_data.h"
+#include "files/prefs.h"
 #include "profile/settings.h"
 #include "qz_version.h"
 #include "support/test_support.h"
@@ -94,6 +95,14 @@ std::vector<std::string> PlayersOf(std::string const& dataHome) {
         }
     });
     return names;
+}
+
+int CurrentPlayerIntOf(std::string const& dataHome, char const* key, int defaultValue) {
+    int value = defaultValue;
+    WithProfile(dataHome, [&](TSettings* settings) {
+        value = settings->mPrefs->GetInt(key, defaultValue, settings->GetCurrentUser());
+    });
+    return value;
 }
 
 }  // namespace qztest

@@ -19,5 +19,7 @@ bool WriteWindowedProfile(std::string const& dataHome, std::string const& player
 std::string CurrentPlayerOf(std::string const& dataHome);
 // The names of that profile's players, in their slots' order.
 std::vector<std::string> PlayersOf(std::string const& dataHome);
+// A number the current player's preferences hold, or the default.
+int CurrentPlayerIntOf(std::string const& dataHome, char const* key, int defaultValue);
 
 }  // namespace qztest
