@@ -103,9 +103,9 @@ for i = 0, 8 do
     }))
     table.insert(entries, Text({
         name = "lockediconlabel" .. i,
-        x = x - 19, y = y + 60, w = 110, h = 22,
+        x = x - 14, y = y + 48, w = 100, h = 36,
         label = "#",
-        font = { kTextFont, 12, kCharcoal },
+        font = { kTextFont, 11, kCharcoal },
         flags = kHAlignCenter + kVAlignCenter,
     }))
 end

@@ -661,14 +661,18 @@ str Localised(str key, unsigned count, str* args) {
     return strings ? strings->GetString(key, count, args) : str(kMissingString);
 }
 
-// A direct child of that name (never the parent itself, never deeper).
-TWindow* DirectChild(TWindow* parent, str const& name) {
+// A direct child of that name (never the parent itself, never deeper) that is a T; other
+// windows of the name are passed over.
+template <class T>
+T* DirectChild(TWindow* parent, str const& name) {
     if (!parent) {
         return nullptr;
     }
     for (TWindow* child : parent->GetChildren()) {
         if (child->GetName() == name) {
-            return child;
+            if (T* found = TWindow::GetCast<T>(child)) {
+                return found;
+            }
         }
     }
     return nullptr;
@@ -704,13 +708,12 @@ TAssetInfo* TYozsCloset::WornItem() {
 }
 
 TRackButton* TYozsCloset::RackButton(int slot) {
-    return TWindow::GetCast<TRackButton>(
-        DirectChild(this, str::getFormatted(kRackSlot, slot)));
+    return DirectChild<TRackButton>(this, str::getFormatted(kRackSlot, slot));
 }
 
 TSwatchButton* TYozsCloset::Swatch(int place) {
-    return TWindow::GetCast<TSwatchButton>(
-        DirectChild(DirectChild(this, kTray), str::getFormatted(kSwatchName, place)));
+    return DirectChild<TSwatchButton>(DirectChild<TImage>(this, kTray),
+                                      str::getFormatted(kSwatchName, place));
 }
 
 void TYozsCloset::SetupChoices() {
@@ -787,7 +790,7 @@ void TYozsCloset::SetupChoices() {
 
 void TYozsCloset::SetupPalette() {
     // 1.
-    Discard(GetChildWindow(kTray, -1) == this ? nullptr : GetChildWindow(kTray, -1));
+    Discard(DirectChild<TImage>(this, kTray));
     mPaletteCount = 0;
     // 2. Only beside the worn item's rack button.
     TAssetInfo* worn = WornItem();
