@@ -14,6 +14,7 @@
 #include "frontend/screen_fade.h"
 #include "frontend/text_drop_button.h"
 #include "frontend/text_edit_extra.h"
+#include "frontend/waiter_creator.h"
 #include "frontend/yozs_closet.h"
 #include "levels/career_choice_button.h"
 #include "online/hiscore_window.h"
@@ -29,7 +30,7 @@
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
     // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the diner types
-    // after "YozWindow" up to "YozsCloset", the waiter creator before "LinkText", the chat
+    // after "YozWindow" up to "YozsCloset", the chat
     // and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
     // "HiscoreWindow", the credits window between the player and name windows, the map and
     // the upgrade picker between "LevelOver" and "MainMenu", and "OptionsWindow" before
@@ -49,6 +50,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"YozWindow", &TYozWindow::ClassId},
         {"YozsCloset", &TYozsCloset::ClassId},
         {"ClosetLoader", &TClosetLoader::ClassId},
+        {"WaiterCreator", &TWaiterCreator::ClassId},
         {"LinkText", &TLinkText::ClassId},
         {"MovingWindow", &TMovingWindow::ClassId},
         {"FadingWindow", &TFadingWindow::ClassId},

@@ -55,7 +55,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
     for (char const* name :
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI", "PreLoader",
           "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow",
-          "YozWindow", "YozsCloset", "ClosetLoader", "LinkText", "MovingWindow", "FadingWindow",
+          "YozWindow", "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow",
+          "FadingWindow",
           "TextDropButton", "AutoFitText", "CareerChoiceButton", "DownloadDialog",
           "HiscoreWindow", "ChoosePlayerWindow", "EnterNameWindow", "LevelIntro", "LevelOver",
           "MainMenu", "TextEdit", "DelayedPopup", "PopThroughBitmap"}) {
