@@ -249,6 +249,7 @@ void TYozsCloset::PostChildrenInit(TWindowStyle& style) {
     }
     for (int i = 0; i < 9; ++i) {
         UIUtilities::EnableWindow(str::getFormatted("lockedicon%d", i), false);
+        UIUtilities::EnableWindow(str::getFormatted("lockediconlabel%d", i), false);
     }
     // 5.
     StartWindowAnimation(int(kStepMs), true, true, false);
@@ -717,10 +718,11 @@ TSwatchButton* TYozsCloset::Swatch(int place) {
 }
 
 void TYozsCloset::SetupChoices() {
-    // 1.
+    // 1. The labels go with their icons: a label left shown would name the last rack's lock.
     for (int slot = 0; slot < wardrobe::kRackSlots; ++slot) {
         Discard(RackButton(slot));
         UIUtilities::EnableWindow(str::getFormatted(kLockedIcon, slot), false);
+        UIUtilities::EnableWindow(str::getFormatted(kLockedLabel, slot), false);
     }
     // 2.
     int slot = sGetStartSlot(mRackType);
@@ -776,6 +778,7 @@ void TYozsCloset::SetupChoices() {
                     text = Localised("lockedinforestaurant", 1, args);
                 }
                 UIUtilities::EnableWindow(str::getFormatted(kLockedIcon, slot), true);
+                UIUtilities::EnableWindow(str::getFormatted(kLockedLabel, slot), true);
                 UIUtilities::SetWindowText(str::getFormatted(kLockedLabel, slot), text);
                 ++slot;
             }

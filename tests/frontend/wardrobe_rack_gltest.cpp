@@ -344,17 +344,20 @@ TEST_F(RackTest, LockedItemsFollowTheAvailableOnesWithWhereTheyUnlock) {
                                  "Open restaurant 2 to unlock", "Not available yet"};
     for (int slot = 2; slot < 9; ++slot) {
         std::string icon = "lockedicon" + std::to_string(slot);
+        std::string label = "lockediconlabel" + std::to_string(slot);
         EXPECT_EQ(Shown(Named(icon.c_str())), slot < 5) << slot;
+        EXPECT_EQ(Shown(Named(label.c_str())), slot < 5) << slot;
         if (slot < 5) {
-            std::string label = "lockediconlabel" + std::to_string(slot);
             EXPECT_EQ(Text(UIUtilities::GetWindowText(label.c_str())), texts[slot - 2]);
         }
     }
     EXPECT_FALSE(Shown(Named("lockedicon0")));
     Picture("wardrobe_locked.png");
-    // Another rack hides them again.
+    // Another rack hides them again, with their texts.
     closet->SetRackType(kApron);
-    EXPECT_FALSE(Shown(Named("lockedicon2")));
+    for (char const* name : {"lockedicon2", "lockediconlabel2", "lockediconlabel4"}) {
+        EXPECT_FALSE(Shown(Named(name))) << name;
+    }
 }
 
 TEST_F(RackTest, RemovingTheApronLeavesNoApronNoPaletteAndNoSelection) {
