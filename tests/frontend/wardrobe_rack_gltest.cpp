@@ -104,7 +104,7 @@ TEST_F(RackTest, TheTopsRackShowsNineItemsInRowsAndThePaletteOfTheWornTop) {
     ASSERT_NE(closet, nullptr);
     ASSERT_EQ(closet->GetRackType(), kTops);
     Step();
-    Picture("wardrobe_rack.png");
+    Picture("wardrobe_rack_first.png");
     TClosetAsset& tops = closet->Outfit(kTops);
     ASSERT_GT(tops.mItems.size(), 9u);
     EXPECT_EQ(RackButtons(closet), 9);
