@@ -1,6 +1,6 @@
 -- The main menu: the café's front room with the title on its sign, the player's welcome on
--- the left, a tip that changes every three seconds on the right, and the buttons, which
--- slide in from below. The window "mainmenuwindow" behind it greets the player and runs the
+-- the left, the waitress in her outfit over a tip that changes every three seconds on the
+-- right, and the buttons, which slide in from below. The window "mainmenuwindow" behind it greets the player and runs the
 -- slide and the tips.
 require("scripts/ui.lua")
 
@@ -62,7 +62,7 @@ local function Card(name, x, y, contents)
 end
 
 local function Tip(n)
-    return Card("group" .. n, 540, 214, {
+    return Card("group" .. n, 540, 404, {
         Text({
             name = "tiptitle" .. n,
             x = 8, y = 4, w = 234, h = 34,
@@ -121,6 +121,10 @@ MakeDialog({
                 SmallButton("changeplayer", "changeplayer", 60, 124, { command = ChangePlayer }),
             }),
             Tip(1), Tip(2), Tip(3), Tip(4),
+            -- The waitress in the player's outfit beside the wardrobe's button, standing on
+            -- the tips (her box reaches 28 pixels below her origin); a saved outfit (message
+            -- 1006) or another player dresses her again.
+            YozWindow({ name = "menudoll", x = 680, y = 376 }),
             -- Other games of the maker; shown only with the cross-sell data.
             SmallButton("moregames", "mainmenu_moregames", 20, 540, {
                 command = function()

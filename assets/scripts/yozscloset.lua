@@ -1,6 +1,8 @@
 -- The wardrobe: the doll on the rug at the left, the rack of the chosen category at the right
--- with the category buttons under it. "Save" keeps the outfit and tells the doll windows to
--- dress again (message 1006); "Cancel" leaves without writing anything.
+-- with the category buttons over it and the arrows at its sides; a click on an item dresses
+-- the doll and opens the item's palette under it. "Shuffle" dresses the doll at random, "Save"
+-- keeps the outfit and tells the doll windows to dress again (message 1006); "Cancel" leaves
+-- without writing anything.
 require("scripts/ui.lua")
 
 local kUi = "yozscloset/ui/"
@@ -18,7 +20,7 @@ function MakeNoColorsText(key)
     MakeDialog({
         Text({
             name = "nocolors",
-            x = 10, y = 8, w = 300, h = 40,
+            x = 10, y = 8, w = 180, h = 76,
             label = key,
             font = { kTextFont, 16, kCharcoal },
             flags = kHAlignCenter + kVAlignCenter,
@@ -36,19 +38,24 @@ local entries = {
         flags = kHAlignCenter + kVAlignCenter,
     }),
     Button({
-        name = "iconleft", x = 420, y = 404, graphics = Graphics("arrow_left"),
+        name = "iconleft", x = 416, y = 222, graphics = Graphics("arrow_left"),
         sound = "sounds/click.ogg",
         command = function() AdvanceRack(-1) end,
     }),
     Button({
-        name = "iconright", x = 712, y = 404, graphics = Graphics("arrow_right"),
+        name = "iconright", x = 716, y = 222, graphics = Graphics("arrow_right"),
         sound = "sounds/click.ogg",
         command = function() AdvanceRack(1) end,
     }),
     Button({
-        name = "removeitem", x = 566, y = 404, graphics = Graphics("remove"),
+        name = "removeitem", x = 566, y = 414, graphics = Graphics("remove"),
         sound = "sounds/click.ogg",
         command = function() RemoveItem() end,
+    }),
+    Button({
+        name = "shuffle", x = 396, y = 532, graphics = Graphics("shuffle"),
+        sound = "sounds/click.ogg",
+        command = function() Shuffle(true, false) end,
     }),
     Button({
         name = "female", x = 30, y = 90, type = 2, beginGroup = true,
@@ -76,12 +83,12 @@ local entries = {
     }),
 }
 
--- The category buttons under the rack, one radio group; rackbutton0 stands before them.
+-- The category buttons in the rack's head, one radio group; rackbutton0 stands before them.
 for n = 0, 7 do
     local stem = kCategories[n] or "top"
     table.insert(entries, Button({
         name = "rackbutton" .. n,
-        x = 402 + (n - 1) * 54, y = 466, type = 2, beginGroup = (n == 0),
+        x = 430 + (n - 2) * 54, y = 76, type = 2, beginGroup = (n == 0),
         graphics = Graphics("category_" .. stem),
         command = function() SetRackType(n - 1) end,
     }))
@@ -89,29 +96,32 @@ end
 
 -- The locked items' icons over the rack's nine slots, with the place that unlocks each.
 for i = 0, 8 do
-    local x = 440 + (i % 3) * 110
-    local y = 110 + (i - i % 3) / 3 * 100
+    local x = 464 + (i % 3) * 90
+    local y = 186 + (i - i % 3) / 3 * 80
     table.insert(entries, Bitmap({
         name = "lockedicon" .. i, x = x, y = y, image = kUi .. "lockedicon.png", alpha = true,
     }))
     table.insert(entries, Text({
         name = "lockediconlabel" .. i,
-        x = x - 19, y = y + 72, w = 110, h = 24,
+        x = x - 14, y = y + 48, w = 100, h = 36,
         label = "#",
-        font = { kTextFont, 12, kCharcoal },
+        font = { kTextFont, 11, kCharcoal },
         flags = kHAlignCenter + kVAlignCenter,
     }))
 end
 
--- The wardrobe comes last: it lays out the windows above as it is made. Its doll's frames
--- are 216 x 312, the feet on the rug's centre line.
+-- The wardrobe comes last: it lays out the windows above as it is made. The doll stands at
+-- its corner (frames of 216 x 312, the feet on the rug's centre line); the rack's buttons and
+-- the palette tray are its children, so it reaches over the rack to the screen's edge. The
+-- rack's columns are centred at x 500, 590 and 680 on the screen, its rows start at y 190, 270
+-- and 350; the tray opens under the worn item.
 table.insert(entries, YozsCloset({
     name = "yozscloset",
-    x = 92, y = 250, w = 216, h = 312,
-    clothingXPos = 450, clothingXSpacing = 110,
-    clothingY1 = 150, clothingY2 = 250, clothingY3 = 350,
-    swatchX = 420, swatchSpacing = 36, swatchY = 80,
-    swatchButtonX = 40, swatchButtonY = 12, swatchButtonY2 = 46,
+    x = 92, y = 185, w = 708, h = 415,
+    clothingXPos = 408, clothingXSpacing = 90,
+    clothingY1 = 5, clothingY2 = 85, clothingY3 = 165,
+    swatchX = -68, swatchSpacing = 34, swatchY = 66,
+    swatchButtonX = 32, swatchButtonY = 12, swatchButtonY2 = 48,
     newItemX = 44, newItemY = 4,
 }))
 

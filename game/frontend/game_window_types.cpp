@@ -16,6 +16,7 @@
 #include "frontend/screen_fade.h"
 #include "frontend/text_drop_button.h"
 #include "frontend/text_edit_extra.h"
+#include "frontend/waiter_creator.h"
 #include "frontend/yozs_closet.h"
 #include "levels/career_choice_button.h"
 #include "levels/locked_levels.h"
@@ -31,8 +32,7 @@
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
-    // after "GameWindow", the diner types after "YozWindow" up to "YozsCloset", the waiter
-    // creator before "LinkText", the chat
+    // after "GameWindow", the diner types after "YozWindow" up to "YozsCloset", the chat
     // and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
     // "HiscoreWindow", the map and the upgrade picker between "LevelOver" and "MainMenu".
     static std::vector<TGameWindowType> const sTypes = {
@@ -51,6 +51,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"YozWindow", &TYozWindow::ClassId},
         {"YozsCloset", &TYozsCloset::ClassId},
         {"ClosetLoader", &TClosetLoader::ClassId},
+        {"WaiterCreator", &TWaiterCreator::ClassId},
         {"LinkText", &TLinkText::ClassId},
         {"MovingWindow", &TMovingWindow::ClassId},
         {"FadingWindow", &TFadingWindow::ClassId},

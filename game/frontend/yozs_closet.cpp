@@ -7,8 +7,10 @@
 #include "base/debug.h"
 #include "base/event.h"
 #include "files/file.h"
+#include "files/string_table.h"
 #include "frontend/lua_functions.h"
 #include "frontend/ui_utilities.h"
+#include "frontend/wardrobe_buttons.h"
 #include "graphics/animated_sprite.h"
 #include "graphics/animated_texture.h"
 #include "graphics/renderer.h"
@@ -18,6 +20,7 @@
 #include "platform/platform.h"
 #include "profile/settings.h"
 #include "ui/button.h"
+#include "ui/image.h"
 #include "ui/modal_window.h"
 #include "ui/window_manager.h"
 #include "ui/window_script.h"
@@ -246,6 +249,7 @@ void TYozsCloset::PostChildrenInit(TWindowStyle& style) {
     }
     for (int i = 0; i < 9; ++i) {
         UIUtilities::EnableWindow(str::getFormatted("lockedicon%d", i), false);
+        UIUtilities::EnableWindow(str::getFormatted("lockediconlabel%d", i), false);
     }
     // 5.
     StartWindowAnimation(int(kStepMs), true, true, false);
@@ -534,6 +538,14 @@ void TYozsCloset::UpdateClothing(int category, str closetPath, str colour) {
     if (category == TPaperDoll::kFace) {
         LoadBase(colour);
     }
+    // 5. The rack picture shows the colour worn.
+    for (int slot = 0; slot < wardrobe::kRackSlots; ++slot) {
+        TRackButton* button = RackButton(slot);
+        if (button && button->GetClosetPath() == closetPath) {
+            button->ReTint(colour);
+            break;
+        }
+    }
     // 6.
     for (TAssetInfo& info : Outfit(category).mItems) {
         if (info.mClosetPath == closetPath) {
@@ -618,26 +630,386 @@ void TYozsCloset::SaveThumbnail(bool png) {
 void TYozsCloset::SaveWaiterToProfile() { SaveThumbnail(false); }
 
 // ---- the rack and the palette ----
-// Least stand-ins until the racks and swatches are built: SetRackType records the category,
-// the others do nothing.
 
-void TYozsCloset::SetupChoices() {}
-void TYozsCloset::SetupPalette() {}
-void TYozsCloset::SetActiveItem() {}
-void TYozsCloset::ResetCurrentChoices() {}
+namespace {
+
+constexpr char const* kRackSlot = "rackslot_%d";
+constexpr char const* kLockedIcon = "lockedicon%d";
+constexpr char const* kLockedLabel = "lockediconlabel%d";
+constexpr char const* kTray = "palettetray";
+constexpr char const* kTrayPicture = "yozscloset/ui/pallette_tray";
+constexpr char const* kSwatchName = "palette_%d";
+constexpr char const* kNoPalette = "mw_nopallette";
+constexpr char const* kMissingString = "#####";
+
+bool Removable(int category) {
+    return category == TPaperDoll::kApron || category >= TPaperDoll::kSeventhLayer;
+}
+
+// "x.anm" to "x_ui", the rack picture; empty for an item not worn.
+str RackPicture(str const& item) {
+    std::string path = Std(item);
+    size_t at = path.rfind(".anm");
+    if (path.empty() || item == TPaperDoll::kNoItem || at == std::string::npos) {
+        return str();
+    }
+    return (path.substr(0, at) + "_ui").c_str();
+}
+
+str Localised(str key, unsigned count, str* args) {
+    TPlatform* platform = TPlatform::GetInstance();
+    TStringTable* strings = platform ? platform->GetStringTable() : nullptr;
+    return strings ? strings->GetString(key, count, args) : str(kMissingString);
+}
+
+// A direct child of that name (never the parent itself, never deeper) that is a T; other
+// windows of the name are passed over.
+template <class T>
+T* DirectChild(TWindow* parent, str const& name) {
+    if (!parent) {
+        return nullptr;
+    }
+    for (TWindow* child : parent->GetChildren()) {
+        if (child->GetName() == name) {
+            if (T* found = TWindow::GetCast<T>(child)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void Discard(TWindow* window) {
+    if (!window) {
+        return;
+    }
+    if (TWindow* parent = window->GetParent()) {
+        parent->OrphanChild(window);
+    }
+    if (TWindowManager* windows = TWindowManager::GetInstance()) {
+        windows->SafeDestroyWindow(window);
+    } else {
+        delete window;
+    }
+}
+
+}  // namespace
+
+TAssetInfo* TYozsCloset::WornItem() {
+    if (mRackType < 0 || mRackType >= kNumCategories) {
+        return nullptr;
+    }
+    TClosetAsset& entry = Outfit(mRackType);
+    for (TAssetInfo& info : entry.mItems) {
+        if (info.mPath == entry.mItem) {
+            return &info;
+        }
+    }
+    return nullptr;
+}
+
+TRackButton* TYozsCloset::RackButton(int slot) {
+    return DirectChild<TRackButton>(this, str::getFormatted(kRackSlot, slot));
+}
+
+TSwatchButton* TYozsCloset::Swatch(int place) {
+    return DirectChild<TSwatchButton>(DirectChild<TImage>(this, kTray),
+                                      str::getFormatted(kSwatchName, place));
+}
+
+void TYozsCloset::SetupChoices() {
+    // 1. The labels go with their icons: a label left shown would name the last rack's lock.
+    for (int slot = 0; slot < wardrobe::kRackSlots; ++slot) {
+        Discard(RackButton(slot));
+        UIUtilities::EnableWindow(str::getFormatted(kLockedIcon, slot), false);
+        UIUtilities::EnableWindow(str::getFormatted(kLockedLabel, slot), false);
+    }
+    // 2.
+    int slot = sGetStartSlot(mRackType);
+    mRackCount = 0;
+    bool known = mRackType >= 0 && mRackType < kNumCategories;
+    if (!known) {
+        WriteDbg("Wardrobe: there is no clothing category %d; the rack is empty", mRackType);
+    }
+    std::vector<TAssetInfo> const empty;
+    std::vector<TAssetInfo> const& items = known ? Outfit(mRackType).mItems : empty;
+    // 3. The face rack shows the worn hair over each face, the hair rack each hair over the
+    // worn face.
+    str overlay, overlayColour;
+    if (mRackType == TPaperDoll::kFace || mRackType == TPaperDoll::kHair) {
+        TClosetAsset& other =
+            Outfit(mRackType == TPaperDoll::kFace ? TPaperDoll::kHair : TPaperDoll::kFace);
+        overlay = RackPicture(other.mItem);
+        overlayColour = other.mColour;
+    }
+    for (TAssetInfo const& info : items) {
+        if (info.mColours.empty()) {
+            continue;
+        }
+        if (mRackCount >= mRackFirst && slot < wardrobe::kRackSlots) {
+            TRackButton* button =
+                new TRackButton(info.mIconPath, info.mPath, info.mClosetPath, info.mColour,
+                                overlay, overlayColour, mRackType == TPaperDoll::kFace, this,
+                                mNewItemPos);
+            button->SetName(str::getFormatted(kRackSlot, slot));
+            AdoptChild(button, true);
+            button->SetWindowDepth(kDepthTop);
+            int y = slot / 3 == 0 ? mClothingY1 : (slot / 3 == 1 ? mClothingY2 : mClothingY3);
+            int x = (slot % 3) * mClothingXSpacing + mClothingXPos -
+                    int(button->GetWindowWidth() / 2);
+            button->SetWindowPos(x, y);
+            ++slot;
+        }
+        ++mRackCount;
+    }
+    // 4.
+    for (TAssetInfo const& info : items) {
+        for (TLockedInfo const& lock : info.mLocks) {
+            if (mRackCount >= mRackFirst && slot < wardrobe::kRackSlots) {
+                str text;
+                if (lock.mRestaurantId == 0) {
+                    text = Localised("lockedinfonotavail", 0, nullptr);
+                } else if (lock.mLevel >= 1) {
+                    str args[2] = {str::getFormatted("%d", lock.mLevel),
+                                   str::getFormatted("%d", lock.mRestaurantId)};
+                    text = Localised("lockedinfo", 2, args);
+                } else {
+                    str args[1] = {str::getFormatted("%d", lock.mRestaurantId)};
+                    text = Localised("lockedinforestaurant", 1, args);
+                }
+                UIUtilities::EnableWindow(str::getFormatted(kLockedIcon, slot), true);
+                UIUtilities::EnableWindow(str::getFormatted(kLockedLabel, slot), true);
+                UIUtilities::SetWindowText(str::getFormatted(kLockedLabel, slot), text);
+                ++slot;
+            }
+            ++mRackCount;
+        }
+    }
+    // 5.
+    int page = wardrobe::RackPage(sGetStartSlot(mRackType));
+    UIUtilities::EnableWindow("iconleft", mRackFirst > 0);
+    UIUtilities::EnableWindow("iconright", mRackCount - mRackFirst > page);
+}
+
+void TYozsCloset::SetupPalette() {
+    // 1.
+    Discard(DirectChild<TImage>(this, kTray));
+    mPaletteCount = 0;
+    // 2. Only beside the worn item's rack button.
+    TAssetInfo* worn = WornItem();
+    TRackButton* wornButton = nullptr;
+    for (int slot = 0; worn && slot < wardrobe::kRackSlots && !wornButton; ++slot) {
+        TRackButton* button = RackButton(slot);
+        if (button && button->GetClosetPath() == worn->mClosetPath) {
+            wornButton = button;
+        }
+    }
+    if (!wornButton) {
+        return;
+    }
+    TImage* tray = new TImage(true);
+    tray->SetName(kTray);
+    boost::shared_ptr<TTexture> picture = TTexture::Get(kTrayPicture, 0);
+    if (!picture) {
+        WriteDbg("Wardrobe: the palette tray %s cannot be loaded", kTrayPicture);
+    }
+    tray->SetTexture(picture, 1.0f);
+    AdoptChild(tray, true);
+    // The button's place in the wardrobe, which holds both.
+    TRect buttonRect, closetRect;
+    wornButton->GetWindowRect(&buttonRect);
+    GetWindowRect(&closetRect);
+    tray->SetWindowPos(buttonRect.left - closetRect.left + mSwatchX,
+                       buttonRect.top - closetRect.top + mSwatchY);
+    // 3.
+    int made = 0;
+    str const& wornColour = Outfit(mRackType).mColour;
+    for (str const& colour : worn->mColours) {
+        if (colour == kNoTint) {
+            continue;
+        }
+        if (mPaletteCount >= mPaletteFirst && made < wardrobe::kPalettePage) {
+            TSwatchButton* swatch = new TSwatchButton(worn->mClosetPath, colour, this);
+            swatch->SetType(TButton::kRadio);
+            if (colour == worn->mColours.front()) {
+                swatch->AddFlags(TButton::kBeginGroup);
+            }
+            swatch->SetName(str::getFormatted(kSwatchName, made));
+            tray->AdoptChild(swatch, true);
+            swatch->SetWindowDepth(kDepthTop);
+            int place = made % wardrobe::kSwatchesPerRow;
+            int y = made < wardrobe::kSwatchesPerRow ? mSwatchButtonY : mSwatchButtonY2;
+            swatch->SetWindowPos(
+                place * mSwatchSpacing + mSwatchButtonX - int(swatch->GetWindowWidth() / 2), y);
+            if (colour == wornColour) {
+                swatch->SetOn(true);
+            }
+            ++made;
+        }
+        ++mPaletteCount;
+    }
+    // 4.
+    if (made == 0) {
+        str key = str("mw_") + worn->mIconPath;
+        if (Localised(key, 0, nullptr) == kMissingString) {
+            key = kNoPalette;
+        }
+        MakeNoColorsText(tray, key);
+    }
+}
+
+void TYozsCloset::MakeNoColorsText(TWindow* tray, str key) {
+    TWindowManager* windows = TWindowManager::GetInstance();
+    TWindowScript* script = windows ? windows->GetScript() : nullptr;
+    lua_State* L = script ? script->GetState() : nullptr;
+    if (!L) {
+        return;
+    }
+    // The key goes to the script as a value: it comes from a file name, and spliced into Lua
+    // source a quote in it would run the rest as code.
+    lua_getglobal(L, "MakeNoColorsText");
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        WriteDbg("Wardrobe: the screen script has no MakeNoColorsText; the tray stays empty");
+        return;
+    }
+    script->PushWindow(tray);
+    lua_pushstring(L, key.c_str() ? key.c_str() : "");
+    script->RunFunction(1, 0);
+    script->PopWindow();
+}
+
+void TYozsCloset::SetActiveItem() {
+    // Without a worn item (taken off, or not among the scanned ones) nothing is selected.
+    TAssetInfo* worn = WornItem();
+    for (int slot = 0; slot < wardrobe::kRackSlots; ++slot) {
+        if (TRackButton* button = RackButton(slot)) {
+            button->SetSelected(worn && button->GetClosetPath() == worn->mClosetPath);
+        }
+    }
+    for (int place = 0; place < wardrobe::kPalettePage; ++place) {
+        if (TSwatchButton* swatch = Swatch(place)) {
+            swatch->SetSelected(worn && swatch->GetColour() == worn->mColour);
+        }
+    }
+}
+
+void TYozsCloset::ResetCurrentChoices() {
+    SetupChoices();
+    SetupPalette();
+    SetActiveItem();
+}
+
 void TYozsCloset::SetRackType(int category) {
     if (category == mRackType) {
         return;
     }
     mRackType = category;
     mRackFirst = 0;
+    if (TAssetInfo* worn = WornItem()) {
+        int position = int(worn - Outfit(mRackType).mItems.data());
+        mRackFirst = wardrobe::PageHolding(position, wardrobe::RackPage(sGetStartSlot(category)));
+    }
+    SetupChoices();
+    UIUtilities::EnableWindow("removeitem", Removable(category));
+    SetupPalette();
+    SetActiveItem();
 }
-void TYozsCloset::AdvanceRack(int) {}
-void TYozsCloset::AdvancePalette(int) {}
-void TYozsCloset::HandleRackButton(int) {}
-void TYozsCloset::HandleSwatchButton(int) {}
-void TYozsCloset::RemoveItem() {}
-void TYozsCloset::Shuffle(bool, bool) {}
+
+void TYozsCloset::AdvanceRack(int direction) {
+    int page = wardrobe::RackPage(sGetStartSlot(mRackType));
+    int first = wardrobe::AdvancePage(mRackFirst, direction, page, mRackCount);
+    if (first == mRackFirst) {
+        return;
+    }
+    mRackFirst = first;
+    SetupChoices();
+    SetupPalette();
+    SetActiveItem();
+}
+
+void TYozsCloset::AdvancePalette(int direction) {
+    int first =
+        wardrobe::AdvancePage(mPaletteFirst, direction, wardrobe::kPalettePage, mPaletteCount);
+    if (first == mPaletteFirst) {
+        return;
+    }
+    mPaletteFirst = first;
+    SetupPalette();
+}
+
+void TYozsCloset::HandleRackButton(str path, str closetPath, str colour) {
+    if (mRackType < 0 || mRackType >= kNumCategories) {
+        return;
+    }
+    Outfit(mRackType).mItem = path;
+    Outfit(mRackType).mColour = colour;
+    UpdateClothing(mRackType, closetPath, colour);
+    SetupPalette();
+    SetActiveItem();
+}
+
+void TYozsCloset::HandleSwatchButton(str closetPath, str colour) {
+    if (mRackType < 0 || mRackType >= kNumCategories) {
+        return;
+    }
+    Outfit(mRackType).mColour = colour;
+    UpdateClothing(mRackType, closetPath, colour);
+    SetActiveItem();
+}
+
+void TYozsCloset::RemoveItem() {
+    HandleRackButton(TPaperDoll::kNoItem, TPaperDoll::kNoItem, kNoTint);
+}
+
+void TYozsCloset::Shuffle(bool apply, bool pickModel) {
+    bool own = OwnWaiter();
+    // 1.
+    if (pickModel && own) {
+        TPlatform* platform = TPlatform::GetInstance();
+        bool female = !platform || platform->Rand() % 2 == 0;
+        SetClosetModel(female ? TSettings::kDefaultModelName : "male_waiter");
+        UIUtilities::SetChecked("male", !female);
+        UIUtilities::SetChecked("female", female);
+    }
+    // 2. Every item-and-colour pair is one choice; not wearing is the last one.
+    for (int category = 0; category < kNumCategories; ++category) {
+        if (!own && (category == TPaperDoll::kFace || category == TPaperDoll::kHair)) {
+            continue;
+        }
+        TClosetAsset& entry = Outfit(category);
+        unsigned pairs = 0;
+        for (TAssetInfo const& info : entry.mItems) {
+            pairs += unsigned(info.mColours.size());
+        }
+        if (pairs == 0) {
+            continue;
+        }
+        unsigned choices = pairs + (Removable(category) ? 1 : 0);
+        unsigned r = TSettings::NonLogicRandom() % choices;
+        str closetPath = TPaperDoll::kNoItem;
+        entry.mItem = TPaperDoll::kNoItem;
+        entry.mColour = kNoTint;
+        for (TAssetInfo const& info : entry.mItems) {
+            if (r < info.mColours.size()) {
+                entry.mItem = info.mPath;
+                entry.mColour = info.mColours[r];
+                closetPath = info.mClosetPath;
+                break;
+            }
+            r -= unsigned(info.mColours.size());
+        }
+        if (apply) {
+            UpdateClothing(category, closetPath, entry.mColour);
+        }
+    }
+    // 3.
+    if (apply) {
+        SetupChoices();
+        SetupPalette();
+        SetActiveItem();
+    }
+}
 
 // ---- the loader ----
 

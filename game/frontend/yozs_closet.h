@@ -23,6 +23,8 @@
 
 class TAnimatedSprite;
 class TAnimatedTexture;
+class TRackButton;
+class TSwatchButton;
 class TTexture;
 class TYozsCloset;
 
@@ -102,8 +104,8 @@ public:
     void SetRackType(int category);
     void AdvanceRack(int direction);
     void AdvancePalette(int direction);
-    void HandleRackButton(int slot);
-    void HandleSwatchButton(int slot);
+    void HandleRackButton(str path, str closetPath, str colour);
+    void HandleSwatchButton(str closetPath, str colour);
     void RemoveItem();
     void Shuffle(bool apply, bool pickModel);
 
@@ -119,6 +121,16 @@ public:
     bool IsLoaded() const { return mRefreshTask != nullptr; }
     boost::shared_ptr<TAnimatedSprite> GetBaseSprite() const { return mBaseSprite; }
     boost::shared_ptr<TAnimatedSprite> GetLayer(int category) const;
+    int GetRackFirst() const { return mRackFirst; }
+    int GetRackCount() const { return mRackCount; }
+    int GetPaletteFirst() const { return mPaletteFirst; }
+    int GetPaletteCount() const { return mPaletteCount; }
+    // The worn item of the rack's category among the scanned ones; null when there is none.
+    TAssetInfo* WornItem();
+    // The rack button of the slot (a direct child of that name that is one), or null.
+    TRackButton* RackButton(int slot);
+    // The swatch of the place on the palette page, or null.
+    TSwatchButton* Swatch(int place);
 
 private:
     // A sheet the wardrobe loaded under its own name, kept with its pixels as loaded: a
@@ -132,6 +144,8 @@ private:
     };
 
     void BindLuaFunctions();
+    // The text of the tray for an item without colours to pick.
+    void MakeNoColorsText(TWindow* tray, str key);
     // The animation's sheet in that colour, every earlier tint gone; empty when it cannot be
     // loaded.
     boost::shared_ptr<TAnimatedTexture> TintedSheet(str const& animationFile, str const& colour);

@@ -56,7 +56,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI",
           "LockedLevels", "PreLoader",
           "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow",
-          "YozWindow", "YozsCloset", "ClosetLoader", "LinkText", "MovingWindow", "FadingWindow",
+          "YozWindow", "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow",
+          "FadingWindow",
           "TextDropButton", "AutoFitText", "CareerChoiceButton", "DownloadDialog",
           "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow", "LevelIntro", "LevelOver",
           "MainMenu", "OptionsWindow", "TextEdit", "DelayedPopup", "PopThroughBitmap"}) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,9 @@ protected:
         } const screens[] = {
             {"loading", {"background", "card"}},
             {"mainmenu_sp",
-             {"play", "quit", "hiscores", "options", "credits", "changeplayer", "playername"}},
+             {"play", "quit", "hiscores", "options", "credits", "changeplayer", "playername",
+              "wardrobe"}},
+            {"yozscloset", {"background", "save", "rackbutton3"}},
             {"chooseplayer", {"panel", "button0", "button1", "button2", "newplayer", "chooseok"}},
             {"entername", {"panel", "nameedit", "enterok"}},
             {"levelintro", {"introbackground", "letsplay"}},
@@ -319,6 +322,91 @@ TEST_F(FrontEnd, MainMenuPlayAndQuitWithRealInput) {
     EXPECT_EQ(qztest::CurrentPlayerOf(Folder().Join("user")), "Quince");
     // The music level set in the options was kept for that player.
     EXPECT_EQ(qztest::CurrentPlayerIntOf(Folder().Join("user"), "musiclevel", 750), 0);
+}
+
+// The wardrobe's rack (scripts/yozscloset.lua): the wardrobe stands at (92, 185), the rack's
+// columns are centred 90 apart from 408 in it and its rows start 80 apart from 5; the tray
+// opens at the worn item plus (-68, 66), its swatches 34 apart from 32 at 12 in it.
+TPlace RackSlot(int slot) {
+    TPlace place;
+    place.x = 92 + 408 + (slot % 3) * 90 - 32;
+    place.y = 185 + 5 + (slot / 3) * 80;
+    place.w = place.h = 64;
+    return place;
+}
+TPlace Swatch(int rackSlot, int place) {
+    TPlace slot = RackSlot(rackSlot), swatch;
+    swatch.x = slot.x - 68 + place * 34 + 32 - 16;
+    swatch.y = slot.y + 66 + 12;
+    swatch.w = swatch.h = 32;
+    return swatch;
+}
+// The doll's left sleeve in the wardrobe (the apron covers her middle), and the waitress
+// where a level starts her.
+TPlace const kClosetTorso{"sleeve", 152, 300, 16, 20, {}};
+TPlace const kPlayTorso{"torso", 360, 150, 80, 70, {}};
+
+TEST_F(FrontEnd, TheTopAndColourPickedInTheWardrobeAreWornInPlay) {
+    TPicture shot;
+    std::string error;
+    ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsNameEntry(p); }, &shot))
+        << "no name entry\n" << Output();
+    ASSERT_TRUE(mDoor.ToMenu("Quince", &error)) << error;
+    ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsMenu(p); }, &shot));
+    ASSERT_TRUE(mDoor.Settled());
+
+    // Into the wardrobe; the first visit's tip goes with Return, then the tops' rack shows.
+    ASSERT_TRUE(mGame.Click(At("mainmenu_sp", "wardrobe")));
+    TPlace const& tops = At("yozscloset", "rackbutton3");
+    auto rack = [&](TPicture const& p) {
+        return Shows(p, "yozscloset", "background") && ShowsLook(p, tops, 1);
+    };
+    ASSERT_TRUE(Until([this](TPicture const& p) {
+        return Lacks(p, "mainmenu_sp", "play") && Lacks(p, "yozscloset", "save");
+    }, &shot)) << "no tip over the wardrobe";
+    bool shown = false;
+    for (int tries = 0; tries < 3 && !shown; ++tries) {
+        ASSERT_TRUE(mGame.Keys({"key", "Return"}));
+        shown = mGame.ShootUntil(rack, &shot, nullptr, 5000, kPollMs);
+    }
+    ASSERT_TRUE(shown) << "the tops' rack did not show\n" << Output();
+    TRgb const before = shot.At(kClosetTorso.CentreX(), kClosetTorso.CentreY());
+
+    // A top, then its palette's second colour: the doll wears it.
+    ASSERT_TRUE(mGame.Click(RackSlot(1)));
+    ASSERT_TRUE(mGame.Click(Swatch(1, 1)));
+    TRgb worn{0, 0, 0};
+    ASSERT_TRUE(Until([&](TPicture const& p) {
+        worn = p.At(kClosetTorso.CentreX(), kClosetTorso.CentreY());
+        return !Near(worn, before, 24);
+    }, &shot, "wardrobe_rack.png")) << "the doll still wears her first top "
+                                     << qztest::Text(before) << "\n" << Output();
+    EXPECT_GT(CountNear(shot, kClosetTorso, worn), 120) << "the sleeve is not one colour";
+
+    // Saved; the next level's waitress wears it.
+    ASSERT_TRUE(mGame.Click(At("yozscloset", "save")));
+    ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsMenu(p); }, &shot))
+        << "the wardrobe did not close";
+    ASSERT_TRUE(mDoor.Settled());
+    ASSERT_TRUE(mGame.Click(At("mainmenu_sp", "play")));
+    ASSERT_TRUE(Until([this](TPicture const& p) { return ShowsIntro(p); }, &shot))
+        << "no intro card\n" << Output();
+    ASSERT_TRUE(mGame.Click(At("levelintro", "letsplay")));
+    ASSERT_TRUE(Until([this](TPicture const& p) { return ShowsLevel(p); }, &shot,
+                      "wardrobe_in_play.png"))
+        << "the level did not start";
+    EXPECT_GT(CountNear(shot, kPlayTorso, worn), 40)
+        << "the waitress does not wear the colour picked";
+    EXPECT_LT(CountNear(shot, kPlayTorso, before), 30) << "the waitress wears her old top";
+
+    ASSERT_TRUE(mGame.Click(At("game", "pausebutton")));
+    ASSERT_TRUE(Until([this](TPicture const& p) { return ShowsPause(p); }, &shot));
+    ASSERT_TRUE(mGame.Click(At("pause", "quit")));
+    ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsMenu(p); }, &shot));
+    ASSERT_TRUE(mDoor.Settled());
+    ASSERT_TRUE(mDoor.Leave(&error)) << error;
+    EXPECT_EQ(mGame.WaitForExit(), 0) << Output();
+    std::cout << "the wardrobe's run took " << mRun.ElapsedMs() << " ms\n";
 }
 
 }  // namespace

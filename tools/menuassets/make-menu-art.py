@@ -1105,9 +1105,9 @@ def closet_backdrop(width=800, height=600):
     wallpaper(c, width, height, rng)
     wainscot(c, width, 400, 430)
     floor(c, width, 430, height - 430)
-    # The rug under the doll.
+    # The rug under the doll, its top at the wall.
     c.save()
-    c.translate(200, 520)
+    c.translate(200, 482)
     c.scale(1, 0.32)
     c.arc(0, 0, 150, 0, 2 * math.pi)
     c.restore()
