@@ -1,6 +1,6 @@
 // Stand-ins for classes built later that the restaurant settings call: the player's own
-// diner and the phone station. Each has the real class's name and the part of its interface
-// used here, and nothing more; the real classes replace them.
+// diner. Each has the real class's name and the part of its interface used here, and nothing
+// more; the real classes replace them.
 #pragma once
 
 #include "base/str.h"
@@ -17,9 +17,4 @@ public:
         (void)option;
         return choice;
     }
-};
-
-class TPhoneStation {
-public:
-    enum EPhoneCall { kBusBoy = 0, kDrinkServer = 1, kHostess = 2, kEntertainer = 3 };
 };
