@@ -226,6 +226,21 @@ TEST_F(PhoneLevel, WalkingAwayClosesTheCardAndACallWithoutTheWaitressOnThePhoneD
     mWorld->mGameState = TGame::kStatePlay;
 }
 
+TEST_F(PhoneLevel, TheComputerPlaysTheLevelToItsEndWithoutThePhone) {
+    Single();
+    mGame->mAutopilot = true;
+    bool called = false;
+    while (mWorld->mGameState == TGame::kStatePlay && Clock() < 900000) {
+        PlayStep();
+        called = called || mWorld->mYoz[0]->mState.mOnPhone || mWorld->mBusBoy->IsActive() ||
+                 mWorld->mDrinkServer->IsActive() || mWorld->mHostess->IsActive();
+    }
+    EXPECT_NE(mWorld->mGameState, TGame::kStatePlay) << "the level ended";
+    EXPECT_TRUE(mWorld->mState.mLevelEnded);
+    EXPECT_FALSE(called) << "the computer has no use for the phone";
+    EXPECT_TRUE(Phone()->mState.mEnabled);
+}
+
 TEST_F(PhoneLevel, TheHelpersArrivalPointsAreOpenOnTheWalkingMap) {
     Single();
     for (TVec2 point : {TVec2(600, 200), TVec2(720, 200)}) {
