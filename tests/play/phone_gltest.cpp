@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <map>
 #include <vector>
 
@@ -33,6 +36,15 @@ int const kPhoneLevel = 6;
 
 class PhoneLevel : public OnlineLevelTest {
 protected:
+    void BeforeProfile() override { TPlatform::SetConfig("eventlog", "user:events.log"); }
+    // The event log of the last game, once its window has gone.
+    std::string EventLog() {
+        CloseLevel();
+        std::ifstream in(mRoot.Join("user") + "/events.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     void SetUp() override {
         OnlineLevelTest::SetUp();
         TCustomerAnimationManager::Initialize();
@@ -317,6 +329,13 @@ TEST_F(PhoneLevel, ALateCallEndsInTheWorldOfTheOnTimeCall) {
             dirty += table->mState.mDirty;
         }
         cleared[lateBy] = dirty;
+        std::string const callLine = "Station Click - player 1: " +
+                                     std::to_string(Phone()->GetStationId()) + " 128";
+        std::string const log = EventLog();
+        EXPECT_NE(log.find(callLine), std::string::npos) << log;
+        EXPECT_EQ(log.find("Begin Replay") != std::string::npos, lateBy != 0);
+        // The window's script outlives the phone: a late press does nothing.
+        Lua("PhoneButton(0)");
     }
     EXPECT_EQ(ends[0].mWhole, ends[224].mWhole) << Differing(ends[0], ends[224]);
     EXPECT_EQ(places[0].x, places[224].x);
