@@ -68,10 +68,14 @@ TPhoneStation::TPhoneStation()
     }
     // 2. The restaurant's own phone, else the common one.
     str own = Places() ? Places()->GetStationAsset(TRestaurantSettings::kPhoneStation) : str();
+    // Loaded quietly: a restaurant without a phone has no art for it, and what is missing is
+    // named only once an enabled phone would draw it.
     mPhone = TAnimatedSprite::Create(0);
     if (own.length() == 0 || !mPhone->Init(own + ".anm", "", "")) {
-        mPhone = kitchen::Sprite(kOwner, kDefaultArt);
-    } else if (gSettings) {
+        mPhone = TAnimatedSprite::Create(0);
+        mPhone->Init(kDefaultArt, "", "");
+    }
+    if (gSettings) {
         mPhone->SetClock(&gSettings->mGameClock);
     }
     kitchen::Animate(mPhone, "Idle");
@@ -265,8 +269,13 @@ void TPhoneStation::Draw() {
     if (kitchen::HasArt(mPoof) && mPoof->IsPlaying(-1)) {
         mPoof->Draw(TDrawSpec(mLocation), -1);
     }
-    if (mState.mEnabled && kitchen::HasArt(mPhone)) {
+    if (!mState.mEnabled) {
+        return;
+    }
+    if (kitchen::HasArt(mPhone)) {
         mPhone->Draw(TDrawSpec(mLocation, 1.0f, 1.0f, TDrawSpec::kMirrorX), -1);
+    } else {
+        kitchen::ReportMissing(kOwner, kDefaultArt);
     }
 }
 
