@@ -13,7 +13,9 @@
 #include "frontend/lua_functions.h"
 #include "frontend/ui_utilities.h"
 #include "levels/restaurant_info.h"
+#include "people/phone_staff.h"
 #include "play/game.h"
+#include "play/game_data.h"
 #include "stations/game_lua_api.h"
 #include "ui/modal_window.h"
 #include "ui/screen.h"
@@ -68,6 +70,16 @@ inline TGame* OpenGame(TWindowManager* manager, char const* restaurant, int leve
     TWindow* modal = manager->GetTopModalWindow();
     return modal ? TWindow::GetCast<TGame>(modal->GetChildWindow(TGame::kGameWindowName, -1))
                  : nullptr;
+}
+
+// QZ_BENCH_STAFF set: the bus boy and the drink server called for the minute, as the phone
+// calls them, so that their steps and records are measured too.
+inline void CallStaff(TGameData* world) {
+    if (!getenv("QZ_BENCH_STAFF") || !world || !world->mBusBoy || !world->mDrinkServer) {
+        return;
+    }
+    world->mBusBoy->Activate(720, 200, 60.0f, 0);
+    world->mDrinkServer->Activate(600, 200, 60.0f);
 }
 
 // Closes the game as its scripts do, so that DoModal returns and the script is free again.

@@ -111,6 +111,7 @@ void BM_PlayStep(benchmark::State& state) {
                 state.SkipWithError("the busiest level could not be filled");
                 break;
             }
+            qzbench::CallStaff(game->GetGameData());
             for (int i = 0; i < kWarmUpSteps; ++i) {
                 game->UpdatePlay(0.032f, 32);
             }

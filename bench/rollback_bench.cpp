@@ -60,6 +60,7 @@ TGame* OnlineBusyGame(TWindowManager* manager, TBenchLevel const& level, bool ar
     world->mLevelManager->mState.mDoubleUp = true;
     game->StartGamePlay();
     gSettings->mReplaying = false;
+    qzbench::CallStaff(world);
     size_t const lineFull = size_t(places->GetQueueMaximum());
     size_t const wanted = lineFull + world->mTables.size();
     for (int i = 0; i < 20000 && world->mLine.size() < wanted; ++i) {

@@ -11,6 +11,7 @@
 #include "files/xml_node.h"
 #include "levels/restaurant_ambients.h"
 #include "levels/stand_ins.h"
+#include "stations/phone_station.h"
 #include "lua/lua_bind.h"
 
 class TRestaurantOverlay;

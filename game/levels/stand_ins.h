@@ -1,7 +1,7 @@
 // Stand-ins for classes built later that the restaurant settings call: the player's own
-// diner and the phone station; and the fireplace that the restaurant's miniature lights.
-// Each has the real class's name and the part of its interface used here, and nothing more;
-// the real classes replace them.
+// diner; and the fireplace that the restaurant's miniature lights. Each has the real class's
+// name and the part of its interface used here, and nothing more; the real classes replace
+// them.
 #pragma once
 
 #include "base/str.h"
@@ -19,11 +19,6 @@ public:
         (void)option;
         return choice;
     }
-};
-
-class TPhoneStation {
-public:
-    enum EPhoneCall { kBusBoy = 0, kDrinkServer = 1, kHostess = 2, kEntertainer = 3 };
 };
 
 // Lit and drawn by the restaurant's miniature; it draws nothing yet.

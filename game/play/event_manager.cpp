@@ -15,6 +15,7 @@
 #include "play/game_data.h"
 #include "play/state_buffer.h"
 #include "profile/settings.h"
+#include "stations/phone_station.h"
 #include "ui/screen.h"
 #include "ui/window_manager.h"
 
@@ -499,7 +500,9 @@ bool TEventManager::DoesPlayerHavePendingAction(int player) const {
 
 void TEventManager::GetPendingStationIDs(std::vector<int>& ids, int player) const {
     for (TGameEvent const& event : mPending) {
-        if (event.mPlayer == player && event.mType == TGameEvent::kStationClick) {
+        // A phone call's waitress is at the phone already: no check mark.
+        if (event.mPlayer == player && event.mType == TGameEvent::kStationClick &&
+            !(event.mDetail & TPhoneStation::kCallDetail)) {
             ids.push_back(event.mStationId);
         }
     }

@@ -181,6 +181,9 @@ public:
     // Queues an event of the local player stamped at time, with the next event number.
     void QueueEvent(uint32_t type, uint32_t time, uint16_t station, uint16_t party,
                     uint8_t detail, uint8_t seat);
+    // A button of the phone's dialog: the call of that helper becomes a station click on the
+    // phone, due like any click; nothing outside a running level.
+    void QueuePhoneCall(int helper);
 
     // Level over and the level's statistics.
     void EnterLevelOver();

@@ -18,6 +18,7 @@
 #include "people/chef.h"
 #include "people/party.h"
 #include "people/pathfinder.h"
+#include "people/phone_staff.h"
 #include "people/yoz.h"
 #include "platform/platform.h"
 #include "play/score_manager.h"
@@ -33,6 +34,7 @@
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/phone_station.h"
 #include "stations/podium.h"
 #include "stations/shelf_station.h"
 #include "stations/simple_station.h"
@@ -173,7 +175,7 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     mHighChairStation = new THighChairStation();
     mMopStation = new TMopStation();
     mBench = new TBench();
-    //    Phone station: absent.
+    mPhoneStation = new TPhoneStation();
     mPodium = new TPodium();
     //    Scripted stations.
     if (TRestaurantSettings* settings = TRestaurantSettings::GetInstance()) {
@@ -185,9 +187,15 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     if (TwoPlayerGame()) {
         mYoz[1] = new TYoz(globals, this, false, 1, online && otherPlayer == 1);
     }
-    // 7. Bus boy: absent. The entertainer. Hostess, drink server: absent.
+    // 7. The bus boy, the entertainer, the hostess (at the podium) and the drink server (at
+    //    the drink station).
+    mBusBoy = new TBusBoy(globals);
     mEntertainer = new TEntertainer(globals, Location(TRestaurantSettings::kEntertainer),
                                     Location(TRestaurantSettings::kEntertainerProp));
+    mHostess = new THostess();
+    mHostess->mPodium = mPodium;
+    mDrinkServer = new TDrinkServer(globals);
+    mDrinkServer->mDrinkStation = mDrinkStation;
 
     // 8. The closed sign and the chair upgrade.
     str sign = str::getFormatted("%sfurniture/closed",
@@ -203,7 +211,9 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     ReadConstructionValues(globals);
     mSeatSound = TSound::Get(kSeatSound, true, 1000);
 
-    // 10. Phone station's helpers: absent.
+    // 10. The phone station's helpers; only the local player's waitress opens its dialog.
+    mPhoneStation->SetPowerups(mYoz, mBusBoy, mDrinkServer, mHostess, mEntertainer);
+    mPhoneStation->mLocalPlayer = mLocalPlayer;
 
     // 11. The texts.
     mOutlineOpen = "<outline \"color=000000\" size=\"2\">";
@@ -452,14 +462,21 @@ void TGameData::ResetStaffAndStations() {
         mEntertainer->Reset();
         mEntertainer->ForgetSavedStates();
     }
-    // Bus boy, drink server: absent.
+    if (mBusBoy) {
+        mBusBoy->Reset();
+    }
+    if (mDrinkServer) {
+        mDrinkServer->Reset();
+    }
     if (mDishCart) {
         mDishCart->Reset();
     }
     if (mBench) {
         mBench->Reset();
     }
-    // Hostess: absent.
+    if (mHostess) {
+        mHostess->Reset();
+    }
     if (mPodium) {
         mPodium->Reset();
     }
@@ -470,7 +487,9 @@ void TGameData::ResetStaffAndStations() {
     if (mFlowerStation) {
         mFlowerStation->Reset();
     }
-    // Phone station: absent.
+    if (mPhoneStation) {
+        mPhoneStation->Reset();
+    }
     if (mChef) {
         mChef->Reset();
     }
@@ -519,7 +538,11 @@ void TGameData::EnableExtras() {
     if (mBench) {
         mBench->Enable(extras && level.mHasBench, false);
     }
-    // Phone station (a helper it calls works 60 s in any case): absent.
+    // A helper the phone calls works 60 s in any case.
+    if (mPhoneStation) {
+        mPhoneStation->mState.mEnabled = extras && level.mHasPhoneStation;
+        mPhoneStation->mState.mHelperDuration = TPhoneStation::kDefaultHelperSeconds;
+    }
     if (mPodium) {
         mPodium->mState.mEnabled = extras && level.mHasPodium;
     }
@@ -569,10 +592,14 @@ TGameData::~TGameData() {
         delete yoz;
         yoz = nullptr;
     }
-    // Bus boy: absent.
+    delete mBusBoy;
+    mBusBoy = nullptr;
     delete mEntertainer;
     mEntertainer = nullptr;
-    // Hostess, drink server: absent.
+    delete mHostess;
+    mHostess = nullptr;
+    delete mDrinkServer;
+    mDrinkServer = nullptr;
     delete mLevelManager;
     mLevelManager = nullptr;
     delete mTicketStation;
@@ -592,7 +619,8 @@ TGameData::~TGameData() {
     mMopStation = nullptr;
     delete mBench;
     mBench = nullptr;
-    // Phone station: absent.
+    delete mPhoneStation;
+    mPhoneStation = nullptr;
     delete mPodium;
     mPodium = nullptr;
     delete mScoreManager;

@@ -14,6 +14,7 @@
 #include "sound/sound.h"
 #include "stations/bench.h"
 #include "stations/eating_station.h"
+#include "stations/phone_station.h"
 #include "stations/table.h"
 
 namespace {
@@ -135,6 +136,16 @@ void TGameData::HandleStationClickEvent(int player, uint16_t stationId, uint8_t 
     }
     if (!mYoz[player]) {
         WriteDbg("Station click for player %d ignored: that player has no waitress", player);
+        return;
+    }
+    // A call from the phone's dialog: only a waitress on the enabled phone can make it.
+    if (station == mPhoneStation && (detail & TPhoneStation::kCallDetail)) {
+        if (mPhoneStation->mState.mEnabled && mYoz[player]->mState.mOnPhone) {
+            mPhoneStation->CallHelper(detail & ~TPhoneStation::kCallDetail, player);
+        } else {
+            WriteDbg("Phone call for player %d ignored: her waitress is not on the phone",
+                     player);
+        }
         return;
     }
     mYoz[player]->AddDestination(station, &mStations, detail);

@@ -16,6 +16,7 @@
 #include "people/customer.h"
 #include "people/party.h"
 #include "people/pathfinder.h"
+#include "people/phone_staff.h"
 #include "people/yoz.h"
 #include "play/game_data.h"
 #include "play/score_manager.h"
@@ -31,6 +32,7 @@
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/phone_station.h"
 #include "stations/podium.h"
 #include "stations/shelf_station.h"
 #include "stations/ticket_station.h"
@@ -355,6 +357,12 @@ void Hash(THasher& h, TPodium::TPodiumState const& s) {
     h.I32(s.mPartiesToBoost);
 }
 
+static_assert(sizeof(TPhoneStation::TPhoneState) == 8, "a new phone field: hash it");
+void Hash(THasher& h, TPhoneStation::TPhoneState const& s) {
+    h.Bool(s.mEnabled);
+    h.F32(s.mHelperDuration);
+}
+
 static_assert(sizeof(TEntertainer::TEntertainerState) == 60,
               "a new entertainer field: hash it");
 void Hash(THasher& h, TEntertainer::TEntertainerState const& s) {
@@ -451,6 +459,26 @@ void Hash(THasher& h, TYoz::TYozState const& s) {
     h.F32(s.mSpeechTime);
     h.I32(int32_t(s.mPauseItem));
     h.I32(s.mCurrentStation);
+}
+
+static_assert(sizeof(THostess::THostessState) == 16, "a new hostess field: hash it");
+void Hash(THasher& h, THostess::THostessState const& s) {
+    h.Bool(s.mActive);
+    h.F32(s.mTimeLeft);
+    h.Vec(s.mPosition);
+}
+
+static_assert(sizeof(TWalkingStaff::TStaffState) == 36, "a new staff field: hash it");
+void Hash(THasher& h, TWalkingStaff::TStaffState const& s) {
+    h.Bool(s.mActive);
+    h.F32(s.mTimeLeft);
+    h.Bool(s.mHeading);
+    h.Bool(s.mAtStation);
+    h.I32(s.mDirection);
+    h.I32(s.mItems);
+    h.I32(s.mTarget);
+    h.Vec(s.mPosition);
+    h.I32(s.mCaller);
 }
 
 static_assert(sizeof(TYoz::TSavedDestination) == 4, "a new destination field: hash it");
@@ -679,12 +707,15 @@ void HashRecord(THasher& h, TStateBufferBase const* base, TGameData* world) {
         HashAs<TFlowerStation::TFlowerState>(h, base, plain) ||
         HashAs<TMopStation::TMopState>(h, base, plain) ||
         HashAs<TPodium::TPodiumState>(h, base, plain) ||
+        HashAs<TPhoneStation::TPhoneState>(h, base, plain) ||
         HashAs<TEntertainer::TEntertainerState>(h, base, plain) ||
         HashAs<TEntertainer::TNote>(h, base, plain) ||
         HashAs<TEntertainer::TSavedShow>(h, base, plain) ||
         HashAs<TCookingOrder>(h, base, plain) || HashAs<TOven::TOvenState>(h, base, plain) ||
         HashAs<TYoz::TYozState>(h, base, plain) ||
         HashAs<TYoz::TSavedDestination>(h, base, plain) ||
+        HashAs<THostess::THostessState>(h, base, plain) ||
+        HashAs<TWalkingStaff::TStaffState>(h, base, plain) ||
         HashAs<TPathfinder::TPathState>(h, base, plain) ||
         HashAs<TParty::TPartyState>(h, base,
                                     [&h, world](TParty::TPartyState const& s) {

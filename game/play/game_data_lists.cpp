@@ -19,6 +19,7 @@
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/phone_station.h"
 #include "stations/podium.h"
 #include "stations/shelf_station.h"
 #include "stations/simple_station.h"
@@ -47,8 +48,8 @@ void TGameData::BuildStationList() {
         mEatingStations.push_front(table);
     }
     // 4. Appended: dish cart, drink station, podium, dessert station, snack station, flower
-    //    station, high-chair station, mop station; phone station: absent; entertainer;
-    //    fireplace station: absent.
+    //    station, high-chair station, mop station, phone station, entertainer; fireplace
+    //    station: absent.
     if (mDishCart) {
         mStations.push_back(mDishCart);
     }
@@ -72,6 +73,9 @@ void TGameData::BuildStationList() {
     }
     if (mMopStation) {
         mStations.push_back(mMopStation);
+    }
+    if (mPhoneStation) {
+        mStations.push_back(mPhoneStation);
     }
     if (mEntertainer) {
         mStations.push_back(mEntertainer);

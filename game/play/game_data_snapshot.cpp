@@ -10,6 +10,7 @@
 #include "levels/level_manager.h"
 #include "people/party.h"
 #include "people/pathfinder.h"
+#include "people/phone_staff.h"
 #include "people/yoz.h"
 #include "play/game_data.h"
 #include "play/score_manager.h"
@@ -24,7 +25,7 @@
 char const* const TGameData::kSaveStepNames[kNumSaveSteps] = {
     "generator", "world",   "line",         "level manager", "score manager",
     "stations",  "food stations", "bench",  "oven",          "interactions",
-    "waitresses", "obstacles", "parties"};
+    "waitresses and staff", "obstacles", "parties"};
 
 namespace {
 
@@ -105,11 +106,21 @@ void TGameData::SaveGameState(TStateList& records, std::vector<size_t>* stepEnds
         }
     }
     EndStep(records, stepEnds);
-    // 11. The waitresses, player 0 then player 1.
+    // 11. The waitresses, player 0 then player 1; then the staff the phone calls, who change
+    //     tables, parties and the drink station: the hostess, the drink server, the bus boy.
     for (TYoz* yoz : mYoz) {
         if (yoz) {
             yoz->SaveState(records);
         }
+    }
+    if (mHostess) {
+        mHostess->SaveState(records);
+    }
+    if (mDrinkServer) {
+        mDrinkServer->SaveState(records);
+    }
+    if (mBusBoy) {
+        mBusBoy->SaveState(records);
     }
     EndStep(records, stepEnds);
     // 12. The walking grid's layout version.
@@ -271,6 +282,15 @@ bool TGameData::RestoreGameState(TStateList const& records) {
         if (yoz && !yoz->RestoreState(at)) {
             return Damaged(10, "a waitress's records are damaged");
         }
+    }
+    if (mHostess && !mHostess->RestoreState(at)) {
+        return Damaged(10, "the hostess's record is damaged");
+    }
+    if (mDrinkServer && !mDrinkServer->RestoreState(at, &mEatingStations)) {
+        return Damaged(10, "the drink server's records are damaged");
+    }
+    if (mBusBoy && !mBusBoy->RestoreState(at, &mEatingStations)) {
+        return Damaged(10, "the bus boy's records are damaged");
     }
     // 12. The walking grid: rebuilt from the present tables when the snapshot's layout differs.
     //     The rebuild counts a new layout; the saved version stays, so that a world that rolled

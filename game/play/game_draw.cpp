@@ -1,9 +1,8 @@
 // The game window's drawing of a level: the floor in depth order under a screen shake, the
 // layers beneath and above the HUD, and the HUD's feed and names.
 //
-// Floor objects whose classes the game does not have yet (the bars, joined tables, the
-// fireplace and phone stations and the staff) have their places below and join the frame there
-// once they exist.
+// Floor objects whose classes the game does not have yet (the bars, joined tables and the
+// fireplace station) have their places below and join the frame there once they exist.
 #include "play/game.h"
 
 #include <vector>
@@ -19,6 +18,7 @@
 #include "levels/restaurant_settings.h"
 #include "people/autopilot.h"
 #include "people/party.h"
+#include "people/phone_staff.h"
 #include "people/yoz.h"
 #include "people/yoz_helper.h"
 #include "platform/platform.h"
@@ -39,6 +39,7 @@
 #include "stations/game_lua_api.h"
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
+#include "stations/phone_station.h"
 #include "stations/podium.h"
 #include "stations/shelf_station.h"
 #include "stations/simple_station.h"
@@ -54,6 +55,7 @@ int const kFlowerFlag = 4;
 int const kHighChairFlag = 5;
 int const kMopFlag = 7;
 int const kBenchFlag = 8;
+int const kPhoneFlag = 9;
 int const kPodiumFlag = 10;
 
 // The status texts' box, and their blink: one whole second on, one off.
@@ -149,9 +151,13 @@ void TGame::Draw() {
     if (world->mCounter && !world->mCounter->mBackground) {
         objects.push_back(world->mCounter);
     }
-    // The bars and the phone station (drawn at once, beneath every floor object) go here.
+    // The bars (drawn at once, beneath every floor object) go here.
     bool const newItems = world->DrawNewItems();
     bool const* shown = world->mState.mPrevStationFlags;
+    // The phone, drawn at once beneath every floor object.
+    if (world->mPhoneStation && (newItems || shown[kPhoneFlag])) {
+        world->mPhoneStation->Draw();
+    }
     if (world->mDessertStation && (newItems || shown[kDessertFlag])) {
         objects.push_back(world->mDessertStation);
     }
@@ -181,8 +187,7 @@ void TGame::Draw() {
     TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
     int maximum = settings ? settings->GetQueueMaximum() : int(world->mLine.size());
     AppendLineObjects(world->mLine, maximum, nullptr, world, &mReservation, objects, queue);
-    // The waitresses, each with her helper after her; the bus boy, the drink server and the
-    // hostess go here.
+    // The waitresses, each with her helper after her; then the staff the phone calls.
     if (world->DrawYozs()) {
         for (TYoz* yoz : world->mYoz) {
             if (yoz) {
@@ -192,6 +197,15 @@ void TGame::Draw() {
                 }
             }
         }
+    }
+    if (world->mBusBoy) {
+        objects.push_back(world->mBusBoy);
+    }
+    if (world->mDrinkServer) {
+        objects.push_back(world->mDrinkServer);
+    }
+    if (world->mHostess) {
+        objects.push_back(world->mHostess);
     }
     SortAndDrawObjects(objects);
     for (TSortedQueueObject* object : queue) {

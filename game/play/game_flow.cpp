@@ -26,6 +26,7 @@
 #include "profile/settings.h"
 #include "stations/eating_station.h"
 #include "stations/game_lua_api.h"
+#include "stations/phone_station.h"
 #include "stations/table.h"
 #include "ui/modal_window.h"
 #include "ui/text.h"
@@ -89,6 +90,9 @@ void TGame::CreateGameData() {
         }
     }
     mGameData = new TGameData(&mGlobalConfig, local, 1 - local, online);
+    if (mGameData->mPhoneStation) {
+        mGameData->mPhoneStation->mCallHandler = [this](int helper) { QueuePhoneCall(helper); };
+    }
 }
 
 void TGame::SetupLevel() {

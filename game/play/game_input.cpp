@@ -16,6 +16,7 @@
 #include "stations/bench.h"
 #include "stations/eating_station.h"
 #include "stations/food_station.h"
+#include "stations/phone_station.h"
 #include "stations/station.h"
 #include "ui/modal_window.h"
 #include "ui/window_manager.h"
@@ -69,6 +70,19 @@ void TGame::QueueEvent(uint32_t type, uint32_t time, uint16_t station, uint16_t 
     event.mIsLocal = true;
     event.mEventNum = TGameEvent::mEventNumCounter++;
     mEventManager.AddEvent(event, true);
+}
+
+void TGame::QueuePhoneCall(int helper) {
+    TGameData* world = mGameData;
+    if (!world || world->mGameState != kStatePlay || !world->mPhoneStation) {
+        return;
+    }
+    if (helper < 0 || helper > TPhoneStation::kNobody) {
+        helper = TPhoneStation::kNobody;
+    }
+    uint32_t const when = GameClock() + uint32_t(world->GetNextClickDelay());
+    QueueEvent(TGameEvent::kStationClick, when, world->mPhoneStation->GetStationId(), 0,
+               uint8_t(TPhoneStation::kCallDetail + helper), 0);
 }
 
 bool TGame::CheckStationClicks(TPoint const& point) {

@@ -15,6 +15,7 @@
 #include "people/chef.h"
 #include "people/customer_animations.h"
 #include "people/party.h"
+#include "people/phone_staff.h"
 #include "people/yoz.h"
 #include "people/ram_animation.h"
 #include "people/yoz.h"
@@ -37,6 +38,7 @@
 #include "stations/high_chair_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
+#include "stations/phone_station.h"
 #include "stations/podium.h"
 #include "stations/shelf_station.h"
 #include "stations/table.h"
@@ -172,10 +174,19 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
             st.mBumpCooldown -= dt;
         }
     }
-    // 10. Staff and kitchen: the bus boy comes with its class; the entertainer; the hostess
-    //     and drink server come with their classes; then the oven, then the food stations.
+    // 10. Staff and kitchen: the bus boy, the entertainer, the hostess, the drink server;
+    //     then the oven, then the food stations.
+    if (world->mBusBoy) {
+        world->mBusBoy->Update(dt, &world->mEatingStations, world->mDishCart);
+    }
     if (world->mEntertainer) {
         world->mEntertainer->Update(dt);
+    }
+    if (world->mHostess) {
+        world->mHostess->Update(dt);
+    }
+    if (world->mDrinkServer) {
+        world->mDrinkServer->Update(dt, &world->mEatingStations);
     }
     if (world->mOven) {
         world->mOven->Update(dt, world->mFoodStations, RunningTutorial(world));
@@ -185,9 +196,8 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     }
     // 11.
     bool walkedOut = UpdateTableParties(dt);
-    // 12. The scene and the stations; the phone station comes before the ticket station, and
-    //     the fireplace after the dish cart, with their classes; the podium follows. The chef
-    //     goes last.
+    // 12. The scene and the stations; the fireplace comes after the dish cart with its class;
+    //     the podium follows. The chef goes last.
     if (world->mRestaurant) {
         world->mRestaurant->Update(dt);
     }
@@ -217,6 +227,9 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     if (world->mMopStation) {
         world->mMopStation->Update(dt, &world->mEatingStations, world->mYoz, zoned,
                                    world->mLocalPlayer);
+    }
+    if (world->mPhoneStation) {
+        world->mPhoneStation->Update(world->mYoz, dt);
     }
     if (world->mTicketStation) {
         world->mTicketStation->Update(dt, world->mYoz, world->mLocalPlayer);

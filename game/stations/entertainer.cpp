@@ -10,12 +10,12 @@
 #include "graphics/draw_spec.h"
 #include "graphics/texture.h"
 #include "levels/restaurant_settings.h"
-#include "levels/stand_ins.h"
 #include "people/party.h"
 #include "people/ram_animation.h"
 #include "profile/settings.h"
 #include "stations/eating_station.h"
 #include "stations/kitchen_assets.h"
+#include "stations/phone_station.h"
 
 namespace {
 

@@ -181,10 +181,11 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         world.InitForLevel(&mGlobals);
         ASSERT_FALSE(world.mTables.empty());
         // The tables in front of the ticket station, the dish cart first of the rest, then the
-        // drink station, the podium, the dessert, snack, flower, high-chair and mop stations
-        // and the entertainer.
+        // drink station, the podium, the dessert, snack, flower, high-chair and mop stations,
+        // the phone and the entertainer.
         ASSERT_TRUE(world.mDrinkStation && world.mDessertStation && world.mSnackStation);
         ASSERT_TRUE(world.mPodium);
+        ASSERT_TRUE(world.mPhoneStation);
         ASSERT_TRUE(world.mEntertainer);
         EXPECT_EQ(world.mCounter->mDrinkStation, world.mDrinkStation);
         std::vector<IStation*> stations = Reversed(world.mTables);
@@ -197,6 +198,7 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         stations.push_back(world.mFlowerStation);
         stations.push_back(world.mHighChairStation);
         stations.push_back(world.mMopStation);
+        stations.push_back(world.mPhoneStation);
         stations.push_back(world.mEntertainer);
         EXPECT_EQ(std::vector<IStation*>(world.mStations.begin(), world.mStations.end()),
                   stations);
@@ -213,10 +215,10 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         EXPECT_EQ(At(world.mFoodStations.front()->mLocation),
                   At(TPoint(int(positions.front().x), int(positions.front().y))));
         // Ids follow construction order: the dish cart, the ticket station, the dessert, drink,
-        // snack, flower, high-chair and mop stations, the podium, the entertainer, the tables,
-        // then the food stations; the game's Lua state heard of every one.
+        // snack, flower, high-chair and mop stations, the phone, the podium, the entertainer,
+        // the tables, then the food stations; the game's Lua state heard of every one.
         std::vector<int> ids;
-        int const fixed = 10;
+        int const fixed = 11;
         ids.push_back(world.mDishCart->GetStationId());
         ids.push_back(world.mTicketStation->GetStationId());
         ids.push_back(world.mDessertStation->GetStationId());
@@ -225,6 +227,7 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         ids.push_back(world.mFlowerStation->GetStationId());
         ids.push_back(world.mHighChairStation->GetStationId());
         ids.push_back(world.mMopStation->GetStationId());
+        ids.push_back(world.mPhoneStation->GetStationId());
         ids.push_back(world.mPodium->GetStationId());
         ids.push_back(world.mEntertainer->GetStationId());
         for (TTable* table : world.mTables) {
@@ -239,19 +242,20 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         }
         EXPECT_EQ(ids, expected);
         EXPECT_EQ(LuaIds("created"), expected);
-        EXPECT_EQ(world.FindStation(8), world.mPodium);
+        EXPECT_EQ(world.FindStation(8), world.mPhoneStation);
+        EXPECT_EQ(world.FindStation(9), world.mPodium);
         EXPECT_EQ(world.FindStation(uint16_t(fixed)), world.mTables.front());
         int firstFood = int(fixed + world.mTables.size());
         EXPECT_EQ(world.FindStation(uint16_t(firstFood)), world.mFoodStations.front());
         EXPECT_EQ(world.FindStation(uint16_t(expected.size())), nullptr);
         // Destruction: the tables, the food stations back to front, the dish cart, the
         // entertainer, the ticket station, the dessert, drink, snack, flower, high-chair and
-        // mop stations, then the podium.
+        // mop stations, the phone, then the podium.
         std::vector<int> gone(expected.begin() + fixed, expected.begin() + firstFood);
         for (int id = int(expected.size()) - 1; id >= firstFood; --id) {
             gone.push_back(id);
         }
-        for (int id : {0, 9, 1, 2, 3, 4, 5, 6, 7, 8}) {
+        for (int id : {0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
             gone.push_back(id);
         }
         mWorld.reset();
@@ -275,9 +279,9 @@ TEST_F(GameData, ANewLevelReplacesTheTablesAndRecordsItsLayoutFromTheWorld) {
     size_t first = world.mTables.size();
     world.InitForLevel(&mGlobals);
     ASSERT_EQ(world.mTables.size(), first);
-    // The second set of tables and food stations took the next ids, after the ten fixed
+    // The second set of tables and food stations took the next ids, after the eleven fixed
     // stations and the first set.
-    size_t const fixed = 10;
+    size_t const fixed = 11;
     size_t food = world.mFoodStations.size();
     EXPECT_EQ(world.mTables.front()->GetStationId(), uint16_t(fixed + first + food));
     EXPECT_EQ(world.FindStation(uint16_t(fixed)), nullptr);

@@ -19,6 +19,7 @@
 #include "lua/script.h"
 #include "people/customer.h"
 #include "people/pathfinder.h"
+#include "people/phone_staff.h"
 #include "people/yoz.h"
 #include "play/score_manager.h"
 #include "play/state_buffer.h"
@@ -71,6 +72,18 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
          },
          [](TGameData* world) { return world->mMopStation->mState.mMopOut; }, 0, false},
         {"medieval", 0, nullptr, nullptr, 2048, false},
+        // The tavern's seventh level: the bus boy and the drink server called at the start.
+        {"medieval", 6,
+         [](TGameData* world) {
+             ASSERT_FALSE(world->mTables.empty());
+             world->mTables.front()->mState.mDirty = 1;
+             world->mBusBoy->Activate(720, 200, 60.0f, 1);
+             world->mDrinkServer->Activate(600, 200, 60.0f);
+         },
+         [](TGameData* world) {
+             return world->mBusBoy->mState.mItems > 0 && world->mDrinkServer->mState.mItems > 0;
+         },
+         0, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.restaurant) + " level " + std::to_string(c.level + 1));
