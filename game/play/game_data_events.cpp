@@ -12,6 +12,7 @@
 #include "people/yoz.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
+#include "stations/bar.h"
 #include "stations/bench.h"
 #include "stations/eating_station.h"
 #include "stations/table.h"
@@ -110,7 +111,12 @@ void TGameData::HandleSeatParty(int player, uint16_t partyId, uint16_t tableId, 
     if (!Replaying() && mSeatSound) {
         mSeatSound->Play(false);
     }
-    // 9. Bars split their stools once bars exist.
+    // 9. A bar cuts the free stools on either side of the party off into stations of their
+    //    own.
+    for (TBar* bar : mBars) {
+        bar->SplitEatingStation(table, mOven);
+        BuildStationList();
+    }
     // 10.
     if (mLevelManager && mLevelManager->GetTableType() == 1) {
         table->SetZone(player, false);

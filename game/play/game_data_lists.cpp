@@ -11,6 +11,7 @@
 #include "people/pathfinder.h"
 #include "people/yoz.h"
 #include "profile/settings.h"
+#include "stations/bar.h"
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
 #include "stations/entertainer.h"
@@ -76,8 +77,13 @@ void TGameData::BuildStationList() {
     if (mEntertainer) {
         mStations.push_back(mEntertainer);
     }
-    // 5. Barstool stations, appended and at the front of the eating stations: none exist until
-    //    the bar comes.
+    // 5. Barstool stations, appended and at the front of the eating stations.
+    for (TBar* bar : mBars) {
+        for (TEatingStation* station : bar->mStations) {
+            mStations.push_back(station);
+            mEatingStations.push_front(station);
+        }
+    }
     // 6. The entertainer and the waitresses take the eating stations.
     if (mEntertainer) {
         mEntertainer->mEatingStations = &mEatingStations;
@@ -136,10 +142,9 @@ void TGameData::UpdateTables() {
                                     mLevelManager->MaxCustomersPerPartyInLevel());
     }
     std::list<TEatingStation*> tables(mTables.begin(), mTables.end());
-    // Joined tables and bars join the grid once they exist.
+    // Joined tables join the grid once they exist.
     std::list<TEatingStation*> joined;
-    std::vector<TEatingStation*> bars;
-    TPathfinder::SetTables(tables, joined, bars, blocked);
+    TPathfinder::SetTables(tables, joined, mBars, blocked);
     for (TYoz* yoz : mYoz) {
         if (yoz) {
             yoz->ResetTables();

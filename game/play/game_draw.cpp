@@ -30,6 +30,7 @@
 #include "play/tutorial.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
+#include "stations/bar.h"
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
@@ -149,7 +150,10 @@ void TGame::Draw() {
     if (world->mCounter && !world->mCounter->mBackground) {
         objects.push_back(world->mCounter);
     }
-    // The bars and the phone station (drawn at once, beneath every floor object) go here.
+    for (TBar* bar : world->mBars) {
+        objects.push_back(bar);
+    }
+    // The phone station (drawn at once, beneath every floor object) goes here.
     bool const newItems = world->DrawNewItems();
     bool const* shown = world->mState.mPrevStationFlags;
     if (world->mDessertStation && (newItems || shown[kDessertFlag])) {
