@@ -15,6 +15,7 @@
 #include "stations/bar.h"
 #include "stations/bench.h"
 #include "stations/eating_station.h"
+#include "stations/joined_table.h"
 #include "stations/table.h"
 
 namespace {
@@ -64,20 +65,31 @@ void TGameData::HandleSeatParty(int player, uint16_t partyId, uint16_t tableId, 
     }
     // 1.
     mState.mOpponentStarted = true;
-    // 2. Joined tables come later: the station found is always a table or a bar section.
+    // 2.
     TEatingStation* table = FindEatingStation(tableId);
+    TJoinedTable* joined = FindJoinedTable(table);
     TParty* party = FindLineParty(partyId);
     if (!table || !party) {
         AdjustQueue();
         ValidateTryoutParty();
         return;
     }
-    // 3. The table must be free, clean and not hidden behind a shown joined table; and, so
-    //    that no event can seat six at a two-seat table or in the other player's zone, the
-    //    party must be allowed to sit there at all.
-    bool ok = !table->mParty && !table->mState.mDirty &&
-              !table->AreAnyHidingPartnersVisible(mHeldParty ? mTryoutTable : nullptr) &&
-              CanPartySitAtTable(party, table, true, player, true);
+    // 3. A joined table must be available, and is shown; any other table must be free, clean
+    //    and not hidden behind a shown joined table. So that no event can seat six at a
+    //    two-seat table or in the other player's zone, the party must be allowed to sit there
+    //    at all.
+    bool ok = false;
+    if (joined) {
+        ok = IsJoinedTableAvailable(joined) &&
+             CanPartySitAtTable(party, table, true, player, false);
+        if (ok) {
+            ActivateJoinedTable(joined, false);
+        }
+    } else {
+        ok = !table->mParty && !table->mState.mDirty &&
+             !table->AreAnyHidingPartnersVisible(mHeldParty ? mTryoutTable : nullptr) &&
+             CanPartySitAtTable(party, table, true, player, true);
+    }
     if (!ok) {
         if (party == mHeldParty) {
             LetGoOfCustomers();
@@ -221,21 +233,26 @@ bool TGameData::CanPartySitAtTable(TParty* party, TEatingStation* table, bool ch
 }
 
 bool TGameData::CanSitParty(int partySize) {
-    // Joined tables are counted the same way once they exist, with fresh marks.
-    bool zone0 = false;
-    bool zone1 = false;
-    for (TTable* table : mTables) {
-        if (table->GetSeatCount() < partySize) {
-            continue;
-        }
-        // A table's zone counts only where the level zones its tables.
-        int zone = table->mState.mZoned ? table->mState.mZone : -1;
-        if (zone != 0 && zone != 1) {
-            return true;
-        }
-        (zone == 0 ? zone0 : zone1) = true;
-        if (zone0 && zone1) {
-            return true;
+    // The tables, then the joined tables with fresh marks.
+    std::list<TEatingStation*> const lists[2] = {
+        std::list<TEatingStation*>(mTables.begin(), mTables.end()),
+        std::list<TEatingStation*>(mJoinedTables.begin(), mJoinedTables.end())};
+    for (std::list<TEatingStation*> const& list : lists) {
+        bool zone0 = false;
+        bool zone1 = false;
+        for (TEatingStation* table : list) {
+            if (table->GetSeatCount() < partySize) {
+                continue;
+            }
+            // A table's zone counts only where the level zones its tables.
+            int zone = table->mState.mZoned ? table->mState.mZone : -1;
+            if (zone != 0 && zone != 1) {
+                return true;
+            }
+            (zone == 0 ? zone0 : zone1) = true;
+            if (zone0 && zone1) {
+                return true;
+            }
         }
     }
     return false;
@@ -245,7 +262,11 @@ void TGameData::StopTryingOutParty() {
     if (!mTryoutTable) {
         return;
     }
-    // A joined table tried out and left empty is taken apart again once joined tables exist.
+    // A joined table tried out and left empty is taken apart again.
+    TJoinedTable* joined = FindJoinedTable(mTryoutTable);
+    if (joined && !joined->mParty && !joined->mState.mDirty) {
+        DeactivateJoinedTable(joined, true);
+    }
     mTryoutTable->TryOutParty(nullptr);
     mTryoutTable = nullptr;
 }
@@ -256,7 +277,9 @@ void TGameData::ValidateTryoutParty() {
             mEatingStations.end()) {
         return;
     }
-    if (!mTryoutTable->mParty && !mTryoutTable->mState.mDirty) {
+    TJoinedTable* joined = FindJoinedTable(mTryoutTable);
+    if (!mTryoutTable->mParty && !mTryoutTable->mState.mDirty &&
+        (!joined || IsJoinedTableAvailable(joined))) {
         return;
     }
     StopTryingOutParty();

@@ -31,6 +31,7 @@
 #include "profile/settings.h"
 #include "sound/sound.h"
 #include "stations/bar.h"
+#include "stations/joined_table.h"
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
@@ -273,7 +274,9 @@ void TGame::DrawTables() {
     for (TTable* table : world->mTables) {
         world->mSortedObjects.push_back(table);
     }
-    // The joined tables follow the tables.
+    for (TJoinedTable* joined : world->mJoinedTables) {
+        world->mSortedObjects.push_back(joined);
+    }
 }
 
 void TGame::StartShake() {
