@@ -277,6 +277,8 @@ private:
     TParty* FindLineParty(uint16_t id);
     TEatingStation* FindEatingStation(uint16_t id);
     static bool ValidPlayer(int player, char const* event);
+    // The station-id counter and the bars' sections of a snapshot, made to match.
+    bool RestoreBarSections(TStateCursor& at);
     // Two tables that make a joined-table candidate, in that order.
     bool CanJoin(TTable* a, TTable* b);
     void ReadConstructionValues(TXmlNode* globals);
