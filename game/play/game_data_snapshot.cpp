@@ -73,9 +73,13 @@ void TGameData::SaveGameState(TStateList& records, std::vector<size_t>* stepEnds
         mScoreManager->SaveState(records);
     }
     EndStep(records, stepEnds);
-    // 6. The station-id counter and every bar's sections (made and deleted during play), then
-    //    the stations, in the station list's order.
-    SaveStateRecord(records, int(IStation::mStationIdCounter));
+    // 6. Where the level has bars, the station-id counter and every bar's sections (made and
+    //    deleted during play); then the stations, in the station list's order. A level without
+    //    bars makes no stations during play, and its snapshots do not depend on the ids that
+    //    the levels before it took.
+    if (!mBars.empty()) {
+        SaveStateRecord(records, int(IStation::mStationIdCounter));
+    }
     for (TBar* bar : mBars) {
         std::vector<TBar::TSection> sections = bar->GetSections();
         SaveStateRecord(records, int(sections.size()));
@@ -175,6 +179,9 @@ bool TGameData::RestoreQueueState(TStateCursor& at) {
 }
 
 bool TGameData::RestoreBarSections(TStateCursor& at) {
+    if (mBars.empty()) {
+        return true;
+    }
     int const* counter = at.ReadOne<int>();
     if (!counter || *counter < 0 || *counter > 0xffff) {
         return false;
