@@ -8,6 +8,7 @@
 
 #include "base/debug.h"
 #include "files/xml_node.h"
+#include "stations/bar.h"
 #include "stations/table.h"
 
 namespace {
@@ -16,6 +17,8 @@ constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
 constexpr int kGreySeat = 5;
 constexpr int kBarStools = 8;
+// Stool letters run out after the third bar (TEatingStation::TableNumberText).
+constexpr int kMaxBars = 3;
 
 // Zone of a table symbol: -1 none, 0 or 1; 0 seats for anything that is not a table.
 int TableSeats(char c, int* zone) {
@@ -177,29 +180,48 @@ bool TLevelLayout::IsTableInList(std::list<TTable*>* tables, TPoint p) {
     return false;
 }
 
-// Bar counters come with a later part of the game; none can stand in the list yet.
 bool TLevelLayout::IsBarInList(std::vector<TBar*>* bars, TPoint p) {
-    (void)bars;
-    (void)p;
+    if (!bars) {
+        return false;
+    }
+    for (TBar* bar : *bars) {
+        for (TEatingStation* station : bar ? bar->mStations : std::list<TEatingStation*>()) {
+            if (station->mDefaultLocation.x == p.x && station->mDefaultLocation.y == p.y) {
+                return true;
+            }
+        }
+    }
     return false;
+}
+
+void TLevelLayout::AddBar(std::vector<TBar*>* bars, int* colours, TPoint location, bool flipped,
+                          TOven* oven) {
+    if (!bars || IsBarInList(bars, location)) {
+        return;
+    }
+    if (int(bars->size()) >= kMaxBars) {
+        WriteDbg("Level %s: a bar past the third is left out; its stools would have no letters",
+                 mSource.length() != 0 ? mSource.c_str()
+                                       : (mName.length() != 0 ? mName.c_str() : "(none)"));
+        return;
+    }
+    bars->push_back(new TBar(int(bars->size()) + 1, colours, location, flipped, oven));
 }
 
 void TLevelLayout::SetupTables(std::list<TTable*>* tables, std::vector<TBar*>* bars, str folder,
                                bool flipped, int upgradeLevel, TOven* oven) {
-    (void)bars;
     if (!tables) {
         return;
     }
     if (mXmlNode) {
-        SetupFromXml(tables, folder, flipped, upgradeLevel, oven);
+        SetupFromXml(tables, bars, folder, flipped, upgradeLevel, oven);
     } else {
-        SetupFromGrid(tables, folder, flipped, upgradeLevel, oven);
+        SetupFromGrid(tables, bars, folder, flipped, upgradeLevel, oven);
     }
 }
 
-void TLevelLayout::SetupFromGrid(std::list<TTable*>* tables, str folder, bool flipped,
-                                 int upgradeLevel, TOven* oven) {
-    bool barSeen = false;
+void TLevelLayout::SetupFromGrid(std::list<TTable*>* tables, std::vector<TBar*>* bars,
+                                 str folder, bool flipped, int upgradeLevel, TOven* oven) {
     for (int r = 3; r <= 15; ++r) {
         for (int c = 0; c <= 22; ++c) {
             int at = 23 * r + c;
@@ -237,28 +259,25 @@ void TLevelLayout::SetupFromGrid(std::list<TTable*>* tables, str folder, bool fl
                     mCells[at + 46] = '-';
                 }
             } else if ((symbol == '<' || symbol == '>') && r <= 8 && c >= 1) {
-                barSeen = true;
+                // Stools down the column to the left, top to bottom.
+                int colours[kBarStools];
+                for (int i = 0; i < kBarStools; ++i) {
+                    colours[i] = CellColor(at + 23 * i - 1);
+                }
+                AddBar(bars, colours, GetBarLocation(r, c, kBarStools), symbol == '>', oven);
             }
         }
     }
-    if (barSeen) {
-        WriteDbg("Layout %s: bar counters are not built yet", mName.c_str());
-    }
 }
 
-void TLevelLayout::SetupFromXml(std::list<TTable*>* tables, str folder, bool flipped,
-                                int upgradeLevel, TOven* oven) {
-    bool barSeen = false;
+void TLevelLayout::SetupFromXml(std::list<TTable*>* tables, std::vector<TBar*>* bars,
+                                str folder, bool flipped, int upgradeLevel, TOven* oven) {
     str name;
     TXmlNode* child;
     mXmlNode->ResetChildren();
     while (mXmlNode->GetNextChild(&name, &child)) {
         bool isTable = name == "table";
         if (!isTable && name != "bar") {
-            continue;
-        }
-        if (!isTable) {
-            barSeen = true;
             continue;
         }
         str letters = child->GetAttribute("colors");
@@ -270,8 +289,13 @@ void TLevelLayout::SetupFromXml(std::list<TTable*>* tables, str folder, bool fli
         int colours[TEatingStation::kMaxChairs];
         char const* text = letters.c_str() ? letters.c_str() : "";
         int length = int(strlen(text));
-        for (int i = 0; i < seats; ++i) {
-            colours[i] = i < length ? CharToColor(text[i]) : kGreySeat;
+        for (int i = 0; i < TEatingStation::kMaxChairs; ++i) {
+            colours[i] = i < length && i < seats ? CharToColor(text[i]) : kGreySeat;
+        }
+        if (!isTable) {
+            AddBar(bars, colours, GetBarLocation(row, column, seats),
+                   child->GetAttribute("direction") == "left_facing", oven);
+            continue;
         }
         TPoint location = GetTableLocation(row, column, seats);
         if (IsTableInList(tables, location)) {
@@ -283,17 +307,12 @@ void TLevelLayout::SetupFromXml(std::list<TTable*>* tables, str folder, bool fli
         table->SetUpgradeLevel(upgradeLevel);
         tables->push_back(table);
     }
-    (void)kBarStools;
-    if (barSeen) {
-        WriteDbg("Layout %s: bar counters are not built yet", mName.c_str());
-    }
 }
 
 void TLevelLayout::WriteLayoutNode(TXmlNode* node, std::list<TTable*>* tables,
                                    std::vector<TBar*>* bars, bool drink, bool snack, bool dessert,
                                    bool mop, bool highChair, bool phone, bool podium, bool bench,
                                    bool flower, bool fireplace) {
-    (void)bars;
     if (!node) {
         return;
     }
@@ -312,7 +331,30 @@ void TLevelLayout::WriteLayoutNode(TXmlNode* node, std::list<TTable*>* tables,
     node->SetAttribute("benchStation", bench ? 1 : 0);
     node->SetAttribute("flowerStation", flower ? 1 : 0);
     node->SetAttribute("fireplaceStation", fireplace ? 1 : 0);
-    // Bar counters come later; none can stand in the vector yet.
+    for (TBar* bar : bars ? *bars : std::vector<TBar*>()) {
+        int row;
+        int column;
+        PointToGrid(bar->GetLocation(), &row, &column, 0.0f);
+        if (row < 0) {
+            continue;
+        }
+        TXmlNode* child = node->CreateChild("bar");
+        child->SetAttribute("row", row);
+        child->SetAttribute("column", column);
+        child->SetAttribute("direction", bar->IsFlipped() ? "left_facing" : "right_facing");
+        child->SetAttribute("numSeats", bar->mSeatCount);
+        // Each stool's colour from the section that holds it; stools without art have none.
+        std::string letters;
+        for (int seat = 0; seat < bar->mSeatCount; ++seat) {
+            for (TEatingStation* station : bar->mStations) {
+                if (seat >= station->GetFirstSeat() && seat < station->GetEndSeat() &&
+                    seat < int(station->mChairs.size())) {
+                    letters += ColorToChar(station->GetChairColor(seat));
+                }
+            }
+        }
+        child->SetAttribute("colors", letters.c_str());
+    }
     if (!tables) {
         return;
     }

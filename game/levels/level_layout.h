@@ -71,10 +71,13 @@ public:
 private:
     bool HasStation(char letter, char const* attribute);
     TPoint Location(int row, int column, int size, bool bar);
-    void SetupFromGrid(std::list<TTable*>* tables, str folder, bool flipped, int upgradeLevel,
-                       TOven* oven);
-    void SetupFromXml(std::list<TTable*>* tables, str folder, bool flipped, int upgradeLevel,
-                      TOven* oven);
+    void SetupFromGrid(std::list<TTable*>* tables, std::vector<TBar*>* bars, str folder,
+                       bool flipped, int upgradeLevel, TOven* oven);
+    void SetupFromXml(std::list<TTable*>* tables, std::vector<TBar*>* bars, str folder,
+                      bool flipped, int upgradeLevel, TOven* oven);
+    // A bar unless its place is taken or three are built already.
+    void AddBar(std::vector<TBar*>* bars, int* colours, TPoint location, bool flipped,
+                TOven* oven);
     int CellColor(int index) const;
     // An integer attribute of the XML form within [low, high]; fallback, with a debug line,
     // outside.

@@ -124,7 +124,8 @@ public:
 
     // Snapshots.
     void SaveState(std::list<TStateBufferBase*>* states);
-    void RestoreState(std::list<TStateBufferBase*>::iterator& it);
+    // False, the manager unchanged, when the cursor does not hold its three records.
+    bool RestoreState(TStateCursor& at);
 
     // The schedule of arriving groups.
     void StartLevel();

@@ -13,6 +13,7 @@
 #include "profile/settings.h"
 #include "sound/sound.h"
 #include "stations/eating_station.h"
+#include "stations/joined_table.h"
 
 namespace {
 
@@ -126,12 +127,25 @@ bool TLevelManager::AddNextGroup(std::list<TParty*>* parties, std::list<TParty*>
         if (mArrivalSound && !(gSettings && gSettings->mReplaying)) {
             mArrivalSound->Play(false);
         }
-        // Joined tables, whose partners would be marked first, come later; until then every
-        // eating station with the reserved number is marked.
+        // A joined table over the reserved table is marked with that table; without one,
+        // every eating station of the number.
         if (mWorld && mState.mReservation >= 0) {
-            for (TEatingStation* station : mWorld->mEatingStations) {
-                if (station->GetTableNumber() == mState.mReservation) {
-                    station->mState.mReservationArrived = 1;
+            bool joinedMarked = false;
+            for (TJoinedTable* joined : mWorld->mJoinedTables) {
+                for (TEatingStation* partner :
+                     {joined->GetTopStation(), joined->GetBottomStation()}) {
+                    if (partner->GetTableNumber() == mState.mReservation) {
+                        joined->mState.mReservationArrived = 1;
+                        partner->mState.mReservationArrived = 1;
+                        joinedMarked = true;
+                    }
+                }
+            }
+            if (!joinedMarked) {
+                for (TEatingStation* station : mWorld->mEatingStations) {
+                    if (station->GetTableNumber() == mState.mReservation) {
+                        station->mState.mReservationArrived = 1;
+                    }
                 }
             }
         }

@@ -449,26 +449,26 @@ void TLevelManager::SaveState(std::list<TStateBufferBase*>* states) {
     SaveText(states, mGroupColors);
 }
 
-void TLevelManager::RestoreState(std::list<TStateBufferBase*>::iterator& it) {
-    // The caller hands the place of the manager's three records.
-    if (auto* state = dynamic_cast<TStateBuffer<TLevelManagerState>*>(*it)) {
-        if (state->mOne) {
-            mState = *state->mOne;
-        }
-    } else {
+bool TLevelManager::RestoreState(TStateCursor& at) {
+    // Everything is read before anything changes.
+    TStateCursor read = at;
+    TLevelManagerState const* state = read.ReadOne<TLevelManagerState>();
+    if (!state) {
         WriteDbg("Snapshot: the level manager's record was expected");
-        return;
+        return false;
     }
-    ++it;
-    str* texts[2] = {&mGroupType, &mGroupColors};
-    for (str* text : texts) {
-        auto* record = dynamic_cast<TStateBuffer<char>*>(*it);
-        if (!record || !record->mArray || record->mCount == 0 ||
-            record->mArray[record->mCount - 1] != '\0') {
+    char const* texts[2] = {nullptr, nullptr};
+    for (char const*& text : texts) {
+        unsigned count = 0;
+        text = read.ReadArray<char>(&count);
+        if (!text || count == 0 || text[count - 1] != '\0') {
             WriteDbg("Snapshot: the level manager's group text was expected");
-            return;
+            return false;
         }
-        *text = str(record->mArray);
-        ++it;
     }
+    mState = *state;
+    mGroupType = str(texts[0]);
+    mGroupColors = str(texts[1]);
+    at = read;
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "base/timer.h"
 #include "levels/restaurant_settings.h"
 #include "profile/settings.h"
+#include "stations/bar.h"
 #include "stations/eating_station.h"
 
 namespace {
@@ -88,7 +89,7 @@ bool TPathfinder::IsBlocked(int index) {
 
 void TPathfinder::SetTables(std::list<TEatingStation*> const& tables,
                             std::list<TEatingStation*> const& joinedTables,
-                            std::vector<TEatingStation*> const& bars, TRect const& extra) {
+                            std::vector<TBar*> const& bars, TRect const& extra) {
     TSharedGrid& shared = Shared();
     ++shared.mLayoutVersion;
     ResetCache();
@@ -103,7 +104,7 @@ void TPathfinder::SetTables(std::list<TEatingStation*> const& tables,
             }
         }
     }
-    for (TEatingStation* bar : bars) {
+    for (TBar* bar : bars) {
         if (bar) {
             BlockRect(bar->BoundingBox(), kFurnitureMargin, true);
         }

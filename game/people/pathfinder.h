@@ -15,6 +15,7 @@
 #include "base/vec.h"
 #include "play/state_buffer.h"
 
+class TBar;
 class TEatingStation;
 
 class TPathfinder {
@@ -90,10 +91,11 @@ public:
     static float calccost(int a, int b);
 
     // The occupancy grid. Tables and joined tables that are hidden are skipped; null bars
-    // are skipped. The walking map comes from the restaurant's settings.
+    // are skipped, and a bar blocks its whole box. The walking map comes from the
+    // restaurant's settings.
     static void SetTables(std::list<TEatingStation*> const& tables,
                           std::list<TEatingStation*> const& joinedTables,
-                          std::vector<TEatingStation*> const& bars, TRect const& extra);
+                          std::vector<TBar*> const& bars, TRect const& extra);
     static void BlockRect(TRect const& rect, int margin, bool value);
     static void BlockPath();
     // The same over a given map of red bytes, row by row (null: nothing is blocked).

@@ -24,6 +24,7 @@
 #include "play/score_manager.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
+#include "stations/bar.h"
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
@@ -557,7 +558,9 @@ void TGameData::ClearLevelData() {
         delete table;
     }
     mTables.clear();
-    // Bars: none exist until the bar comes; the list is only emptied.
+    for (TBar* bar : mBars) {
+        delete bar;
+    }
     mBars.clear();
     for (auto it = mParties.rbegin(); it != mParties.rend(); ++it) {
         delete *it;

@@ -135,6 +135,8 @@ public:
     void DestroyJoinedTables();
     void CheckForEmptyJoinedTables();
     bool IsJoinedTableAvailable(TJoinedTable* joined);
+    // The joined table that station is, or null.
+    TJoinedTable* FindJoinedTable(TEatingStation* station);
     // Food stations first, then mStations; null for an id no station has.
     IStation* FindStation(uint16_t id);
     // Hides the party; the table has no effect.
@@ -275,6 +277,10 @@ private:
     TParty* FindLineParty(uint16_t id);
     TEatingStation* FindEatingStation(uint16_t id);
     static bool ValidPlayer(int player, char const* event);
+    // The station-id counter and the bars' sections of a snapshot, made to match.
+    bool RestoreBarSections(TStateCursor& at);
+    // Two tables that make a joined-table candidate, in that order.
+    bool CanJoin(TTable* a, TTable* b);
     void ReadConstructionValues(TXmlNode* globals);
     void ReadLevelValues(TXmlNode* globals);
     void SetupComputerOpponent(TXmlNode* globals);

@@ -12,8 +12,10 @@
 #include "people/yoz.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
+#include "stations/bar.h"
 #include "stations/bench.h"
 #include "stations/eating_station.h"
+#include "stations/joined_table.h"
 #include "stations/phone_station.h"
 #include "stations/table.h"
 
@@ -64,20 +66,31 @@ void TGameData::HandleSeatParty(int player, uint16_t partyId, uint16_t tableId, 
     }
     // 1.
     mState.mOpponentStarted = true;
-    // 2. Joined tables come later: the station found is always a table or a bar section.
+    // 2.
     TEatingStation* table = FindEatingStation(tableId);
+    TJoinedTable* joined = FindJoinedTable(table);
     TParty* party = FindLineParty(partyId);
     if (!table || !party) {
         AdjustQueue();
         ValidateTryoutParty();
         return;
     }
-    // 3. The table must be free, clean and not hidden behind a shown joined table; and, so
-    //    that no event can seat six at a two-seat table or in the other player's zone, the
-    //    party must be allowed to sit there at all.
-    bool ok = !table->mParty && !table->mState.mDirty &&
-              !table->AreAnyHidingPartnersVisible(mHeldParty ? mTryoutTable : nullptr) &&
-              CanPartySitAtTable(party, table, true, player, true);
+    // 3. A joined table must be available, and is shown; any other table must be free, clean
+    //    and not hidden behind a shown joined table. So that no event can seat six at a
+    //    two-seat table or in the other player's zone, the party must be allowed to sit there
+    //    at all.
+    bool ok = false;
+    if (joined) {
+        ok = IsJoinedTableAvailable(joined) &&
+             CanPartySitAtTable(party, table, true, player, false);
+        if (ok) {
+            ActivateJoinedTable(joined, false);
+        }
+    } else {
+        ok = !table->mParty && !table->mState.mDirty &&
+             !table->AreAnyHidingPartnersVisible(mHeldParty ? mTryoutTable : nullptr) &&
+             CanPartySitAtTable(party, table, true, player, true);
+    }
     if (!ok) {
         if (party == mHeldParty) {
             LetGoOfCustomers();
@@ -111,7 +124,12 @@ void TGameData::HandleSeatParty(int player, uint16_t partyId, uint16_t tableId, 
     if (!Replaying() && mSeatSound) {
         mSeatSound->Play(false);
     }
-    // 9. Bars split their stools once bars exist.
+    // 9. A bar cuts the free stools on either side of the party off into stations of their
+    //    own.
+    for (TBar* bar : mBars) {
+        bar->SplitEatingStation(table, mOven);
+        BuildStationList();
+    }
     // 10.
     if (mLevelManager && mLevelManager->GetTableType() == 1) {
         table->SetZone(player, false);
@@ -226,21 +244,26 @@ bool TGameData::CanPartySitAtTable(TParty* party, TEatingStation* table, bool ch
 }
 
 bool TGameData::CanSitParty(int partySize) {
-    // Joined tables are counted the same way once they exist, with fresh marks.
-    bool zone0 = false;
-    bool zone1 = false;
-    for (TTable* table : mTables) {
-        if (table->GetSeatCount() < partySize) {
-            continue;
-        }
-        // A table's zone counts only where the level zones its tables.
-        int zone = table->mState.mZoned ? table->mState.mZone : -1;
-        if (zone != 0 && zone != 1) {
-            return true;
-        }
-        (zone == 0 ? zone0 : zone1) = true;
-        if (zone0 && zone1) {
-            return true;
+    // The tables, then the joined tables with fresh marks.
+    std::list<TEatingStation*> const lists[2] = {
+        std::list<TEatingStation*>(mTables.begin(), mTables.end()),
+        std::list<TEatingStation*>(mJoinedTables.begin(), mJoinedTables.end())};
+    for (std::list<TEatingStation*> const& list : lists) {
+        bool zone0 = false;
+        bool zone1 = false;
+        for (TEatingStation* table : list) {
+            if (table->GetSeatCount() < partySize) {
+                continue;
+            }
+            // A table's zone counts only where the level zones its tables.
+            int zone = table->mState.mZoned ? table->mState.mZone : -1;
+            if (zone != 0 && zone != 1) {
+                return true;
+            }
+            (zone == 0 ? zone0 : zone1) = true;
+            if (zone0 && zone1) {
+                return true;
+            }
         }
     }
     return false;
@@ -250,7 +273,11 @@ void TGameData::StopTryingOutParty() {
     if (!mTryoutTable) {
         return;
     }
-    // A joined table tried out and left empty is taken apart again once joined tables exist.
+    // A joined table tried out and left empty is taken apart again.
+    TJoinedTable* joined = FindJoinedTable(mTryoutTable);
+    if (joined && !joined->mParty && !joined->mState.mDirty) {
+        DeactivateJoinedTable(joined, true);
+    }
     mTryoutTable->TryOutParty(nullptr);
     mTryoutTable = nullptr;
 }
@@ -261,7 +288,9 @@ void TGameData::ValidateTryoutParty() {
             mEatingStations.end()) {
         return;
     }
-    if (!mTryoutTable->mParty && !mTryoutTable->mState.mDirty) {
+    TJoinedTable* joined = FindJoinedTable(mTryoutTable);
+    if (!mTryoutTable->mParty && !mTryoutTable->mState.mDirty &&
+        (!joined || IsJoinedTableAvailable(joined))) {
         return;
     }
     StopTryingOutParty();

@@ -11,12 +11,14 @@
 #include "people/pathfinder.h"
 #include "people/yoz.h"
 #include "profile/settings.h"
+#include "stations/bar.h"
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
 #include "stations/entertainer.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
+#include "stations/joined_table.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
 #include "stations/phone_station.h"
@@ -41,7 +43,11 @@ void TGameData::BuildStationList() {
     if (mTicketStation) {
         mStations.push_front(mTicketStation);
     }
-    // 2. Joined tables at the front of both lists: none exist until the joined table comes.
+    // 2. Joined tables at the front of both lists.
+    for (TJoinedTable* joined : mJoinedTables) {
+        mStations.push_front(joined);
+        mEatingStations.push_front(joined);
+    }
     // 3. Tables at the front of both lists.
     for (TTable* table : mTables) {
         mStations.push_front(table);
@@ -80,8 +86,13 @@ void TGameData::BuildStationList() {
     if (mEntertainer) {
         mStations.push_back(mEntertainer);
     }
-    // 5. Barstool stations, appended and at the front of the eating stations: none exist until
-    //    the bar comes.
+    // 5. Barstool stations, appended and at the front of the eating stations.
+    for (TBar* bar : mBars) {
+        for (TEatingStation* station : bar->mStations) {
+            mStations.push_back(station);
+            mEatingStations.push_front(station);
+        }
+    }
     // 6. The entertainer and the waitresses take the eating stations.
     if (mEntertainer) {
         mEntertainer->mEatingStations = &mEatingStations;
@@ -140,10 +151,8 @@ void TGameData::UpdateTables() {
                                     mLevelManager->MaxCustomersPerPartyInLevel());
     }
     std::list<TEatingStation*> tables(mTables.begin(), mTables.end());
-    // Joined tables and bars join the grid once they exist.
-    std::list<TEatingStation*> joined;
-    std::vector<TEatingStation*> bars;
-    TPathfinder::SetTables(tables, joined, bars, blocked);
+    std::list<TEatingStation*> joined(mJoinedTables.begin(), mJoinedTables.end());
+    TPathfinder::SetTables(tables, joined, mBars, blocked);
     for (TYoz* yoz : mYoz) {
         if (yoz) {
             yoz->ResetTables();
@@ -179,31 +188,113 @@ void TGameData::AdjustQueue() {
     }
 }
 
-// Joined tables: the class comes later, so there are never any candidates yet.
+// Joined tables.
 
-void TGameData::BuildJoinedTables() {}
+bool TGameData::CanJoin(TTable* a, TTable* b) {
+    if (a == b || a->GetSeatCount() > 4 || b->GetSeatCount() > 4) {
+        return false;
+    }
+    bool split = mLevelManager && mLevelManager->GetTableType() == 1;
+    if (split && a->mState.mZone >= 0 && b->mState.mZone >= 0 &&
+        a->mState.mZone != b->mState.mZone) {
+        return false;
+    }
+    return a->mDefaultLocation.x == b->mDefaultLocation.x &&
+           std::abs(a->mDefaultLocation.y - b->mDefaultLocation.y) < mTableMergeDistance;
+}
 
-void TGameData::AmmendJoinedTables(TTable* added) { (void)added; }
+void TGameData::BuildJoinedTables() {
+    bool split = mLevelManager && mLevelManager->GetTableType() == 1;
+    for (TTable* a : mTables) {
+        for (TTable* b : mTables) {
+            if (CanJoin(a, b)) {
+                mJoinedTables.push_back(new TJoinedTable(a, b, split, mOven));
+            }
+        }
+    }
+}
+
+void TGameData::AmmendJoinedTables(TTable* added) {
+    if (!added || added->GetSeatCount() > 4) {
+        return;
+    }
+    bool split = mLevelManager && mLevelManager->GetTableType() == 1;
+    for (TTable* table : mTables) {
+        if (CanJoin(table, added)) {
+            mJoinedTables.push_back(new TJoinedTable(table, added, split, mOven));
+        }
+    }
+}
 
 void TGameData::ActivateJoinedTable(TJoinedTable* joined, bool skipGridUpdate) {
-    if (joined && !skipGridUpdate) {
+    if (!joined) {
+        return;
+    }
+    joined->Join();
+    if (!skipGridUpdate) {
         UpdateTables();
     }
 }
 
 void TGameData::DeactivateJoinedTable(TJoinedTable* joined, bool skipGridUpdate) {
-    if (joined && !skipGridUpdate) {
+    if (!joined) {
+        return;
+    }
+    joined->Unjoin();
+    if (!skipGridUpdate) {
         UpdateTables();
     }
 }
 
-void TGameData::DestroyJoinedTables() { mJoinedTables.clear(); }
+void TGameData::DestroyJoinedTables() {
+    for (TJoinedTable* joined : mJoinedTables) {
+        mEatingStations.remove(joined);
+        mStations.remove(joined);
+        DeactivateJoinedTable(joined, true);
+        delete joined;
+    }
+    mJoinedTables.clear();
+}
 
-void TGameData::CheckForEmptyJoinedTables() {}
+void TGameData::CheckForEmptyJoinedTables() {
+    for (TJoinedTable* joined : mJoinedTables) {
+        if (!joined->IsHidden() && !joined->mParty && !joined->mTryOutParty &&
+            !joined->mState.mDirty && !joined->mState.mSpilled) {
+            DeactivateJoinedTable(joined, false);
+        }
+    }
+}
 
 bool TGameData::IsJoinedTableAvailable(TJoinedTable* joined) {
-    (void)joined;
-    return false;
+    if (!joined) {
+        return false;
+    }
+    auto busy = [](TEatingStation* table) { return table->mParty || table->mState.mDirty; };
+    TEatingStation* first = joined->GetFirst();
+    TEatingStation* second = joined->GetSecond();
+    if (busy(joined) || busy(first) || busy(second)) {
+        return false;
+    }
+    for (TJoinedTable* other : mJoinedTables) {
+        if (other == joined) {
+            continue;
+        }
+        bool shares = other->GetFirst() == first || other->GetFirst() == second ||
+                      other->GetSecond() == first || other->GetSecond() == second;
+        if (shares && busy(other)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TJoinedTable* TGameData::FindJoinedTable(TEatingStation* station) {
+    for (TJoinedTable* joined : mJoinedTables) {
+        if (joined == station) {
+            return joined;
+        }
+    }
+    return nullptr;
 }
 
 // Power-up times.

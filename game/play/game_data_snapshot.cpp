@@ -16,6 +16,7 @@
 #include "play/score_manager.h"
 #include "play/state_buffer.h"
 #include "profile/settings.h"
+#include "stations/bar.h"
 #include "stations/bench.h"
 #include "stations/eating_station.h"
 #include "stations/food_station.h"
@@ -73,7 +74,20 @@ void TGameData::SaveGameState(TStateList& records, std::vector<size_t>* stepEnds
         mScoreManager->SaveState(records);
     }
     EndStep(records, stepEnds);
-    // 6. The stations, in the station list's order.
+    // 6. Where the level has bars, the station-id counter and every bar's sections (made and
+    //    deleted during play); then the stations, in the station list's order. A level without
+    //    bars makes no stations during play, and its snapshots do not depend on the ids that
+    //    the levels before it took.
+    if (!mBars.empty()) {
+        SaveStateRecord(records, int(IStation::mStationIdCounter));
+    }
+    for (TBar* bar : mBars) {
+        std::vector<TBar::TSection> sections = bar->GetSections();
+        SaveStateRecord(records, int(sections.size()));
+        if (!sections.empty()) {
+            SaveStateArray(records, sections.data(), unsigned(sections.size()));
+        }
+    }
     for (IStation* station : mStations) {
         station->SaveState(records);
     }
@@ -175,6 +189,64 @@ bool TGameData::RestoreQueueState(TStateCursor& at) {
     return true;
 }
 
+bool TGameData::RestoreBarSections(TStateCursor& at) {
+    if (mBars.empty()) {
+        return true;
+    }
+    int const* counter = at.ReadOne<int>();
+    if (!counter || *counter < 0 || *counter > 0xffff) {
+        return false;
+    }
+    std::vector<std::vector<TBar::TSection>> saved;
+    for (size_t i = 0; i < mBars.size(); ++i) {
+        int const* count = at.ReadOne<int>();
+        if (!count || *count < 1 || *count > TBar::kSeatCount) {
+            return false;
+        }
+        unsigned n = 0;
+        TBar::TSection const* sections = at.ReadArray<TBar::TSection>(&n);
+        if (!sections || n != unsigned(*count)) {
+            return false;
+        }
+        saved.emplace_back(sections, sections + n);
+    }
+    auto same = [](TBar::TSection const& a, TBar::TSection const& b) {
+        return a.mFirst == b.mFirst && a.mEnd == b.mEnd && a.mNumber == b.mNumber &&
+               a.mStationId == b.mStationId;
+    };
+    bool changed = false;
+    for (size_t i = 0; i < mBars.size(); ++i) {
+        TBar* bar = mBars[i];
+        std::vector<TBar::TSection> const present = bar->GetSections();
+        if (std::equal(present.begin(), present.end(), saved[i].begin(), saved[i].end(), same)) {
+            continue;
+        }
+        // A try-out over a section that goes ends first.
+        if (mTryoutTable && bar->IsBarStation(mTryoutTable)) {
+            bool kept = false;
+            for (TBar::TSection const& section : saved[i]) {
+                kept = kept || (section.mStationId == int(mTryoutTable->GetStationId()) &&
+                                section.mNumber == mTryoutTable->GetTableNumber());
+            }
+            if (!kept) {
+                StopTryingOutParty();
+                if (mHeldParty) {
+                    mHeldParty->SetInLine(mHeldParty->GetLocation(), true);
+                }
+            }
+        }
+        if (!bar->RestoreSections(saved[i], mOven)) {
+            return false;
+        }
+        changed = true;
+    }
+    IStation::mStationIdCounter = uint16_t(*counter);
+    if (changed) {
+        BuildStationList();
+    }
+    return true;
+}
+
 bool TGameData::RestoreGameState(TStateList const& records) {
     TStateCursor at(records);
     // 1. The generator.
@@ -206,27 +278,19 @@ bool TGameData::RestoreGameState(TStateList const& records) {
     if (!RestoreQueueState(at)) {
         return Damaged(2, "the line's records are damaged");
     }
-    // 4. The level manager: its own reader takes three records from a list iterator.
-    if (mLevelManager) {
-        TStateCursor probe = at;
-        unsigned length = 0;
-        if (!probe.ReadOne<TLevelManager::TLevelManagerState>() ||
-            !probe.ReadArray<char>(&length) || !length || !probe.ReadArray<char>(&length) ||
-            !length) {
-            return Damaged(3, "the level manager's records are damaged");
-        }
-        // The reader moves a list iterator; the records are the snapshot's own list.
-        TStateList& list = const_cast<TStateList&>(records);
-        TStateList::iterator it = list.begin();
-        std::advance(it, std::distance(records.begin(), at.Position()));
-        mLevelManager->RestoreState(it);
-        at = probe;
+    // 4. The level manager.
+    if (mLevelManager && !mLevelManager->RestoreState(at)) {
+        return Damaged(3, "the level manager's records are damaged");
     }
     // 5. The score manager.
     if (mScoreManager && !mScoreManager->RestoreState(at)) {
         return Damaged(4, "the score manager's records are damaged");
     }
-    // 6. The stations.
+    // 6. The bars first hold exactly the sections saved, so that the stations' records meet
+    //    the stations, chairs and order that wrote them.
+    if (!RestoreBarSections(at)) {
+        return Damaged(5, "the bars' sections are damaged");
+    }
     for (IStation* station : mStations) {
         if (!station->RestoreState(at)) {
             return Damaged(5, "a station's records are damaged");

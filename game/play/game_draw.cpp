@@ -30,6 +30,8 @@
 #include "play/tutorial.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
+#include "stations/bar.h"
+#include "stations/joined_table.h"
 #include "stations/bench.h"
 #include "stations/counter.h"
 #include "stations/dish_cart.h"
@@ -151,7 +153,9 @@ void TGame::Draw() {
     if (world->mCounter && !world->mCounter->mBackground) {
         objects.push_back(world->mCounter);
     }
-    // The bars (drawn at once, beneath every floor object) go here.
+    for (TBar* bar : world->mBars) {
+        objects.push_back(bar);
+    }
     bool const newItems = world->DrawNewItems();
     bool const* shown = world->mState.mPrevStationFlags;
     // The phone, drawn at once beneath every floor object.
@@ -283,7 +287,9 @@ void TGame::DrawTables() {
     for (TTable* table : world->mTables) {
         world->mSortedObjects.push_back(table);
     }
-    // The joined tables follow the tables.
+    for (TJoinedTable* joined : world->mJoinedTables) {
+        world->mSortedObjects.push_back(joined);
+    }
 }
 
 void TGame::StartShake() {

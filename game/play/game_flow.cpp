@@ -24,6 +24,7 @@
 #include "play/score_manager.h"
 #include "play/window_slide.h"
 #include "profile/settings.h"
+#include "stations/bar.h"
 #include "stations/eating_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/phone_station.h"
@@ -284,7 +285,9 @@ void TGame::UpdateFadeOut(float dt) {
             delete world->mTables.back();
             world->mTables.pop_back();
         }
-        // Bars: none exist until the bar comes; the list is only emptied.
+        for (TBar* bar : world->mBars) {
+            delete bar;
+        }
         world->mBars.clear();
         world->mEatingStations.clear();
     }

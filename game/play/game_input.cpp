@@ -13,9 +13,11 @@
 #include "play/game_data.h"
 #include "play/score_manager.h"
 #include "profile/settings.h"
+#include "stations/bar.h"
 #include "stations/bench.h"
 #include "stations/eating_station.h"
 #include "stations/food_station.h"
+#include "stations/joined_table.h"
 #include "stations/phone_station.h"
 #include "stations/station.h"
 #include "ui/modal_window.h"
@@ -212,8 +214,8 @@ void TGame::DragHeldParty(TPoint const& point) {
     // 3. The first table that can take the party (or a joined table made for it).
     TEatingStation* target = nullptr;
     for (TEatingStation* station : world->mEatingStations) {
-        // A table inside an active joined table is disabled; joined tables come later.
-        if (!InBox(station->MouseOverBox(), point) ||
+        // A table inside an active joined table is disabled, and so is a hidden joined table.
+        if (station->IsHidden() || !InBox(station->MouseOverBox(), point) ||
             mEventManager.IsTableBeingSeated(station->GetStationId())) {
             continue;
         }
@@ -221,8 +223,8 @@ void TGame::DragHeldParty(TPoint const& point) {
             target = station;
             break;
         }
-        // TryToMergeTables finds a joined table once they exist; until then it finds none.
-        if (TryToMergeTables(held, station)) {
+        if (TJoinedTable* joined = TryToMergeTables(held, station)) {
+            target = joined;
             break;
         }
     }
@@ -276,9 +278,45 @@ bool TGame::OnMouseMove(TPoint const& point) {
     return false;
 }
 
-// Joined tables come later: there is never one to activate yet.
 TJoinedTable* TGame::TryToMergeTables(TParty* party, TEatingStation* table) {
-    (void)party, (void)table;
+    TGameData* world = mGameData;
+    int const player = world->mLocalPlayer;
+    // 1.
+    for (TBar* bar : world->mBars) {
+        if (bar->IsBarStation(table)) {
+            return nullptr;
+        }
+    }
+    if (!party || party->mState.mHandHolders ||
+        !world->CanPartySitAtTable(party, table, false, player, true)) {
+        return nullptr;
+    }
+    // 2.
+    int const customers = int(party->mCustomers.size());
+    bool const typed = world->mLevelManager && world->mLevelManager->GetTableType() != 0;
+    for (TJoinedTable* joined : world->mJoinedTables) {
+        if (!joined->IsHidden()) {
+            continue;
+        }
+        TEatingStation* partner = joined->GetFirst() == table    ? joined->GetSecond()
+                                  : joined->GetSecond() == table ? joined->GetFirst()
+                                                                 : nullptr;
+        if (!partner || !world->CanPartySitAtTable(party, partner, false, player, true)) {
+            continue;
+        }
+        int za = table->mState.mZone, zb = partner->mState.mZone;
+        if (typed && za >= 0 && zb >= 0 && za != zb) {
+            continue;
+        }
+        if (!world->CanPartySitAtTable(party, joined, true, player, false) ||
+            table->GetSeatCount() >= customers || partner->GetSeatCount() >= customers ||
+            table->IsHidden() || partner->IsHidden()) {
+            continue;
+        }
+        // 3.
+        world->ActivateJoinedTable(joined, true);
+        return joined;
+    }
     return nullptr;
 }
 
@@ -347,11 +385,28 @@ void TGame::DeleteGoneParties() {
             ++it;
             continue;
         }
-        // 1. The reserved table: active joined tables first once they exist, then the last
-        //    eating station with that number.
+        // 1. The reserved table: an active joined table's partner first, then the last eating
+        //    station with that number.
         int const number = party->mState.mReservation;
         TEatingStation* reserved = nullptr;
         if (number >= 0) {
+            for (TJoinedTable* joined : world->mJoinedTables) {
+                if (joined->IsHidden()) {
+                    continue;
+                }
+                TEatingStation* partner =
+                    joined->GetFirst()->GetTableNumber() == number    ? joined->GetFirst()
+                    : joined->GetSecond()->GetTableNumber() == number ? joined->GetSecond()
+                                                                      : nullptr;
+                if (partner) {
+                    joined->mState.mReservationArrived = 0;
+                    joined->mState.mReservationsUsed += 1;
+                    reserved = partner;
+                    break;
+                }
+            }
+        }
+        if (number >= 0 && !reserved) {
             for (TEatingStation* station : world->mEatingStations) {
                 if (station->GetTableNumber() == number) {
                     reserved = station;

@@ -27,6 +27,7 @@
 #include "play/score_manager.h"
 #include "profile/settings.h"
 #include "sound/sound.h"
+#include "stations/bar.h"
 #include "stations/bench.h"
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
@@ -283,7 +284,14 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
             it = world->mInteractions.erase(it);
         }
     }
-    // 23. Bars merge their free stools once bars exist.
+    // 23.
+    bool merged = false;
+    for (TBar* bar : world->mBars) {
+        merged = bar->MergeStations() || merged;
+    }
+    if (merged) {
+        world->BuildStationList();
+    }
     // 24.
     world->CheckForEmptyJoinedTables();
     // 25.
@@ -442,6 +450,8 @@ bool TGame::UpdateTableParties(float dt) {
     bool dessert = levels && levels->mHasDessertStation;
     int penalty = levels ? levels->mState.mLeavePenalty : 0;
     bool walkedOut = false;
+    bool barsMerge = false;
+    bool redrag = false;
     // The room of the last step's list is taken, and given back at the end.
     std::vector<TEatingStation*> stations;
     stations.swap(mStationsThisStep);
@@ -459,8 +469,7 @@ bool TGame::UpdateTableParties(float dt) {
         }
         if (result == 2) {
             RecordPartyType(type);
-            // The dish of a party that left angry is not served any more; bars come with the
-            // bar.
+            // The dish of a party that left angry is not served any more.
             int table = station->GetTableNumber();
             for (TFoodStation* food : world->mFoodStations) {
                 if (food->IsActive() && food->GetTable() == table) {
@@ -472,10 +481,29 @@ bool TGame::UpdateTableParties(float dt) {
                 world->mOven->CancelOrder(table);
             }
             StarRule();
+            // A party held over the same bar is taken off it: its stations are about to merge.
+            for (TBar* bar : world->mBars) {
+                if (bar->IsBarStation(station) && world->mMouseMode == 1 && world->mHeldParty &&
+                    bar->IsBarStation(world->mTryoutTable)) {
+                    world->StopTryingOutParty();
+                    world->mHeldParty->SetInLine(
+                        TPoint(world->mMousePoint.x - world->mGrabOffset.x,
+                               world->mMousePoint.y - world->mGrabOffset.y),
+                        true);
+                    redrag = true;
+                }
+                barsMerge = true;
+            }
             walkedOut = true;
         }
     }
     stations.swap(mStationsThisStep);
+    if (barsMerge && world->mBars.front()->MergeStations()) {
+        world->BuildStationList();
+    }
+    if (redrag) {
+        OnMouseMove(world->mMousePoint);
+    }
     return walkedOut;
 }
 
@@ -691,7 +719,11 @@ void TGame::DoStartDirty() {
     for (TTable* table : world->mTables) {
         table->MakeDirty(mop);
     }
-    // The bars' stools follow the tables once bars exist.
+    for (TBar* bar : world->mBars) {
+        for (TEatingStation* station : bar->mStations) {
+            station->MakeDirty(mop);
+        }
+    }
 }
 
 void TGame::EnableOven(float cookTime) {

@@ -7,6 +7,7 @@
 #include "files/xml_node.h"
 #include "levels/level_layout.h"
 #include "levels_fixture.h"
+#include "stations/bar.h"
 #include "stations/table.h"
 
 namespace {
@@ -19,6 +20,7 @@ protected:
         for (TTable* table : mTables) {
             delete table;
         }
+        ClearBars();
         LevelsTest::TearDown();
     }
     // A 16 x 23 grid of "." with the given cells set.
@@ -31,6 +33,12 @@ protected:
     }
     void Build(TLevelLayout& layout) {
         layout.SetupTables(&mTables, &mBars, "nothing/", false, 0, nullptr);
+    }
+    void ClearBars() {
+        for (TBar* bar : mBars) {
+            delete bar;
+        }
+        mBars.clear();
     }
     TTable* At(size_t i) {
         auto it = mTables.begin();
@@ -74,6 +82,7 @@ TEST_F(LayoutTest, GridSymbolsBuildTablesAndOverwriteTheirLowerCells) {
         Build(layout);
         ASSERT_EQ(mTables.size(), c.tables);
         if (c.tables == 0) {
+            EXPECT_TRUE(mBars.empty());
             continue;
         }
         TTable* table = At(0);
@@ -92,6 +101,31 @@ TEST_F(LayoutTest, GridSymbolsBuildTablesAndOverwriteTheirLowerCells) {
         Build(layout);
         EXPECT_EQ(mTables.size(), c.tables);
     }
+
+    // Bars: "<" and ">" with their stools' colours down the column to the left; a fourth bar
+    // is left out.
+    std::vector<std::pair<int, std::string>> rows;
+    for (int r = 3; r <= 10; ++r) {
+        rows.push_back({r, std::string(4, '.') + (r == 3 ? "r<" : r == 4 ? "b." : "g.") +
+                               (r == 3 ? "...y>...g<..b<" : "")});
+    }
+    TLevelLayout layout;
+    std::string grid = Grid(rows);
+    layout.OpenLevelFromMem(grid.c_str());
+    testing::internal::CaptureStderr();
+    Build(layout);
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(mBars.size(), 3u);
+    EXPECT_NE(err.find("a bar past the third is left out"), std::string::npos) << err;
+    EXPECT_EQ(mBars[0]->GetLocation().x, 173);
+    EXPECT_EQ(mBars[0]->GetLocation().y, 243);
+    EXPECT_FALSE(mBars[0]->IsFlipped());
+    EXPECT_TRUE(mBars[1]->IsFlipped());
+    EXPECT_FALSE(mBars[2]->IsFlipped());
+    EXPECT_EQ(mBars[1]->GetBarNumber(), 2);
+    EXPECT_TRUE(mTables.empty());
+    Build(layout);
+    EXPECT_EQ(mBars.size(), 3u);
 }
 
 TEST_F(LayoutTest, OnlyTheFirst368CharactersOfTheTextAreRead) {
@@ -178,11 +212,22 @@ TEST_F(LayoutTest, XmlTablesBarsAndTheWrittenLayout) {
         "</xmllayout>");
     TLevelLayout layout;
     layout.OpenLevelFromXmlNode(document.GetChild("xmllayout"));
-    testing::internal::CaptureStderr();
     Build(layout);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("bar counters are not built yet"), std::string::npos) << err;
-    EXPECT_TRUE(mBars.empty());
+    // The bar, flipped by its direction, numbered from 1, one station over its eight stools.
+    ASSERT_EQ(mBars.size(), 1u);
+    EXPECT_TRUE(mBars[0]->IsFlipped());
+    EXPECT_EQ(mBars[0]->GetBarNumber(), 1);
+    EXPECT_EQ(mBars[0]->GetLocation().x, 69);
+    EXPECT_EQ(mBars[0]->GetLocation().y, 150);
+    ASSERT_EQ(mBars[0]->mStations.size(), 1u);
+    EXPECT_EQ(mBars[0]->mStations.front()->GetTableNumber(), 100);
+    EXPECT_EQ(mBars[0]->mStations.front()->GetSeatCount(), 8);
+    EXPECT_TRUE(layout.IsBarInList(&mBars, TPoint(69, 150)));
+    EXPECT_FALSE(layout.IsBarInList(&mBars, TPoint(69, 151)));
+    EXPECT_FALSE(layout.IsTableInList(&mTables, TPoint(69, 150)));
+    // Building again finds the bar's place taken.
+    Build(layout);
+    EXPECT_EQ(mBars.size(), 1u);
     ASSERT_EQ(mTables.size(), 2u);
     EXPECT_EQ(At(0)->mState.mZone, 1);
     EXPECT_EQ(At(1)->mState.mZone, 0);
@@ -200,10 +245,54 @@ TEST_F(LayoutTest, XmlTablesBarsAndTheWrittenLayout) {
               "    snackStation=\"0\"\n    dessertStation=\"0\"\n    mopStation=\"0\"\n"
               "    highchairStation=\"0\"\n    phoneStation=\"0\"\n    podiumStation=\"0\"\n"
               "    benchStation=\"1\"\n    flowerStation=\"0\"\n    fireplaceStation=\"1\">\n"
+              "    <bar\n        row=\"4\"\n        column=\"2\"\n        direction=\"left_facing\"\n"
+              "        numSeats=\"8\"\n        colors=\"\">\n    </bar>\n"
               "    <table\n        zone=\"1\"\n        numSeats=\"4\"\n        row=\"8\"\n"
               "        column=\"12\"\n        colors=\"\">\n    </table>\n"
               "    <table\n        zone=\"0\"\n        numSeats=\"2\"\n        row=\"13\"\n"
               "        column=\"12\"\n        colors=\"\">\n    </table>\n</xmllayout>\n");
+}
+
+TEST_F(LayoutTest, BarsPastTheThirdAreLeftOutAndTheWrittenBarsReadBack) {
+    TXmlNode document;
+    document.ParseString(
+        "<xmllayout rows=\"16\" columns=\"23\">"
+        "<bar numSeats=\"8\" row=\"3\" column=\"2\" direction=\"right_facing\"/>"
+        "<bar numSeats=\"8\" row=\"3\" column=\"8\" direction=\"left_facing\"/>"
+        "<bar numSeats=\"8\" row=\"3\" column=\"14\"/>"
+        "<bar numSeats=\"8\" row=\"3\" column=\"20\"/>"
+        "</xmllayout>");
+    TLevelLayout layout;
+    layout.mSource = "levels/four_bars.xml";
+    layout.OpenLevelFromXmlNode(document.GetChild("xmllayout"));
+    testing::internal::CaptureStderr();
+    Build(layout);
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(mBars.size(), 3u);
+    EXPECT_NE(err.find("Level levels/four_bars.xml: a bar past the third is left out"),
+              std::string::npos)
+        << err;
+    std::vector<std::pair<TPoint, bool>> before;
+    for (TBar* bar : mBars) {
+        before.push_back({bar->GetLocation(), bar->IsFlipped()});
+    }
+    EXPECT_EQ(mBars[2]->mStations.front()->GetTableNumber(), 300);
+
+    // Written and read again: the same three bars at the same places, facing the same way.
+    TXmlNode written("xmllayout");
+    layout.WriteLayoutNode(&written, &mTables, &mBars, false, false, false, false, false, false,
+                           false, false, false, false);
+    ClearBars();
+    TLevelLayout again;
+    again.OpenLevelFromXmlNode(&written);
+    Build(again);
+    ASSERT_EQ(mBars.size(), 3u);
+    for (size_t i = 0; i < mBars.size(); ++i) {
+        EXPECT_EQ(mBars[i]->GetLocation().x, before[i].first.x) << i;
+        EXPECT_EQ(mBars[i]->GetLocation().y, before[i].first.y) << i;
+        EXPECT_EQ(mBars[i]->IsFlipped(), before[i].second) << i;
+        EXPECT_EQ(mBars[i]->GetBarNumber(), int(i) + 1);
+    }
 }
 
 }  // namespace

@@ -404,9 +404,33 @@ TEST_F(ScheduleTest, ASnapshotBringsBackTheCountTheGroupAndTheDraws) {
         manager.UpdateQueue(1.5f, &mParties, &mLine);
     }
     EXPECT_EQ(manager.mState.mPartiesCreated, created + 5);
-    auto it = states.begin();
-    manager.RestoreState(it);
-    EXPECT_EQ(it, states.end());
+    // A list cut after its first record, and one in the wrong order, are refused, the manager
+    // unchanged.
+    {
+        TStateList cut;
+        SaveStateRecord(cut, manager.mState);
+        TStateList swapped;
+        SaveStateArray(swapped, "plain", 6);
+        SaveStateRecord(swapped, manager.mState);
+        SaveStateArray(swapped, "rr", 3);
+        for (TStateList* list : {&cut, &swapped}) {
+            int const before = manager.mState.mPartiesCreated;
+            std::string const type = manager.GetGroupTypeScheduled().c_str();
+            TStateCursor bad(*list);
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(manager.RestoreState(bad));
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(bad.Position(), list->begin());
+            EXPECT_EQ(manager.mState.mPartiesCreated, before);
+            EXPECT_EQ(std::string(manager.GetGroupTypeScheduled().c_str()), type);
+            for (TStateBufferBase* record : *list) {
+                delete record;
+            }
+        }
+    }
+    TStateCursor at(states);
+    ASSERT_TRUE(manager.RestoreState(at));
+    EXPECT_TRUE(at.AtEnd());
     EXPECT_EQ(manager.mState.mPartiesCreated, created);
     EXPECT_EQ(std::string(manager.GetGroupTypeScheduled().c_str()), "plain");
     EXPECT_EQ(std::string(manager.GetGroupColorsScheduled().c_str()), colours);

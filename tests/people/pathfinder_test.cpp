@@ -12,6 +12,7 @@
 #include "base/timer.h"
 #include "levels/levels_fixture.h"
 #include "people/pathfinder.h"
+#include "stations/bar.h"
 #include "stations/eating_station.h"
 #include "support/manual_timer.h"
 
@@ -226,7 +227,11 @@ TEST_F(PathfinderTest, RectanglesAndFurniture) {
     TBox table(TRect(100, 100, 120, 110));
     TBox hidden(TRect(300, 300, 320, 310), true);
     TBox joined(TRect(500, 100, 520, 110));
-    TBox bar(TRect(100, 500, 120, 510));
+    // A bar without art: its box is its place widened 50 px over the stools' side and 5 over
+    // the counter's, one row high.
+    TBar bar(1, nullptr, TPoint(170, 500), false, nullptr);
+    ASSERT_EQ(bar.BoundingBox().left, 120);
+    ASSERT_EQ(bar.BoundingBox().right, 175);
     uint32_t version = TPathfinder::GetLayoutVersion();
     TPathfinder::SetTables({&table, &hidden}, {&joined}, {nullptr, &bar},
                            TRect(600, 400, 620, 410));
@@ -236,9 +241,11 @@ TEST_F(PathfinderTest, RectanglesAndFurniture) {
     EXPECT_FALSE(TPathfinder::SpaceOccupied({300, 300}));
     EXPECT_TRUE(TPathfinder::SpaceOccupied({510, 110}));
     EXPECT_TRUE(TPathfinder::SpaceOccupied({120, 500}));
+    EXPECT_TRUE(TPathfinder::SpaceOccupied({170, 500}));
+    EXPECT_FALSE(TPathfinder::SpaceOccupied({170, 520}));
     EXPECT_TRUE(TPathfinder::SpaceOccupied({600, 400}));
-    // Each box covers 4 x 2 squares.
-    EXPECT_EQ(BlockedCount(), 4 * 8);
+    // Each other box covers 4 x 2 squares, the bar 7 x 1.
+    EXPECT_EQ(BlockedCount(), 3 * 8 + 7);
     TPathfinder::SetTables({}, {}, {}, TRect(600, 400, 600, 410));
     EXPECT_EQ(BlockedCount(), 0);
 }
