@@ -2,6 +2,7 @@
 
 #include "frontend/anim_window.h"
 #include "frontend/auto_fit_text.h"
+#include "frontend/choose_restaurant.h"
 #include "frontend/choose_player.h"
 #include "frontend/delayed_popup.h"
 #include "frontend/download_dialog.h"
@@ -31,8 +32,8 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
     // after "GameWindow", "LockedLevels" between "GameUI" and "PreLoader", the diner types
     // after "YozWindow" up to "YozsCloset", the waiter creator before "LinkText", the chat
     // and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
-    // "HiscoreWindow", the credits window between the player and name windows, the map and
-    // the upgrade picker between "LevelOver" and "MainMenu", and "OptionsWindow" before
+    // "HiscoreWindow", the credits window between the player and name windows, the upgrade
+    // picker between "ChooseRestaurant" and "MainMenu", and "OptionsWindow" before
     // "TextEdit".
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
@@ -61,6 +62,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"EnterNameWindow", &TEnterName::ClassId},
         {"LevelIntro", &TLevelIntro::ClassId},
         {"LevelOver", &TLevelOver::ClassId},
+        {"ChooseRestaurant", &TChooseRestaurant::ClassId},
         {"MainMenu", &TMainMenu::ClassId},
         // After the engine's own "TextEdit", which the window script registered: this one
         // replaces it.

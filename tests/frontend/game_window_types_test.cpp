@@ -58,7 +58,7 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
           "YozWindow", "YozsCloset", "ClosetLoader", "LinkText", "MovingWindow", "FadingWindow",
           "TextDropButton", "AutoFitText", "CareerChoiceButton", "DownloadDialog",
           "HiscoreWindow", "ChoosePlayerWindow", "EnterNameWindow", "LevelIntro", "LevelOver",
-          "MainMenu", "TextEdit", "DelayedPopup", "PopThroughBitmap"}) {
+          "ChooseRestaurant", "MainMenu", "TextEdit", "DelayedPopup", "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 
