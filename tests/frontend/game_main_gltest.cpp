@@ -137,7 +137,8 @@ protected:
         return mLoop.HandleEvent(&event);
     }
 
-    // The main menu's Play, and the loop passes that open the game.
+    // The main menu's Play, the map's Play of the level it checks, and the loop passes that
+    // open the game.
     void PressPlay() {
         TWindow* title = Windows()->GetTopModalWindow();
         TButton* play = TWindow::GetCast<TButton>(title->GetChildWindow("play", -1));
@@ -146,6 +147,20 @@ protected:
         ASSERT_TRUE(PassUntil([play] { return play->IsEnabled(); }));
         testing::internal::CaptureStderr();
         play->DoCommand();
+        TButton* mapPlay = nullptr;
+        bool mapOpened = PassUntil([this, &mapPlay] {
+            TWindow* top = Windows()->GetTopModalWindow();
+            if (!top || top->GetName() != "scripts/chooserestaurant.lua") {
+                return false;
+            }
+            mapPlay = TWindow::GetCast<TButton>(top->GetChildWindow("play", -1));
+            return mapPlay && mapPlay->IsEnabled();
+        });
+        if (!mapOpened) {
+            testing::internal::GetCapturedStderr();
+            FAIL() << "the menu's play opened no restaurant map";
+        }
+        mapPlay->DoCommand();
         // The customers' card comes first, then the game.
         bool opened = PassUntil([] { return CurrentlyInGame(); });
         for (int i = 0; i < 3; ++i) {
