@@ -108,6 +108,10 @@ public:
     bool IsSlidePending() const { return mSlidePending; }
     // The restaurant whose highlight pulses now, or null.
     TMapRestaurant* PulsingRestaurant();
+    str GetPulsingName() {
+        TMapRestaurant* r = PulsingRestaurant();
+        return r ? r->mName : str();
+    }
 
 private:
     bool IsCareer() const;
