@@ -713,13 +713,8 @@ void TChooseRestaurant::Draw() {
     if (!renderer || !renderer->Begin2d()) {
         return;
     }
-    for (TMapRestaurant* restaurant : mRestaurants) {
-        if (restaurant->mPicture && restaurant->mPage == mPage) {
-            TDrawSpec spec(restaurant->mPictureOffset, 1.0f, 1.0f, TDrawSpec::kUseCenter);
-            spec.mCenter = TVec2(0, 0);
-            restaurant->mPicture->DrawSprite(spec);
-        }
-    }
+    // The highlights are glows around the pictures: drawn first, so that the restaurant
+    // stands on its glow instead of vanishing under it.
     if (TMapRestaurant* pulse = PulsingRestaurant()) {
         TDrawSpec spec(pulse->mHighlightOffset, PulseAlpha(mPulseTime), 1.0f, TDrawSpec::kUseCenter);
         spec.mCenter = TVec2(0, 0);
@@ -731,6 +726,13 @@ void TChooseRestaurant::Draw() {
             TDrawSpec spec(hover->mHighlightOffset, 1.0f, 1.0f, TDrawSpec::kUseCenter);
             spec.mCenter = TVec2(0, 0);
             hover->mHighlight->DrawSprite(spec);
+        }
+    }
+    for (TMapRestaurant* restaurant : mRestaurants) {
+        if (restaurant->mPicture && restaurant->mPage == mPage) {
+            TDrawSpec spec(restaurant->mPictureOffset, 1.0f, 1.0f, TDrawSpec::kUseCenter);
+            spec.mCenter = TVec2(0, 0);
+            restaurant->mPicture->DrawSprite(spec);
         }
     }
     renderer->End2d();
