@@ -385,45 +385,14 @@ protected:
         Send(TEvent::kMouseDown, x, y);
         Send(TEvent::kMouseUp, x, y);
     }
-    void Tick() {
-        mPlatform.Timer().Advance(16);
-        TPlatform::GetInstance()->GetTaskList()->DoAll(TTask::kContextIdle);
-        TEvent idle(TEvent::kIdle, 0, TPoint(0, 0), 0);
-        Windows()->HandleEvent(&idle);
-    }
-    void Settle() {
-        for (int i = 0; i < 400; ++i) {
-            Tick();
-            TChooseRestaurant* map = Map();
-            TMovingWindow* back = TWindow::GetCast<TMovingWindow>(
-                map ? map->GetChildWindow("backpanel", -1) : nullptr);
-            if (i > 2 && map && !map->IsSlidePending() && (!back || !back->mMoving)) {
-                return;
-            }
-        }
-        TChooseRestaurant* map = Map();
-        TMovingWindow* back = TWindow::GetCast<TMovingWindow>(
-            map ? map->GetChildWindow("backpanel", -1) : nullptr);
-        ADD_FAILURE() << "the map's panels never came to rest: " << (map && map->IsSlidePending())
-                      << (back && back->mMoving);
-    }
     TButton* Button(std::string const& name) {
         TWindow* top = Windows()->GetTopModalWindow();
         return TWindow::GetCast<TButton>(top ? top->GetChildWindow(name.c_str(), -1) : nullptr);
-    }
-    bool On(std::string const& name) {
-        TButton* button = Button(name);
-        return button && button->IsOn();
     }
     static bool Shown(TWindow* window) {
         return window && (window->GetFlags() & TWindow::kWindowEnabled);
     }
     bool Shown(std::string const& name) { return Shown(Button(name)); }
-    std::string Text(char const* name) {
-        TWindow* top = Windows()->GetTopModalWindow();
-        TText* text = TWindow::GetCast<TText>(top ? top->GetChildWindow(name, -1) : nullptr);
-        return text && text->GetText().c_str() ? text->GetText().c_str() : "";
-    }
     static std::string Name(TMapRestaurant const* r) { return r ? r->mName.c_str() : "<none>"; }
 
     std::unique_ptr<qztest::TTestDisplay> mDisplay;
