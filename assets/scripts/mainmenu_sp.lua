@@ -4,26 +4,8 @@
 -- slide and the tips.
 require("scripts/ui.lua")
 
-local kLevelsInRestaurant = 10
-
--- The restaurant's first level not yet won, however the game was left after a win (the
--- level-over card's quit leaves the last level reached on the level won); with every level
--- won, the last career level the player reached there.
-local function StartLevel(restaurant)
-    for level = 0, kLevelsInRestaurant - 1 do
-        if GetLevelScore(restaurant, level) < 1 then
-            return level
-        end
-    end
-    local last, level = string.match(GetStrSetting("lastlevel", ""), "^(.*)_(%d+)$")
-    if last == restaurant then
-        return tonumber(level)
-    end
-    return 0
-end
-
--- Career play in the demo restaurant, at its first level not yet won; a menu left without
--- a player (the last one deleted) asks for a name first.
+-- Career play: the restaurant map, where the player picks the restaurant and the level; a
+-- menu left without a player (the last one deleted) asks for a name first.
 local function Play()
     if GetCurrentUser() < 0 then
         DisplayDialog({ "scripts/entername.lua", mode = "new" })
@@ -34,9 +16,7 @@ local function Play()
     end
     SetDefaultGameSettings()
     SetCurrentGameMode(0)
-    SetCurrentLevel(StartLevel(GetCurrentRestaurantName()))
-    DoModal("scripts/loadcustomers.lua")
-    DoModal("scripts/game.lua")
+    LaunchMapScreen(false)
     AllowQuitCofirm(false)
     PlayMainMenuMusic()
     SetWelcomeName()

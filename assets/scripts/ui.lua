@@ -76,9 +76,16 @@ function SmallButton(name, label, x, y, extra)
     return StyledButton("small_button", kDeepPlum, 130, 37, 18, name, label, x, y, extra)
 end
 
--- What the game's own Lua texts call on the way back from a level. The restaurant map comes
--- later: until then the title screen, which stays open below the game, shows again.
 DefaultStyle = DefaultStyle or {}
 ComicStyle = ComicStyle or {}
 
-LaunchMapScreen = LaunchMapScreen or function(withMovie) end
+-- Opens the restaurant map unless one is open: the game's texts call it on the way back from
+-- a level, and a map below the game builds itself again when the game returns to it. With
+-- true the movie named by the setting "incrementrestaurant_mapscreenmovie" would come first;
+-- this build plays no movies. Defined once: one set before this script stays.
+LaunchMapScreen = LaunchMapScreen or function(withMovie)
+    if IsWindowOpen("restaurantmap") then
+        return
+    end
+    DoModal("scripts/chooserestaurant.lua")
+end

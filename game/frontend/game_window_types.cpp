@@ -2,6 +2,7 @@
 
 #include "frontend/anim_window.h"
 #include "frontend/auto_fit_text.h"
+#include "frontend/choose_restaurant.h"
 #include "frontend/choose_player.h"
 #include "frontend/credits.h"
 #include "frontend/delayed_popup.h"
@@ -34,7 +35,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
     // after "GameWindow", the diner types after "YozWindow" up to "YozsCloset", the chat
     // and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
-    // "HiscoreWindow", the map and the upgrade picker between "LevelOver" and "MainMenu".
+    // "HiscoreWindow", and the upgrade picker between "ChooseRestaurant" and "MainMenu".
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
@@ -65,6 +66,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"EnterNameWindow", &TEnterName::ClassId},
         {"LevelIntro", &TLevelIntro::ClassId},
         {"LevelOver", &TLevelOver::ClassId},
+        {"ChooseRestaurant", &TChooseRestaurant::ClassId},
         {"MainMenu", &TMainMenu::ClassId},
         {"OptionsWindow", &TOptions::ClassId},
         // After the engine's own "TextEdit", which the window script registered: this one

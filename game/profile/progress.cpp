@@ -197,13 +197,19 @@ bool TSettings::RecordLevelScore(str r, int n, int score, bool expert) {
     TRestaurantInfo::iterator it = catalogue->StartIterator();
     TRestaurantSetup* entry = nullptr;
     bool stopped = false;
+    // With no career restaurant at all (an empty or damaged catalogue) no score beats the game.
+    bool anyCareer = false;
     while (catalogue->GetNextRestaurant(&it, &entry)) {
-        if (IsCareer(entry) && GetNumUnlockedLevels(entry->mName) <= kNumLevels - 1) {
+        if (!IsCareer(entry)) {
+            continue;
+        }
+        anyCareer = true;
+        if (GetNumUnlockedLevels(entry->mName) <= kNumLevels - 1) {
             stopped = true;
             break;
         }
     }
-    if (!stopped) {
+    if (anyCareer && !stopped) {
         BeatGame();
     }
     return true;

@@ -137,7 +137,8 @@ protected:
         return mLoop.HandleEvent(&event);
     }
 
-    // The main menu's Play, and the loop passes that open the game.
+    // The main menu's Play, the map's Play of the level it checks, and the loop passes that
+    // open the game.
     void PressPlay() {
         TWindow* title = Windows()->GetTopModalWindow();
         TButton* play = TWindow::GetCast<TButton>(title->GetChildWindow("play", -1));
@@ -146,6 +147,20 @@ protected:
         ASSERT_TRUE(PassUntil([play] { return play->IsEnabled(); }));
         testing::internal::CaptureStderr();
         play->DoCommand();
+        TButton* mapPlay = nullptr;
+        bool mapOpened = PassUntil([this, &mapPlay] {
+            TWindow* top = Windows()->GetTopModalWindow();
+            if (!top || top->GetName() != "scripts/chooserestaurant.lua") {
+                return false;
+            }
+            mapPlay = TWindow::GetCast<TButton>(top->GetChildWindow("play", -1));
+            return mapPlay && mapPlay->IsEnabled();
+        });
+        if (!mapOpened) {
+            testing::internal::GetCapturedStderr();
+            FAIL() << "the menu's play opened no restaurant map";
+        }
+        mapPlay->DoCommand();
         // The customers' card comes first, then the game.
         bool opened = PassUntil([] { return CurrentlyInGame(); });
         for (int i = 0; i < 3; ++i) {
@@ -458,9 +473,9 @@ TEST_F(GameMainTest, SettingUpADemoLevelAfterTheStartUpDecodesNoSoundEffect) {
     EXPECT_EQ(TSound::GetMadeCount(1000), before);
 }
 
-// Play opens the restaurant's first level not yet won, read from the store a new start reads:
-// a player who won level 1 and closed the game on its level-over card comes back to level 2
-// and not to level 1 and its tutorial; with every level won Play opens the last level reached.
+// Play, and the map's Play as the map opens, start the last career level read from the store
+// a new start reads: a player who won level 1 and closed the game on its level-over card finds
+// level 1 checked (the last level reached); with every level won, the last level reached.
 struct TStartLevelCase {
     char const* what;
     int won;   // levels won from the first
@@ -472,7 +487,7 @@ void PrintTo(TStartLevelCase const& c, std::ostream* out) { *out << c.what; }
 
 class PlayStartLevel : public GameMainTest, public testing::WithParamInterface<TStartLevelCase> {};
 
-TEST_P(PlayStartLevel, PlayOpensTheFirstLevelNotYetWon) {
+TEST_P(PlayStartLevel, PlayOpensTheLastCareerLevelTheMapChecks) {
     TStartLevelCase const& c = GetParam();
     SetSettingsKey();
     {
@@ -502,7 +517,7 @@ TEST_P(PlayStartLevel, PlayOpensTheFirstLevelNotYetWon) {
 
 INSTANTIATE_TEST_SUITE_P(Progress, PlayStartLevel,
                          testing::Values(TStartLevelCase{"NewPlayer", 0, -1, 0},
-                                         TStartLevelCase{"FirstWonLeftOnItsCard", 1, 0, 1},
+                                         TStartLevelCase{"FirstWonLeftOnItsCard", 1, 0, 0},
                                          TStartLevelCase{"FourWonFifthReached", 4, 4, 4},
                                          TStartLevelCase{"AllWonSeventhLast", 10, 6, 6}),
                          [](testing::TestParamInfo<TStartLevelCase> const& info) {

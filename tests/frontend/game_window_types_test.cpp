@@ -59,8 +59,9 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
           "YozWindow", "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow",
           "FadingWindow",
           "TextDropButton", "AutoFitText", "CareerChoiceButton", "DownloadDialog",
-          "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow", "LevelIntro", "LevelOver",
-          "MainMenu", "OptionsWindow", "TextEdit", "DelayedPopup", "PopThroughBitmap"}) {
+          "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow", "LevelIntro",
+          "LevelOver", "ChooseRestaurant", "MainMenu", "OptionsWindow", "TextEdit", "DelayedPopup",
+          "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 

@@ -199,6 +199,12 @@ TEST_F(FrontEnd, MainMenuPlayAndQuitWithRealInput) {
     // Play: the intro, the level, the pause screen by its button and by Escape, and its
     // "quit" back to the menu.
     ASSERT_TRUE(mGame.Click(play));
+    ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsMap(p); }, &shot))
+        << "no restaurant map\n" << Output();
+    ASSERT_TRUE(mDoor.MapSettled());
+    ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsMap(p); }, &shot,
+                      "front_end_map.png"));
+    ASSERT_TRUE(mDoor.PlayFromMap(&error)) << error;
     ASSERT_TRUE(Until([this](TPicture const& p) { return ShowsIntro(p); }, &shot,
                       "front_end_intro.png"))
         << "no intro card\n" << Output();
@@ -216,9 +222,13 @@ TEST_F(FrontEnd, MainMenuPlayAndQuitWithRealInput) {
     ASSERT_TRUE(mGame.Click(At("game", "pausebutton")));
     ASSERT_TRUE(Until([this](TPicture const& p) { return ShowsPause(p); }, &shot));
     ASSERT_TRUE(mGame.Click(At("pause", "quit")));
+    ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsMap(p); }, &shot))
+        << "the pause screen's quit did not come back to the map";
+    ASSERT_TRUE(mDoor.MapSettled());
+    ASSERT_TRUE(mGame.Click(mDoor.At("chooserestaurant", "back")));
     ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsMenu(p); }, &shot,
                       "front_end_back.png"))
-        << "the pause screen's quit did not come back to the menu";
+        << "the map's back did not come back to the menu";
     ASSERT_TRUE(mDoor.Settled());
 
     // The hiscore screen, and its "back".

@@ -155,6 +155,22 @@ protected:
         return -1;
     }
 
+    // The front end's own map screen in place of the recorder: the menu's "play" opens it.
+    void UseRealMapScreen() {
+        Lua("LaunchMapScreen = nil _LOADED['scripts/ui.lua'] = nil");
+        mManager->GetScript()->DoLuaString("require('scripts/ui.lua')", -1, 0);
+    }
+    // The restaurant map's "play" of the level the map checks, or of the level button named,
+    // once the map is open.
+    void PlayFromMap(char const* levelButton = nullptr) {
+        ASSERT_GE(StepUntilTop("scripts/chooserestaurant.lua", 5), 0) << TopName();
+        TModalWindow* map = static_cast<TModalWindow*>(mManager->GetTopModalWindow());
+        if (levelButton) {
+            map->PressButton(levelButton);
+        }
+        map->PressButton("play");
+    }
+
     // The game as the title screen opens it; null (and a failure) when the script made no
     // game window.
     TGame* OpenGame() {

@@ -50,6 +50,7 @@ protected:
 };
 
 TEST_F(GameWindowOpaque, ALevelHidesTheMenuBelowItAndLooksTheSame) {
+    UseRealMapScreen();
     mManager->GetScript()->DoLuaString(
         "return function() DoModal('scripts/mainmenu_sp.lua') end", -1, 0);
     ASSERT_EQ(TopName(), "mainmenumodal");
@@ -61,6 +62,10 @@ TEST_F(GameWindowOpaque, ALevelHidesTheMenuBelowItAndLooksTheSame) {
     EXPECT_EQ(underTitle->mDraws, 1);
 
     static_cast<TModalWindow*>(title)->PressButton("play");
+    // The menu's play opens the restaurant map over it, and the map's play the level.
+    ASSERT_GE(StepUntilTop("scripts/chooserestaurant.lua", 5), 0) << TopName();
+    TDrawSpy* underMap = Spy();
+    PlayFromMap();
     ASSERT_GE(StepUntilTop(TGame::kGameModalName, kPlaySteps), 0) << TopName();
     TWindow* modal = mManager->GetTopModalWindow();
     TGame* game = TWindow::GetCast<TGame>(modal->GetChildWindow(TGame::kGameWindowName, -1));
@@ -72,15 +77,19 @@ TEST_F(GameWindowOpaque, ALevelHidesTheMenuBelowItAndLooksTheSame) {
     TDrawSpy* underLevel = Spy();
 
     underTitle->mDraws = 0;
+    underMap->mDraws = 0;
     std::vector<TColor32> hidden = Frame("level_over_hidden_menu.png");
+    EXPECT_EQ(underMap->mDraws, 0) << "the map was drawn under the level";
     EXPECT_EQ(underTitle->mDraws, 0) << "the menu was drawn under the level";
     EXPECT_EQ(underLevel->mDraws, 1);
 
-    // The same frame with the menu drawn under it: not a pixel differs.
+    // The same frame with the map drawn under it: not a pixel differs. The map's picture
+    // covers the screen, so the menu stays hidden below it.
     game->SetFlags(game->GetFlags() & ~unsigned(TWindow::kWindowOpaque));
     ASSERT_FALSE(Opaque(modal));
     std::vector<TColor32> drawn = Frame();
-    EXPECT_EQ(underTitle->mDraws, 1);
+    EXPECT_EQ(underMap->mDraws, 1);
+    EXPECT_EQ(underTitle->mDraws, 0);
     ASSERT_EQ(hidden.size(), drawn.size());
     size_t differing = 0;
     for (size_t i = 0; i < hidden.size(); ++i) {

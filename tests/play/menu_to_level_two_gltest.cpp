@@ -151,6 +151,28 @@ protected:
         buttons->GetWindowRect(&rect);
         return rect.left == buttons->GetOnPos().x && rect.top == buttons->GetOnPos().y;
     }
+    // The restaurant map on top with its side panel and level bar standing in their places.
+    bool MapIn() {
+        if (TopName() != "scripts/chooserestaurant.lua") {
+            return false;
+        }
+        for (char const* name : {"backpanel", "buttonpanel"}) {
+            TMovingWindow* panel = TWindow::GetCast<TMovingWindow>(TopChild(name));
+            if (!panel || panel->mMoving) {
+                return false;
+            }
+            TRect rect;
+            panel->GetWindowRect(&rect);
+            if (rect.left != panel->GetOnPos().x || rect.top != panel->GetOnPos().y) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool Checked(char const* name) {
+        TButton* button = TWindow::GetCast<TButton>(TopChild(name));
+        return button && button->IsOn();
+    }
     TWindow* TopChild(char const* name) {
         TWindow* top = Windows()->GetTopModalWindow();
         return top ? top->GetChildWindow(name, -1) : nullptr;
@@ -653,6 +675,11 @@ TEST_F(MenuToLevelTwo, PlaysTheFirstLevelFromTheMenuAndQuitsTheSecondBackToTheMe
     ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal" && ButtonsIn(); }, 300))
         << TopName();
     ASSERT_TRUE(ClickButton("play"));
+    // The restaurant map, level 1 checked; its "play".
+    ASSERT_TRUE(FramesUntil([&] { return MapIn(); }, 300)) << TopName();
+    EXPECT_TRUE(Checked("levelbutton_1"));
+    TWindow* firstMap = TopChild("restaurantmap");
+    ASSERT_TRUE(ClickButton("play"));
 
     // Level 1's intro, then play with its tutorial.
     ASSERT_TRUE(FramesUntil([&] { return TopName() == TGame::kIntroScript; }, 200)) << TopName();
@@ -815,8 +842,16 @@ TEST_F(MenuToLevelTwo, PlaysTheFirstLevelFromTheMenuAndQuitsTheSecondBackToTheMe
     ASSERT_TRUE(ClickButton("pausebutton"));
     ASSERT_TRUE(FramesUntil([&] { return TopName() == TGame::kPauseScript; }, 30)) << TopName();
     ASSERT_TRUE(ClickButton("quit"));
-    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal"; }, 60)) << TopName();
+    // The map again, built anew: level 2 open and checked, and its "back" to the menu.
+    ASSERT_TRUE(FramesUntil([&] { return TopChild("restaurantmap") != firstMap && MapIn(); }, 300))
+        << TopName();
     EXPECT_EQ(Game(), nullptr);
+    EXPECT_TRUE(Checked("levelbutton_2"));
+    EXPECT_FALSE(Checked("levelbutton_1"));
+    EXPECT_TRUE(Shown(TopChild("levelbutton_2")));
+    EXPECT_TRUE(Shown(TopChild("lockedbutton_3")));
+    ASSERT_TRUE(ClickButton("back"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal"; }, 60)) << TopName();
     std::vector<std::string> lines = StoryLines();
     ASSERT_EQ(lines.size(), 2u);
     std::vector<std::string> won = Fields(Value(lines[0]));

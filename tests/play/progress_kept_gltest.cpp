@@ -34,6 +34,7 @@ protected:
         gSettings->CreateNewUser(kPlayer);
         // The menu's first tip was read already.
         gSettings->SetBoolSetting("showmenutip", false);
+        UseRealMapScreen();
     }
 
     // The main menu as the front end opens it, greeting the player.
@@ -42,11 +43,13 @@ protected:
             "return function() DoModal('scripts/mainmenu_sp.lua') end", -1, 0);
         ASSERT_EQ(TopName(), "mainmenumodal");
     }
-    // The menu's Play; the game window it opened.
-    TGame* Play() {
+    // The menu's Play and the map's, of the level the map checks or the level button named;
+    // the game window it opened.
+    TGame* Play(char const* levelButton = nullptr) {
         EXPECT_EQ(TopName(), "mainmenumodal");
         TWindow* menu = mManager->GetTopModalWindow();
         static_cast<TModalWindow*>(menu)->PressButton("play");
+        PlayFromMap(levelButton);
         EXPECT_GE(StepUntilTop(TGame::kGameModalName, kPlaySteps), 0) << TopName();
         TWindow* modal = mManager->GetTopModalWindow();
         TGame* game = TWindow::GetCast<TGame>(modal->GetChildWindow("maingamewindow", -1));
@@ -56,6 +59,13 @@ protected:
     // The game closed as the pause screen's and the level-over card's "quit" close it.
     void QuitToMenu() {
         Lua("PopModal('scripts/game.lua')");
+        // The map that opened the game, built again once its play command goes on, and its
+        // "back".
+        ASSERT_GE(StepUntilTop("scripts/chooserestaurant.lua", 10), 0) << TopName();
+        for (int i = 0; i < 3; ++i) {
+            Step();
+        }
+        static_cast<TModalWindow*>(mManager->GetTopModalWindow())->PressButton("back");
         ASSERT_GE(StepUntilTop("mainmenumodal", 10), 0) << TopName();
         mManager->ClearDestroyedWindows();
     }
@@ -70,14 +80,14 @@ protected:
 
     // Play pressed again: after a new start of the program, or in a new game window of the
     // same run.
-    TGame* PlayAgain(bool newStart) {
+    TGame* PlayAgain(bool newStart, char const* levelButton = nullptr) {
         if (newStart) {
             RestartProfile();
             if (HasFatalFailure()) {
                 return nullptr;
             }
         }
-        return Play();
+        return Play(levelButton);
     }
 
     TCareerChoices& Choices(TGame* game) { return game->GetGameData()->mCareerChoices; }
@@ -180,7 +190,8 @@ TEST_F(ProgressKept, AWonTutorialLevelIsNotPlayedAgainNorItsTutorial) {
 
         for (bool newStart : {true, false}) {
             SCOPED_TRACE(newStart ? "after a new start" : "in a new game window");
-            game = PlayAgain(newStart);
+            // The map checks the level last played, the one won; the player picks level 2.
+            game = PlayAgain(newStart, "levelbutton_2");
             ASSERT_NE(game, nullptr);
             EXPECT_EQ(gSettings->GetCurrentLevel(), 1);
             EXPECT_FALSE(game->GetGameData()->mTutorial.IsActive());

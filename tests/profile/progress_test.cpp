@@ -144,6 +144,9 @@ TEST_F(ProgressTest, UnlockRules) {
 
 TEST_F(ProgressTest, TheGameIsBeatenOnceEveryCareerRestaurantShowsTenLevels) {
     TSettings* s = mSettings;
+    // An empty catalogue has no career restaurant: no score beats the game.
+    ASSERT_TRUE(s->RecordLevelScore("prehistoric", 0, 10, false));
+    EXPECT_FALSE(s->HasBeatGame());
     AddRestaurant("prehistoric", kCareer);
     AddRestaurant("medieval", kCareer);
     AddRestaurant("future", "bonus_table");

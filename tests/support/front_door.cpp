@@ -1,5 +1,7 @@
 #include "support/front_door.h"
 
+#include <functional>
+
 namespace qztest {
 
 std::string TFrontDoor::Load() {
@@ -11,6 +13,7 @@ std::string TFrontDoor::Load() {
         {"entername", {"panel", "nameedit", "enterok"}},
         {"ok", {"panel", "ok"}},
         {"chooseplayer", {"panel"}},
+        {"chooserestaurant", {"sidepanel", "play", "back"}},
     };
     for (auto const& screen : screens) {
         std::string error = mPlaces.Load(screen.script, screen.names);
@@ -39,9 +42,25 @@ bool TFrontDoor::ShowsMenu(TPicture const& p) const {
 
 bool TFrontDoor::ShowsMessage(TPicture const& p) const { return mPlaces.Shows(p, "ok", "ok"); }
 
+bool TFrontDoor::ShowsMap(TPicture const& p) const {
+    // The level bar is mostly covered by its buttons: the side panel and its buttons tell.
+    return mPlaces.Shows(p, "chooserestaurant", "sidepanel") &&
+           mPlaces.Shows(p, "chooserestaurant", "play") &&
+           mPlaces.Shows(p, "chooserestaurant", "back") && !ShowsMessage(p);
+}
+
 bool TFrontDoor::Settled() {
-    // The buttons' panel swallows clicks while it moves: two looks in a row that agree.
-    TPlace const& panel = At("mainmenu_sp", "menubuttons");
+    return SettledOver(At("mainmenu_sp", "menubuttons"),
+                       [this](TPicture const& p) { return ShowsMenu(p); });
+}
+
+bool TFrontDoor::MapSettled() {
+    return SettledOver(At("chooserestaurant", "sidepanel"),
+                       [this](TPicture const& p) { return ShowsMap(p); });
+}
+
+bool TFrontDoor::SettledOver(TPlace const& panel, std::function<bool(TPicture const&)> shows) {
+    // A sliding panel swallows clicks while it moves: two looks in a row that agree.
     TPicture before;
     if (!mGame.Shoot(&before)) {
         return false;
@@ -56,7 +75,7 @@ bool TFrontDoor::Settled() {
                 }
             }
             before = p;
-            return same && ShowsMenu(p);
+            return same && shows(p);
         },
         &shot);
 }
@@ -114,11 +133,37 @@ bool TFrontDoor::Play(std::string const& name, std::string* error) {
         *error = "could not press play";
         return false;
     }
+    return PlayFromMap(error);
+}
+
+bool TFrontDoor::PlayFromMap(std::string* error) {
+    TPicture shot;
+    if (!mGame.ShootUntil([this](TPicture const& p) { return ShowsMap(p); }, &shot) ||
+        !MapSettled()) {
+        *error = "the restaurant map did not show\n" + mGame.Output();
+        return false;
+    }
+    if (!mGame.Click(At("chooserestaurant", "play"))) {
+        *error = "could not press the map's play";
+        return false;
+    }
     return true;
 }
 
 bool TFrontDoor::Leave(std::string* error) {
     TPicture shot;
+    // Back from a level the map shows first: its "back" goes to the menu.
+    if (!mGame.ShootUntil([this](TPicture const& p) { return ShowsMenu(p) || ShowsMap(p); },
+                          &shot)) {
+        *error = "neither the map nor the menu showed\n" + mGame.Output();
+        return false;
+    }
+    if (ShowsMap(shot)) {
+        if (!MapSettled() || !mGame.Click(At("chooserestaurant", "back"))) {
+            *error = "could not press the map's back\n" + mGame.Output();
+            return false;
+        }
+    }
     if (!mGame.ShootUntil([this](TPicture const& p) { return ShowsMenu(p); }, &shot) ||
         !Settled()) {
         *error = "the menu did not show\n" + mGame.Output();
