@@ -14,6 +14,8 @@
 #include "frontend/ui_utilities.h"
 #include "levels/restaurant_info.h"
 #include "play/game.h"
+#include "play/game_data.h"
+#include "stations/entertainer.h"
 #include "stations/game_lua_api.h"
 #include "ui/modal_window.h"
 #include "ui/screen.h"
@@ -68,6 +70,23 @@ inline TGame* OpenGame(TWindowManager* manager, char const* restaurant, int leve
     TWindow* modal = manager->GetTopModalWindow();
     return modal ? TWindow::GetCast<TGame>(modal->GetChildWindow(TGame::kGameWindowName, -1))
                  : nullptr;
+}
+
+// QZ_BENCH_RADIO="seconds" switches the level's radio on, sending notes to every table at that
+// interval, as a "stereo" career pick does; false when it is not asked for.
+inline bool StartRadio(TGame* game) {
+    char const* interval = getenv("QZ_BENCH_RADIO");
+    if (!game || !interval) {
+        return false;
+    }
+    game->EnableStereo(TEntertainer::kRadio, float(atof(interval)));
+    return true;
+}
+
+// The entertainer's note groups in flight.
+inline size_t NoteGroups(TGame* game) {
+    TGameData* world = game ? game->GetGameData() : nullptr;
+    return world && world->mEntertainer ? world->mEntertainer->mNotes.size() : 0;
 }
 
 // Closes the game as its scripts do, so that DoModal returns and the script is free again.

@@ -111,6 +111,7 @@ void BM_PlayStep(benchmark::State& state) {
                 state.SkipWithError("the busiest level could not be filled");
                 break;
             }
+            qzbench::StartRadio(game);
             for (int i = 0; i < kWarmUpSteps; ++i) {
                 game->UpdatePlay(0.032f, 32);
             }
@@ -122,6 +123,7 @@ void BM_PlayStep(benchmark::State& state) {
         ++steps;
     }
     perf.Disable();
+    state.counters["note_groups"] = double(qzbench::NoteGroups(game));
     if (game) {
         qzbench::CloseGame(manager);
     }
