@@ -16,6 +16,7 @@
 #include "people/phone_staff.h"
 #include "play/game.h"
 #include "play/game_data.h"
+#include "stations/entertainer.h"
 #include "stations/game_lua_api.h"
 #include "ui/modal_window.h"
 #include "ui/screen.h"
@@ -80,6 +81,23 @@ inline void CallStaff(TGameData* world) {
     }
     world->mBusBoy->Activate(720, 200, 60.0f, 0);
     world->mDrinkServer->Activate(600, 200, 60.0f);
+}
+
+// QZ_BENCH_RADIO="seconds" switches the level's radio on, sending notes to every table at that
+// interval, as a "stereo" career pick does; false when it is not asked for.
+inline bool StartRadio(TGame* game) {
+    char const* interval = getenv("QZ_BENCH_RADIO");
+    if (!game || !interval) {
+        return false;
+    }
+    game->EnableStereo(TEntertainer::kRadio, float(atof(interval)));
+    return true;
+}
+
+// The entertainer's note groups in flight.
+inline size_t NoteGroups(TGame* game) {
+    TGameData* world = game ? game->GetGameData() : nullptr;
+    return world && world->mEntertainer ? world->mEntertainer->mNotes.size() : 0;
 }
 
 // Closes the game as its scripts do, so that DoModal returns and the script is free again.

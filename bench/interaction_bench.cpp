@@ -26,6 +26,7 @@
 #include "people/customer_settings.h"
 #include "people/interaction.h"
 #include "people/party.h"
+#include "sound/sound.h"
 #include "stations/eating_station.h"
 
 namespace {
@@ -95,8 +96,9 @@ struct TFloor {
     }
     // Fresh parties at the tokens' target tables, with the same ids: none has had a boost yet.
     void NewTargets() {
-        TCustomerSettings types;
-        TCustomerDef def = types.CreateCustomerDefinition("villager");
+        // Read once: each reading of the customer file leaves its tokens behind.
+        static TCustomerSettings* const sTypes = new TCustomerSettings();
+        TCustomerDef def = sTypes->CreateCustomerDefinition("villager");
         eCustomerColors colours[2] = {kCustomerRed, kCustomerBlue};
         for (size_t i = 5; i < 9; ++i) {
             TParty* party = new TParty(uint16_t(i + 1), 2, colours, def, 0, -1);
@@ -314,8 +316,42 @@ void BM_StepWithFirstHeartBoosts(benchmark::State& state) {
         }
         hearts = floor.mParties[5]->mState.mHearts;
         benchmark::DoNotOptimize(hearts);
+        // What the step left for the next draw: the bursts, built outside the measure.
+        // The heart sounds stop too: a game step does not start under hundreds of them.
+        state.PauseTiming();
+        for (size_t i = 5; i < 9; ++i) {
+            floor.mParties[i]->PrepareHeartBoost();
+            if (auto const& sound = floor.mParties[i]->mSounds[TParty::kSoundGainHeart]) {
+                sound->Kill();
+            }
+        }
+        state.ResumeTiming();
     }
     state.counters["target_hearts"] = double(hearts);
+}
+
+// The draw after such a step: the four parties build their bursts (a Lua state each) before
+// drawing their hearts.
+void BM_FirstDrawAfterHeartBoosts(benchmark::State& state) {
+    TWindowManager* manager = qzbench::GameManager("interaction_bench");
+    if (!manager) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    TFloor floor;
+    gSettings->mReplaying = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        floor.NewTargets();
+        for (size_t i = 5; i < 9; ++i) {
+            floor.mParties[i]->HeartBoost(1, false);
+        }
+        state.ResumeTiming();
+        for (size_t i = 5; i < 9; ++i) {
+            floor.mParties[i]->PrepareHeartBoost();
+        }
+        benchmark::DoNotOptimize(floor.mParties[5]->mHeartBoost);
+    }
 }
 
 }  // namespace
@@ -323,4 +359,11 @@ void BM_StepWithFirstHeartBoosts(benchmark::State& state) {
 BENCHMARK(BM_UpdateEffects)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawEffects)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawQuadFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StepWithFirstHeartBoosts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Fixed counts: every iteration makes four parties outside the measure, and a run of the
+// default length would make tens of thousands of them.
+BENCHMARK(BM_StepWithFirstHeartBoosts)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstDrawAfterHeartBoosts)->Iterations(100)->Unit(benchmark::kMicrosecond);

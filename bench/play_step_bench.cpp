@@ -112,6 +112,7 @@ void BM_PlayStep(benchmark::State& state) {
                 break;
             }
             qzbench::CallStaff(game->GetGameData());
+            qzbench::StartRadio(game);
             for (int i = 0; i < kWarmUpSteps; ++i) {
                 game->UpdatePlay(0.032f, 32);
             }
@@ -123,6 +124,7 @@ void BM_PlayStep(benchmark::State& state) {
         ++steps;
     }
     perf.Disable();
+    state.counters["note_groups"] = double(qzbench::NoteGroups(game));
     if (game) {
         qzbench::CloseGame(manager);
     }

@@ -59,6 +59,7 @@ TGame* OnlineBusyGame(TWindowManager* manager, TBenchLevel const& level, bool ar
     world->mTutorial.SetActive(false);
     world->mLevelManager->mState.mDoubleUp = true;
     game->StartGamePlay();
+    bool const radio = qzbench::StartRadio(game);
     gSettings->mReplaying = false;
     qzbench::CallStaff(world);
     size_t const lineFull = size_t(places->GetQueueMaximum());
@@ -76,7 +77,10 @@ TGame* OnlineBusyGame(TWindowManager* manager, TBenchLevel const& level, bool ar
         }
     }
     game->mAutopilot = true;
-    for (int i = 0; i < 40 || gSettings->mGameClock.GetTime() % TGame::kSnapshotPeriodMs; ++i) {
+    // With the radio on, until its notes fly.
+    for (int i = 0; i < 40 || gSettings->mGameClock.GetTime() % TGame::kSnapshotPeriodMs ||
+                    (radio && i < 1000 && qzbench::NoteGroups(game) == 0);
+         ++i) {
         world->mAutoPilot[1]->Update(0.032f, &game->mEventManager, world);
         game->UpdatePlay(0.032f, 32);
     }
@@ -146,6 +150,7 @@ void BM_RestorePlus31Steps(benchmark::State& state) {
         tokens += effect->IsKindOf(TCelebrityNoise::ClassId());
     }
     state.counters["tokens_left"] = double(tokens);
+    state.counters["note_groups"] = double(qzbench::NoteGroups(game));
     qzbench::CloseGame(manager);
     gSettings->SetMultiplayer("single");
 }
@@ -173,6 +178,7 @@ void BM_TakeSnapshot(benchmark::State& state) {
     TStateList one;
     world->SaveGameState(one);
     state.counters["bytes"] = double(Bytes(one));
+    state.counters["note_groups"] = double(qzbench::NoteGroups(game));
     // How many snapshots a partner 150 ms behind leaves kept: its records, every 64 ms.
     size_t kept = 0;
     for (int i = 0; i < 200; ++i) {

@@ -10,12 +10,15 @@
 // (SIGTERM, and SIGKILL when it is still there two seconds later). With --idle, it first lets
 // the program sit for that many seconds more and prints, after the two times, the processor
 // time the program used in them as a percentage of one core; --settle starts those seconds
-// that long after the frame at full brightness. With --describe it writes to standard error
+// that long after the frame at full brightness. With --next-screen, --settle counts instead
+// from the settling of the screen that follows the first picture (a start-up's card is the
+// first picture to hold still, and the screen after it may still slide and fade in), and
+// that settling time follows the percentage. With --describe it writes to standard error
 // what the window showed at its first frame that was not all black, at the visible frame and
 // at full brightness (brightest channel and share of lit pixels).
 //
 //   startup_first_frame [--timeout SECONDS] [--settle SECONDS] [--idle SECONDS]
-//                       [--describe 1] COMMAND ...
+//                       [--next-screen 1] [--describe 1] COMMAND ...
 //
 // Exit status 0 with the times on standard output; 1 with a message on standard error when the
 // program ends or the timeout passes first, or there is no X display.
@@ -29,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +51,9 @@ constexpr double kVisibleShare = 0.05;
 // kSettledMs.
 constexpr double kSettledShare = 0.005;
 constexpr double kSettledMs = 1000;
+// The screen after the first picture counts as settled once it has held for this long: the
+// main menu holds still for a second while its welcome tip waits to pop up.
+constexpr double kScreenHeldMs = 2000;
 
 double Now() {
     timespec t;
@@ -96,6 +103,7 @@ struct TLook {
     double litShare = 0;    // of the sampled pixels, those with a channel above kLitLevel
     double mean = 0;        // mean of each sampled pixel's brightest channel
     unsigned brightest = 0; // the brightest channel of any sampled pixel
+    uint64_t hash = 0;      // of every sampled pixel: any change to them changes it
 };
 
 bool Look(Display* display, Window window, TLook* look) {
@@ -107,6 +115,7 @@ bool Look(Display* display, Window window, TLook* look) {
     unsigned long lit = 0, count = 0;
     double sum = 0;
     unsigned brightest = 0;
+    uint64_t hash = 1469598103934665603ull;
     for (int row = 0; row < kRows; ++row) {
         int y = int((row + 0.5) * attributes.height / kRows);
         XImage* image =
@@ -116,6 +125,7 @@ bool Look(Display* display, Window window, TLook* look) {
         }
         for (int x = 0; x < image->width; ++x) {
             unsigned long pixel = XGetPixel(image, x, 0);
+            hash = (hash ^ (pixel & 0xFFFFFF)) * 1099511628211ull;
             unsigned channel = std::max({unsigned(pixel >> 16 & 0xFF), unsigned(pixel >> 8 & 0xFF),
                                          unsigned(pixel & 0xFF)});
             brightest = std::max(brightest, channel);
@@ -128,6 +138,7 @@ bool Look(Display* display, Window window, TLook* look) {
     look->litShare = double(lit) / double(count);
     look->mean = sum / double(count);
     look->brightest = brightest;
+    look->hash = hash;
     return true;
 }
 
@@ -173,6 +184,44 @@ long long CpuTicks(pid_t pid) {
     return (long long)(utime + stime);
 }
 
+// After the first picture settled at mean first (a start-up's card): the milliseconds from
+// start to the next screen's settling: once its mean has moved away from first by more than the
+// share, the first moment its sampled pixels have held unchanged for kScreenHeldMs; -1 when the program ended or the timeout passed.
+double NextScreenSettled(Display* display, Window window, pid_t pid, double start,
+                         double timeout, double first) {
+    bool moved = false;
+    uint64_t hash = 0;
+    double since = 0;
+    for (;;) {
+        double now = Now();
+        if (now - start > timeout * 1e3 || waitpid(pid, nullptr, WNOHANG) == pid) {
+            return -1;
+        }
+        TLook look;
+        if (!Look(display, window, &look)) {
+            usleep(1000);
+            continue;
+        }
+        double at = Now() - start;
+        if (!moved) {
+            moved = look.mean < first * (1 - kSettledShare) || look.mean > first * (1 + kSettledShare);
+            if (!moved) {
+                usleep(1000);
+                continue;
+            }
+        }
+        // Held: not one sampled pixel changed since then (a sliding button behind a dialog
+        // moves the mean by less than the share).
+        if (look.hash != hash) {
+            hash = look.hash;
+            since = at;
+        } else if (at - since >= kScreenHeldMs) {
+            return at;
+        }
+        usleep(1000);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,12 +229,14 @@ int main(int argc, char** argv) {
     double idle = 0;
     double settle = 0;
     double describe = 0;
+    double nextScreen = 0;
     int first = 1;
     for (; first + 1 < argc; first += 2) {
         double* option = std::strcmp(argv[first], "--timeout") == 0  ? &timeout
                          : std::strcmp(argv[first], "--idle") == 0   ? &idle
                          : std::strcmp(argv[first], "--settle") == 0 ? &settle
                          : std::strcmp(argv[first], "--describe") == 0 ? &describe
+                         : std::strcmp(argv[first], "--next-screen") == 0 ? &nextScreen
                                                                        : nullptr;
         if (!option) {
             break;
@@ -195,7 +246,7 @@ int main(int argc, char** argv) {
     if (first >= argc) {
         std::fprintf(stderr,
                      "usage: %s [--timeout SECONDS] [--settle SECONDS] [--idle SECONDS] "
-                     "[--describe 1] COMMAND [ARGUMENTS...]\n",
+                     "[--next-screen 1] [--describe 1] COMMAND [ARGUMENTS...]\n",
                      argv[0]);
         return 1;
     }
@@ -295,6 +346,16 @@ int main(int argc, char** argv) {
         }
         // The second spent settling counts towards the settling time.
         double waited = at - times[full];
+        double screen = -1;
+        if (nextScreen > 0) {
+            screen = NextScreenSettled(display, window, pid, start, timeout, settled);
+            if (screen < 0) {
+                std::fprintf(stderr, "%s: no next screen settled within %g s\n", argv[first],
+                             timeout);
+                break;
+            }
+            waited = Now() - start - screen;
+        }
         if (settle * 1e3 > waited) {
             usleep(useconds_t((settle * 1e3 - waited) * 1e3));
         }
@@ -308,7 +369,11 @@ int main(int argc, char** argv) {
             break;
         }
         double percent = double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds * 100;
-        std::printf("%.1f %.1f %.1f\n", visible, times[full], percent);
+        if (screen >= 0) {
+            std::printf("%.1f %.1f %.1f %.1f\n", visible, times[full], percent, screen);
+        } else {
+            std::printf("%.1f %.1f %.1f\n", visible, times[full], percent);
+        }
         status = 0;
         break;
     }

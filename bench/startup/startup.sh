@@ -6,9 +6,10 @@
 # to its frame at full brightness (the picture no longer brightening). It prints min / median /
 # max of both figures for both programs and the ratio of the medians of the first visible
 # frames, then the processor time the game uses in 10 s on its idle main menu (as a
-# percentage of one core), from 1 s after its frame at full brightness plus the time of the
-# loading card that comes before the main menu (CARD_SECONDS, 3 unless given: the demo's
-# start-up load shows the card some 2 s), so that the idle main menu is measured. A fresh player's game
+# percentage of one core), from 1 s after the main menu has settled: the first picture to
+# hold still is the loading card, and after it the menu's buttons slide in for some seconds
+# (drawing every frame), so the measure starts once the screen after the card has held every
+# sampled pixel for 2 s; it prints when that was. A fresh player's game
 # starts full screen, and its picture fades in from black over 3 s; the floor has no fade, so
 # its two figures are one.
 # Each start is measured against a floor that starts the same way: the game in a window (a
@@ -28,7 +29,6 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "${1:-$here/build/bench}" && pwd)
 runs=${2:-5}
-card_seconds=${CARD_SECONDS:-3}
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$runs"
@@ -134,8 +134,9 @@ echo "start-up, ms over $runs starts (min / median / max):"
 compare "in an 800 x 600 window:" floor_window game_window
 compare "full screen (the frame scaled over the whole display):" floor_full game_full
 # On the folder with a player: the main menu after its panel slid in, not the name entry.
-read -r _ _ idle_cpu < <(XDG_DATA_HOME="$windowed" measure --settle $((1 + card_seconds)) --idle 10 "$game")
-printf 'the idle main menu: %.1f %% of one core over 10 s (goal under 5 %%)\n' "$idle_cpu"
+read -r _ _ idle_cpu menu_ms < <(XDG_DATA_HOME="$windowed" measure --next-screen 1 --settle 1 --idle 10 "$game")
+printf 'the idle main menu: %.1f %% of one core over 10 s (goal under 5 %%), from 1 s after it settled at %.0f ms\n' \
+  "$idle_cpu" "$menu_ms"
 if [ "$failed" -gt 0 ]; then
   keep=1
   echo "$failed run(s) printed no figure and were not counted; kept in $data:"

@@ -716,12 +716,11 @@ void TParty::HeartBoost(int n, bool withSound) {
         if (withSound) {
             PlaySound(kSoundGainHeart);
         }
-        // The burst only draws, and a replay draws nothing: its Lua state waits for a boost
-        // of the live game.
-        if (!mHeartBoostMade && !Replaying()) {
-            MakeHeartBoost();
-        }
-        if (mHeartBoost && mHeartBoost->GetScript()) {
+        // The burst only draws: its Lua state is built at the next draw, outside the step,
+        // and a boost that happens only inside a replay shows none.
+        if (!mHeartBoostMade) {
+            mHeartBoostWanted = mHeartBoostWanted || !Replaying();
+        } else if (mHeartBoost && mHeartBoost->GetScript()) {
             mHeartBoost->GetScript()->DoEngineText("gEmitParticles=true");
             mHeartBoostShowing = true;
         }
@@ -1102,7 +1101,20 @@ bool TParty::DrawMenuDown() {
     return true;
 }
 
+void TParty::PrepareHeartBoost() {
+    if (!mHeartBoostWanted) {
+        return;
+    }
+    mHeartBoostWanted = false;
+    MakeHeartBoost();
+    if (mHeartBoost && mHeartBoost->GetScript()) {
+        mHeartBoost->GetScript()->DoEngineText("gEmitParticles=true");
+        mHeartBoostShowing = true;
+    }
+}
+
 void TParty::DrawHearts() {
+    PrepareHeartBoost();
     TPartyState const& st = mState;
     boost::shared_ptr<TTexture> const& full = mHeartTextures[0];
     int w = 0;

@@ -233,13 +233,16 @@ public:
     void DrawLegs();
     void DrawHearts();
     bool DrawMenuDown();
+    // Builds the burst a boost is waiting for (a Lua state, too dear for the play step) and
+    // starts it; called by DrawHearts, so a party that is never drawn never builds one.
+    void PrepareHeartBoost();
 
     boost::shared_ptr<TTexture> mHeartTextures[3];
     boost::shared_ptr<TSound> mSounds[kNumSounds];
     THeartFlip* mHeartFlips;
     TPartyState mState;
-    // Made at the first boost (a Lua state of its own, and nothing to draw before); null
-    // until then, and when the effect does not load.
+    // Made when the party is first drawn after its first boost (a Lua state of its own, and
+    // nothing to draw before); null until then, and when the effect does not load.
     TLuaParticleSystem* mHeartBoost;
     // From a boost until the burst has stopped emitting and its last particle is gone: the
     // effect is updated only then (its update does nothing while it neither emits nor shows).
@@ -254,6 +257,8 @@ private:
     bool HeartBoostShowing() const;
     void MakeHeartBoost();
     bool mHeartBoostMade = false;
+    // A live boost came before the burst was built: the next draw builds and starts it.
+    bool mHeartBoostWanted = false;
     void PlaySound(ESound sound);
     void GrantDrink();
     bool HasGraphic(char const* part) const;

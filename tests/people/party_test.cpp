@@ -289,7 +289,8 @@ TEST_F(PartyTest, HeartRulesAtTheEdges) {
 
 // The demo's burst: hearts fly for half a second, then the effect stops emitting, and each
 // lives 1.2 s. Every boost, also one during a burst and one long after, shows the same
-// particles step by step as an effect updated at every step, until the last is gone.
+// particles step by step as an effect updated at every step, until the last is gone. The
+// first boost builds nothing inside the step: the draw that follows it does.
 TEST_F(PartyTest, EveryHeartBoostShowsItsBurstToTheEnd) {
     std::ifstream file(std::string(QZ_SOURCE_DIR) + "/assets/fx/heartboost.lua");
     std::stringstream effect;
@@ -310,8 +311,13 @@ TEST_F(PartyTest, EveryHeartBoostShowsItsBurstToTheEnd) {
             int const hearts = party->mState.mHearts;
             party->HeartBoost(1, false);
             ASSERT_EQ(party->mState.mHearts, hearts + 1);
+            if (step == 0) {
+                EXPECT_EQ(party->mHeartBoost, nullptr);
+            }
             everyStep.GetScript()->DoLuaString("gEmitParticles=true", -1, 0);
         }
+        // As DrawHearts does before drawing, between the steps.
+        party->PrepareHeartBoost();
         ASSERT_TRUE(Step(*party, 1, 0.032f));
         everyStep.Update(32);
         ASSERT_NE(party->mHeartBoost, nullptr);
@@ -330,10 +336,14 @@ TEST_F(PartyTest, AReplaysHeartBoostBuildsNoBurst) {
     int const hearts = party->mState.mHearts;
     party->HeartBoost(1, false);
     EXPECT_EQ(party->mState.mHearts, hearts + 1);
-    EXPECT_EQ(party->mHeartBoost, nullptr);
     gSettings->mReplaying = false;
+    party->PrepareHeartBoost();
+    EXPECT_EQ(party->mHeartBoost, nullptr);
     party->HeartBoost(1, false);
-    EXPECT_NE(party->mHeartBoost, nullptr);
+    EXPECT_EQ(party->mHeartBoost, nullptr);
+    party->PrepareHeartBoost();
+    ASSERT_NE(party->mHeartBoost, nullptr);
+    EXPECT_TRUE(party->mHeartBoostShowing);
 }
 
 TEST_F(PartyTest, APayingPartyFlipsHalfItsHeartsIntoCoins) {

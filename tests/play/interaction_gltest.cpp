@@ -53,7 +53,8 @@ TEST_F(InteractionLevel, EffectsComeAndGoAndEverySnapshotRestoresToItsHash) {
     std::map<unsigned, TWorldHash> saved;
     std::map<unsigned, size_t> inFlight;
     std::set<std::string> seen;
-    while (Clock() < 60000) {
+    // With this seed the first ring comes at 69 s and the first flirt at 78 s.
+    while (Clock() < 80000) {
         if (Clock() % TGame::kSnapshotPeriodMs == 0) {
             saved[Clock()] = Hash();
             inFlight[Clock()] = mWorld->mInteractions.size();
@@ -62,10 +63,9 @@ TEST_F(InteractionLevel, EffectsComeAndGoAndEverySnapshotRestoresToItsHash) {
         std::set<std::string> now = Kinds();
         seen.insert(now.begin(), now.end());
     }
-    // The drum's noise, and the guests' own effects: which kinds come depends on the run, as
-    // this level's play can differ between runs of a loaded suite (a sound fewer early on).
-    EXPECT_TRUE(seen.count("TSpeakerNoise"));
-    EXPECT_GE(seen.size(), 2u) << "the guests made no effect of their own";
+    for (char const* kind : {"TSpeakerNoise", "TNoiseRing", "TCelebrityNoise", "TFlirtNoise"}) {
+        EXPECT_TRUE(seen.count(kind)) << kind;
+    }
     int withEffects = 0;
     for (auto it = Events().mSnapShots.rbegin(); it != Events().mSnapShots.rend(); ++it) {
         TSnapShot* snapshot = *it;

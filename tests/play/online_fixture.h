@@ -2,8 +2,9 @@
 // two-player word set to "multi" (what the world and the event queue read for "online"), both
 // waitresses present, play started at once and stepped by hand in the 32-ms steps of online
 // play, each step after the event queue's pending rollback or release as the game window does.
-// The gameplay generator is seeded alike for every run, and every run opens a fresh game
-// window (station ids start again at 0), so two runs of one test play the same level.
+// The gameplay generator and the platform's (the computer player's) are seeded alike for every
+// run, and every run opens a fresh game window (station ids start again at 0), so two runs of
+// one test play the same level.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -57,6 +58,9 @@ protected:
         ASSERT_NE(mWorld->mYoz[1], nullptr) << "a two-player world has both waitresses";
         mWorld->mTutorial.SetActive(false);
         gSettings->mRandom.Seed(kSeed);
+        // The computer player draws its choices from the platform's generator, which the
+        // platform seeds from the time of day.
+        mData->mRandom.Seed(kSeed);
         mGame->StartGamePlay();
         gSettings->mReplaying = false;
         mGame->mAutopilot = false;

@@ -12,6 +12,8 @@
 #include "people/yoz.h"
 #include "stations/podium.h"
 #include "stations/stations_fixture.h"
+#include "sound/sound.h"
+#include "support/ogg_tools.h"
 
 namespace qztest {
 namespace {
@@ -170,6 +172,26 @@ TEST_F(PodiumTest, TheBoostWalkStopsAtTheCountButAlwaysReachesTheHead) {
         EXPECT_TRUE(mPodium->Update(0.1f, &mLine));
         EXPECT_EQ(Hearts(), c.hearts) << c.parties << " " << c.toBoost;
     }
+}
+
+// Every party of the walk gains, but only the head of the line sounds its heart: the parties
+// share the one sound, so its playings are the walk's.
+TEST_F(PodiumTest, OnlyTheHeadOfTheLineSoundsItsHeart) {
+    ASSERT_TRUE(TPlatform::GetInstance()->InitSound());
+    mPlatform.WriteAsset("audio/sfx/sfx_gain_heart_1.ogg", "");
+    ASSERT_TRUE(MakeTone(mPlatform.AssetPath("audio/sfx/sfx_gain_heart_1.ogg"), 22050, 1, 0.5));
+    Line(3);
+    boost::shared_ptr<TSound> heart = mParties[0]->mSounds[TParty::kSoundGainHeart];
+    ASSERT_TRUE(heart);
+    ASSERT_EQ(heart, mParties[2]->mSounds[TParty::kSoundGainHeart]);
+    gSettings->mReplaying = false;
+    mPodium->Setup(0, 1, 1, 1, 8);
+    mPodium->Reset();
+    mPodium->Activate(false);
+    EXPECT_TRUE(mPodium->Update(0.1f, &mLine));
+    EXPECT_EQ(Hearts(), (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(heart->GetData()->mInstances.size(), 1u);
+    heart->Kill();
 }
 
 TEST_F(PodiumTest, TheWaitressChargesOrWaitsForTheDelayAndLeaving) {
