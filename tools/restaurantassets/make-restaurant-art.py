@@ -3291,8 +3291,10 @@ def make_tavern_stations(out):
                 cc.fill()
         fizzle.append(smoke)
     sheet, records = strip(fizzle, 30, 54, (15, 50))
+    # The smoke keeps rising from the dead fire until logs are thrown on.
     out.anim(RESTAURANT + "/anims/fire_fizzle", sheet, records,
-             "function DoAnim()\n    delay(120);\n    frames{1,2,3,4};\nend\n",
+             "function DoAnim()\n    delay(120);\n    while true do\n"
+             "        frames{1,2,3,4};\n    end\nend\n",
              reg=(fire["x"] - 15, fire["y"] + 24))
 
     # The speaking horn that calls the helpers: idle, and lit while it charges.
