@@ -14,6 +14,7 @@
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
 #include "stations/entertainer.h"
+#include "stations/fireplace_station.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
@@ -48,7 +49,7 @@ void TGameData::BuildStationList() {
     }
     // 4. Appended: dish cart, drink station, podium, dessert station, snack station, flower
     //    station, high-chair station, mop station; phone station: absent; entertainer;
-    //    fireplace station: absent.
+    //    fireplace station.
     if (mDishCart) {
         mStations.push_back(mDishCart);
     }
@@ -75,6 +76,9 @@ void TGameData::BuildStationList() {
     }
     if (mEntertainer) {
         mStations.push_back(mEntertainer);
+    }
+    if (mFireplaceStation) {
+        mStations.push_back(mFireplaceStation);
     }
     // 5. Barstool stations, appended and at the front of the eating stations: none exist until
     //    the bar comes.
