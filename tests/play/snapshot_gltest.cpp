@@ -18,6 +18,7 @@
 
 #include "lua/script.h"
 #include "people/customer.h"
+#include "people/fireplace_warmth.h"
 #include "people/pathfinder.h"
 #include "people/yoz.h"
 #include "play/score_manager.h"
@@ -26,6 +27,7 @@
 #include "stations/chair.h"
 #include "stations/drink_station.h"
 #include "stations/eating_station.h"
+#include "stations/fireplace_station.h"
 #include "stations/food_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
@@ -71,6 +73,18 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
          },
          [](TGameData* world) { return world->mMopStation->mState.mMopOut; }, 0, false},
         {"medieval", 0, nullptr, nullptr, 2048, false},
+        // The tavern's eighth level: the fire fed at once; snapshots are taken while its
+        // warmth waits, after it fired and while it lingers.
+        {"medieval", 7,
+         [](TGameData* world) {
+             world->mFireplaceStation->ForceActive();
+             world->HandleStationClickEvent(0, world->mFireplaceStation->GetStationId(), 0);
+         },
+         [](TGameData* world) {
+             return !world->mInteractions.empty() &&
+                    TInteraction::GetCast<TFireplaceWarmth>(world->mInteractions.back());
+         },
+         0, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.restaurant) + " level " + std::to_string(c.level + 1));
