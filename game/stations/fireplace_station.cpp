@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "files/file.h"
 #include "graphics/animated_sprite.h"
 #include "graphics/animated_texture.h"
 #include "graphics/draw_spec.h"
@@ -25,7 +26,16 @@ int const kStandBelowPile = 15;
 float SceneScale() { return gSettings ? gSettings->mDrawScale : 1.0f; }
 
 // The fire's art places itself: its own spec sits at the animation's registration point.
+// Restaurants without a fireplace have no fire: it loads quietly, and Draw names what is
+// missing once an enabled fireplace would show it.
 boost::shared_ptr<TAnimatedSprite> FireSprite(str const& animation) {
+    if (!TFile::Exists(animation)) {
+        boost::shared_ptr<TAnimatedSprite> none = TAnimatedSprite::Create(0);
+        if (gSettings) {
+            none->SetClock(&gSettings->mGameClock);
+        }
+        return none;
+    }
     boost::shared_ptr<TAnimatedSprite> sprite = kitchen::Sprite(kOwner, animation);
     if (kitchen::HasArt(sprite)) {
         TPoint reg = sprite->GetAnimatedTexture()->GetRegistrationPoint();
@@ -48,17 +58,17 @@ void StopSprite(boost::shared_ptr<TAnimatedSprite> const& sprite) {
 
 TFireplaceStation::TFireplaceStation(TVec2 location) : mLocation(location) {
     TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
-    str fire = settings ? settings->GetStationAsset(TRestaurantSettings::kFireplaceStation)
-                        : str();
-    str pile = settings ? settings->GetStationAsset(TRestaurantSettings::kFireplaceLogPile)
-                        : str();
-    mFire = FireSprite(fire + ".anm");
-    mFizzle = FireSprite(fire + "_fizzle.anm");
+    if (settings) {
+        mFireArt = settings->GetStationAsset(TRestaurantSettings::kFireplaceStation);
+        mPileArt = settings->GetStationAsset(TRestaurantSettings::kFireplaceLogPile);
+    }
+    mFire = FireSprite(mFireArt + ".anm");
+    mFizzle = FireSprite(mFireArt + "_fizzle.anm");
     // Most restaurants have no fireplace: the looks load quietly and are named only when an
     // enabled fireplace would draw without them.
-    mReadyLook = TTexture::Get(pile + "_a", 0);
-    mHighlightLook = TTexture::Get(pile + "_b", 0);
-    mSpentLook = TTexture::Get(pile + "_c", 0);
+    mReadyLook = TTexture::Get(mPileArt + "_a", 0);
+    mHighlightLook = TTexture::Get(mPileArt + "_b", 0);
+    mSpentLook = TTexture::Get(mPileArt + "_c", 0);
     if (settings) {
         mLogPile = settings->GetStandLocation(TRestaurantSettings::kFireplaceLogPile, 0);
     }
@@ -193,8 +203,12 @@ void TFireplaceStation::Draw() {
     if (!st.mEnabled) {
         return;
     }
-    if (!kitchen::HasArt(mFire) || !kitchen::HasArt(mFizzle) || !mReadyLook || !mSpentLook) {
-        kitchen::ReportMissing(kOwner, "the fire or the log pile");
+    if (!kitchen::HasArt(mFire) || !kitchen::HasArt(mFizzle)) {
+        kitchen::ReportMissing(kOwner, mFireArt + ".anm");
+        return;
+    }
+    if (!mReadyLook || !mSpentLook) {
+        kitchen::ReportMissing(kOwner, mPileArt + (mReadyLook ? "_c" : "_a"));
         return;
     }
     float const s = SceneScale();

@@ -6,6 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "base/str.h"
 #include "base/vec.h"
 #include "stations/station.h"
 
@@ -59,6 +60,9 @@ public:
 
     TVec2 mLocation;
     TVec2 mLogPile;
+    // The restaurant's fire animation and log-pile look, without their endings.
+    str mFireArt;
+    str mPileArt;
     boost::shared_ptr<TAnimatedSprite> mFire;
     boost::shared_ptr<TAnimatedSprite> mFizzle;
     boost::shared_ptr<TSound> mSound;
