@@ -23,6 +23,10 @@ int TFireplaceWarmth::ClassId() {
     return sId;
 }
 
+boost::shared_ptr<TTexture> TFireplaceWarmth::HeatRingSheet() {
+    return TRamAnimation::Create(kHeatRing, "", 0, "")->GetSheet();
+}
+
 TFireplaceWarmth::TFireplaceWarmth() : TInteraction(TVec2(0, 0), 100.0f, 100.0f, 1.0f) {
     MakeHeatRing();
 }

@@ -8,6 +8,7 @@
 #include "people/interaction.h"
 
 class TRamAnimation;
+class TTexture;
 
 TInteraction* TFireplaceWarmthDynamicCreate();
 
@@ -25,6 +26,9 @@ public:
     ~TFireplaceWarmth() override;
 
     static int ClassId();
+    // The heat ring's sheet. Whoever holds it keeps it loaded for the warmths to come: a
+    // rollback deletes every warmth and makes them anew, which would read the picture again.
+    static boost::shared_ptr<TTexture> HeatRingSheet();
     char const* GetTypeName() const override { return "TFireplaceWarmth"; }
     bool IsKindOf(int classId) const override {
         return classId == ClassId() || TInteraction::IsKindOf(classId);

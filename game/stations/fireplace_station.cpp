@@ -73,6 +73,9 @@ TFireplaceStation::TFireplaceStation(TVec2 location) : mLocation(location) {
         mLogPile = settings->GetStandLocation(TRestaurantSettings::kFireplaceLogPile, 0);
     }
     mSound = kitchen::Sound(kOwner, kSound);
+    if (kitchen::HasArt(mFire)) {
+        mHeatRingSheet = TFireplaceWarmth::HeatRingSheet();
+    }
 }
 
 TFireplaceStation::~TFireplaceStation() {

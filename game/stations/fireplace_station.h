@@ -69,6 +69,7 @@ public:
     boost::shared_ptr<TTexture> mReadyLook;
     boost::shared_ptr<TTexture> mHighlightLook;
     boost::shared_ptr<TTexture> mSpentLook;
+    boost::shared_ptr<TTexture> mHeatRingSheet;
     TFireplaceWarmth* mPendingWarmth = nullptr;
     TFireplaceStationState mState;
 
