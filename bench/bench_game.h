@@ -13,10 +13,12 @@
 #include "frontend/lua_functions.h"
 #include "frontend/ui_utilities.h"
 #include "levels/restaurant_info.h"
+#include "people/fireplace_warmth.h"
 #include "people/phone_staff.h"
 #include "play/game.h"
 #include "play/game_data.h"
 #include "stations/entertainer.h"
+#include "stations/fireplace_station.h"
 #include "stations/game_lua_api.h"
 #include "ui/modal_window.h"
 #include "ui/screen.h"
@@ -105,6 +107,21 @@ inline void CloseGame(TWindowManager* manager) {
     manager->PopModal(TGame::kGameModalName);
     Idle(manager);
     manager->ClearDestroyedWindows();
+}
+
+// Feeds the level's fireplace as the waitress does, its warmth taken into the world's effects:
+// false where the level has no fireplace.
+inline bool FeedTheFire(TGameData* world) {
+    TFireplaceStation* fire = world ? world->mFireplaceStation : nullptr;
+    if (!fire || !fire->mState.mEnabled) {
+        return false;
+    }
+    fire->ForceActive();
+    if (!fire->ArrivedAtStation(world->mYoz[0], world->mScoreManager, nullptr, 0)) {
+        return false;
+    }
+    world->mInteractions.push_back(fire->OrphanWarmthInteraction());
+    return true;
 }
 
 }  // namespace qzbench

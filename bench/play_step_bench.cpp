@@ -25,13 +25,13 @@
 
 namespace {
 
-// The demo's busiest level, and the tavern's level 3 with its drink, dessert and snack
-// stations; the benchmark's argument picks one.
+// The demo's busiest level, the tavern's level 3 with its drink, dessert and snack stations,
+// and its level 8 with a warmth of the fireplace in flight; the benchmark's argument picks one.
 struct TBenchLevel {
     char const* mRestaurant;
     int mLevel;
 };
-constexpr TBenchLevel kLevels[] = {{"prehistoric", 9}, {"medieval", 2}};
+constexpr TBenchLevel kLevels[] = {{"prehistoric", 9}, {"medieval", 2}, {"medieval", 7}};
 constexpr int kStepsPerWorld = 200;
 // Steps run before the timing, so that what a world loads on its first steps is not counted.
 constexpr int kWarmUpSteps = 50;
@@ -113,6 +113,10 @@ void BM_PlayStep(benchmark::State& state) {
             }
             qzbench::CallStaff(game->GetGameData());
             qzbench::StartRadio(game);
+            if (state.range(0) == 2 && !qzbench::FeedTheFire(game->GetGameData())) {
+                state.SkipWithError("the fire could not be fed");
+                break;
+            }
             for (int i = 0; i < kWarmUpSteps; ++i) {
                 game->UpdatePlay(0.032f, 32);
             }
@@ -130,6 +134,6 @@ void BM_PlayStep(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PlayStep)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlayStep)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

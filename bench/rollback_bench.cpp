@@ -29,13 +29,13 @@
 
 namespace {
 
-// The demo's busiest level, and the tavern's level 3 with its drink, dessert and snack
-// stations; the benchmark's argument picks one.
+// The demo's busiest level, the tavern's level 3 with its drink, dessert and snack stations,
+// and its level 8, whose fire is fed as the snapshot is taken; the argument picks one.
 struct TBenchLevel {
     char const* mRestaurant;
     int mLevel;
 };
-constexpr TBenchLevel kLevels[] = {{"prehistoric", 9}, {"medieval", 2}};
+constexpr TBenchLevel kLevels[] = {{"prehistoric", 9}, {"medieval", 2}, {"medieval", 7}};
 constexpr int kReplaySteps = 31;
 
 // Brings parties in until the line is full, seats one at every table, and plays on with both
@@ -108,6 +108,8 @@ TGame* OnlineBusyGame(TWindowManager* manager, TBenchLevel const& level, bool ar
                 new TNoiseRing(TVec2(float(at.x), float(at.y)), 300, 150, 1, false));
         }
     }
+    // Where the level has one, a warmth that fires within the replayed second.
+    qzbench::FeedTheFire(world);
     return game;
 }
 
@@ -199,14 +201,15 @@ void BM_TakeSnapshot(benchmark::State& state) {
     gSettings->SetMultiplayer("single");
 }
 
-// Arguments: the level (the demo's busiest, the tavern's third), and whether the tokens
-// arrive during the replay.
+// Arguments: the level (the demo's busiest, the tavern's third and eighth), and whether the
+// tokens arrive during the replay.
 BENCHMARK(BM_RestorePlus31Steps)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200)
     ->Args({0, 0})
     ->Args({0, 1})
-    ->Args({1, 0});
-BENCHMARK(BM_TakeSnapshot)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1);
+    ->Args({1, 0})
+    ->Args({2, 0});
+BENCHMARK(BM_TakeSnapshot)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

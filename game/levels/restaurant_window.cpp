@@ -7,6 +7,7 @@
 #include "levels/restaurant_settings.h"
 #include "profile/settings.h"
 #include "stations/drink_station.h"
+#include "stations/fireplace_station.h"
 #include "stations/oven.h"
 #include "stations/shelf_station.h"
 #include "stations/table.h"
@@ -147,11 +148,11 @@ void TRestaurantWindow::DrawCurrentScale() {
     } else if (mRestaurant) {
         mRestaurant->Draw(false, false);
         mRestaurant->DrawCounter();
-        if (mFireplace) {
-            mFireplace->Draw();
-        }
         // A station without its art is left out quietly: in play it would name what is
         // missing, which a miniature has no business doing.
+        if (mFireplace && mFireplace->HasLooks()) {
+            mFireplace->Draw();
+        }
         if (mDrinkStation && mDrinkStation->mReadyTexture) {
             mDrinkStation->Draw();
         }

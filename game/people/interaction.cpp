@@ -10,6 +10,7 @@
 #include "graphics/animated_texture.h"
 #include "graphics/texture.h"
 #include "particles/lua_particle_system.h"
+#include "people/fireplace_warmth.h"
 #include "people/party.h"
 #include "play/game_data.h"
 #include "play/score_manager.h"
@@ -317,6 +318,7 @@ TInteraction* TInteraction::CreateFromId(int classId) {
     TFlirtNoise::ClassId();
     TCelebrityNoise::ClassId();
     TSpeakerNoise::ClassId();
+    TFireplaceWarmth::ClassId();
     auto found = Factories().find(classId);
     return found == Factories().end() || !found->second ? nullptr : found->second();
 }
@@ -334,6 +336,9 @@ int TInteraction::ClassIdOf(TInteraction* effect) {
     if (GetCast<TSpeakerNoise>(effect)) {
         return TSpeakerNoise::ClassId();
     }
+    if (GetCast<TFireplaceWarmth>(effect)) {
+        return TFireplaceWarmth::ClassId();
+    }
     return ClassId();
 }
 
@@ -349,6 +354,9 @@ int TInteraction::KindOfClass(int classId) {
     }
     if (classId == TSpeakerNoise::ClassId()) {
         return 4;
+    }
+    if (classId == TFireplaceWarmth::ClassId()) {
+        return 5;
     }
     return 0;
 }

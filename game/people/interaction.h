@@ -61,7 +61,7 @@ public:
     }
     // The class id of the effect's own class, found through GetCast; 0 for the base.
     static int ClassIdOf(TInteraction* effect);
-    // A fixed number per kind (ring 1, flirt 2, celebrity 3, speaker 4), the same on every
+    // A fixed number per kind (ring 1, flirt 2, celebrity 3, speaker 4, warmth 5), the same on every
     // machine, unlike the class ids; 0 for any other id.
     static int KindOfClass(int classId);
 

@@ -30,6 +30,7 @@
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
 #include "stations/entertainer.h"
+#include "stations/fireplace_station.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
@@ -165,14 +166,15 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     mLevelManager->mWorld = this;
 
     // 5. Fixed stations, in id order: dish cart, ticket station, dessert station, drink
-    //    station, snack station, flower station; fireplace station: absent. The high-chair
-    //    and mop stations find their own places.
+    //    station, snack station, flower station, fireplace station. The high-chair and mop
+    //    stations find their own places.
     mDishCart = new TDishCart(Location(TRestaurantSettings::kDishCart));
     mTicketStation = new TTicketStation(Location(TRestaurantSettings::kTicketStation));
     mDessertStation = new TDessertStation(Location(TRestaurantSettings::kDessertStation));
     mDrinkStation = new TDrinkStation(Location(TRestaurantSettings::kDrinkStation));
     mSnackStation = new TSnackStation(Location(TRestaurantSettings::kSnackStation));
     mFlowerStation = new TFlowerStation(Location(TRestaurantSettings::kFlowerStation));
+    mFireplaceStation = new TFireplaceStation(Location(TRestaurantSettings::kFireplaceStation));
     mHighChairStation = new THighChairStation();
     mMopStation = new TMopStation();
     mBench = new TBench();
@@ -484,7 +486,9 @@ void TGameData::ResetStaffAndStations() {
     if (mDrinkStation) {
         mDrinkStation->Reset();
     }
-    // Fireplace station: absent.
+    if (mFireplaceStation) {
+        mFireplaceStation->Reset();
+    }
     if (mFlowerStation) {
         mFlowerStation->Reset();
     }
@@ -547,7 +551,15 @@ void TGameData::EnableExtras() {
     if (mPodium) {
         mPodium->mState.mEnabled = extras && level.mHasPodium;
     }
-    // Fireplace: absent.
+    if (mFireplaceStation) {
+        if (extras && level.mHasFireplace) {
+            mFireplaceStation->SetupStation(mGlobals.mWarmthRefreshTime, mGlobals.mWarmthMood,
+                                            mGlobals.mWarmthDuration, mGlobals.mWarmthReactDelay,
+                                            mGlobals.mWarmthRange);
+        } else {
+            mFireplaceStation->mState.mEnabled = false;
+        }
+    }
 }
 
 // Clearing a level.
@@ -615,7 +627,8 @@ TGameData::~TGameData() {
     mSnackStation = nullptr;
     delete mFlowerStation;
     mFlowerStation = nullptr;
-    // Fireplace station: absent.
+    delete mFireplaceStation;
+    mFireplaceStation = nullptr;
     delete mHighChairStation;
     mHighChairStation = nullptr;
     delete mMopStation;

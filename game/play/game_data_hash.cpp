@@ -14,6 +14,7 @@
 #include "base/debug.h"
 #include "levels/level_manager.h"
 #include "people/customer.h"
+#include "people/fireplace_warmth.h"
 #include "people/party.h"
 #include "people/pathfinder.h"
 #include "people/phone_staff.h"
@@ -27,6 +28,7 @@
 #include "stations/drink_station.h"
 #include "stations/eating_station.h"
 #include "stations/entertainer.h"
+#include "stations/fireplace_station.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
@@ -271,6 +273,19 @@ void Hash(THasher& h, TFlowerStation::TFlowerState const& s) {
     h.I32(s.mMoodPoints);
     h.I32(s.mWantCount[0]);
     h.I32(s.mWantCount[1]);
+}
+
+static_assert(sizeof(TFireplaceStation::TFireplaceStationState) == 28,
+              "a new fireplace field: hash it");
+void Hash(THasher& h, TFireplaceStation::TFireplaceStationState const& s) {
+    h.F32(s.mRechargeTime);
+    h.I32(s.mMood);
+    h.F32(s.mTimer);
+    h.Bool(s.mEnabled);
+    h.Bool(s.mReady);
+    h.F32(s.mWarmthLifetime);
+    h.F32(s.mReactionDelay);
+    h.F32(s.mRange);
 }
 
 static_assert(sizeof(TDrinkStation::TDrinkStationState) == 20, "a new drinks field: hash it");
@@ -636,6 +651,14 @@ void Hash(THasher& h, TSpeakerNoise::TSpeakerNoiseState const& s) {
     h.I32(s.mInBetween);
 }
 
+static_assert(sizeof(TFireplaceWarmth::TFireplaceWarmthState) == 12,
+              "a new warmth field: hash it");
+void Hash(THasher& h, TFireplaceWarmth::TFireplaceWarmthState const& s) {
+    h.Bool(s.mFired);
+    h.F32(s.mReactionDelay);
+    h.F32(s.mLifetime);
+}
+
 // One record of either form: a tag for the form and the count, then each value.
 template <class T, class F>
 bool HashAs(THasher& h, TStateBufferBase const* base, F&& each) {
@@ -736,7 +759,9 @@ void HashRecord(THasher& h, TStateBufferBase const* base, TGameData* world) {
                                                           h.Byte(3);
                                                           Hash(h, s);
                                                       }) ||
-        HashAs<TSpeakerNoise::TSpeakerNoiseState>(h, base, plain)) {
+        HashAs<TSpeakerNoise::TSpeakerNoiseState>(h, base, plain) ||
+        HashAs<TFireplaceStation::TFireplaceStationState>(h, base, plain) ||
+        HashAs<TFireplaceWarmth::TFireplaceWarmthState>(h, base, plain)) {
         return;
     }
     // A record kind this file does not know: it still counts, so that it is never silently

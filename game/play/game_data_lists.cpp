@@ -15,6 +15,7 @@
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
 #include "stations/entertainer.h"
+#include "stations/fireplace_station.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
@@ -54,8 +55,8 @@ void TGameData::BuildStationList() {
         mEatingStations.push_front(table);
     }
     // 4. Appended: dish cart, drink station, podium, dessert station, snack station, flower
-    //    station, high-chair station, mop station, phone station, entertainer; fireplace
-    //    station: absent.
+    //    station, high-chair station, mop station, phone station, entertainer, fireplace
+    //    station.
     if (mDishCart) {
         mStations.push_back(mDishCart);
     }
@@ -85,6 +86,9 @@ void TGameData::BuildStationList() {
     }
     if (mEntertainer) {
         mStations.push_back(mEntertainer);
+    }
+    if (mFireplaceStation) {
+        mStations.push_back(mFireplaceStation);
     }
     // 5. Barstool stations, appended and at the front of the eating stations.
     for (TBar* bar : mBars) {

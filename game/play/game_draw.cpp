@@ -37,6 +37,7 @@
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
 #include "stations/entertainer.h"
+#include "stations/fireplace_station.h"
 #include "stations/flower_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/high_chair_station.h"
@@ -55,6 +56,7 @@ int const kDessertFlag = 2;
 int const kSnackFlag = 3;
 int const kFlowerFlag = 4;
 int const kHighChairFlag = 5;
+int const kFireplaceFlag = 6;
 int const kMopFlag = 7;
 int const kBenchFlag = 8;
 int const kPhoneFlag = 9;
@@ -180,7 +182,9 @@ void TGame::Draw() {
     if (world->mEntertainer && (newItems || shown[kEntertainerFlag])) {
         objects.push_back(world->mEntertainer);
     }
-    // The fireplace station goes here.
+    if (world->mFireplaceStation && (newItems || shown[kFireplaceFlag])) {
+        objects.push_back(world->mFireplaceStation);
+    }
     if (world->mPodium && (newItems || shown[kPodiumFlag])) {
         objects.push_back(world->mPodium);
     }

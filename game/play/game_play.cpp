@@ -14,6 +14,7 @@
 #include "people/autopilot.h"
 #include "people/chef.h"
 #include "people/customer_animations.h"
+#include "people/fireplace_warmth.h"
 #include "people/party.h"
 #include "people/phone_staff.h"
 #include "people/yoz.h"
@@ -33,6 +34,7 @@
 #include "stations/drink_station.h"
 #include "stations/entertainer.h"
 #include "stations/eating_station.h"
+#include "stations/fireplace_station.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/game_lua_api.h"
@@ -237,6 +239,12 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     }
     if (world->mDishCart) {
         world->mDishCart->Update(dt, world->mYoz, world->mLocalPlayer);
+    }
+    if (world->mFireplaceStation) {
+        world->mFireplaceStation->Update(dt, RunningTutorial(world));
+        if (TFireplaceWarmth* warmth = world->mFireplaceStation->OrphanWarmthInteraction()) {
+            world->mInteractions.push_back(warmth);
+        }
     }
     // The parties that gained hearts wave.
     if (world->mPodium && world->mPodium->Update(dt, &world->mLine)) {

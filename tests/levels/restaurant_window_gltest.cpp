@@ -17,6 +17,7 @@
 #include "people/customer_settings.h"
 #include "people/ram_animation.h"
 #include "stations/drink_station.h"
+#include "stations/fireplace_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/shelf_station.h"
 #include "stations/table.h"

@@ -31,6 +31,7 @@
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
 #include "stations/entertainer.h"
+#include "stations/fireplace_station.h"
 #include "stations/flower_station.h"
 #include "stations/food_station.h"
 #include "stations/high_chair_station.h"
@@ -182,7 +183,7 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         ASSERT_FALSE(world.mTables.empty());
         // The tables in front of the ticket station, the dish cart first of the rest, then the
         // drink station, the podium, the dessert, snack, flower, high-chair and mop stations,
-        // the phone and the entertainer.
+        // the phone, the entertainer and the fireplace.
         ASSERT_TRUE(world.mDrinkStation && world.mDessertStation && world.mSnackStation);
         ASSERT_TRUE(world.mPodium);
         ASSERT_TRUE(world.mPhoneStation);
@@ -200,6 +201,11 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         stations.push_back(world.mMopStation);
         stations.push_back(world.mPhoneStation);
         stations.push_back(world.mEntertainer);
+        ASSERT_TRUE(world.mFireplaceStation);
+        stations.push_back(world.mFireplaceStation);
+        // Lit only where the layout has one, and never in a one-player endless game.
+        EXPECT_EQ(world.mFireplaceStation->mState.mEnabled,
+                  c.mode != TSettings::kEndlessMode && world.mLevelManager->mHasFireplace);
         EXPECT_EQ(std::vector<IStation*>(world.mStations.begin(), world.mStations.end()),
                   stations);
         EXPECT_EQ(std::vector<IStation*>(world.mEatingStations.begin(),
@@ -215,16 +221,18 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         EXPECT_EQ(At(world.mFoodStations.front()->mLocation),
                   At(TPoint(int(positions.front().x), int(positions.front().y))));
         // Ids follow construction order: the dish cart, the ticket station, the dessert, drink,
-        // snack, flower, high-chair and mop stations, the phone, the podium, the entertainer,
-        // the tables, then the food stations; the game's Lua state heard of every one.
+        // snack, flower and fireplace stations, the high-chair and mop stations, the phone, the
+        // podium, the entertainer, the tables, then the food stations; the game's Lua state
+        // heard of every one.
         std::vector<int> ids;
-        int const fixed = 11;
+        int const fixed = 12;
         ids.push_back(world.mDishCart->GetStationId());
         ids.push_back(world.mTicketStation->GetStationId());
         ids.push_back(world.mDessertStation->GetStationId());
         ids.push_back(world.mDrinkStation->GetStationId());
         ids.push_back(world.mSnackStation->GetStationId());
         ids.push_back(world.mFlowerStation->GetStationId());
+        ids.push_back(world.mFireplaceStation->GetStationId());
         ids.push_back(world.mHighChairStation->GetStationId());
         ids.push_back(world.mMopStation->GetStationId());
         ids.push_back(world.mPhoneStation->GetStationId());
@@ -242,20 +250,20 @@ TEST_F(GameData, EveryDemoLevelBuildsItsWorldWithItsStationsInOrder) {
         }
         EXPECT_EQ(ids, expected);
         EXPECT_EQ(LuaIds("created"), expected);
-        EXPECT_EQ(world.FindStation(8), world.mPhoneStation);
-        EXPECT_EQ(world.FindStation(9), world.mPodium);
+        EXPECT_EQ(world.FindStation(9), world.mPhoneStation);
+        EXPECT_EQ(world.FindStation(10), world.mPodium);
         EXPECT_EQ(world.FindStation(uint16_t(fixed)), world.mTables.front());
         int firstFood = int(fixed + world.mTables.size());
         EXPECT_EQ(world.FindStation(uint16_t(firstFood)), world.mFoodStations.front());
         EXPECT_EQ(world.FindStation(uint16_t(expected.size())), nullptr);
         // Destruction: the tables, the food stations back to front, the dish cart, the
-        // entertainer, the ticket station, the dessert, drink, snack, flower, high-chair and
-        // mop stations, the phone, then the podium.
+        // entertainer, the ticket station, the dessert, drink, snack, flower, fireplace,
+        // high-chair and mop stations, the phone, then the podium.
         std::vector<int> gone(expected.begin() + fixed, expected.begin() + firstFood);
         for (int id = int(expected.size()) - 1; id >= firstFood; --id) {
             gone.push_back(id);
         }
-        for (int id : {0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+        for (int id : {0, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
             gone.push_back(id);
         }
         mWorld.reset();
@@ -279,9 +287,9 @@ TEST_F(GameData, ANewLevelReplacesTheTablesAndRecordsItsLayoutFromTheWorld) {
     size_t first = world.mTables.size();
     world.InitForLevel(&mGlobals);
     ASSERT_EQ(world.mTables.size(), first);
-    // The second set of tables and food stations took the next ids, after the eleven fixed
+    // The second set of tables and food stations took the next ids, after the twelve fixed
     // stations and the first set.
-    size_t const fixed = 11;
+    size_t const fixed = 12;
     size_t food = world.mFoodStations.size();
     EXPECT_EQ(world.mTables.front()->GetStationId(), uint16_t(fixed + first + food));
     EXPECT_EQ(world.FindStation(uint16_t(fixed)), nullptr);

@@ -24,6 +24,7 @@
 #include "play/state_buffer.h"
 #include "lua/script.h"
 #include "stations/drink_station.h"
+#include "stations/fireplace_station.h"
 #include "stations/mop_station.h"
 #include "stations/simple_station.h"
 #include "stations/table.h"
@@ -171,6 +172,8 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
         // The click goes to the drink station, its drinks ready from the start.
         bool drinks = false;
         unsigned length = 4000;  // played after the decision time
+        // The fireplace is ready from the start.
+        bool fire = false;
     } const cases[] = {
         {"pick-up", {{TGameEvent::kPickupParty, 64, 0, 200}}},
         {"release",
@@ -200,6 +203,13 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
          {{TGameEvent::kStationClick, 64, 0, 0, nullptr, true},
           {TGameEvent::kPickupParty, 2000, 0, 400}},
          "medieval", 0, nullptr, false, 5000},
+        // The tavern's eighth level: a party seated, then the other waitress's late click
+        // feeds the fire, whose warmth gives its hearts once.
+        {"fireplace click",
+         {{TGameEvent::kSeatParty, 64, 0, 0},
+          {TGameEvent::kStationClick, 128, 0, 200,
+           [](TGameData* world) -> IStation* { return world->mFireplaceStation; }}},
+         "medieval", 7, nullptr, false, 4000, true},
     };
     for (Case const& c : cases) {
         gSettings->SetCurrentRestaurantByName(c.restaurant);
@@ -220,6 +230,9 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
             }
             if (c.drinks) {
                 mWorld->mDrinkStation->ForceActive();
+            }
+            if (c.fire) {
+                mWorld->mFireplaceStation->ForceActive();
             }
             ASSERT_TRUE(PlayUntilLine(2)) << c.name;
             unsigned const decided = Clock();
@@ -281,6 +294,9 @@ TEST_F(Rollback, LateEventsOfEveryKindEndInTheWorldOfTheOnTimeRun) {
             }
             if (c.drinks) {
                 EXPECT_FALSE(mWorld->mDrinkStation->mState.mReady) << "nobody fetched the drinks";
+            }
+            if (c.fire) {
+                EXPECT_FALSE(mWorld->mFireplaceStation->mState.mReady) << "nobody fed the fire";
             }
             ends[late] = Hash();
             for (Plan const& plan : c.plans) {

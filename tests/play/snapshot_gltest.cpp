@@ -18,6 +18,7 @@
 
 #include "lua/script.h"
 #include "people/customer.h"
+#include "people/fireplace_warmth.h"
 #include "people/pathfinder.h"
 #include "people/phone_staff.h"
 #include "people/yoz.h"
@@ -27,6 +28,7 @@
 #include "stations/chair.h"
 #include "stations/drink_station.h"
 #include "stations/eating_station.h"
+#include "stations/fireplace_station.h"
 #include "stations/food_station.h"
 #include "stations/mop_station.h"
 #include "stations/oven.h"
@@ -82,6 +84,18 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
          },
          [](TGameData* world) {
              return world->mBusBoy->mState.mItems > 0 && world->mDrinkServer->mState.mItems > 0;
+         },
+         0, false},
+        // The tavern's eighth level: the fire fed at once; snapshots are taken while its
+        // warmth waits, after it fired and while it lingers.
+        {"medieval", 7,
+         [](TGameData* world) {
+             world->mFireplaceStation->ForceActive();
+             world->HandleStationClickEvent(0, world->mFireplaceStation->GetStationId(), 0);
+         },
+         [](TGameData* world) {
+             return !world->mInteractions.empty() &&
+                    TInteraction::GetCast<TFireplaceWarmth>(world->mInteractions.back());
          },
          0, false},
     };

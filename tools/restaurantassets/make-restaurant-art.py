@@ -3251,16 +3251,18 @@ def make_tavern_stations(out):
     single(out, R + "snackstation_request", 50, 50,
            lambda c: (request_bubble(c), bread(c, 25, 20)))
 
-    for letter, logs in zip("abc", (6, 3, 1)):
-        def pile(c, logs=logs):
-            for k in range(logs):
-                lx, ly = 14 + (k % 3) * 14 + (k // 3) * 7, 40 - (k // 3) * 12
-                shape(c, lambda cc, lx=lx, ly=ly: ellipse(cc, lx, ly, 8, 7), OAK_LIGHT,
-                      shadow=2)
-                ellipse(c, lx, ly, 3.5, 3)
-                c.set_source_rgb(*PLANK_A)
-                c.fill()
-        single(out, R + "logstation_" + letter, 62, 54, pile)
+    def pile(c, logs):
+        for k in range(logs):
+            lx, ly = 14 + (k % 3) * 14 + (k // 3) * 7, 40 - (k // 3) * 12
+            shape(c, lambda cc, lx=lx, ly=ly: ellipse(cc, lx, ly, 8, 7), OAK_LIGHT,
+                  shadow=2)
+            ellipse(c, lx, ly, 3.5, 3)
+            c.set_source_rgb(*PLANK_A)
+            c.fill()
+    # The full pile, the glow that pulses around it while the fire wants logs, the last log.
+    logs = single(out, R + "logstation_a", 62, 54, lambda c: pile(c, 6))
+    out.png(R + "logstation_b", station_glow(logs))
+    single(out, R + "logstation_c", 62, 54, lambda c: pile(c, 1))
 
     # The fireplace's flames, placed by their registration point in the opening of the hearth.
     fire = PLACES["fireplacestation"]
@@ -3291,8 +3293,10 @@ def make_tavern_stations(out):
                 cc.fill()
         fizzle.append(smoke)
     sheet, records = strip(fizzle, 30, 54, (15, 50))
+    # The smoke keeps rising from the dead fire until logs are thrown on.
     out.anim(RESTAURANT + "/anims/fire_fizzle", sheet, records,
-             "function DoAnim()\n    delay(120);\n    frames{1,2,3,4};\nend\n",
+             "function DoAnim()\n    delay(120);\n    while true do\n"
+             "        frames{1,2,3,4};\n    end\nend\n",
              reg=(fire["x"] - 15, fire["y"] + 24))
 
     # The speaking horn that calls the helpers: idle, and lit while it charges.
