@@ -843,9 +843,12 @@ bool qzLuaIsPrecompiled(char const* text, std::size_t size) { return IsPrecompil
 
 int qzLuaCollectGarbage(lua_State* L) {
     lua_checkstack(L, 1);
+    // The collector's closure is the engine's own block, made before the protected call: a
+    // state left a few bytes short of its limit must still start the collection that frees it.
+    lua_pushcfunction(L, CollectAll);
     TEngineCall call = EnterEngineCall(L, L);
     StartCollecting(L, CallsOf(call.main));
-    int status = lua_cpcall(L, CollectAll, nullptr);
+    int status = lua_pcall(L, 0, 0, 0);
     LeaveEngineCall(L, call);
     return status;
 }

@@ -113,6 +113,36 @@ TEST_F(LuaMemory, OutsideProtectedCallsTheEngineHasRoomBeyondTheLimit) {
               std::string::npos);
 }
 
+// A state left a few bytes short of its limit with its garbage unreferenced: the collection
+// must still start (its own closure once needed room the limit no longer had) and free it.
+TEST_F(LuaMemory, AStateAFewBytesShortOfItsLimitIsStillCollected) {
+    for (std::size_t shortBy : {std::size_t(0), std::size_t(2), std::size_t(24), std::size_t(64)}) {
+        SCOPED_TRACE(shortBy);
+        TScript script(nullptr);
+        lua_State* L = script.GetState();
+        TLuaMemoryBudget const* budget = TLuaMemoryBudget::Of(L);
+        ASSERT_EQ(Run(script, AppendForEver()), "");
+        std::size_t const before = budget->GetInUse();
+        Run(script, "gKept = {} AppendForEver(gKept)");
+        lua_pushnil(L);
+        lua_setglobal(L, "gKept");
+        // The engine's own block fills the state up to shortBy bytes below the limit.
+        std::size_t const bare = budget->GetInUse();
+        lua_newuserdata(L, 0);
+        std::size_t const overhead = budget->GetInUse() - bare;
+        lua_pop(L, 1);
+        std::size_t const gap = kLimit - budget->GetInUse();
+        ASSERT_GT(gap, overhead + shortBy);
+        lua_newuserdata(L, gap - overhead - shortBy);
+        lua_pop(L, 1);
+        ASSERT_EQ(budget->GetInUse(), kLimit - shortBy);
+        EXPECT_TRUE(script.CollectGarbage());
+        EXPECT_LT(budget->GetInUse(), before + (256u << 10));
+        EXPECT_EQ(Run(script, "gAnswer = 6 * 7"), "");
+        EXPECT_EQ(script.GetGlobalNumber("gAnswer"), 42);
+    }
+}
+
 // A particle system's pooled state is held to the same limit.
 TEST_F(LuaMemory, APooledStateKeepsTheSameBudget) {
     TLuaBlockPool pool;
