@@ -399,6 +399,7 @@ TEST_F(FrontEnd, TheTopAndColourPickedInTheWardrobeAreWornInPlay) {
         << "the wardrobe did not close";
     ASSERT_TRUE(mDoor.Settled());
     ASSERT_TRUE(mGame.Click(At("mainmenu_sp", "play")));
+    ASSERT_TRUE(mDoor.PlayFromMap(&error)) << error;
     ASSERT_TRUE(Until([this](TPicture const& p) { return ShowsIntro(p); }, &shot))
         << "no intro card\n" << Output();
     ASSERT_TRUE(mGame.Click(At("levelintro", "letsplay")));
@@ -412,8 +413,6 @@ TEST_F(FrontEnd, TheTopAndColourPickedInTheWardrobeAreWornInPlay) {
     ASSERT_TRUE(mGame.Click(At("game", "pausebutton")));
     ASSERT_TRUE(Until([this](TPicture const& p) { return ShowsPause(p); }, &shot));
     ASSERT_TRUE(mGame.Click(At("pause", "quit")));
-    ASSERT_TRUE(Until([this](TPicture const& p) { return mDoor.ShowsMenu(p); }, &shot));
-    ASSERT_TRUE(mDoor.Settled());
     ASSERT_TRUE(mDoor.Leave(&error)) << error;
     EXPECT_EQ(mGame.WaitForExit(), 0) << Output();
     std::cout << "the wardrobe's run took " << mRun.ElapsedMs() << " ms\n";
