@@ -368,12 +368,19 @@ bool TGameData::RestoreGameState(TStateList const& records) {
         UpdateTables();
         TPathfinder::Shared().mLayoutVersion = saved;
     }
-    // 13. The parties: each takes its records when they are next; parties after the last
-    //     record did not exist at the snapshot's time.
+    // 13. The parties: each takes its records when they are next. Parties are numbered as the
+    //     level makes them, so those numbered from the restored count on did not exist at the
+    //     snapshot's time and go; any other party without records had gone by then and stays
+    //     as it is, for an older snapshot may still name it.
+    bool const counted = mLevelManager != nullptr;
+    unsigned const created = counted ? mLevelManager->mState.mPartiesCreated : 0;
     for (auto it = mParties.begin(); it != mParties.end();) {
         TParty* party = *it;
-        if (!at.AtEnd()) {
-            auto* next = dynamic_cast<TStateBuffer<TParty::TPartyState>*>(*at.Position());
+        bool const later = counted ? party->mState.mId >= created : at.AtEnd();
+        if (!later) {
+            auto* next = at.AtEnd()
+                             ? nullptr
+                             : dynamic_cast<TStateBuffer<TParty::TPartyState>*>(*at.Position());
             bool const own = next && next->mOne && next->mOne->mId == party->mState.mId;
             if (own && !party->RestoreState(at)) {
                 return Damaged(12, "a party's records are damaged");

@@ -1,5 +1,5 @@
 // Snapshots of a level played online on the demo's game screen under Xvfb: every snapshot of
-// 24 s of play with both waitresses driven by the computer restores to the hash it was saved
+// 24 s (or longer) of play with both waitresses driven by the computer restores to the hash it was saved
 // with; the line, new and seated parties, the generator and the walking grid come back as they
 // were; snapshots are taken every 480 ms only online; releases keep what a rollback needs; a
 // restore keeps the play time; damaged records are refused; and the hash sees every field but
@@ -49,7 +49,7 @@ std::vector<unsigned> Times(TEventManager const& events) {
     return times;
 }
 
-TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
+TEST_F(Snapshot, EverySnapshotOfPlayRestoresToItsSavedHash) {
     struct Case {
         char const* restaurant;
         int level;
@@ -61,6 +61,7 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
         unsigned scriptedClick;
         // The drinks are fetched: the computer puts the drink station to work.
         bool drinks;
+        unsigned playMs = 24000;
     } const cases[] = {
         {"prehistoric", kLevel, nullptr, nullptr, 0, false},
         // The tavern's third level with its drink, dessert and snack stations.
@@ -98,6 +99,9 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
                     TInteraction::GetCast<TFireplaceWarmth>(world->mInteractions.back());
          },
          0, false},
+        // The tavern's seventh level for 130 s: parties leave while snapshots are kept, so a
+        // restore must keep the gone ones that older snapshots still name.
+        {"medieval", 6, nullptr, nullptr, 0, false, 130000},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.restaurant) + " level " + std::to_string(c.level + 1));
@@ -109,7 +113,7 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
         std::map<unsigned, TWorldHash> saved;
         bool worked = !c.working;
         bool fetched = false;
-        while (Clock() < 24000) {
+        while (Clock() < c.playMs) {
             if (Clock() % TGame::kSnapshotPeriodMs == 0) {
                 // The step's first act takes the snapshot of the world as it is now.
                 saved[Clock()] = Hash();
@@ -135,7 +139,7 @@ TEST_F(Snapshot, EverySnapshotOfTwentyFourSecondsRestoresToItsSavedHash) {
         if (c.scriptedClick) {
             ASSERT_GE(taken, 40u);
         } else {
-            ASSERT_EQ(taken, 50u);
+            ASSERT_EQ(taken, (c.playMs + TGame::kSnapshotPeriodMs - 1) / TGame::kSnapshotPeriodMs);
         }
         EXPECT_GE(mWorld->mLevelManager->mState.mPartiesCreated, 3)
             << "the level brought parties";
