@@ -25,7 +25,7 @@ int const kStandBelowPile = 15;
 
 float SceneScale() { return gSettings ? gSettings->mDrawScale : 1.0f; }
 
-// The fire's art places itself: its own spec sits at the animation's registration point.
+// The fire's art places itself: it is drawn at the animation's own registration point.
 // Restaurants without a fireplace have no fire: it loads quietly, and Draw names what is
 // missing once an enabled fireplace would show it.
 boost::shared_ptr<TAnimatedSprite> FireSprite(str const& animation) {
