@@ -65,6 +65,42 @@ protected:
         gSettings->mReplaying = false;
         mGame->mAutopilot = false;
     }
+    // One player on this machine, the level opened as the game's Play opens it; no fade.
+    void OpenSingle(char const* restaurant, int level) {
+        CloseLevel();
+        gSettings->SetCurrentRestaurantByName(restaurant);
+        gSettings->SetCurrentLevel(level);
+        gSettings->SetMultiplayer("single");
+        mModal = new TModalWindow();
+        mModal->SetName(TGame::kGameModalName);
+        mManager->PushModal(mModal);
+        ASSERT_TRUE(mManager->RunScript(mModal, TGame::kGameModalName));
+        mGame = TWindow::GetCast<TGame>(mModal->GetChildWindow(TGame::kGameWindowName, -1));
+        ASSERT_NE(mGame, nullptr);
+        mWorld = mGame->GetGameData();
+        mWorld->mTutorial.SetActive(false);
+        gSettings->mRandom.Seed(kSeed);
+        mGame->StartGamePlay();
+        gSettings->mReplaying = false;
+        mGame->mAutopilot = false;
+        if (mGame->GetScreenFade()) {
+            mGame->GetScreenFade()->SetFade(0);
+        }
+    }
+    // A click of the local player's mouse on the game window.
+    void Click(TPoint p) {
+        mGame->OnMouseMove(p);
+        mGame->OnMouseDown(p);
+        mGame->OnMouseUp(p);
+    }
+    // Steps until the test holds; false when it did not within the steps.
+    template <class F>
+    bool PlayUntil(F test, int steps = 2000) {
+        for (int i = 0; i < steps && !test(); ++i) {
+            PlayStep();
+        }
+        return test();
+    }
     void CloseLevel() {
         if (!mGame) {
             return;

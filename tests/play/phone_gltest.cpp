@@ -55,26 +55,7 @@ protected:
         TCustomerAnimationManager::Release();
         OnlineLevelTest::TearDown();
     }
-    void Single() {
-        gSettings->SetCurrentRestaurantByName("medieval");
-        gSettings->SetCurrentLevel(kPhoneLevel);
-        gSettings->SetMultiplayer("single");
-        mModal = new TModalWindow();
-        mModal->SetName(TGame::kGameModalName);
-        mManager->PushModal(mModal);
-        ASSERT_TRUE(mManager->RunScript(mModal, TGame::kGameModalName));
-        mGame = TWindow::GetCast<TGame>(mModal->GetChildWindow(TGame::kGameWindowName, -1));
-        ASSERT_NE(mGame, nullptr);
-        mWorld = mGame->GetGameData();
-        mWorld->mTutorial.SetActive(false);
-        gSettings->mRandom.Seed(kSeed);
-        mGame->StartGamePlay();
-        gSettings->mReplaying = false;
-        mGame->mAutopilot = false;
-        if (mGame->GetScreenFade()) {
-            mGame->GetScreenFade()->SetFade(0);
-        }
-    }
+    void Single() { OpenSingle("medieval", kPhoneLevel); }
     void Online() {
         gSettings->SetCurrentRestaurantByName("medieval");
         OpenLevel(kOnline, kPhoneLevel);
@@ -85,18 +66,6 @@ protected:
         TRect box = Phone()->mPhone->GetAnimatedTexture()->GetAnimationBoundingBox();
         return TPoint(int(Phone()->mLocation.x) + (box.left + box.right) / 2,
                       int(Phone()->mLocation.y) + (box.top + box.bottom) / 2);
-    }
-    void Click(TPoint p) {
-        mGame->OnMouseMove(p);
-        mGame->OnMouseDown(p);
-        mGame->OnMouseUp(p);
-    }
-    template <class F>
-    bool PlayUntil(F test, int steps = 2000) {
-        for (int i = 0; i < steps && !test(); ++i) {
-            PlayStep();
-        }
-        return test();
     }
     TWindow* Dialog(char const* name) {
         return mManager->GetTopModalWindow()->GetChildWindow(name, -1);

@@ -39,39 +39,7 @@ protected:
         gSettings->SetCurrentRestaurantByName("medieval");
         OpenLevel(kind, kPodiumLevel);
     }
-    void Single() {
-        gSettings->SetCurrentRestaurantByName("medieval");
-        gSettings->SetCurrentLevel(kPodiumLevel);
-        gSettings->SetMultiplayer("single");
-        mModal = new TModalWindow();
-        mModal->SetName(TGame::kGameModalName);
-        mManager->PushModal(mModal);
-        ASSERT_TRUE(mManager->RunScript(mModal, TGame::kGameModalName));
-        mGame = TWindow::GetCast<TGame>(mModal->GetChildWindow(TGame::kGameWindowName, -1));
-        ASSERT_NE(mGame, nullptr);
-        mWorld = mGame->GetGameData();
-        mWorld->mTutorial.SetActive(false);
-        gSettings->mRandom.Seed(kSeed);
-        mGame->StartGamePlay();
-        gSettings->mReplaying = false;
-        mGame->mAutopilot = false;
-        if (mGame->GetScreenFade()) {
-            mGame->GetScreenFade()->SetFade(0);
-        }
-    }
-    void Click(TPoint p) {
-        mGame->OnMouseMove(p);
-        mGame->OnMouseDown(p);
-        mGame->OnMouseUp(p);
-    }
-    // Steps until the test holds; false when it did not within the steps.
-    template <class F>
-    bool PlayUntil(F test, int steps = 2000) {
-        for (int i = 0; i < steps && !test(); ++i) {
-            PlayStep();
-        }
-        return test();
-    }
+    void Single() { OpenSingle("medieval", kPodiumLevel); }
     std::vector<TColor32> Drawn(char const* name = nullptr) { return Frame(name); }
     static TColor32 At(std::vector<TColor32> const& frame, int x, int y) {
         return frame[size_t(y) * 800 + size_t(x)];
