@@ -4,9 +4,10 @@
 -- slide and the tips.
 require("scripts/ui.lua")
 
--- Career play: the restaurant map, where the player picks the restaurant and the level; a
--- menu left without a player (the last one deleted) asks for a name first.
-local function Play()
+-- The restaurant map in a game mode (0 career: the player picks the restaurant and the
+-- level; 1 endless: the restaurant and how busy the shift is); a menu left without a player
+-- (the last one deleted) asks for a name first.
+local function OpenMap(mode)
     if GetCurrentUser() < 0 then
         DisplayDialog({ "scripts/entername.lua", mode = "new" })
         if GetCurrentUser() < 0 then
@@ -15,12 +16,20 @@ local function Play()
         SetWelcomeName()
     end
     SetDefaultGameSettings()
-    SetCurrentGameMode(0)
+    SetCurrentGameMode(mode)
     LaunchMapScreen(false)
     AllowQuitCofirm(false)
     PlayMainMenuMusic()
     SetWelcomeName()
     ResetWindows()
+end
+
+local function Play()
+    OpenMap(0)
+end
+
+local function Endless()
+    OpenMap(1)
 end
 
 local function ChangePlayer()
