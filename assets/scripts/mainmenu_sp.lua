@@ -124,32 +124,33 @@ MakeDialog({
             SmallButton("editors", "mainmenu_editors", 650, 540, {}),
             MovingWindow({
                 name = "menubuttons",
-                x = 270, y = 188, w = 260, h = 383,
+                x = 270, y = 162, w = 260, h = 416,
                 dirY = 1,
                 startoff = 1,
                 springCount = 2, springRange = 12, springDampen = 2,
                 MenuButton("play", "mainmenu_career", 0, 0, { default = true, command = Play }),
-                MenuButton("hiscores", "mainmenu_hiscores", 0, 63, {
+                MenuButton("endless", "mainmenu_endless", 0, 58, { command = Endless }),
+                MenuButton("hiscores", "mainmenu_hiscores", 0, 116, {
                     command = function()
                         DoModal("scripts/hiscores.lua")
                     end,
                 }),
-                MenuButton("wardrobe", "mainmenu_wardrobe", 0, 126, {
+                MenuButton("wardrobe", "mainmenu_wardrobe", 0, 174, {
                     command = function()
                         DoModal("scripts/yozscloset.lua")
                     end,
                 }),
-                MenuButton("options", "mainmenu_options", 0, 189, {
+                MenuButton("options", "mainmenu_options", 0, 232, {
                     command = function()
                         DoModal("scripts/options.lua")
                     end,
                 }),
-                MenuButton("credits", "mainmenu_credits", 0, 252, {
+                MenuButton("credits", "mainmenu_credits", 0, 290, {
                     command = function()
                         DoModal("scripts/credits.lua")
                     end,
                 }),
-                MenuButton("quit", "mainmenu_quit", 0, 315, { close = true }),
+                MenuButton("quit", "mainmenu_quit", 0, 348, { close = true }),
             }),
             DelayedPopup({ name = "menutip", condition = "showmenutip", dialog = "scripts/menutip.lua" }),
         }),
