@@ -210,4 +210,43 @@ TEST_F(EndlessTest, ANewTableStandsWalkedAroundAndClickableInTheSameFrameUntilAR
     }
 }
 
+TEST_F(EndlessTest, ALayoutWithAPhoneAndNoBenchNeverOffersTheStereoOrTheBench) {
+    TGame* game = OpenShift();
+    ASSERT_NE(game, nullptr);
+    TXmlNode* layout = game->GetLevelManager()->GetLayout().GetXmlNode();
+    ASSERT_NE(layout, nullptr);
+    layout->SetAttribute("phoneStation", 1);
+    layout->SetAttribute("benchStation", 0);
+    ASSERT_GE(UpgradeIndex(game, "stereo"), 0);
+    ASSERT_GE(UpgradeIndex(game, "bench"), 0);
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        gSettings->mRandom.Seed(seed);
+        TUpgradePicker picker;
+        picker.ChooseOffers(&game->mUpgrades, game, false);
+        for (int slot = 0; slot < TUpgradePicker::kSlots; ++slot) {
+            EXPECT_NE(std::string(picker.GetName(slot).c_str()), "stereo") << seed;
+            EXPECT_NE(std::string(picker.GetName(slot).c_str()), "bench") << seed;
+        }
+    }
+    // With everything else bought, only the stereo and the bench have levels left: nothing
+    // is left to offer.
+    for (int i = 0; i < game->mUpgrades.NumUpgrades(); ++i) {
+        TUpgrade* upgrade = game->mUpgrades.GetUpgrade(i);
+        if (upgrade->mName != str("stereo") && upgrade->mName != str("bench")) {
+            upgrade->mLevel = int(upgrade->mLevels.size());
+        }
+    }
+    EXPECT_FALSE(game->mUpgrades.UpgradeAvailable(game));
+    TUpgradePicker* picker = OpenUpgradeScreen(game);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(picker->GetChildWindow("benchheader", -1)->GetFlags() & TWindow::kWindowEnabled);
+    EXPECT_EQ(std::string(picker->GetName(0).c_str()), "table");
+    EXPECT_EQ(std::string(picker->GetName(1).c_str()), "");
+    EXPECT_EQ(std::string(picker->GetName(2).c_str()), "");
+    // An empty offer's button carries no picture.
+    TButton* empty = TWindow::GetCast<TButton>(picker->GetChildWindow("upgrade2", 1));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->GetChildren().empty());
+}
+
 }  // namespace
