@@ -152,8 +152,14 @@ MakeDialog({
             needlerange = 80, needlespeed = 60, mpfullmeter = 2000,
         }),
         GamePostUILayer({ name = "gamepostuilayer", x = 0, y = 0, w = 800, h = 600 }),
-        -- Shown by endless play when an upgrade can be bought; hidden otherwise.
-        SmallButton("upgrade", "GAME_UPGRADE", 335, 8),
+        -- Shown by endless play when an upgrade can be bought; hidden otherwise. The game
+        -- stands still while the upgrade screen is open.
+        SmallButton("upgrade", "GAME_UPGRADE", 335, 8, {
+            command = function()
+                PauseGame(true)
+                DoModal("scripts/upgrades.lua")
+            end,
+        }),
         SmallButton("skiptutorial", "GAME_SKIPTUTORIAL", 662, 550, {
             command = function()
                 DoSkipTutorial()

@@ -20,6 +20,8 @@ MakeDialog({
                 flags = kHAlignCenter + kVAlignCenter,
             }),
             CardText("careerintro", "#", 84, 100, 19, kCharcoal),
+            -- The endless shift's card in place of the career's texts.
+            CardText("endlessshiftintro", "endlessshifttutorial", 84, 100, 19, kCharcoal),
             CardText("tutoriallevel", "INTRO_TUTORIAL", 192, 64, 19, kCharcoal),
             CardText("goal", "#<b>" .. GetIntroGoal() .. "</b>", 192, 36, 24, kCharcoal),
             CardText("expert", "#" .. GetIntroExpert(), 230, 30, 19, kCharcoal),

@@ -4,9 +4,10 @@
 -- slide and the tips.
 require("scripts/ui.lua")
 
--- Career play: the restaurant map, where the player picks the restaurant and the level; a
--- menu left without a player (the last one deleted) asks for a name first.
-local function Play()
+-- The restaurant map in a game mode (0 career: the player picks the restaurant and the
+-- level; 1 endless: the restaurant and how busy the shift is); a menu left without a player
+-- (the last one deleted) asks for a name first.
+local function OpenMap(mode)
     if GetCurrentUser() < 0 then
         DisplayDialog({ "scripts/entername.lua", mode = "new" })
         if GetCurrentUser() < 0 then
@@ -15,12 +16,20 @@ local function Play()
         SetWelcomeName()
     end
     SetDefaultGameSettings()
-    SetCurrentGameMode(0)
+    SetCurrentGameMode(mode)
     LaunchMapScreen(false)
     AllowQuitCofirm(false)
     PlayMainMenuMusic()
     SetWelcomeName()
     ResetWindows()
+end
+
+local function Play()
+    OpenMap(0)
+end
+
+local function Endless()
+    OpenMap(1)
 end
 
 local function ChangePlayer()
@@ -115,32 +124,33 @@ MakeDialog({
             SmallButton("editors", "mainmenu_editors", 650, 540, {}),
             MovingWindow({
                 name = "menubuttons",
-                x = 270, y = 188, w = 260, h = 383,
+                x = 270, y = 162, w = 260, h = 416,
                 dirY = 1,
                 startoff = 1,
                 springCount = 2, springRange = 12, springDampen = 2,
                 MenuButton("play", "mainmenu_career", 0, 0, { default = true, command = Play }),
-                MenuButton("hiscores", "mainmenu_hiscores", 0, 63, {
+                MenuButton("endless", "mainmenu_endless", 0, 58, { command = Endless }),
+                MenuButton("hiscores", "mainmenu_hiscores", 0, 116, {
                     command = function()
                         DoModal("scripts/hiscores.lua")
                     end,
                 }),
-                MenuButton("wardrobe", "mainmenu_wardrobe", 0, 126, {
+                MenuButton("wardrobe", "mainmenu_wardrobe", 0, 174, {
                     command = function()
                         DoModal("scripts/yozscloset.lua")
                     end,
                 }),
-                MenuButton("options", "mainmenu_options", 0, 189, {
+                MenuButton("options", "mainmenu_options", 0, 232, {
                     command = function()
                         DoModal("scripts/options.lua")
                     end,
                 }),
-                MenuButton("credits", "mainmenu_credits", 0, 252, {
+                MenuButton("credits", "mainmenu_credits", 0, 290, {
                     command = function()
                         DoModal("scripts/credits.lua")
                     end,
                 }),
-                MenuButton("quit", "mainmenu_quit", 0, 315, { close = true }),
+                MenuButton("quit", "mainmenu_quit", 0, 348, { close = true }),
             }),
             DelayedPopup({ name = "menutip", condition = "showmenutip", dialog = "scripts/menutip.lua" }),
         }),

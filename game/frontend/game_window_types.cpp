@@ -21,6 +21,7 @@
 #include "frontend/yozs_closet.h"
 #include "levels/career_choice_button.h"
 #include "levels/locked_levels.h"
+#include "levels/upgrade_picker.h"
 #include "online/hiscore_window.h"
 #include "people/yoz_window.h"
 #include "play/game.h"
@@ -35,7 +36,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
     // after "GameWindow", the diner types after "YozWindow" up to "YozsCloset", the chat
     // and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
-    // "HiscoreWindow", and the upgrade picker between "ChooseRestaurant" and "MainMenu".
+    // "HiscoreWindow".
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
@@ -67,6 +68,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"LevelIntro", &TLevelIntro::ClassId},
         {"LevelOver", &TLevelOver::ClassId},
         {"ChooseRestaurant", &TChooseRestaurant::ClassId},
+        {"UpgradePicker", &TUpgradePicker::ClassId},
         {"MainMenu", &TMainMenu::ClassId},
         {"OptionsWindow", &TOptions::ClassId},
         // After the engine's own "TextEdit", which the window script registered: this one

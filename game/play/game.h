@@ -15,6 +15,7 @@
 
 #include "base/str.h"
 #include "files/xml_node.h"
+#include "levels/upgrades.h"
 #include "lua/lua_bind.h"
 #include "play/event_manager.h"
 #include "stations/reservation.h"
@@ -152,6 +153,9 @@ public:
     // Between levels.
     void UpdateCareerChoicesIn(float dt);
     void SetupUpgradeScreen();
+    // The level's next table layout: the new table stands, is walked around and answers
+    // clicks at once.
+    void TableUpgrade();
     void EnableUpgradeWindow(bool on);
 
     // Play: one step of the level, its progress, the goals and the upgrade hooks.
@@ -273,6 +277,7 @@ public:
     TGameData* mGameData;  // owned
     TEventManager mEventManager;
     TXmlNode mGlobalConfig;
+    TUpgrades mUpgrades;
     boost::shared_ptr<TSound> mWalkOutSound;
     boost::shared_ptr<TSound> mUpgradeFlashSound;
     boost::shared_ptr<TSound> mClosingTimeSound;

@@ -11,6 +11,8 @@
 #include "levels/level_manager.h"
 #include "levels/restaurant.h"
 #include "levels/restaurant_info.h"
+#include "levels/restaurant_settings.h"
+#include "levels/upgrade_picker.h"
 #include "lua/script.h"
 #include "multiplayer/multiplayer.h"
 #include "people/autopilot.h"
@@ -290,6 +292,7 @@ void TGame::UpdateFadeOut(float dt) {
         }
         world->mBars.clear();
         world->mEatingStations.clear();
+        mUpgrades.Reset();
     }
     if (levels) {
         levels->RestartLevel();
@@ -627,11 +630,34 @@ void TGame::UpdateCareerChoicesIn(float dt) {
     }
 }
 
-// The endless upgrade picker comes with endless play.
 void TGame::SetupUpgradeScreen() {
+    TModalWindow* top = TopModal();
+    if (TUpgradePicker* picker =
+            top ? TWindow::GetCast<TUpgradePicker>(top->GetChildWindow("upgradepicker", -1))
+                : nullptr) {
+        picker->PickUpgrades(this, TutorialActive(mGameData));
+    }
     if (mGameData) {
         mGameData->mTutorial.AdvanceState(kTutorialUpgradeScreen, -1);
     }
+}
+
+void TGame::TableUpgrade() {
+    TGameData* world = mGameData;
+    if (!world || !world->mLevelManager) {
+        return;
+    }
+    TRestaurantSettings* places = TRestaurantSettings::GetInstance();
+    size_t const before = world->mTables.size();
+    world->mLevelManager->TableUpgrade(&world->mTables, &world->mBars,
+                                       places ? places->GetSeatingFolder() : str(""),
+                                       world->mOven);
+    world->UpdateTables();
+    // Only a table the layout added joins its neighbours; the old ones are joined already.
+    if (world->mTables.size() > before) {
+        world->AmmendJoinedTables(world->mTables.back());
+    }
+    world->BuildStationList();
 }
 
 void TGame::EnableUpgradeWindow(bool on) {

@@ -620,9 +620,8 @@ void TGame::AdvanceGameState(float dt) {
         if (world->mScoreManager->GetScore(0) + world->mScoreManager->GetScore(1) >=
             levels->GetCurrentGoal()) {
             levels->GoalReached();
-            // The endless upgrade catalogue comes later; a table upgrade alone shows the
-            // button now.
-            if (!gSettings->MultiPlayerGame(true) && levels->TableUpgradeAvailable()) {
+            if (!gSettings->MultiPlayerGame(true) &&
+                (mUpgrades.UpgradeAvailable(this) || levels->TableUpgradeAvailable())) {
                 if (TWindow* upgrade = GetChildWindow("upgrade", -1)) {
                     upgrade->SetFlags(upgrade->GetFlags() | TWindow::kWindowEnabled);
                 }
@@ -750,7 +749,9 @@ void TGame::EnableBench(float value, bool luxury) {
     if (!world || !world->mBench) {
         return;
     }
-    world->mState.mBenchHeartBoost = int(value);
+    // The value is the patience factor of those on the bench; the heart boost stays the
+    // level's.
+    world->mBench->mPatience = value;
     world->mBench->Enable(true, luxury);
 }
 

@@ -81,7 +81,7 @@ TEST_F(FrontDoor, TheMenuGreetsThePlayerAndItsButtonsSlideIn) {
         Send(TEvent::kIdle);
     }
     play = RectOf("play");
-    EXPECT_EQ(play.top, 188);
+    EXPECT_EQ(play.top, 162);
     std::vector<TColor32> menu = Frame("main_menu.png");
     // The buttons' labels and the player's name are drawn where they stand.
     EXPECT_GT(Ink(menu, RectOf("playername"), 0).count, 80) << "no name in the welcome";

@@ -60,8 +60,8 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
           "FadingWindow",
           "TextDropButton", "AutoFitText", "CareerChoiceButton", "DownloadDialog",
           "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow", "LevelIntro",
-          "LevelOver", "ChooseRestaurant", "MainMenu", "OptionsWindow", "TextEdit", "DelayedPopup",
-          "PopThroughBitmap"}) {
+          "LevelOver", "ChooseRestaurant", "UpgradePicker", "MainMenu", "OptionsWindow",
+          "TextEdit", "DelayedPopup", "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 

@@ -183,7 +183,7 @@ TEST_F(MainMenuTest, TheNotConnectedNoticeComesOnceBeforeThePanelsSlide) {
     Run(10);
     EXPECT_EQ(TopName(), "mainmenumodal");
     EXPECT_TRUE(buttons->mMoving);
-    Run(5000);
+    Run(6000);
     TRect place;
     buttons->GetWindowRect(&place);
     EXPECT_EQ(place.left, buttons->GetOnPos().x);

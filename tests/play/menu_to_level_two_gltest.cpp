@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "files/file.h"
+#include "frontend/choose_restaurant.h"
 #include "frontend/game_main.h"
 #include "frontend/lua_functions.h"
 #include "frontend/moving_window.h"
@@ -27,6 +28,7 @@
 #include "levels/level_manager.h"
 #include "levels/restaurant.h"
 #include "levels/restaurant_overlay.h"
+#include "levels/upgrade_picker.h"
 #include "online/hiscores.h"
 #include "people/customer.h"
 #include "people/customer_types.h"
@@ -672,7 +674,7 @@ TEST_F(MenuToLevelTwo, PlaysTheFirstLevelFromTheMenuAndQuitsTheSecondBackToTheMe
     ASSERT_TRUE(FramesUntil([&] { return TopName() == "scripts/menutip.lua"; }, 30))
         << TopName();
     ASSERT_TRUE(ClickButton("ok"));
-    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal" && ButtonsIn(); }, 300))
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal" && ButtonsIn(); }, 400))
         << TopName();
     ASSERT_TRUE(ClickButton("play"));
     // The restaurant map, level 1 checked; its "play".
@@ -866,7 +868,7 @@ TEST_F(MenuToLevelTwo, PlaysTheFirstLevelFromTheMenuAndQuitsTheSecondBackToTheMe
     EXPECT_EQ(quit[5], "2") << lines[1];
 
     // Quit: the program's own way out, once the buttons stand still again.
-    ASSERT_TRUE(FramesUntil([&] { return ButtonsIn(); }, 300));
+    ASSERT_TRUE(FramesUntil([&] { return ButtonsIn(); }, 400));
     ASSERT_TRUE(ClickButton("quit"));
     for (int i = 0; i < 60 && !mEnded; ++i) {
         Frame();
@@ -922,7 +924,7 @@ TEST_F(MenuToLevelTwo, TheExpertBrowserPlaysTheOpenExpertLevel) {
     ASSERT_TRUE(FramesUntil([&] { return TopName() == "scripts/menutip.lua"; }, 30))
         << TopName();
     ASSERT_TRUE(ClickButton("ok"));
-    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal" && ButtonsIn(); }, 300));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal" && ButtonsIn(); }, 400));
 
     // What the map's expert button runs; the menu's own script thread takes it in.
     Windows()->GetScript()->DoLuaString("DoModal('scripts/expertlevels.lua')", -1, 0);
@@ -980,6 +982,112 @@ TEST_F(MenuToLevelTwo, TheExpertBrowserPlaysTheOpenExpertLevel) {
     std::printf("The expert browser's run: %d frames in %.1f s of wall time (limit %.0f s)\n",
                 mFrames, seconds, kBrowserWallLimitSeconds);
     EXPECT_LT(seconds, kBrowserWallLimitSeconds);
+}
+
+// Endless play from the menu: a player whose endless tutorial is behind them picks the stone-age
+// diner on the map and the relaxed shift; at the first goal the upgrade button shows, and its
+// screen offers the new table first, which stands in the room once bought.
+TEST_F(MenuToLevelTwo, EndlessFromTheMenuBuysANewTableAtTheFirstGoal) {
+    constexpr double kEndlessWallLimitSeconds = 90.0;
+    {
+        SetSettingsKey();
+        TSettings* stored = TSettings::CreateSettings();
+        ASSERT_NE(stored, nullptr);
+        stored->PlayedEndlessTutorial();
+        TSettings::DeleteSettings();
+        TPlatform::SetConfig(TPlatform::kEncryptionKey, "");
+    }
+    RunStartUp("");
+    ASSERT_TRUE(AScreenIsOpen());
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal"; }, 300)) << TopName();
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "scripts/menutip.lua"; }, 30))
+        << TopName();
+    ASSERT_TRUE(ClickButton("ok"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal" && ButtonsIn(); }, 400));
+    ASSERT_TRUE(ClickButton("endless"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "scripts/chooserestaurant.lua"; }, 60))
+        << TopName();
+    EXPECT_EQ(gSettings->GetCurrentGameModeInt(), int(TSettings::kEndlessMode));
+    ASSERT_TRUE(Wait(30));
+
+    // The diner on the map: a point of its picture.
+    TChooseRestaurant* map = TWindow::GetCast<TChooseRestaurant>(TopChild("restaurantmap"));
+    ASSERT_NE(map, nullptr);
+    TPoint diner(-1, -1);
+    for (int y = 40; y < 520 && diner.x < 0; y += 8) {
+        for (int x = 8; x < 792 && diner.x < 0; x += 8) {
+            TMapRestaurant* under = map->PointToRestaurant(TPoint(x, y));
+            if (under && under->mName == str("prehistoric")) {
+                diner = TPoint(x, y);
+            }
+        }
+    }
+    ASSERT_GE(diner.x, 0) << "the stone-age diner is not on the map";
+    Click(diner);
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "scripts/choosedifficulty.lua"; }, 30))
+        << TopName();
+    ASSERT_TRUE(ClickButton("easy"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == TGame::kIntroScript; }, 300)) << TopName();
+    EXPECT_EQ(gSettings->GetCurrentLevel(), 0);
+    EXPECT_EQ(gSettings->GetLevelMode(), 0);
+    ASSERT_NE(World(), nullptr);
+    EXPECT_EQ(World()->mLevelManager->mMode, TLevelManager::kEndless);
+    ASSERT_TRUE(Wait(60));
+    ASSERT_TRUE(ClickButton("letsplay"));
+    ASSERT_TRUE(FramesUntil([&] { return World()->mGameState == TGame::kStatePlay; }, 200));
+    ASSERT_TRUE(Wait(30));
+    {
+        TRenderer* renderer = TRenderer::GetInstance();
+        ASSERT_TRUE(renderer->BeginDraw(false));
+        Windows()->DrawLayer(TWindow::kDrawNormal);
+        EXPECT_TRUE(qztest::TTestDisplay::SaveFrame("endless_hud.png", 800, 600));
+        renderer->EndDraw(true);
+    }
+
+    // The first goal reached: the upgrade button shows.
+    TGame* game = Game();
+    TGameData* world = World();
+    size_t const tables = world->mTables.size();
+    EXPECT_FALSE(Shown(TopChild("upgrade")));
+    int const goal = world->mLevelManager->GetCurrentGoal();
+    world->mScoreManager->mState.mScore[0] = goal;
+    ASSERT_TRUE(FramesUntil([&] { return Shown(TopChild("upgrade")); }, 10));
+    EXPECT_GT(world->mLevelManager->GetCurrentGoal(), goal);
+    ASSERT_TRUE(ClickButton("upgrade"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "scripts/upgrades.lua"; }, 30))
+        << TopName();
+    TUpgradePicker* picker = TWindow::GetCast<TUpgradePicker>(TopChild("upgradepicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(std::string(picker->GetName(0).c_str()), "table");
+    EXPECT_EQ(Text(TopChild("item1")), "New Table");
+    ASSERT_TRUE(Wait(8));
+    ASSERT_TRUE(ClickButton("upgrade0"));
+    ASSERT_TRUE(FramesUntil([&] { return Shown(TopChild("continue")); }, 10));
+    ASSERT_TRUE(Wait(8));
+    {
+        TRenderer* renderer = TRenderer::GetInstance();
+        ASSERT_TRUE(renderer->BeginDraw(false));
+        Windows()->DrawLayer(TWindow::kDrawNormal);
+        EXPECT_TRUE(qztest::TTestDisplay::SaveFrame("upgrade_picker.png", 800, 600));
+        renderer->EndDraw(true);
+    }
+    ASSERT_TRUE(ClickButton("continue"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == TGame::kGameModalName; }, 30))
+        << TopName();
+    EXPECT_EQ(World(), world);
+    EXPECT_EQ(world->mTables.size(), tables + 1);
+    EXPECT_EQ(game->mUpgrades.GetCount(), 1);
+    // Play goes on.
+    unsigned const clock = gSettings->mGameClock.GetTime();
+    ASSERT_TRUE(Wait(10));
+    EXPECT_EQ(world->mGameState, TGame::kStatePlay);
+    EXPECT_GT(gSettings->mGameClock.GetTime(), clock);
+
+    double const seconds = Seconds();
+    RecordProperty("wall_seconds", int(seconds));
+    std::printf("The endless run: %d frames in %.1f s of wall time (limit %.0f s)\n", mFrames,
+                seconds, kEndlessWallLimitSeconds);
+    EXPECT_LT(seconds, kEndlessWallLimitSeconds);
 }
 
 }  // namespace

@@ -622,9 +622,12 @@ TEST_F(Play, TheBenchTakesOnePartyByEventAndGivesItBackWithoutOne) {
     Start(1);
     TGameData* world = World();
     // The bench upgrade: the level's layout has none.
-    mGame->EnableBench(2, false);
+    int const heartBoost = world->mState.mBenchHeartBoost;
+    mGame->EnableBench(0.8f, false);
     ASSERT_TRUE(world->mBench->mEnabled);
-    EXPECT_EQ(world->mState.mBenchHeartBoost, 2);
+    // The value is the patience factor of those on the bench; the heart boost is the level's.
+    EXPECT_FLOAT_EQ(world->mBench->mPatience, 0.8f);
+    EXPECT_EQ(world->mState.mBenchHeartBoost, heartBoost);
     TRect const box = world->mBench->BoundingBox();
     ASSERT_LT(box.left, box.right);
     ASSERT_TRUE(StepUntil([&] { return world->mLine.size() >= 2; }, 4000));
