@@ -76,7 +76,7 @@ TEST_F(MyDinerPlay, TheComputerServesAMinuteOfEndlessPlayInAFreshDiner) {
     EXPECT_GE(served.size(), 2u);
     EXPECT_GT(world->mScoreManager->mState.mScore[0], 0);
     EXPECT_TRUE(pictured);
-    for (char const* word : {"missing", "does not load", "cannot be read"}) {
+    for (char const* word : {"missing", "does not load", "cannot be read", "Failed to find"}) {
         EXPECT_EQ(messages.find(word), std::string::npos) << messages;
     }
 }
