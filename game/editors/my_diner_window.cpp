@@ -2,10 +2,6 @@
 
 #include "levels/my_diner.h"
 #include "profile/settings.h"
-#include "stations/drink_station.h"
-#include "stations/oven.h"
-#include "stations/shelf_station.h"
-#include "stations/table.h"
 #include "ui/window_manager.h"
 
 bool TMyDinerWindowListener::OnMessage(TMessage* message) {
@@ -64,18 +60,6 @@ str TMyDinerWindow::GetIconName() {
 }
 
 void TMyDinerWindow::Refresh() {
-    delete mDrinkStation;
-    delete mSnackStation;
-    delete mDessertStation;
-    mDrinkStation = nullptr;
-    mSnackStation = nullptr;
-    mDessertStation = nullptr;
-    for (TTable*& table : mTables) {
-        delete table;
-        table = nullptr;
-    }
-    // After the tables, which hold it.
-    delete mOven;
-    mOven = nullptr;
+    DeleteStationsAndTables();
     InitAssets();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editors/my_diner_window.h"
+#include "frontend/game_window_types.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "levels/levels_fixture.h"
@@ -19,11 +20,11 @@
 #include "support/asset_files.h"
 #include "support/test_display.h"
 #include "support/test_support.h"
+#include "ui/modal_window.h"
 #include "ui/window_manager.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using qztest::TTestDisplay;
 typedef TMyDiner MD;
 
@@ -35,12 +36,7 @@ class MyDinerWindowTest : public qztest::LevelsTest {
 protected:
     void SetUp() override {
         LevelsTest::SetUp();
-        fs::path assets = fs::path(QZ_SOURCE_DIR) / "assets";
-        for (auto const& entry : fs::directory_iterator(assets)) {
-            fs::copy(entry.path(), mPlatform.AssetPath(entry.path().filename().string()),
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
-        Rescan();
+        CopyGameAssets();
         TCustomerSettings::LoadCustomerColors();
         TRamAnimation::ClearCache();
         TGameLuaAPI::CreateInstance();
@@ -145,6 +141,25 @@ TEST_F(MyDinerWindowTest, EveryOpenWindowFollowsTheDinersMessages) {
     mSettings->SetMyDinerChoice(MD::kFloor, kHoneyPlanks, false);
     Post(TMyDinerWindowListener::kMyDinerChanged);
     EXPECT_EQ(Floor(first), TTexture::Get(kHoneyPlanks, 0));
+}
+
+// A screen's script makes the window by its type name and it shows the live diner at once.
+TEST_F(MyDinerWindowTest, AScreenMakesItByItsTypeName) {
+    mSettings->CreateMyDiner("Mine");
+    RegisterGameWindowTypes();
+    TModalWindow* modal = new TModalWindow();
+    modal->SetName("dinerscreen");
+    Windows()->PushModal(modal);
+    testing::internal::CaptureStderr();
+    Windows()->DoLuaString(modal,
+                           "MakeDialog({ MyDinerWindow({ name = 'diner', w = 200, h = 150 }) })");
+    testing::internal::GetCapturedStderr();
+    TMyDinerWindow* window = TWindow::GetCast<TMyDinerWindow>(modal->GetChildWindow("diner", -1));
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(dynamic_cast<MD*>(window->GetRestaurant()), nullptr);
+    EXPECT_NE(window->GetTable(0), nullptr);
+    EXPECT_EQ(Current(), "medieval");
+    Windows()->_PopModal();
 }
 
 TEST_F(MyDinerWindowTest, TheLiveDinerIsDrawnAtTheWindowsScale) {

@@ -40,12 +40,7 @@ class MyDinerScene : public qztest::LevelsTest {
 protected:
     void SetUp() override {
         LevelsTest::SetUp();
-        fs::path assets = fs::path(QZ_SOURCE_DIR) / "assets";
-        for (auto const& entry : fs::directory_iterator(assets)) {
-            fs::copy(entry.path(), mPlatform.AssetPath(entry.path().filename().string()),
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
-        Rescan();
+        CopyGameAssets();
         TRamAnimation::ClearCache();
         TGameLuaAPI::CreateInstance();
         TRestaurantInfo::GetInstance()->ParseRestaurants();
