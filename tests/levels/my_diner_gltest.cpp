@@ -165,6 +165,13 @@ TEST_F(MyDinerScene, ADecorationChangedTwiceLeavesOneOverlay) {
                          kDefaultWallMask));
     EXPECT_EQ(diner.mChoiceOverlays[MD::kScenery]->mName,
               str("downloads/_default/mydiner/scenery_outdoors/sunsethills/item.anm"));
+    // A wall named with its ".anm" gives the mask picture of the same name.
+    mSettings->SetMyDinerChoice(
+        MD::kWall, "downloads/_default/mydiner/wall_arched/archedwall-creambrick/item.anm", false);
+    diner.SetupChoice(MD::kScenery, MD::kMyDinerDefaults[MD::kScenery]);
+    ASSERT_TRUE(diner.mChoiceOverlays[MD::kScenery]->mAnimation->GetSheet());
+    EXPECT_TRUE(EndsWith(diner.mChoiceOverlays[MD::kScenery]->mAnimation->GetSheet()->GetName(),
+                         "downloads/_default/mydiner/wall_arched/archedwall-creambrick/m/item.png"));
     // Stations, entree and seating are read where they are used.
     diner.SetupChoice(MD::kSeating, "seats/none");
     diner.SetupChoice(MD::kEntre, "food/none");
