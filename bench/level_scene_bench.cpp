@@ -12,7 +12,8 @@
 // driver's rasterising threads too) beside the wall-clock time. Needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/level_scene_bench
 // Times are wall-clock milliseconds per frame; the goal is a level frame within 1.05 x of the
-// raw one, printed at the end.
+// raw one, printed at the end. With "--own_diner" the level is an endless one in a fresh own
+// diner, whose goal is that of the demo restaurant's frame.
 #include <benchmark/benchmark.h>
 
 #include "bench_demo.h"
@@ -77,6 +78,9 @@ constexpr unsigned kHeight = 600;
 constexpr int kFrames = 600;
 constexpr unsigned kFrameMs = 16;
 
+// "--own_diner": the level is an endless one in a fresh own diner.
+bool gOwnDiner = false;
+
 struct TQuad {
     float x, y;
     unsigned width, height;
@@ -118,6 +122,13 @@ TGame* OpenLevel(TWindowManager* manager) {
     gSettings->SetCurrentGameMode(TSettings::kCareerMode);
     gSettings->SetLevelMode(TSettings::kRegularLevels);
     gSettings->SetCurrentRestaurantByName("prehistoric");
+    if (gOwnDiner) {
+        gSettings->CreateNewUser("Bench");
+        gSettings->CreateMyDiner("Bench");
+        gSettings->PlayedEndlessTutorial();
+        gSettings->SetCurrentGameMode(TSettings::kEndlessMode);
+        gSettings->SetCurrentRestaurantByName(TSettings::kMyDinerName);
+    }
     TWindowScript* script = manager->GetScript();
     script->DoLuaString("return function() DoModal('scripts/mainmenu_sp.lua') end", -1, 0);
     if (TopName(manager) != "mainmenumodal") {
@@ -410,6 +421,16 @@ BENCHMARK(BM_RawQuadFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--own_diner") {
+            gOwnDiner = true;
+            for (int k = i; k + 1 < argc; ++k) {
+                argv[k] = argv[k + 1];
+            }
+            --argc;
+            break;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,5 +1,6 @@
-// The level world's set-up for the largest demo level on a world that already exists, in
-// milliseconds (goal under 50 ms: it runs inside a fade), and one play step of the game's Lua
+// The level world's set-up for the largest demo level, and for an endless level in a fresh
+// own diner, on a world that already exists, in milliseconds (goal under 50 ms: it runs
+// inside a fade), and one play step of the game's Lua
 // interface, in microseconds (goal under 20 us: it runs in every 32-ms step and again for each
 // step a rollback replays), with 0 and 4 bursts of the demo's own "fx/heartboost.lua"
 // running. The waitress's entry of the Lua state joins the second when the waitress exists.
@@ -37,8 +38,8 @@ TPlatform* Platform() {
     return sProfile ? sPlatform : nullptr;
 }
 
-// Career level 10: the demo's largest career layout.
-void BM_InitForLevel(benchmark::State& state) {
+// The set-up of one level of the current profile's game mode in the named restaurant.
+void InitForLevelIn(benchmark::State& state, char const* restaurant, int mode, int level) {
     if (!Platform()) {
         state.SkipWithError("no X display: run under xvfb-run");
         return;
@@ -47,9 +48,9 @@ void BM_InitForLevel(benchmark::State& state) {
     TCustomerAnimationManager::Initialize();
     TSettings* settings = gSettings;
     TRestaurantInfo::GetInstance()->ParseRestaurants();
-    settings->SetCurrentRestaurantByName("prehistoric");
-    settings->mGameMode = TSettings::kCareerMode;
-    settings->SetCurrentLevel(9);
+    settings->SetCurrentRestaurantByName(restaurant);
+    settings->mGameMode = mode;
+    settings->SetCurrentLevel(level);
     settings->mReplaying = true;  // silent
     TXmlNode globals;
     globals.ParseFile("config/global.xml");
@@ -70,7 +71,23 @@ void BM_InitForLevel(benchmark::State& state) {
     TCustomerAnimationManager::Release();
     TGameLuaAPI::DestroyInstance();
 }
+
+// Career level 10: the demo's largest career layout.
+void BM_InitForLevel(benchmark::State& state) {
+    InitForLevelIn(state, "prehistoric", TSettings::kCareerMode, 9);
+}
 BENCHMARK(BM_InitForLevel)->Unit(benchmark::kMillisecond);
+
+// The hardest endless level in a fresh own diner: its choices' overlays and counter loaded.
+void BM_InitForLevelOwnDiner(benchmark::State& state) {
+    if (Platform() && gSettings->GetMyDinerGUID().length() == 0) {
+        gSettings->CreateNewUser("Bench");
+        gSettings->CreateMyDiner("Bench");
+        gSettings->PlayedEndlessTutorial();
+    }
+    InitForLevelIn(state, TSettings::kMyDinerName, TSettings::kEndlessMode, 2);
+}
+BENCHMARK(BM_InitForLevelOwnDiner)->Unit(benchmark::kMillisecond);
 
 void BM_GameLuaUpdate(benchmark::State& state) {
     if (!Platform()) {

@@ -1,5 +1,6 @@
 #include "frontend/game_window_types.h"
 
+#include "editors/my_diner_window.h"
 #include "frontend/anim_window.h"
 #include "frontend/auto_fit_text.h"
 #include "frontend/choose_restaurant.h"
@@ -34,7 +35,7 @@
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
-    // after "GameWindow", the diner types after "YozWindow" up to "YozsCloset", the chat
+    // after "GameWindow", the diner types after "MyDinerWindow" up to "YozsCloset", the chat
     // and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
     // "HiscoreWindow".
     static std::vector<TGameWindowType> const sTypes = {
@@ -51,6 +52,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"AnimWindow", &TAnimWindow::ClassId},
         {"CustomerAnimationWindow", &TCustomerAnimationWindow::ClassId},
         {"YozWindow", &TYozWindow::ClassId},
+        {"MyDinerWindow", &TMyDinerWindow::ClassId},
         {"YozsCloset", &TYozsCloset::ClassId},
         {"ClosetLoader", &TClosetLoader::ClassId},
         {"WaiterCreator", &TWaiterCreator::ClassId},

@@ -16,6 +16,7 @@
 #include "files/file.h"
 #include "files/zxml.h"
 #include "levels/downloads.h"
+#include "levels/my_diner.h"
 #include "levels/restaurant_info.h"
 #include "platform/platform.h"
 #include "people/customer_settings.h"
@@ -384,9 +385,7 @@ void TLevelManager::OpenEndlessFile() {
     }
     str folder;
     if (gSettings->GetCurrentRestaurantName() == TSettings::kMyDinerName) {
-        folder = TRestaurantInfo::GetInstance()->GetRestaurantFolderWithLayout(
-                     gSettings->GetMyDinerLayout()) +
-                 "/";
+        folder = TMyDiner::GetPlayedLayoutFolder() + "/";
     } else {
         folder = gSettings->GetCurrentRestaurantFolder();
     }

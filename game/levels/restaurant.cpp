@@ -91,8 +91,10 @@ TRestaurant::TRestaurant()
     }
 
     str folder = Folder();
+    // The own diner's tables are those of its seating choice.
+    str tables = IsOwnDiner() ? TRestaurantSettings::GetInstance()->GetSeatingFolder() : folder;
     for (char const* table : kTableAnimations) {
-        str name = folder + table;
+        str name = tables + table;
         mPreloads.AddAsset(name, TAnimatedTexture::Get(name, "", ""));
     }
     str name;

@@ -4,6 +4,7 @@
 #include "base/debug.h"
 #include "files/file.h"
 #include "graphics/texture.h"
+#include "levels/my_diner.h"
 #include "levels/restaurant_info.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
@@ -51,10 +52,7 @@ str ValidDinerChoice(int option) {
     return TMyDiner::ValidateMyDinerChoice(option, DinerChoice(option));
 }
 
-str OwnDinerLayoutFolder() {
-    int layout = gSettings ? gSettings->GetMyDinerLayout() : 0;
-    return TRestaurantInfo::GetInstance()->GetRestaurantFolderWithLayout(layout);
-}
+str OwnDinerLayoutFolder() { return TMyDiner::GetPlayedLayoutFolder(); }
 
 float FloatAttribute(TXmlNode* node, char const* name) {
     return node ? node->GetAttribute(name).to_float() : 0.0f;

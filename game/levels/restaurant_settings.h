@@ -10,7 +10,6 @@
 #include "base/vec.h"
 #include "files/xml_node.h"
 #include "levels/restaurant_ambients.h"
-#include "levels/stand_ins.h"
 #include "stations/phone_station.h"
 #include "lua/lua_bind.h"
 

@@ -57,10 +57,14 @@ TRestaurantWindow::~TRestaurantWindow() {
 
 void TRestaurantWindow::DeleteFurniture() {
     delete mFireplace;
+    mFireplace = nullptr;
+    DeleteStationsAndTables();
+}
+
+void TRestaurantWindow::DeleteStationsAndTables() {
     delete mDrinkStation;
     delete mSnackStation;
     delete mDessertStation;
-    mFireplace = nullptr;
     mDrinkStation = nullptr;
     mSnackStation = nullptr;
     mDessertStation = nullptr;

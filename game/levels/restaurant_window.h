@@ -73,6 +73,9 @@ protected:
     int32_t mTableX[kNumTables];
     int32_t mTableY[kNumTables];
 
+    // Deletes the drink, snack and dessert stations, the tables and the oven.
+    void DeleteStationsAndTables();
+
 private:
     // Deletes the stations, tables and oven (the scene stays).
     void DeleteFurniture();

@@ -121,6 +121,10 @@ void TStaticOverlay::SwapStaticAsset(str name, str path, TXmlNode* node, str mas
     int32_t blendMode = kBlendNormal;
     bool picture = !IsAnimationPath(path);
     if (!picture) {
+        // An animation replaces a picture: the picture is no longer drawn.
+        mTexture.reset();
+        mWashedTexture.reset();
+        mCommand = str();
         mAnimation = TRamAnimation::Create(path, "", 0, mask);
         if (gSettings) {
             lua_State* L = mAnimation->GetScript()->GetState();
@@ -144,6 +148,13 @@ void TStaticOverlay::SwapStaticAsset(str name, str path, TXmlNode* node, str mas
             gSettings->RegisterAnimation(name, mAnimation);
         }
     } else {
+        // A picture replaces an animation: it stops playing and leaves the scene's registry.
+        if (mAnimation) {
+            if (gSettings) {
+                gSettings->UnregisterAnimation(mAnimation);
+            }
+            mAnimation.reset();
+        }
         if (TFile::Exists(path + "_mask.png")) {
             mTexture = TTexture::GetMerged(path + ".jpg", path + "_mask.png", 0);
             position = sGetUpgradeLocation(node, name + "_jpg.png");

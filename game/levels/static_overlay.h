@@ -7,6 +7,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "graphics/draw_spec.h"
+#include "files/xml_node.h"
 #include "levels/restaurant_overlay.h"
 
 class TRamAnimation;
@@ -45,6 +46,8 @@ public:
     boost::shared_ptr<TRamAnimation> mAnimation;
     float mPulsePeriod;
     float mPulseClock;
+    // A document parsed for this overlay alone, kept while the refresh task points to it.
+    boost::shared_ptr<TXmlNode> mDocument;
 
     static float sBlendComputationResult;
 

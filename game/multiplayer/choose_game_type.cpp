@@ -9,6 +9,7 @@
 #include "frontend/ui_utilities.h"
 #include "levels/downloads.h"
 #include "levels/level_manager.h"
+#include "levels/my_diner.h"
 #include "levels/restaurant_info.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
@@ -250,7 +251,7 @@ void TChooseGameType::PostChildrenInit(TWindowStyle& style) {
     str folder;
     if (gSettings && restaurant == str(TSettings::kMyDinerName)) {
         known = true;
-        wanted = gSettings->GetMyDinerLayout();
+        wanted = TMyDiner::GetPlayedLayout();
     } else if (TRestaurantSetup* entry = TRestaurantInfo::GetInstance()->GetRestaurant(restaurant)) {
         known = true;
         wanted = entry->mLayout;

@@ -11,6 +11,7 @@
 #include "graphics/text_graphic.h"
 #include "graphics/texture.h"
 #include "levels/level_manager.h"
+#include "levels/my_diner.h"
 #include "levels/restaurant.h"
 #include "levels/restaurant_info.h"
 #include "levels/restaurant_settings.h"
@@ -131,9 +132,12 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
                  "value takes its default");
     }
 
-    // 2. The restaurant scene (the player's own diner is an ordinary scene until the diner
-    //    exists).
-    mRestaurant = new TRestaurant();
+    // 2. The restaurant scene; the player's own diner furnishes its own.
+    if (gSettings && gSettings->GetCurrentRestaurantName() == TSettings::kMyDinerName) {
+        mRestaurant = new TMyDiner();
+    } else {
+        mRestaurant = new TRestaurant();
+    }
     mRestaurant->Initialize();
 
     // 3.

@@ -1,5 +1,6 @@
 // The player's options (display, sound), one-time flags, waiter model and clothing, the
 // opponent's clothing, the diner document, and the profile's in-memory services.
+#include <iterator>
 #include <vector>
 
 #include "base/debug.h"
@@ -539,3 +540,9 @@ void TSettings::PlayAnimation(str name, str animation) {
 }
 
 void TSettings::ClearAllRegisteredAnimations() { mAnimations.clear(); }
+
+void TSettings::UnregisterAnimation(boost::shared_ptr<TAnimatedSprite> const& sprite) {
+    for (auto it = mAnimations.begin(); it != mAnimations.end();) {
+        it = it->second == sprite ? mAnimations.erase(it) : std::next(it);
+    }
+}

@@ -233,6 +233,8 @@ public:
     void RegisterAnimation(str name, boost::shared_ptr<TAnimatedSprite> sprite);
     void PlayAnimation(str name, str animation);
     void ClearAllRegisteredAnimations();
+    // Forgets every name under which this sprite is registered.
+    void UnregisterAnimation(boost::shared_ptr<TAnimatedSprite> const& sprite);
 
     // Usage metrics.
     void RecordEventMetric(str event, str value);

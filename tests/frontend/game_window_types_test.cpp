@@ -56,7 +56,7 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI",
           "LockedLevels", "PreLoader",
           "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow",
-          "YozWindow", "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow",
+          "YozWindow", "MyDinerWindow", "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow",
           "FadingWindow",
           "TextDropButton", "AutoFitText", "CareerChoiceButton", "DownloadDialog",
           "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow", "LevelIntro",

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "files/file.h"
@@ -36,6 +37,17 @@ protected:
     }
     void WriteInfo(std::string const& name, std::string const& xml) {
         mPlatform.WriteAsset(Folder(name) + "/info.xml", xml);
+    }
+    // The game's whole asset folder in place of the test's.
+    void CopyGameAssets() {
+        std::filesystem::path assets = std::filesystem::path(QZ_SOURCE_DIR) / "assets";
+        for (auto const& entry : std::filesystem::directory_iterator(assets)) {
+            std::filesystem::copy(entry.path(),
+                                  mPlatform.AssetPath(entry.path().filename().string()),
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+        }
+        Rescan();
     }
     // Forgets every resource and scans the asset folder again.
     static void Rescan() {

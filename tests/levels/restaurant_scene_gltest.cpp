@@ -485,6 +485,41 @@ TEST_F(SceneTest, AnimatedOverlaysAskTheLevelAndLoopOnTheGameClock) {
     EXPECT_FALSE(still.mAnimation->IsPlaying(-1));
 }
 
+// A swap to the other kind of asset leaves only the new one: the larger old asset would
+// show round the smaller new one.
+TEST_F(SceneTest, ASwapToTheOtherKindDrawsOnlyTheNewAsset) {
+    Restaurant("pirate", "<restaurant/>");
+    Picture(F("pirate") + "upgrades/big.png", 20, 20, kRed);
+    Picture(F("pirate") + "upgrades/small.png", 10, 10, kBlue);
+    Animation(F("pirate") + "anims/small.anm", 1, 10, 10, kGreen);
+    Animation(F("pirate") + "anims/big.anm", 1, 20, 20, kWhite);
+    std::string const pictures = F("pirate") + "upgrades/";
+    std::string const anims = F("pirate") + "anims/";
+
+    TStaticOverlay overlay(1, "rug", str((pictures + "big").c_str()), nullptr, "");
+    overlay.SwapOutAsset("small", str((anims + "small.anm").c_str()), nullptr, "");
+    EXPECT_FALSE(overlay.mTexture);
+    Begin();
+    overlay.Draw();
+    EXPECT_PIXEL(5, 5, kGreen);
+    EXPECT_PIXEL(15, 15, kBlack);
+    End();
+
+    overlay.SwapOutAsset("big", str((anims + "big.anm").c_str()), nullptr, "");
+    ASSERT_TRUE(overlay.mAnimation);
+    boost::shared_ptr<TAnimatedSprite> animation = overlay.mAnimation;
+    ASSERT_EQ(mSettings->mAnimations["big"], animation);
+    overlay.SwapOutAsset("small", str((pictures + "small").c_str()), nullptr, "");
+    EXPECT_FALSE(overlay.mAnimation);
+    // The animation is no longer reachable by the name it was registered under.
+    EXPECT_NE(mSettings->mAnimations["big"], animation);
+    Begin();
+    overlay.Draw();
+    EXPECT_PIXEL(5, 5, kBlue);
+    EXPECT_PIXEL(15, 15, kBlack);
+    End();
+}
+
 TEST_F(SceneTest, AStripScrollsBothWays) {
     Restaurant("ancientegpyt", "<restaurant/>");
     // Left half red, right half green.

@@ -266,6 +266,9 @@ TEST_F(RestaurantSettingsTest, TheOwnDinerBorrowsItsLayoutsFolder) {
     mSettings->SetMyDinerChoice(13, "seating/wood", false);
     mSettings->SetMyDinerChoice(11, "food/entre/kebabs", false);
     mSettings->SetMyDinerChoice(8, "diner/drinks", false);
+    // Choices whose art exists.
+    mPlatform.WriteAsset("seating/wood/tables/table1_2top.png", "x");
+    mPlatform.WriteAsset("diner/drinks_a.png", "x");
     mSettings->SetCurrentRestaurantByName(TSettings::kMyDinerName);
     RS::InitializeRestaurantSettings();
     RS* rs = RS::GetInstance();

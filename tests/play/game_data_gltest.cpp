@@ -14,6 +14,7 @@
 #include "graphics/text_graphic.h"
 #include "graphics/texture.h"
 #include "levels/level_manager.h"
+#include "levels/my_diner.h"
 #include "levels/restaurant.h"
 #include "levels/restaurant_settings.h"
 #include "levels/levels_fixture.h"
@@ -279,6 +280,53 @@ TEST_F(GameData, TheClosedSignIsTheRestaurantsOwnWhenItHasOne) {
                                  std::vector<TColor32>(36 * 12, TColor32(255, 0, 0, 255))));
     Rescan();
     EXPECT_EQ(Build().mClosedSignTexture->GetWidth(), 36u);
+}
+
+// The own diner is its own scene, laid out as the catalogue restaurant of its layout; a
+// fresh diner's layout 0 plays as its mirror twin 1.
+TEST_F(GameData, TheOwnDinerIsLaidOutByItsLayoutsRestaurant) {
+    mSettings->CreateNewUser("Ann");
+    mSettings->CreateMyDiner("Mine");
+    mSettings->PlayedEndlessTutorial();
+    mSettings->mGameMode = TSettings::kEndlessMode;
+    for (int layout : {0, 1, 2}) {
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        std::string const restaurant = layout == 2 ? "medieval" : "prehistoric";
+        mSettings->SetCurrentRestaurantByName(str(restaurant.c_str()));
+        TRestaurantSettings::Release();
+        TRestaurantSettings::InitializeRestaurantSettings();
+        TVec2 line = TRestaurantSettings::GetInstance()->GetLocation(TRestaurantSettings::kQueue, 0);
+        uint8_t* map = nullptr;
+        int rows = 0, columns = 0;
+        TRestaurantSettings::GetInstance()->GetPathInfo(&map, rows, columns);
+        ASSERT_NE(map, nullptr);
+        std::vector<uint8_t> expected(map, map + rows * columns);
+
+        mSettings->SetMyDinerLayout(layout, false);
+        mSettings->SetCurrentRestaurantByName(TSettings::kMyDinerName);
+        TRestaurantSettings::Release();
+        testing::internal::CaptureStderr();
+        TGameData& world = Build();
+        world.InitForLevel(&mGlobals);
+        std::string messages = testing::internal::GetCapturedStderr();
+        for (char const* word : {"Walking map", "Restaurant settings", "Restaurant scene",
+                                 "does not load", "Failed to find"}) {
+            EXPECT_EQ(messages.find(word), std::string::npos) << messages;
+        }
+        ASSERT_NE(dynamic_cast<TMyDiner*>(world.mRestaurant), nullptr);
+        EXPECT_TRUE(world.mRestaurant->mBackground);
+        EXPECT_FALSE(world.mTables.empty());
+        TRestaurantSettings* settings = TRestaurantSettings::GetInstance();
+        EXPECT_STREQ(settings->GetLoadedFile().c_str(),
+                     (Folder(restaurant) + "/setup.xml").c_str());
+        TVec2 seen = settings->GetLocation(TRestaurantSettings::kQueue, 0);
+        EXPECT_FLOAT_EQ(seen.x, line.x);
+        EXPECT_FLOAT_EQ(seen.y, line.y);
+        settings->GetPathInfo(&map, rows, columns);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(map, map + rows * columns), expected);
+        mWorld.reset();
+    }
 }
 
 TEST_F(GameData, ANewLevelReplacesTheTablesAndRecordsItsLayoutFromTheWorld) {
