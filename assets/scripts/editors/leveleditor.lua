@@ -24,19 +24,16 @@ local function Label(text, x, y, w)
     })
 end
 
--- A text field of the level's values on a dark well.
+-- A text field of the level's values, in the colour of what can be typed.
+local kTyped = Color(255, 214, 120)
 local function Field(name, x, y, w)
-    return Group({
-        Bitmap({ x = x, y = y + 1, w = w, h = kRow - 2, image = "images/dim.png", alpha = true,
-                 scale = 40 }),
-        TextEdit({
-            name = name,
-            x = x + 2, y = y, w = w - 4, h = kRow,
-            label = "",
-            length = 40,
-            font = { kTextFont, kSmall, kCream },
-            flags = kHAlignLeft + kVAlignCenter,
-        }),
+    return TextEdit({
+        name = name,
+        x = x + 2, y = y, w = w - 4, h = kRow,
+        label = "",
+        length = 40,
+        font = { kTextFont, kSmall, kTyped },
+        flags = kHAlignLeft + kVAlignCenter,
     })
 end
 
@@ -124,12 +121,20 @@ local function ShowPage(n)
     for i = 1, pages do
         EnableWindow("schedulepage" .. i, i == gPage)
     end
-    SetWindowText("schedulepageval", "#" .. gPage .. " / " .. pages)
+    SetWindowText("schedulepageval", gPage .. " / " .. pages)
+end
+
+-- The schedule takes the panels' place while it is open.
+local function ShowPanels(show)
+    for _, name in ipairs({ "valuepanel", "stationpanel", "restaurantgroup" }) do
+        EnableWindow(name, show)
+    end
 end
 
 local function OpenSchedule()
     SetupCustomers()
     gScheduleOpen = true
+    ShowPanels(false)
     EnableWindow("schedulewindow", true)
     ShowPage(gPage)
 end
@@ -140,6 +145,7 @@ local function CloseSchedule()
         gScheduleOpen = false
     end
     EnableWindow("schedulewindow", false)
+    ShowPanels(true)
 end
 
 local function CareerPage(page)
@@ -191,13 +197,14 @@ local function Schedule()
         end
     end
     table.insert(contents, Label(kEndless and "Sections" or "Groups", 10, 4, 120))
-    table.insert(contents, Step("schedulepageback", "<", 440, 0, function() ShowPage(gPage - 1) end))
+    table.insert(contents, Step("schedulepageback", "-", 440, 0, function() ShowPage(gPage - 1) end))
     table.insert(contents, Text({
         name = "schedulepageval", x = 476, y = 6, w = 60, h = kRow, label = "#",
         font = { kTextFont, kSmall, kCream }, flags = kHAlignCenter + kVAlignCenter,
     }))
-    table.insert(contents, Step("schedulepagenext", ">", 540, 0, function() ShowPage(gPage + 1) end))
+    table.insert(contents, Step("schedulepagenext", "+", 540, 0, function() ShowPage(gPage + 1) end))
     table.insert(contents, Step("scheduleclose", "x", 600, 0, CloseSchedule))
+    table.insert(contents, 1, Bitmap({ image = "images/dim.png", alpha = true, scale = 100 }))
     return Panel("schedulewindow", 80, 44, 640, kEndless and 540 or 330, contents)
 end
 
@@ -208,12 +215,12 @@ local function CareerValues()
         Window({
             name = "careerlevelgroup",
             x = 0, y = 0, w = 250, h = 2 * kRow + 4,
-            Step("levelback", "<", 6, 0, function() IncrementLevel(-1, false) end),
+            Step("levelback", "-", 6, 0, function() IncrementLevel(-1, false) end),
             Text({
                 name = "levelval", x = 44, y = 6, w = 40, h = kRow, label = "#",
                 font = { kTextFont, 16, kCream }, flags = kHAlignCenter + kVAlignCenter,
             }),
-            Step("levelnext", ">", 86, 0, function() IncrementLevel(1, false) end),
+            Step("levelnext", "+", 86, 0, function() IncrementLevel(1, false) end),
             Field("gotolevelval", 128, 6, 60),
             Step("gotolevel", "go", 192, 0, function() GotoLevel() end),
         }),
@@ -238,12 +245,12 @@ end
 
 local function EndlessValues()
     local values = {
-        Step("levelback", "<", 6, 0, function() IncrementLevel(-1, false) end),
+        Step("levelback", "-", 6, 0, function() IncrementLevel(-1, false) end),
         Text({
             name = "endlesslevelval", x = 44, y = 6, w = 40, h = kRow, label = "#",
             font = { kTextFont, 16, kCream }, flags = kHAlignCenter + kVAlignCenter,
         }),
-        Step("levelnext", ">", 86, 0, function() IncrementLevel(1, false) end),
+        Step("levelnext", "+", 86, 0, function() IncrementLevel(1, false) end),
         Shown("restaurant", "endlessrestaurantval", 40),
         Value("stars", "endlessstarsval", 40 + kRow),
         Value("start multiplier", "endlessstartdiffval", 40 + 2 * kRow),
@@ -313,22 +320,22 @@ local function RightPanel()
     local y = 262
     if kEndless or kTwoPlayer then
         table.insert(contents, Label("layout", 4, y + 6, 60))
-        table.insert(contents, Step("layoutback", "<", 70, y, function() IncrementLayout(-1) end))
+        table.insert(contents, Step("layoutback", "-", 70, y, function() IncrementLayout(-1) end))
         table.insert(contents, Text({
             name = "endlesslayoutnum", x = 106, y = y + 6, w = 30, h = kRow, label = "#",
             font = { kTextFont, kSmall, kCream }, flags = kHAlignCenter + kVAlignCenter,
         }))
-        table.insert(contents, Step("layoutnext", ">", 138, y, function() IncrementLayout(1) end))
+        table.insert(contents, Step("layoutnext", "+", 138, y, function() IncrementLayout(1) end))
         y = y + 38
     end
     if kTwoPlayer then
         table.insert(contents, Label("difficulty", 4, y + 6, 60))
-        table.insert(contents, Step("difficultyback", "<", 70, y, function() IncrementDifficulty(-1) end))
+        table.insert(contents, Step("difficultyback", "-", 70, y, function() IncrementDifficulty(-1) end))
         table.insert(contents, Text({
             name = "mpdifficultyval", x = 106, y = y + 6, w = 60, h = kRow, label = "#",
             font = { kTextFont, kSmall, kCream }, flags = kHAlignCenter + kVAlignCenter,
         }))
-        table.insert(contents, Step("difficultynext", ">", 168, y, function() IncrementDifficulty(1) end))
+        table.insert(contents, Step("difficultynext", "+", 168, y, function() IncrementDifficulty(1) end))
         y = y + 38
         table.insert(contents, Window({
             name = "mpshiftgroup", x = 0, y = y, w = 250, h = 36,
@@ -382,13 +389,13 @@ MakeDialog({
             LeftPanel(),
             RightPanel(),
             Panel("restaurantgroup", 256, 40, 288, 40, {
-                Step("restaurantback", "<", 4, 3, function() IncrementRestaurant(-1) end),
+                Step("restaurantback", "-", 4, 3, function() IncrementRestaurant(-1) end),
                 Text({
                     name = "restaurantval", x = 40, y = 9, w = 208, h = kRow,
                     label = "#" .. GetCurrentRestaurantName(),
                     font = { kTextFont, kSmall, kCream }, flags = kHAlignCenter + kVAlignCenter,
                 }),
-                Step("restaurantnext", ">", 250, 3, function() IncrementRestaurant(1) end),
+                Step("restaurantnext", "+", 250, 3, function() IncrementRestaurant(1) end),
             }),
             Schedule(),
         }),
