@@ -45,7 +45,7 @@ MakeDialog({
     DialogButton("endlesslevels", "#Endless levels", 220, 270, {
         command = function() Edit(1, 0) end,
     }),
-    DialogButton("twoplayerlevel", "#Two-player level", 410, 270, {
+    DialogButton("twoplayerlevel", "#Two players", 410, 270, {
         command = function()
             Edit(1, 2, "downloads/_default/mplevels/_default/quickshift.xml")
         end,

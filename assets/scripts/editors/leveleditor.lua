@@ -310,9 +310,10 @@ local function RightPanel()
         StationBox("bench", "bench", 7, 0, 124, 112),
         StationBox("flowerstation", "flowers", 9, 0, 4, 148),
         StationBox("fireplacestation", "fireplace", 10, 0, 124, 148),
-        StationBox("bar1", "bar 1", 8, 0, 4, 184),
-        StationBox("bar2", "bar 2", 8, 1, 124, 184),
-        StationBox("bar3", "bar 3", 8, 2, 4, 220),
+        -- Two-player levels have no bars: the editor hides their buttons, and so go their labels.
+        StationBox("bar1", kTwoPlayer and "" or "bar 1", 8, 0, 4, 184),
+        StationBox("bar2", kTwoPlayer and "" or "bar 2", 8, 1, 124, 184),
+        StationBox("bar3", kTwoPlayer and "" or "bar 3", 8, 2, 4, 220),
         Label("grid", 124, 226, 34),
         Field("gridrows", 158, 226, 40),
         Field("gridcols", 202, 226, 40),
