@@ -12,6 +12,7 @@
 #include "play/game_data.h"
 #include "stations/table.h"
 #include "ui/button.h"
+#include "ui/message.h"
 
 namespace {
 
@@ -331,6 +332,25 @@ TEST_F(LevelEditorTest, AScreenWithoutSomeButtonsStillLoadsTogglesAndRecords) {
     std::string saved = OnDisk(kP + Level(1) + "_loc");
     EXPECT_NE(saved.find("podiumStation=\"0\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("drinkStation=\"1\""), std::string::npos) << saved;
+
+    // Text changes go on up the window chain; every other message stops at the editor.
+    TMessage typed(TMessage::kTextEditChanged, "goalval", editor);
+    TMessage pressed(TMessage::kButtonPress, "drinkstation", editor);
+    EXPECT_FALSE(editor->OnMessage(&typed));
+    EXPECT_TRUE(editor->OnMessage(&pressed));
+}
+
+TEST_F(LevelEditorTest, ALevelThatDoesNotParseOpensEmpty) {
+    mPlatform.WriteAsset(kP + Level(1), "this is no level");
+    mPlatform.Rescan();
+    testing::internal::CaptureStderr();
+    TLevelEditor* editor = OpenEditor();
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Shows(editor, "goalval"), "0");
+    EXPECT_TRUE(editor->GetWorld()->mTables.empty());
+    editor->IncrementLevel(1, false);
+    EXPECT_EQ(Shows(editor, "goalval"), "400");
 }
 
 TEST_F(LevelEditorTest, AFailedSaveKeepsTheFilesAndTheEditor) {
