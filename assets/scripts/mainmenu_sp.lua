@@ -121,7 +121,11 @@ MakeDialog({
                 end,
             }),
             -- The developers' level editors: shown by page up or down in cheat mode.
-            SmallButton("editors", "mainmenu_editors", 650, 540, {}),
+            SmallButton("editors", "mainmenu_editors", 650, 540, {
+                command = function()
+                    DoModal("scripts/editors/editors.lua")
+                end,
+            }),
             MovingWindow({
                 name = "menubuttons",
                 x = 270, y = 162, w = 260, h = 416,

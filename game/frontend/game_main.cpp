@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/debug.h"
+#include "editors/level_editor.h"
 #include "files/file.h"
 #include "files/prefs.h"
 #include "files/string_table.h"
@@ -231,7 +232,11 @@ bool TGameLoop::HandleEvent(TEvent* event) {
     }
     if (event->type == TEvent::kCloseRequest && !gInQuitCofirm) {
         if (!gAllowQuitConfirm) {
-            // An open level editor saves its level here once the editor exists.
+            // An open level editor saves its level before the windows close.
+            if (TLevelEditor* editor = TWindow::GetCast<TLevelEditor>(
+                    UIUtilities::FindUnderRoot("leveleditorwindow"))) {
+                editor->SaveLevelData();
+            }
             mEndedByQuitEvent = false;
             return false;
         }

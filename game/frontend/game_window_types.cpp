@@ -1,5 +1,6 @@
 #include "frontend/game_window_types.h"
 
+#include "editors/level_editor.h"
 #include "editors/my_diner_window.h"
 #include "frontend/anim_window.h"
 #include "frontend/auto_fit_text.h"
@@ -35,9 +36,8 @@
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
-    // after "GameWindow", the diner types after "MyDinerWindow" up to "YozsCloset", the chat
-    // and diner launcher between "CareerChoiceButton" and "DownloadDialog", the editors before
-    // "HiscoreWindow".
+    // after "GameWindow", the diner types after "MyDinerWindow" up to "YozsCloset", and the chat
+    // and diner launcher between "CareerChoiceButton" and "DownloadDialog".
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
@@ -63,6 +63,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"AutoFitText", &TAutoFitText::ClassId},
         {"CareerChoiceButton", &TCareerChoiceButton::ClassId},
         {"DownloadDialog", &TDownloadDialog::ClassId},
+        {"LevelEditor", &TLevelEditor::ClassId, &TLevelEditor::Register},
         {"HiscoreWindow", &THiscore::ClassId},
         {"ChoosePlayerWindow", &TChoosePlayer::ClassId},
         {"CreditsWindow", &TCredits::ClassId},
@@ -88,6 +89,10 @@ void RegisterGameWindowTypes() {
         return;
     }
     for (TGameWindowType const& row : GameWindowTypes()) {
-        manager->AddWindowType(row.name, row.classId());
+        if (row.registerGroup) {
+            row.registerGroup();
+        } else {
+            manager->AddWindowType(row.name, row.classId());
+        }
     }
 }

@@ -7,6 +7,9 @@
 struct TGameWindowType {
     char const* name;
     int (*classId)();
+    // A row that registers a group of types (and their Lua functions) itself; its name and
+    // class are those of the group's main type.
+    void (*registerGroup)() = nullptr;
 };
 
 // The types in their fixed registration order; only the classes the game has.

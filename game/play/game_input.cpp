@@ -491,8 +491,10 @@ bool TGame::OnKeyDown(char key, unsigned int modifiers) {
     if (!world || !gSettings) {
         return false;
     }
-    // 1. Developer keys, never in an online game.
-    if (TSettings::CheatsEnabled() && !gSettings->MultiPlayerGame(false)) {
+    // 1. Developer keys, never in an online game, and never with Control or Alt held: those
+    //    are the shortcuts of other tools around the game.
+    bool const shortcut = (modifiers & (TEvent::kControl | TEvent::kOption)) != 0;
+    if (TSettings::CheatsEnabled() && !gSettings->MultiPlayerGame(false) && !shortcut) {
         bool handled = false;
         DeveloperKey(key, &handled);
         if (handled) {

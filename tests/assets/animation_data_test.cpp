@@ -504,6 +504,14 @@ TEST_F(Strings, EveryKeyTheCodeAsksForIsInTheTable) {
     for (std::string const& key : missing) {
         ADD_FAILURE() << "no string for " << key;
     }
+    // Keys the code looks up without arguments must not ask for one.
+    testing::internal::CaptureStderr();
+    for (char const* key : {"locallevel", "autopilot"}) {
+        std::string text = table.GetString(key, 0, nullptr).c_str();
+        EXPECT_NE(text, "#####") << key;
+        EXPECT_EQ(text.find("%1%"), std::string::npos) << key << ": " << text;
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 // A party's full, half and empty hearts, drawn a full heart's width apart: one size, and the

@@ -17,6 +17,7 @@
 #include "frontend/lua_functions.h"
 #include "frontend/preloader.h"
 #include "levels/restaurant_info.h"
+#include "editors/level_editor.h"
 #include "multiplayer/multiplayer.h"
 #include "people/customer_animations.h"
 #include "platform/platform.h"
@@ -560,6 +561,35 @@ TEST_F(GameMainTest, QuittingWithAGameOpenClosesItBeforeTheShutdown) {
     EXPECT_EQ(TSettings::GetInstance(), nullptr);
     // The windows closed are gone before the platform is.
     Deliver();
+}
+
+// Without quit confirmation a close request saves an open level editor's level before the
+// windows close.
+TEST_F(GameMainTest, ACloseRequestSavesAnOpenLevelEditorFirst) {
+    StartUp();
+    TPlatform::SetConfig(TPlatform::kCheatMode, "1");
+    TWindow* title = Windows()->GetTopModalWindow();
+    testing::internal::CaptureStderr();
+    Windows()->DoLuaString(title, "PushModal('scripts/editors/leveleditor.lua'); "
+                                  "ReadFile('scripts/editors/leveleditor.lua'); DoFitToChildren()");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Pass(TEvent::kIdle));
+    }
+    testing::internal::GetCapturedStderr();
+    TWindow* editor = Windows()->GetScreen()->GetChildWindow("leveleditorwindow", -1);
+    ASSERT_NE(TWindow::GetCast<TLevelEditor>(editor), nullptr);
+    TText* goal = TWindow::GetCast<TText>(editor->GetChildWindow("goalval", -1));
+    ASSERT_NE(goal, nullptr);
+    goal->SetText("1234");
+    std::string const twin =
+        mPlatform.AssetPath("downloads/_default/restaurants/prehistoric/levels/level_001.xml_loc");
+    ASSERT_FALSE(std::filesystem::exists(twin));
+
+    AllowQuitCofirm(false);
+    EXPECT_FALSE(Pass(TEvent::kCloseRequest));
+    EXPECT_EQ(Windows()->GetScreen()->GetChildWindow("leveleditorwindow", -1), editor);
+    EXPECT_NE(qztest::ReadWholeFile(twin).find("1234"), std::string::npos);
+    TPlatform::SetConfig(TPlatform::kCheatMode, "0");
 }
 
 TEST_F(GameMainTest, AFirstScreenScriptThatFailsAfterOpeningAScreenLeavesTheLoopRunning) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "editors/editor_stand_ins.h"
+#include "editors/level_editor.h"
 #include "frontend/anim_window.h"
 #include "frontend/auto_fit_text.h"
 #include "frontend/choose_player.h"
@@ -36,7 +38,7 @@ std::vector<std::string> const kFullOrder = {
     "CustomerAnimationWindow", "YozWindow", "MyDinerWindow", "MyDinerEditor", "DinerCreator",
     "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow", "FadingWindow",
     "TextDropButton", "AutoFitText", "CareerChoiceButton", "ChatWindow", "UGCDinerLauncher",
-    "DownloadDialog", "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow",
+    "DownloadDialog", "LevelEditor", "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow",
     "LevelIntro", "LevelOver", "ChooseRestaurant", "UpgradePicker", "MainMenu", "OptionsWindow",
     "TextEdit", "DelayedPopup", "PopThroughBitmap"};
 
@@ -59,16 +61,41 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
           "YozWindow", "MyDinerWindow", "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow",
           "FadingWindow",
           "TextDropButton", "AutoFitText", "CareerChoiceButton", "DownloadDialog",
-          "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow", "LevelIntro",
-          "LevelOver", "ChooseRestaurant", "UpgradePicker", "MainMenu", "OptionsWindow",
+          "LevelEditor", "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow",
+          "LevelIntro", "LevelOver", "ChooseRestaurant", "UpgradePicker", "MainMenu", "OptionsWindow",
           "TextEdit", "DelayedPopup", "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 
+    TLevelEditor::mLevelPack = "";
+    TLevelEditor::mLevelPackRestaurant = "x";
     RegisterGameWindowTypes();
     for (TGameWindowType const& row : GameWindowTypes()) {
         EXPECT_EQ(Script()->GetWindowType(row.name), row.classId()) << row.name;
     }
+    // The editors' row registers their six types and the four level-pack functions.
+    int const editorTypes[] = {TCustomerWindow::ClassId(), TLevelNameWindow::ClassId(),
+                               TLevelEditor::ClassId(), TFillWindow::ClassId(),
+                               TCustomerEditor::ClassId(),
+                               TLevelEditorRestaurantPicker::ClassId()};
+    char const* const editorNames[] = {"CustomerWindow", "LevelNameWindow", "LevelEditor",
+                                       "FillWindow", "CustomerEditor",
+                                       "LevelEditorRestaurantPicker"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NE(editorTypes[i], 0) << editorNames[i];
+        EXPECT_EQ(Script()->GetWindowType(editorNames[i]), editorTypes[i]) << editorNames[i];
+    }
+    TModalWindow* packs = Push("packs", 0, 0, 200, 200);
+    mManager->DoLuaString(packs,
+                          "gPack = GetCurrentLevelPack() .. '|' .. GetCurrentLevelPackRestaurant(); "
+                          "SetCurrentLevelPack('mine'); SetCurrentLevelPackRestaurant('zoo')");
+    lua_State* L = Script()->GetState();
+    lua_getglobal(L, "gPack");
+    char const* pack = lua_tostring(L, -1);
+    EXPECT_EQ(std::string(pack ? pack : "<none>"), "_default|");
+    lua_pop(L, 1);
+    EXPECT_EQ(std::string(TLevelEditor::mLevelPack.c_str()), "mine");
+    EXPECT_EQ(std::string(TLevelEditor::mLevelPackRestaurant.c_str()), "zoo");
     // Scripts make the game's own classes by these names.
     TModalWindow* modal = Push("types", 0, 0, 200, 200);
     mManager->DoLuaString(modal,

@@ -49,7 +49,7 @@ protected:
             std::filesystem::create_directories(mRoot.Join(folder));
         }
         TPlatformFolders folders;
-        folders.mResource = QZ_SOURCE_DIR;
+        folders.mResource = ResourceFolder();
         folders.mUser = mRoot.Join("user");
         folders.mCommon = mRoot.Join("common");
         folders.mDesktop = mRoot.Join("desktop");
@@ -105,6 +105,8 @@ protected:
 
     // Settings a test needs in place before the profile is made.
     virtual void BeforeProfile() {}
+    // The folder holding the asset folder: the project's, which such tests only read.
+    virtual std::string ResourceFolder() { return QZ_SOURCE_DIR; }
 
     lua_State* L() { return mManager->GetScript()->GetState(); }
     void Lua(char const* text) { ASSERT_EQ(luaL_dostring(L(), text), 0) << lua_tostring(L(), -1); }

@@ -1197,3 +1197,41 @@ TEST_F(Play, FivePartiesInLineShowEveryFaceAndEveryRowOfHearts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The developer keys of a career level in cheat mode: Shift still counts, Control or Alt
+// make the key a shortcut of another tool, which changes nothing.
+TEST_F(Play, DeveloperKeysIgnoreControlAndAltShortcuts) {
+    TPlatform::SetConfig(TPlatform::kCheatMode, "1");
+    Start(1);
+    Step();
+    TGameData* world = World();
+    int const goal = world->mLevelManager->GetCurrentGoal();
+    int const start = world->mScoreManager->mState.mLevelStartScore[0];
+    struct Case {
+        char key;
+        unsigned modifiers;
+        bool ends;
+        bool shakes;
+    } const cases[] = {
+        {'l', TEvent::kControl, false, false},
+        {'s', TEvent::kControl, false, false},
+        {'L', TEvent::kOption | TEvent::kShift, false, false},
+        {'S', TEvent::kControl | TEvent::kShift, false, false},
+        {'S', TEvent::kShift, false, true},
+        {'L', TEvent::kShift, true, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(1, c.key) + " " + std::to_string(c.modifiers));
+        ASSERT_EQ(world->mGameState, TGame::kStatePlay);
+        bool const shaking = world->mState.mShakeEnabled;
+        mGame->OnKeyDown(c.key, c.modifiers);
+        EXPECT_EQ(world->mState.mShakeEnabled, shaking || c.shakes);
+        EXPECT_EQ(world->mScoreManager->mState.mScore[0] == start + goal - 1, c.ends);
+        EXPECT_EQ(world->mGameState != TGame::kStatePlay, c.ends);
+    }
+    TPlatform::SetConfig(TPlatform::kCheatMode, "0");
+}
+
+}  // namespace

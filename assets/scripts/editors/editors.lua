@@ -1,0 +1,54 @@
+-- The developers' editors menu, opened from the main menu in cheat mode. Each entry sets the
+-- game mode and the level mode first: the level editor edits what the profile names. Closing
+-- the menu puts the profile back to its defaults.
+require("scripts/ui.lua")
+
+local function Edit(gameMode, levelMode, oneOffLevel)
+    SetDefaultGameSettings()
+    SetCurrentGameMode(gameMode)
+    SetLevelMode(levelMode)
+    if oneOffLevel then
+        SetOneOffLevelName(oneOffLevel)
+    end
+    -- Two-player levels read as the two-player game reads them.
+    SetMultiplayerLevelTestMode(levelMode == 2)
+    DoModal("scripts/editors/leveleditor.lua")
+end
+
+local function Close()
+    SetDefaultGameSettings()
+    CloseWindow()
+end
+
+MakeDialog({
+    name = "scripts/editors/editors.lua",
+    Bitmap({
+        name = "veil", image = "images/dim.png", alpha = true, scale = 100, w = 800, h = 600,
+    }),
+    Bitmap({ name = "panel", x = 160, y = 140, image = "images/dialog_panel.png", alpha = true }),
+    Text({
+        name = "title",
+        x = 160, y = 150, w = 480, h = 40,
+        label = OutlinedLabel("mainmenu_editors", kDeepTeal, 2),
+        font = { kTextFont, 28, kCream },
+        flags = kHAlignCenter + kVAlignCenter,
+    }),
+    DialogButton("careerlevels", "#Career levels", 220, 200, {
+        command = function() Edit(0, 0) end,
+    }),
+    DialogButton("expertlevel", "#Expert level", 410, 200, {
+        -- The expert level is a one-off level: the first restaurant's, which the editor opens.
+        command = function()
+            Edit(0, 1, GetRestaurantFolder(GetCurrentRestaurantName()) .. "/levels/expertlevel.xml")
+        end,
+    }),
+    DialogButton("endlesslevels", "#Endless levels", 220, 270, {
+        command = function() Edit(1, 0) end,
+    }),
+    DialogButton("twoplayerlevel", "#Two players", 410, 270, {
+        command = function()
+            Edit(1, 2, "downloads/_default/mplevels/_default/quickshift.xml")
+        end,
+    }),
+    DialogButton("back", "#Back", 315, 380, { cancel = true, command = Close }),
+})
