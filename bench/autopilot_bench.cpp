@@ -2,12 +2,14 @@
 // the play step at fixed 32-ms steps with both waitresses driven by the computer (the local
 // one by the autopilot switch, player 1 as a computer opponent), as the mean and the worst
 // step in microseconds; and one computer player's decision alone with a full line and every
-// table taken, in microseconds (goal under 20 us per call). The art loads as GL textures, so
-// this needs an X display:
+// table taken, in microseconds (goal under 20 us per call). What the game's loaders hold is
+// loaded first, and QZ_BENCH_LEVEL names another level (bench_game.h). The art loads as GL
+// textures, so this needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/autopilot_bench
 #include <benchmark/benchmark.h>
 
 #include "bench_demo.h"
+#include "bench_game.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +40,9 @@
 namespace {
 
 constexpr int kSteps = 2000;  // 64 s of play
+// The level played, unless QZ_BENCH_LEVEL names another (bench_game.h).
+constexpr char const* kRestaurant = "prehistoric";
+constexpr int kLevel = 9;
 
 TWindowManager* Manager() {
     static TPlatform* sPlatform = qzbench::DemoPlatform("autopilot_bench");
@@ -56,16 +61,19 @@ TWindowManager* Manager() {
         BindGameLuaGlobals();
         TRestaurantInfo::GetInstance()->ParseRestaurants();
         TCustomerAnimationManager::Initialize();
+        qzbench::PreloadLikeTheGame(kRestaurant, kLevel);
     }
     return sManager;
 }
 
-// The game window on career level 10, in play, with both computer players on.
+// The game window on career level 10 (or the level QZ_BENCH_LEVEL names), in play, with both
+// computer players on.
 TGame* OpenLevel(TWindowManager* manager) {
     gSettings->SetCurrentGameMode(TSettings::kCareerMode);
     gSettings->SetLevelMode(TSettings::kRegularLevels);
-    gSettings->SetCurrentRestaurantByName("prehistoric");
-    gSettings->SetCurrentLevel(9);
+    qzbench::TBenchLevelChoice const chosen = qzbench::ChosenLevel(kRestaurant, kLevel);
+    gSettings->SetCurrentRestaurantByName(chosen.mRestaurant.c_str());
+    gSettings->SetCurrentLevel(chosen.mLevel);
     gSettings->mReplaying = false;
     manager->GetScript()->DoLuaString("return function() DoModal('scripts/game.lua') end", -1,
                                       0);

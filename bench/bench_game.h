@@ -11,8 +11,10 @@
 #include "base/event.h"
 #include "frontend/game_window_types.h"
 #include "frontend/lua_functions.h"
+#include "frontend/preloader.h"
 #include "frontend/ui_utilities.h"
 #include "levels/restaurant_info.h"
+#include "levels/restaurant_settings.h"
 #include "people/fireplace_warmth.h"
 #include "people/phone_staff.h"
 #include "play/game.h"
@@ -52,23 +54,57 @@ inline void Idle(TWindowManager* manager) {
     manager->HandleEvent(&idle);
 }
 
-// Opens the game at a career level (from 0) of the restaurant; null when the script built none.
-// QZ_BENCH_LEVEL="restaurant:index" (the index counting from 0) measures another level, such
-// as "medieval:4", the tavern's level of shakes, spills and the mop.
-inline TGame* OpenGame(TWindowManager* manager, char const* restaurant, int level) {
-    std::string name = restaurant;
+// The restaurant and career level (from 0) a benchmark opens. QZ_BENCH_LEVEL="restaurant:index"
+// (the index counting from 0) measures another level, such as "medieval:4", the tavern's level
+// of shakes, spills and the mop.
+struct TBenchLevelChoice {
+    std::string mRestaurant;
+    int mLevel;
+};
+inline TBenchLevelChoice ChosenLevel(char const* restaurant, int level) {
+    TBenchLevelChoice chosen{restaurant, level};
     if (char const* other = getenv("QZ_BENCH_LEVEL")) {
         std::string text = other;
         size_t colon = text.find(':');
         if (colon != std::string::npos) {
-            name = text.substr(0, colon);
-            level = atoi(text.c_str() + colon + 1);
+            chosen.mRestaurant = text.substr(0, colon);
+            chosen.mLevel = atoi(text.c_str() + colon + 1);
         }
     }
+    return chosen;
+}
+
+// What the game has loaded, and holds, before a level plays: once, what the start-up loader
+// loads (sounds, the images and animations of its folders, the figures); and the customer
+// outfits of the level's restaurant, as the loading card before a level loads them. Without
+// them the first arrival of each outfit in the timed steps reads its sheets from disk, which
+// play never does. Call it after the customer-animation manager is made (the outfit loader
+// makes it anew) and before the game opens.
+inline void PreloadLikeTheGame(char const* restaurant, int level) {
+    static bool const sStartUp = [] {
+        TPreLoader loader(true);
+        while (loader.LoadNextAsset()) {
+        }
+        // Let go while the platform is still whole, as the game's shutdown does.
+        std::atexit([] { Preloader_FreeAllAssets(); });
+        return true;
+    }();
+    (void)sStartUp;
+    gSettings->SetCurrentRestaurantByName(ChosenLevel(restaurant, level).mRestaurant.c_str());
+    TRestaurantSettings::InitializeRestaurantSettings();
+    TInGameLoader outfits(true);
+    while (outfits.LoadNextAsset()) {
+    }
+}
+
+// Opens the game at a career level (from 0) of the restaurant, or the one QZ_BENCH_LEVEL
+// names; null when the script built none.
+inline TGame* OpenGame(TWindowManager* manager, char const* restaurant, int level) {
+    TBenchLevelChoice const chosen = ChosenLevel(restaurant, level);
     gSettings->SetCurrentGameMode(TSettings::kCareerMode);
     gSettings->SetLevelMode(TSettings::kRegularLevels);
-    gSettings->SetCurrentRestaurantByName(name.c_str());
-    gSettings->SetCurrentLevel(level);
+    gSettings->SetCurrentRestaurantByName(chosen.mRestaurant.c_str());
+    gSettings->SetCurrentLevel(chosen.mLevel);
     manager->GetScript()->DoLuaString("return function() DoModal('scripts/game.lua') end", -1, 0);
     TWindow* modal = manager->GetTopModalWindow();
     return modal ? TWindow::GetCast<TGame>(modal->GetChildWindow(TGame::kGameWindowName, -1))

@@ -3,7 +3,8 @@
 // 40 us, so that the whole step of the waitresses, the kitchen and the computer players stays
 // within a rollback's budget). The world is rebuilt and warmed up every 200 steps, before the
 // waiting parties begin to walk out. As in the game, the customer-animation manager and the
-// sound output exist first (SDL's dummy audio unless SDL_AUDIODRIVER names another), and
+// sound output exist first (SDL's dummy audio unless SDL_AUDIODRIVER names another), what the
+// start-up and level loaders hold is loaded (bench_game.h, PreloadLikeTheGame), and
 // QZ_PERF_CONTROL switches a perf record on for the timed steps only (bench_perf.h). The art
 // loads as GL textures, so this needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/play_step_bench
@@ -106,6 +107,9 @@ void BM_PlayStep(benchmark::State& state) {
                 qzbench::CloseGame(manager);
             }
             TBenchLevel const& level = kLevels[state.range(0)];
+            if (!game) {
+                qzbench::PreloadLikeTheGame(level.mRestaurant, level.mLevel);
+            }
             game = qzbench::OpenGame(manager, level.mRestaurant, level.mLevel);
             if (!game || !FillWorld(game)) {
                 state.SkipWithError("the busiest level could not be filled");

@@ -49,6 +49,7 @@ TGame* OnlineBusyGame(TWindowManager* manager, TBenchLevel const& level, bool ar
         return TPlatform::GetInstance()->InitSound();
     }();
     (void)sSound;
+    qzbench::PreloadLikeTheGame(level.mRestaurant, level.mLevel);
     gSettings->SetMultiplayer("multi");
     TGame* game = qzbench::OpenGame(manager, level.mRestaurant, level.mLevel);
     TGameData* world = game ? game->GetGameData() : nullptr;

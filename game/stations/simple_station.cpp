@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,18 +34,20 @@ char const kClearAnimationsText[] = "stations[%d].activeAnimations = { };";
 char const kLevelInitText[] =
     "local station = stations[%d];\nstation.location = {%d, %d};\nstation.active = true;\n"
     "if (not(station.OnLevelInit == nil)) then \n\tstation:OnLevelInit();\nend\n";
-char const kHitText[] =
-    "local station = stations[%d];\nif (not(station.OnHit == nil)) then \n"
-    "\tstation:OnHit(%d, %d);\nend\n";
-char const kEnterText[] =
-    "local station = stations[%d];\nif (not(station.OnEnter == nil)) then \n"
-    "\tstation:OnEnter(yozs[%d]);\nend\n";
-char const kExitText[] =
-    "local station = stations[%d];\nif (not(station.OnExit == nil)) then \n"
-    "\tstation:OnExit(yozs[%d]);\nend\n";
-char const kUpdateText[] =
-    "local station = stations[%d];\nif (not(station.OnUpdate == nil)) then \n"
-    "\tstation:OnUpdate(%d);\nend\n";
+// The hooks run every step or click: compiled once, the whole numbers they once had printed
+// into them come as the chunk's arguments.
+char const kHitChunk[] =
+    "local id, player, inside = ...;\nlocal station = stations[id];\n"
+    "if (not(station.OnHit == nil)) then \n\tstation:OnHit(player, inside);\nend\n";
+char const kEnterChunk[] =
+    "local id, n = ...;\nlocal station = stations[id];\n"
+    "if (not(station.OnEnter == nil)) then \n\tstation:OnEnter(yozs[n]);\nend\n";
+char const kExitChunk[] =
+    "local id, n = ...;\nlocal station = stations[id];\n"
+    "if (not(station.OnExit == nil)) then \n\tstation:OnExit(yozs[n]);\nend\n";
+char const kUpdateChunk[] =
+    "local id, ms = ...;\nlocal station = stations[id];\n"
+    "if (not(station.OnUpdate == nil)) then \n\tstation:OnUpdate(ms);\nend\n";
 // Plain data the saved text does not hold was set after the snapshot: it goes, so that the
 // table is the saved one again. Booleans and functions are never saved and stay.
 char const kRestoreText[] =
@@ -64,6 +67,20 @@ char const kRestoreChunk[] =
     "for k,v in pairs(tmpTable) do\n\tstation[k] = v;\nend\n";
 // What a station without a table saves.
 char const kEmptySave[] = "{ }";
+
+void RunHook(char const* chunk, std::initializer_list<int> values) {
+    TGameLuaAPI* api = TGameLuaAPI::GetInstance();
+    if (api && api->GetScript()) {
+        lua_Number numbers[3] = {};
+        int count = 0;
+        for (int value : values) {
+            if (count < 3) {
+                numbers[count++] = lua_Number(value);
+            }
+        }
+        api->GetScript()->RunChunk(chunk, numbers, count);
+    }
+}
 
 str Folder() { return gSettings ? gSettings->GetCurrentRestaurantFolder() : str(""); }
 
@@ -698,7 +715,7 @@ bool TSimpleStation::HitTest(int player, TPoint const& point, TTutorial* tutoria
     (void)detail;
     bool inside = point.x >= mHitBox.left && point.x < mHitBox.right && point.y >= mHitBox.top &&
                   point.y < mHitBox.bottom;
-    Run(str::getFormatted(kHitText, int(mStationId), player, inside ? 1 : 0));
+    RunHook(kHitChunk, {int(mStationId), player, inside ? 1 : 0});
     return inside;
 }
 
@@ -708,7 +725,7 @@ bool TSimpleStation::ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial
     (void)tutorial;
     (void)detail;
     int n = yoz ? yoz->mPlayer + 1 : 1;
-    Run(str::getFormatted(kEnterText, int(mStationId), n));
+    RunHook(kEnterChunk, {int(mStationId), n});
     lua_State* L = GameState();
     if (!L || !PushStationTable(L, int(mStationId))) {
         return false;
@@ -721,11 +738,11 @@ bool TSimpleStation::ArrivedAtStation(TYoz* yoz, TScoreManager* score, TTutorial
 
 void TSimpleStation::LeavingStation(TYoz* yoz) {
     int n = yoz ? yoz->mPlayer + 1 : 1;
-    Run(str::getFormatted(kExitText, int(mStationId), n));
+    RunHook(kExitChunk, {int(mStationId), n});
 }
 
 void TSimpleStation::Update(unsigned int ms) {
-    Run(str::getFormatted(kUpdateText, int(mStationId), int(ms)));
+    RunHook(kUpdateChunk, {int(mStationId), int(ms)});
     lua_State* L = GameState();
     if (!L || !PushStationTable(L, int(mStationId))) {
         return;
