@@ -2,12 +2,13 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "base/debug.h"
 
@@ -15,30 +16,6 @@ namespace {
 
 // What one read takes from the socket at most.
 constexpr size_t kReadChunk = 16 * 1024;
-
-bool ConnectedTcpSocket(int fd, sockaddr_in* peer, char const** why) {
-    int type = 0, domain = 0;
-    socklen_t size = sizeof(type);
-    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0) {
-        *why = errno == ENOTSOCK ? "not a socket" : strerror(errno);
-        return false;
-    }
-    size = sizeof(domain);
-    if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0 || domain != AF_INET) {
-        *why = "not an IPv4 socket";
-        return false;
-    }
-    if (type != SOCK_STREAM) {
-        *why = "not a TCP socket";
-        return false;
-    }
-    socklen_t peerSize = sizeof(*peer);
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(peer), &peerSize) != 0) {
-        *why = "not connected";
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -88,22 +65,13 @@ std::string TLanLink::WriteFrame(EFrameKind kind, char const* body, unsigned len
 }
 
 std::unique_ptr<TLanLink> TLanLink::Open(int fd, bool host) {
-    if (fd < 0) {
-        WriteDbg("The LAN link is refused: descriptor %d is not open", fd);
+    TSocketKind const kind = {AF_INET, SOCK_STREAM, "not an IPv4 socket", "not a TCP socket"};
+    sockaddr_storage taken;
+    if (!TakeSocket(fd, kind, "LAN link", &taken)) {
         return nullptr;
     }
-    char const* why = nullptr;
     sockaddr_in peer;
-    if (!ConnectedTcpSocket(fd, &peer, &why)) {
-        WriteDbg("The LAN link is refused: descriptor %d is %s", fd, why);
-        close(fd);
-        return nullptr;
-    }
-    int const flags = fcntl(fd, F_GETFL);
-    if (flags >= 0 && !(flags & O_NONBLOCK)) {
-        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    }
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    std::memcpy(&peer, &taken, sizeof(peer));
     int const on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     std::unique_ptr<TLanLink> link(new TLanLink(fd, host));

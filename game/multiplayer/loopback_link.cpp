@@ -1,7 +1,6 @@
 #include "multiplayer/loopback_link.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,54 +9,14 @@
 
 #include "base/debug.h"
 
-namespace {
-
-bool ConnectedSeqPacketSocket(int fd, char const** why) {
-    int type = 0, domain = 0;
-    socklen_t size = sizeof(type);
-    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0) {
-        *why = errno == ENOTSOCK ? "not a socket" : strerror(errno);
-        return false;
-    }
-    size = sizeof(domain);
-    if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0 || domain != AF_UNIX) {
-        *why = "not a UNIX-domain socket";
-        return false;
-    }
-    if (type != SOCK_SEQPACKET) {
-        *why = "not a SOCK_SEQPACKET socket (a stream would merge or split frames)";
-        return false;
-    }
-    sockaddr_storage peer;
-    socklen_t peerSize = sizeof(peer);
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
-        *why = "not connected";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 std::unique_ptr<TLoopbackLink> TLoopbackLink::Open(int fd, bool host, unsigned delayMs,
                                                    unsigned jitterMs, unsigned seed) {
-    char const* why = nullptr;
-    if (fd < 0) {
-        WriteDbg("The two-player link is refused: descriptor %d is not open", fd);
+    TSocketKind const kind = {AF_UNIX, SOCK_SEQPACKET, "not a UNIX-domain socket",
+                              "not a SOCK_SEQPACKET socket (a stream would merge or split frames)"};
+    sockaddr_storage peer;
+    if (!TakeSocket(fd, kind, "two-player link", &peer)) {
         return nullptr;
     }
-    if (!ConnectedSeqPacketSocket(fd, &why)) {
-        WriteDbg("The two-player link is refused: descriptor %d is %s", fd, why);
-        close(fd);
-        return nullptr;
-    }
-    // Nothing on the link may block the main thread. A program this one starts must not
-    // hold the link open.
-    int const flags = fcntl(fd, F_GETFL);
-    if (flags >= 0 && !(flags & O_NONBLOCK)) {
-        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    }
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
     return std::unique_ptr<TLoopbackLink>(new TLoopbackLink(fd, host, delayMs, jitterMs, seed));
 }
 

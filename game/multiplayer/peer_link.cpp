@@ -1,6 +1,7 @@
 #include "multiplayer/peer_link.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -123,6 +124,38 @@ public:
 
     TPeerLink* mLink;
 };
+
+bool TPeerLink::TakeSocket(int fd, TSocketKind const& kind, char const* link,
+                           sockaddr_storage* peer) {
+    if (fd < 0) {
+        WriteDbg("The %s is refused: descriptor %d is not open", link, fd);
+        return false;
+    }
+    char const* why = nullptr;
+    int type = 0, domain = 0;
+    socklen_t typeSize = sizeof(type), domainSize = sizeof(domain), peerSize = sizeof(*peer);
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0) {
+        why = errno == ENOTSOCK ? "not a socket" : strerror(errno);
+    } else if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &domainSize) != 0 ||
+               domain != kind.domain) {
+        why = kind.otherDomain;
+    } else if (type != kind.type) {
+        why = kind.otherType;
+    } else if (getpeername(fd, reinterpret_cast<sockaddr*>(peer), &peerSize) != 0) {
+        why = "not connected";
+    }
+    if (why) {
+        WriteDbg("The %s is refused: descriptor %d is %s", link, fd, why);
+        close(fd);
+        return false;
+    }
+    int const flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK)) {
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    }
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return true;
+}
 
 TPeerLink::TPeerLink(int fd, bool host, unsigned delayMs, unsigned jitterMs, unsigned seed,
                      bool stream, TLimits limits)

@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 
+#include <sys/socket.h>
 #include <sys/types.h>
 
 #include "base/random.h"
@@ -149,8 +150,24 @@ protected:
         size_t maxQueuedBytes;
     };
 
+    // What a transport takes: the socket's domain and type, and what to say of another.
+    struct TSocketKind {
+        int domain;
+        int type;
+        char const* otherDomain;
+        char const* otherType;
+    };
+
     TPeerLink(int fd, bool host, unsigned delayMs, unsigned jitterMs, unsigned seed,
               bool stream, TLimits limits);
+
+    // Takes the descriptor for a link: unless it is a connected socket of the kind it is
+    // closed, a debug line names the link and why, and the result is false. Otherwise it is
+    // made non-blocking (nothing on the link may block the main thread) and closed on exec (a
+    // program this one starts must not hold the link open), and peer gets the partner's
+    // address.
+    static bool TakeSocket(int fd, TSocketKind const& kind, char const* link,
+                           sockaddr_storage* peer);
 
     // Reads from the socket and hands at most one whole frame to TakeFrame; false when
     // nothing more can be read now.
