@@ -216,6 +216,38 @@ TEST_F(LanLinkTest, ASendFinishesOverSeveralPassesToASlowReader) {
     EXPECT_EQ(mHostNotify.What(), Texts{});
 }
 
+// A partner that reads nothing is dropped once 256 KB wait beyond what the kernel took: one
+// line, its leave at once, and nothing more goes out.
+TEST_F(LanLinkTest, APartnerThatNeverReadsIsDroppedPastTheQueuesBytes) {
+    TTcpPair pair;
+    TStreamPeer peer(pair.b);
+    std::unique_ptr<TLanLink> host = Link(pair.a, true);
+    host->Start(&mHostNotify, "H", nullptr);
+    peer.Hello(2, "J");
+    host->Poll();
+    str const text(std::string(TPeerLink::kMaxMessageBytes, 'x').c_str());
+    size_t most = 0;
+    int sent = 0;
+    std::string out;
+    EXPECT_EQ(DebugLines(
+                  [&] {
+                      while (sent < 100000 && host->SendGameMessage(text)) {
+                          most = std::max(most, host->GetQueuedBytes());
+                          ++sent;
+                      }
+                  },
+                  &out),
+              1);
+    EXPECT_NE(out.find("reads nothing"), std::string::npos) << out;
+    EXPECT_LT(sent, 100000);
+    EXPECT_LE(most, size_t(TLanLink::kMaxQueuedBytes) + TPeerLink::kMaxFrameBytes + 2);
+    EXPECT_GT(most, size_t(TLanLink::kMaxQueuedBytes) - TPeerLink::kMaxFrameBytes - 2);
+    EXPECT_EQ(host->GetQueuedBytes(), 0u);
+    host->Poll();
+    EXPECT_EQ(mHostNotify.What(), (Texts{"enters 2", "leaves 2"}));
+    EXPECT_FALSE(host->SendGameMessage("more"));
+}
+
 TEST_F(LanLinkTest, KeepalivesHealthAndSilenceFollowTheTimer) {
     TTcpPair pair;
     TStreamPeer peer(pair.b);
