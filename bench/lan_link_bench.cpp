@@ -1,7 +1,8 @@
 // What the LAN link costs: a 64-byte game message's round trip between two TLanLinks over
-// 127.0.0.1, both polled in one thread as two copies' frames would poll them (goal: median
-// under 1 ms; a socket left with Nagle's delay shows as tens of ms), and one Poll with nothing
-// waiting (goal: under 10 us).
+// 127.0.0.1, both polled in one thread as two copies' frames would poll them, each message
+// sent right behind another as a step sends a record behind a command (goal: median under
+// 1 ms; a socket left with Nagle's delay holds the second back for tens of ms), and one Poll
+// with nothing waiting (goal: under 10 us).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -82,7 +83,8 @@ void BM_LanRoundTrip64(benchmark::State& state) {
         long const joinHad = pair.joinNotify.mMessages;
         auto const start = std::chrono::steady_clock::now();
         pair.host->SendGameMessage(message);
-        while (pair.joinNotify.mMessages == joinHad) {
+        pair.host->SendGameMessage(message);
+        while (pair.joinNotify.mMessages < joinHad + 2) {
             pair.join->Poll();
             pair.host->Poll();
             if (pair.joinNotify.mLeft || std::chrono::steady_clock::now() - start >
@@ -92,7 +94,8 @@ void BM_LanRoundTrip64(benchmark::State& state) {
             }
         }
         pair.join->SendGameMessage(message);
-        while (pair.hostNotify.mMessages == hostHad) {
+        pair.join->SendGameMessage(message);
+        while (pair.hostNotify.mMessages < hostHad + 2) {
             pair.host->Poll();
             pair.join->Poll();
             if (pair.hostNotify.mLeft || std::chrono::steady_clock::now() - start >
