@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,10 @@
 
 #include "base/encrypt.h"
 #include "files/file.h"
+#include "levels/restaurant_info.h"
+#include "multiplayer/choose_game_type.h"
+#include "multiplayer/game_offer.h"
+#include "multiplayer/lan_link.h"
 #include "multiplayer/loopback_link.h"
 #include "multiplayer/mp_game.h"
 #include "multiplayer/mp_records.h"
@@ -189,6 +194,123 @@ inline int ReadLinkFrames(uint8_t const* data, size_t size) {
     link.reset();
     if (!closed) {
         close(fds[1]);
+    }
+    return 0;
+}
+
+// The levels and catalogue a fuzzed offer is checked against.
+inline std::vector<TLevelDefinition> const& PeerLevels() {
+    static std::vector<TLevelDefinition> const sLevels = [] {
+        std::vector<TLevelDefinition> levels(2);
+        levels[0].mFile = "downloads/_default/mplevels/_default/quickshift.xml";
+        levels[0].mShiftType = 1;
+        levels[0].mDifficulty = 2;
+        levels[1].mFile = "downloads/_default/mplevels/_default/team.xml";
+        levels[1].mTableType = 1;
+        levels[1].mLayout = 1;
+        return levels;
+    }();
+    return sLevels;
+}
+
+inline std::vector<TRestaurantSetup*> const& PeerCatalogue() {
+    static TRestaurantSetup sFirst, sSecond;
+    static std::vector<TRestaurantSetup*> const sCatalogue = [] {
+        sFirst.mName = "prehistoric";
+        sFirst.mHasLayout = true;
+        sSecond.mName = "seaside";
+        sSecond.mHasLayout = true;
+        sSecond.mLayout = 1;
+        return std::vector<TRestaurantSetup*>{&sFirst, &sSecond};
+    }();
+    return sCatalogue;
+}
+
+// What a TCP partner sends after connecting. The first byte: its lowest bit, this side hosts;
+// the rest, one less than the size of the pieces the stream arrives in. Then the stream: cut
+// into frames by the LAN link's decoder, each frame checked as the link checks it until the
+// first fault, and an offer through the offer check. A frame written again by the link's
+// writer gives the bytes it came from.
+inline int ReadPeerStream(uint8_t const* data, size_t size) {
+    if (size < 1) {
+        return 0;
+    }
+    bool const host = data[0] & 1;
+    size_t const piece = 1 + (data[0] >> 1);
+    TFrameDecoder decoder;
+    TPeerLink::TFrameCheck check(host ? TPeerLink::kHostId : TPeerLink::kJoinerId);
+    size_t fed = 1;
+    size_t at = 1;
+    int offers = 0;
+    for (;;) {
+        unsigned char const* frame = nullptr;
+        unsigned length = 0;
+        std::string why;
+        TFrameDecoder::EResult const result = decoder.Next(&frame, &length, &why);
+        if (result == TFrameDecoder::kFault) {
+            Broken(why.empty());
+            break;
+        }
+        if (result == TFrameDecoder::kNeedMore) {
+            if (fed >= size) {
+                break;
+            }
+            size_t const count = std::min(piece, size - fed);
+            decoder.Feed(data + fed, count);
+            fed += count;
+            continue;
+        }
+        Broken(length < 1 || length > TPeerLink::kMaxFrameBytes || at + 2 + length > size);
+        std::string const again = TLanLink::WriteFrame(
+            TPeerLink::EFrameKind(frame[0]), reinterpret_cast<char const*>(frame + 1),
+            length - 1);
+        Broken(again.size() != 2 + size_t(length) || std::memcmp(again.data(), data + at,
+                                                                 again.size()) != 0);
+        at += again.size();
+        bool const hadPeer = check.PeerId() != 0;
+        if (!check.Check(frame, length).empty()) {
+            break;
+        }
+        unsigned const payload = length - 1;
+        switch (frame[0]) {
+        case TPeerLink::kHello:
+            Broken(hadPeer || payload < 1 || payload > 1 + TPeerLink::kMaxNameBytes);
+            Broken(check.PeerId() == 0 || check.PeerId() == 255 ||
+                   check.PeerId() == (host ? TPeerLink::kHostId : TPeerLink::kJoinerId));
+            break;
+        case TPeerLink::kMessage:
+            Broken(payload > TPeerLink::kMaxMessageBytes ||
+                   std::memchr(frame + 1, 0, payload) != nullptr);
+            break;
+        case TPeerLink::kChat:
+            Broken(payload < 1 || payload > TPeerLink::kMaxChatBytes ||
+                   std::memchr(frame + 1, 0, payload) != nullptr);
+            break;
+        case TPeerLink::kOffer: {
+            Broken(host || ++offers > 1 || payload < 1 || payload > TPeerLink::kMaxOfferBytes);
+            str const type(reinterpret_cast<char const*>(frame + 1), payload);
+            if (CheckGameOffer(type, PeerLevels(), PeerCatalogue()).empty()) {
+                // What is taken names a level of the list and a restaurant that fits it.
+                bool known = false;
+                for (TLevelDefinition const& level : PeerLevels()) {
+                    for (char const* restaurant : {"prehistoric", "seaside", "mydiner"}) {
+                        known = known || type == str::getFormatted(
+                                                     "%s:%s:%d,%d,%d", level.mFile.c_str(),
+                                                     restaurant, level.mShiftType,
+                                                     level.mTableType, level.mDifficulty);
+                    }
+                }
+                Broken(!known);
+            }
+            break;
+        }
+        case TPeerLink::kBye:
+        case TPeerLink::kKeepalive:
+            Broken(payload != 0);
+            break;
+        default:
+            Broken(true);
+        }
     }
     return 0;
 }

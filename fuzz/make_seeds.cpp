@@ -19,6 +19,7 @@
 #include "files/xml_node.h"
 #include "files/zxml.h"
 #include "graphics/image_file.h"
+#include "multiplayer/lan_link.h"
 #include "multiplayer/loopback_link.h"
 #include "multiplayer/mp_records.h"
 #include "online/hiscores.h"
@@ -214,6 +215,29 @@ bool Link() {
            Save("gone.bin", std::string(1, '\2') + Frame(hello) + game);
 }
 
+// What a TCP partner sends, written by the LAN link's own frame writer.
+bool Peer() {
+    auto frame = [](TPeerLink::EFrameKind kind, std::string const& body) {
+        return TLanLink::WriteFrame(kind, body.data(), unsigned(body.size()));
+    };
+    std::string game;
+    for (std::string const& text : Records()) {
+        game += frame(TPeerLink::kMessage, text);
+    }
+    game += frame(TPeerLink::kMessage, "@IAMREADY") + frame(TPeerLink::kMessage, "@GAMESEED=12345") +
+            frame(TPeerLink::kChat, "good luck") + frame(TPeerLink::kKeepalive, "");
+    std::string const offer = qzfuzz::PeerLevels()[0].mFile.c_str() + std::string(":prehistoric:1,0,2");
+    std::string const diner = qzfuzz::PeerLevels()[1].mFile.c_str() + std::string(":mydiner:0,1,0");
+    std::string const hostHello = frame(TPeerLink::kHello, std::string(1, char(TPeerLink::kHostId)) + "Partner");
+    std::string const joinHello = frame(TPeerLink::kHello, std::string(1, char(TPeerLink::kJoinerId)) + "Joiner");
+    // The game joins (the first byte's lowest bit clear) and takes the stream in pieces of
+    // 128 bytes, or hosts and takes it a byte at a time.
+    return Save("joiner.bin", "\xfe" + hostHello + frame(TPeerLink::kOffer, offer) + game +
+                                   frame(TPeerLink::kBye, "")) &&
+           Save("joiner-diner.bin", "\x0e" + hostHello + frame(TPeerLink::kOffer, diner) + game) &&
+           Save("host.bin", std::string(1, '\1') + joinHello + game + frame(TPeerLink::kBye, ""));
+}
+
 // A hiscore file as a save writes it, and the plaintext of one.
 bool Hiscores() {
     std::string const text =
@@ -258,6 +282,8 @@ int main(int argc, char** argv) {
         ok = MpRecords();
     } else if (name == "link") {
         ok = Link();
+    } else if (name == "peer") {
+        ok = Peer();
     } else if (name == "hiscores") {
         ok = Hiscores();
     } else {

@@ -288,7 +288,7 @@ inline std::vector<TReader> const& Readers() {
         {"ogg", ReadOgg},         {"particles", ReadParticles}, {"lua", ReadLua},
         // The game's readers (game_readers.h).
         {"mprecords", ReadMpRecord}, {"link", ReadLinkFrames}, {"hiscores", ReadHiscores},
-        {"eventlog", ReadEventLogSetting},
+        {"eventlog", ReadEventLogSetting}, {"peer", ReadPeerStream},
         // The game's data files and profile, in a running game (game_file_readers.h).
         {"level", ReadLevel, 0, false}, {"restaurant", ReadRestaurant, 0, false},
         {"customers", ReadCustomers},  {"profile", ReadProfile},

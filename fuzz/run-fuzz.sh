@@ -16,7 +16,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$here/build/fuzz"
 targets=(prefs xml zxml strings archive font animation png jpeg ogg particles lua mprecords link
-  hiscores eventlog level restaurant customers profile)
+  hiscores eventlog level restaurant customers profile peer)
 
 usage() {
   echo "usage: $0 NAME [SECONDS] | all SECONDS | --seeds NAME | --list" >&2

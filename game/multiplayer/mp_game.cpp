@@ -1,6 +1,6 @@
 #include "multiplayer/mp_game.h"
 
-#include "multiplayer/loopback_link.h"
+#include "multiplayer/peer_link.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
 
@@ -8,7 +8,7 @@ TMPGame::TMPGame(TMPGameNotify* notify) : TEXEComponentItem("mpgame"), mNotify(n
 
 TMPGame::~TMPGame() = default;
 
-void TMPGame::AttachLink(std::unique_ptr<TLoopbackLink> link, TTaskList* tasks) {
+void TMPGame::AttachLink(std::unique_ptr<TPeerLink> link, TTaskList* tasks) {
     if (!link) {
         return;
     }

@@ -12,7 +12,7 @@
 #include "base/str.h"
 #include "platform/exe_component.h"
 
-class TLoopbackLink;
+class TPeerLink;
 class TTaskList;
 
 // What the channel reports.
@@ -40,9 +40,9 @@ public:
     // Takes the link, sends its hello with the profile's player name and starts its reading
     // task on the platform's task list (none without a platform: then tasks, or Poll by
     // hand). The local id becomes the link's.
-    void AttachLink(std::unique_ptr<TLoopbackLink> link, TTaskList* tasks = nullptr);
+    void AttachLink(std::unique_ptr<TPeerLink> link, TTaskList* tasks = nullptr);
     // Null for the empty stub.
-    TLoopbackLink* GetLink() const { return mLink.get(); }
+    TPeerLink* GetLink() const { return mLink.get(); }
 
     void Close(bool gameOver, unsigned char result);
     // Every record and command for the partner.
@@ -57,5 +57,5 @@ public:
 private:
     TMPGameNotify* mNotify;
     unsigned char mLocalPlayerId = kNoPlayer;
-    std::unique_ptr<TLoopbackLink> mLink;
+    std::unique_ptr<TPeerLink> mLink;
 };

@@ -2,7 +2,7 @@
 
 #include "base/debug.h"
 #include "multiplayer/choose_game_type.h"
-#include "multiplayer/loopback_link.h"
+#include "multiplayer/peer_link.h"
 #include "play/game.h"
 
 char const* const TMultiplayer::kOpponentLeft = "@OPPONENTLEFT";
@@ -30,8 +30,8 @@ void THostGameNotifier::OnPlayerLeaves(unsigned char player) {
     }
 }
 
-std::unique_ptr<TLoopbackLink>& TMultiplayer::StartLink() {
-    static std::unique_ptr<TLoopbackLink> sLink;
+std::unique_ptr<TPeerLink>& TMultiplayer::StartLink() {
+    static std::unique_ptr<TPeerLink> sLink;
     return sLink;
 }
 
@@ -52,7 +52,7 @@ void TMultiplayer::Release() {
     sInstance = nullptr;
 }
 
-void TMultiplayer::SetStartLink(std::unique_ptr<TLoopbackLink> link) {
+void TMultiplayer::SetStartLink(std::unique_ptr<TPeerLink> link) {
     if (sInstance && link) {
         sInstance->OpenLink(std::move(link));
         return;
@@ -70,7 +70,7 @@ TMultiplayer::~TMultiplayer() {
     mNotifier.reset();
 }
 
-bool TMultiplayer::OpenLink(std::unique_ptr<TLoopbackLink> link, TTaskList* tasks) {
+bool TMultiplayer::OpenLink(std::unique_ptr<TPeerLink> link, TTaskList* tasks) {
     if (!link) {
         WriteDbg("No two-player link to open");
         return false;
@@ -80,7 +80,7 @@ bool TMultiplayer::OpenLink(std::unique_ptr<TLoopbackLink> link, TTaskList* task
         return false;
     }
     mMPGame->AttachLink(std::move(link), tasks);
-    mHosting = mMPGame->GetLocalPlayerId() == TLoopbackLink::kHostId;
+    mHosting = mMPGame->GetLocalPlayerId() == TPeerLink::kHostId;
     mGameOver = false;
     mResult = 0;
     mGameOpen = true;

@@ -12,7 +12,7 @@
 #include "multiplayer/mp_game.h"
 
 class TGame;
-class TLoopbackLink;
+class TPeerLink;
 class TTaskList;
 
 // Routes the channel's events to the registered game window.
@@ -37,11 +37,11 @@ public:
     static void Release();
     // A launcher's link for the game to come: opened when the singleton is made (at once when
     // it exists). Null forgets a link not yet taken.
-    static void SetStartLink(std::unique_ptr<TLoopbackLink> link);
+    static void SetStartLink(std::unique_ptr<TPeerLink> link);
 
     // Opens the online game over the link; the host's link makes this side the hosting one.
     // False (with a debug line) for no link or while a game is open.
-    bool OpenLink(std::unique_ptr<TLoopbackLink> link, TTaskList* tasks = nullptr);
+    bool OpenLink(std::unique_ptr<TPeerLink> link, TTaskList* tasks = nullptr);
 
     // The game window of the running online level; its partner's messages go to it.
     void SetGame(TGame* game) { mGame = game; }
@@ -66,7 +66,7 @@ private:
     TMultiplayer& operator=(TMultiplayer const&) = delete;
 
     static TMultiplayer* sInstance;
-    static std::unique_ptr<TLoopbackLink>& StartLink();
+    static std::unique_ptr<TPeerLink>& StartLink();
 
     std::unique_ptr<THostGameNotifier> mNotifier;
     std::unique_ptr<TMPGame> mMPGame;

@@ -3,6 +3,8 @@
 // the debug lines a step writes.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,6 +80,31 @@ struct TPair {
     bool ok;
     int a = -1;
     int b = -1;
+};
+
+// A connected TCP pair over 127.0.0.1 on a port the kernel picks: a accepted, b connecting.
+struct TTcpPair {
+    TTcpPair() {
+        int const listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        ok = listener >= 0 && bind(listener, (sockaddr*)&address, size) == 0 &&
+             listen(listener, 1) == 0 && getsockname(listener, (sockaddr*)&address, &size) == 0;
+        port = ntohs(address.sin_port);
+        b = ok ? socket(AF_INET, SOCK_STREAM, 0) : -1;
+        ok = ok && b >= 0 && connect(b, (sockaddr*)&address, sizeof(address)) == 0;
+        a = ok ? accept(listener, nullptr, nullptr) : -1;
+        ok = ok && a >= 0;
+        if (listener >= 0) {
+            close(listener);
+        }
+    }
+    bool ok;
+    int a = -1;
+    int b = -1;
+    unsigned port = 0;
 };
 
 // The test's own end of a pair, which writes and reads raw frames.

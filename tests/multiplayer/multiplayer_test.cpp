@@ -28,7 +28,7 @@ protected:
 
     // The singleton's link reads when polled: there is no platform task list here.
     void PollGame() {
-        if (TLoopbackLink* link = TMultiplayer::GetInstance()->GetMPGame()->GetLink()) {
+        if (TPeerLink* link = TMultiplayer::GetInstance()->GetMPGame()->GetLink()) {
             link->Poll();
         }
     }
