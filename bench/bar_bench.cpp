@@ -9,8 +9,6 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/bar_bench
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 #include "bench_game.h"
 
 #include "platform/platform.h"
@@ -90,13 +88,7 @@ void BM_RestoreAcrossASplit(benchmark::State& state) {
         state.SkipWithError("no X display: run under xvfb-run");
         return;
     }
-    // The sound output as the game opens it, so that the level's sounds play instead of
-    // writing a line each.
-    static bool const sSound = [] {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        return TPlatform::GetInstance()->InitSound();
-    }();
-    (void)sSound;
+    qzbench::OpenDummySound();
     gSettings->SetMultiplayer("multi");
     TGame* game = qzbench::OpenGame(manager, "medieval", kBarLevel);
     TGameData* world = game ? game->GetGameData() : nullptr;
