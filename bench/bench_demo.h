@@ -65,4 +65,16 @@ inline TSettings* DemoProfile() {
     return TSettings::CreateSettings();
 }
 
+// QZ_BENCH_LEVEL="restaurant:index" (the index counting from 0), when set, in place of the
+// restaurant and level a benchmark measures by default.
+inline void ChosenLevel(std::string* restaurant, int* level) {
+    char const* other = getenv("QZ_BENCH_LEVEL");
+    std::string const text = other ? other : "";
+    size_t const colon = text.find(':');
+    if (colon != std::string::npos) {
+        *restaurant = text.substr(0, colon);
+        *level = atoi(text.c_str() + colon + 1);
+    }
+}
+
 }  // namespace qzbench

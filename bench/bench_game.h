@@ -138,6 +138,16 @@ inline size_t NoteGroups(TGame* game) {
     return world && world->mEntertainer ? world->mEntertainer->mNotes.size() : 0;
 }
 
+// The sound output as the game opens it (a dummy device), once, so that a level's sounds play
+// instead of writing a line each.
+inline bool OpenDummySound() {
+    static bool const sSound = [] {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        return TPlatform::GetInstance()->InitSound();
+    }();
+    return sSound;
+}
+
 // Closes the game as its scripts do, so that DoModal returns and the script is free again.
 inline void CloseGame(TWindowManager* manager) {
     manager->PopModal(TGame::kGameModalName);

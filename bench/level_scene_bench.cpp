@@ -59,8 +59,10 @@
 #include "people/yoz.h"
 #include "play/score_manager.h"
 #include "profile/settings.h"
+#include "stations/bar.h"
 #include "stations/chair.h"
 #include "stations/dish_cart.h"
+#include "stations/eating_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
 #include "stations/ticket_station.h"
@@ -121,7 +123,10 @@ TGame* OpenLevel(TWindowManager* manager) {
     }
     gSettings->SetCurrentGameMode(TSettings::kCareerMode);
     gSettings->SetLevelMode(TSettings::kRegularLevels);
-    gSettings->SetCurrentRestaurantByName("prehistoric");
+    std::string restaurant = "prehistoric";
+    int level = 2;
+    qzbench::ChosenLevel(&restaurant, &level);
+    gSettings->SetCurrentRestaurantByName(restaurant.c_str());
     if (gOwnDiner) {
         gSettings->CreateNewUser("Bench");
         gSettings->CreateMyDiner("Bench");
@@ -135,7 +140,7 @@ TGame* OpenLevel(TWindowManager* manager) {
         return nullptr;
     }
     // Run in the menu's own wait, as its Play button's command runs.
-    gSettings->SetCurrentLevel(2);
+    gSettings->SetCurrentLevel(level);
     script->DoLuaString("DoModal('scripts/game.lua')", -1, 0);
     if (TopName(manager) != TGame::kGameModalName) {
         return nullptr;
@@ -230,6 +235,21 @@ std::vector<TQuad> Quads(TGame* game) {
         for (TChair* chair : table->mChairs) {
             AddTexture(quads, chair->mBaseLooks[0].get(), x, y);
             AddTexture(quads, chair->mTintLooks[0].get(), x, y);
+        }
+    }
+    // A bar: its counter, the stools of every section and a divider after each but the last.
+    for (TBar* bar : world->mBars) {
+        TRect box = bar->BoundingBox();
+        float x = float(box.left), y = float(box.top);
+        quads.push_back(TQuad{x, y, unsigned(box.right - box.left), unsigned(box.bottom - box.top)});
+        for (TEatingStation* section : bar->mStations) {
+            for (TChair* chair : section->mDrawChairs) {
+                AddTexture(quads, chair->mBaseLooks[0].get(), x, y);
+                AddTexture(quads, chair->mTintLooks[0].get(), x, y);
+            }
+            if (section->GetEndSeat() < TBar::kSeatCount) {
+                AddTexture(quads, bar->mDivider.get(), x, y);
+            }
         }
     }
     // The kitchen and the waitresses, each sprite at its frame's size (the food stations show

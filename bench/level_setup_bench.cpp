@@ -3,7 +3,8 @@
 // largest demo layout in the Release build, inside one frame). The art loads only as GL
 // textures, so this needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/level_setup_bench
-// The argument is the level: 1 to 10 career, 11 to 13 endless at difficulty 0 to 2.
+// The arguments are the level (1 to 10 career, 11 to 13 endless at difficulty 0 to 2) and the
+// restaurant (0 the prehistoric one, 1 the tavern).
 // BM_LargeLevelStart starts a one-off career level of 10^3, 10^4 and 10^5 groups as play
 // starts one: the file read, the set-up, the questions the world asks of every group and the
 // first group scheduled. Its time grows with the groups, not with their square.
@@ -25,6 +26,7 @@
 #include "levels/restaurant_info.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
+#include "stations/bar.h"
 #include "stations/eating_station.h"
 #include "stations/game_lua_api.h"
 #include "stations/table.h"
@@ -33,7 +35,8 @@ namespace {
 
 constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
-char const* const kRestaurant = "downloads/_default/restaurants/prehistoric/";
+// The second argument picks the restaurant.
+char const* const kRestaurants[] = {"prehistoric", "medieval"};
 
 TPlatform* Platform() {
     static TPlatform* sPlatform = qzbench::DemoPlatform("level_setup_bench");
@@ -53,7 +56,8 @@ void BM_SetupLevel(benchmark::State& state) {
     bool endless = level > 10;
     TSettings* settings = gSettings;
     TRestaurantInfo::GetInstance()->ParseRestaurants();
-    settings->SetCurrentRestaurantByName("prehistoric");
+    char const* const restaurant = kRestaurants[state.range(1)];
+    settings->SetCurrentRestaurantByName(restaurant);
     settings->mGameMode = endless ? TSettings::kEndlessMode : TSettings::kCareerMode;
     settings->SetCurrentLevel(endless ? level - 11 : level - 1);
     TLevelManager manager(endless ? TLevelManager::kEndless : TLevelManager::kCareer);
@@ -61,7 +65,7 @@ void BM_SetupLevel(benchmark::State& state) {
         state.SkipWithError("the demo level is missing");
         return;
     }
-    str folder = str(kRestaurant);
+    str folder = str::getFormatted("downloads/_default/restaurants/%s/", restaurant);
     std::list<TTable*> tables;
     std::vector<TBar*> bars;
     // Once to cache the art.
@@ -75,16 +79,28 @@ void BM_SetupLevel(benchmark::State& state) {
     }
     for (auto _ : state) {
         manager.SetupLevel();
+        // The old bars go first, as the level's clean-up deletes them.
+        for (TBar* bar : bars) {
+            delete bar;
+        }
+        bars.clear();
         manager.MergeLayouts(&tables, &bars, folder, nullptr);
     }
     state.counters["tables"] = double(tables.size());
     state.counters["chairs"] = double(chairs);
+    state.counters["bars"] = double(bars.size());
     for (TTable* table : tables) {
         delete table;
     }
+    for (TBar* bar : bars) {
+        delete bar;
+    }
 }
 
-BENCHMARK(BM_SetupLevel)->DenseRange(1, 13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetupLevel)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 13, 1), {0, 1}})
+    ->ArgNames({"level", "restaurant"})
+    ->Unit(benchmark::kMillisecond);
 
 // The level file of n groups as the level editor writes it (one element a line), in the
 // player's folder.

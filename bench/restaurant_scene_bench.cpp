@@ -6,6 +6,7 @@
 // raw one.
 #include <benchmark/benchmark.h>
 
+#include "bench_demo.h"
 #include "bench_display.h"
 
 #include <GL/gl.h>
@@ -63,8 +64,11 @@ public:
         mPlatform = new TPlatform(new TPlatformData(folders, nullptr));
         TSettings::CreateSettings();
         TRestaurantInfo::GetInstance()->ParseRestaurants();
-        gSettings->SetCurrentRestaurantByName("prehistoric");
-        gSettings->SetCurrentLevel(2);
+        std::string restaurant = "prehistoric";
+        int level = 2;
+        qzbench::ChosenLevel(&restaurant, &level);
+        gSettings->SetCurrentRestaurantByName(restaurant.c_str());
+        gSettings->SetCurrentLevel(level);
     }
     // Once the window is the display host: the scene's textures need its context.
     void Load() {

@@ -4,7 +4,8 @@
 // of 100 textured 64 x 64 quads, the yardstick: the floor should cost at most 1.5 times that
 // frame. Needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/table_draw_bench
-// Times are wall-clock milliseconds per frame; the ratio is printed at the end.
+// Times are wall-clock milliseconds per frame; the ratio is printed at the end. Beside them the
+// tavern's floor: tables with their parties, a shown joined table and a bar in three sections.
 #include <benchmark/benchmark.h>
 
 #include "bench_demo.h"
@@ -28,6 +29,9 @@
 #include "people/party.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
+#include "stations/bar.h"
+#include "stations/eating_station.h"
+#include "stations/joined_table.h"
 #include "stations/table.h"
 
 namespace {
@@ -117,6 +121,81 @@ void BM_TableFloorFrame(benchmark::State& state) {
     TRestaurantSettings::Release();
 }
 
+struct TTavernFloor : TFloor {
+    std::unique_ptr<TJoinedTable> joined;
+    std::unique_ptr<TBar> bar;
+};
+
+void DrawTavern(void* data) {
+    TTavernFloor* floor = static_cast<TTavernFloor*>(data);
+    DrawTables(floor);
+    floor->joined->Draw();
+    floor->bar->Draw();
+}
+
+// The tavern's floor: seven tables with their parties, two more pushed together into a shown
+// joined table, and the bar split into three sections by a party on its middle stools.
+void BM_TavernFloorFrame(benchmark::State& state) {
+    if (!Platform()) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    gSettings->SetCurrentRestaurantByName("medieval");
+    str const seating = "downloads/_default/restaurants/medieval/";
+    TTavernFloor floor;
+    TCustomerSettings::LoadCustomerColors();
+    floor.types.reset(new TCustomerSettings());
+    TCustomerDef def = floor.types->CreateCustomerDefinition("villager");
+    struct TPlace {
+        int seats, x, y;
+    } const places[] = {{2, 100, 140}, {2, 100, 240}, {4, 100, 450}, {4, 300, 140},
+                        {6, 300, 420}, {4, 500, 140}, {2, 500, 300}, {6, 500, 460},
+                        {2, 300, 280}};
+    int colours[8] = {0, 1, 2, 3, 4, 0, 1, 2};
+    int number = 0;
+    for (TPlace const& place : places) {
+        floor.tables.emplace_back(new TTable(seating, number, place.seats, colours,
+                                             TPoint(place.x, place.y), true, number % 4,
+                                             nullptr));
+        TTable& table = *floor.tables.back();
+        ++number;
+        if (table.mChairs.empty()) {
+            state.SkipWithError("the tavern's tables have no chairs: is the asset folder there?");
+            return;
+        }
+        if (number <= 2) {
+            continue;  // the pair below
+        }
+        table.mState.mDirty = 1;
+        eCustomerColors party[2] = {eCustomerColors(0), eCustomerColors(1)};
+        floor.parties.emplace_back(new TParty(uint16_t(number), 2, party, def, 0, -1));
+        table.mParty = floor.parties.back().get();
+        table.mParty->mState.mState = kStateWaitingForFood;
+    }
+    floor.joined.reset(
+        new TJoinedTable(floor.tables[0].get(), floor.tables[1].get(), false, nullptr));
+    floor.joined->Join();
+    floor.bar.reset(new TBar(1, colours, TPoint(690, 230), false, nullptr));
+    TEatingStation* stools = floor.bar->mStations.front();
+    for (int seat = 3; seat < 6; ++seat) {
+        stools->OccupyChair(seat, true);
+    }
+    floor.bar->SplitEatingStation(stools, nullptr);
+    TRenderer* renderer = TRenderer::GetInstance();
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        Frame(renderer, DrawTavern, &floor);
+    }
+    state.counters["tables"] = double(floor.tables.size());
+    state.counters["sections"] = double(floor.bar->mStations.size());
+    MillisecondsPerFrame(state, start);
+    floor.bar.reset();
+    floor.joined.reset();
+    floor.tables.clear();
+    TRestaurantSettings::Release();
+    gSettings->SetCurrentRestaurantByName("prehistoric");
+}
+
 boost::shared_ptr<TTexture> SpriteTexture() {
     boost::shared_ptr<TTexture> texture = TTexture::Create(kQuadSide, kQuadSide, true);
     TColor32* pixels = nullptr;
@@ -164,6 +243,7 @@ void BM_HundredQuadFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TableFloorFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TavernFloorFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HundredQuadFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
@@ -181,6 +261,12 @@ int main(int argc, char** argv) {
         std::printf("12 tables: %.3f ms per frame; 100 quads: %.3f ms per frame; ratio %.2f "
                     "(at most 1.5)\n",
                     tables, quads, tables / quads);
+    }
+    double tavern = reporter.Counter("BM_TavernFloorFrame", "ms/frame");
+    if (tavern > 0 && quads > 0) {
+        std::printf("the tavern's floor with a joined table and a bar: %.3f ms per frame; "
+                    "ratio %.2f\n",
+                    tavern, tavern / quads);
     }
     return 0;
 }

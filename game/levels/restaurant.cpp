@@ -376,11 +376,13 @@ void TRestaurant::SetCounter(str name) {
         frame = name + ".anm";
         animation = true;
     }
-    mCounterPosition = mSequenceOrigin - GetUpgradeLocation(frame);
     if (!texture) {
+        // The old counter stays where its own frame put it: moved to the missing one's place
+        // (often the bare origin) it would stand across the floor.
         ReportSceneFile("counter", file);
         return;
     }
+    mCounterPosition = mSequenceOrigin - GetUpgradeLocation(frame);
     mCounter = TAnimatedSprite::Create(0);
     mCounter->SetTexture(texture);
     if (animation && gSettings) {

@@ -398,7 +398,10 @@ void TYoz::Arrive(TStationList* stations, TScoreManager* score, TTutorial* tutor
         }
         // An entry no longer in the lists stays until the next step, whose arrival clears it.
     }
-    // Resting pose.
+    Rest();
+}
+
+void TYoz::Rest() {
     mState.mFacing = kFacingDown;
     if (mState.mOnPhone) {
         return;
@@ -657,6 +660,23 @@ void TYoz::AddDestination(IStation* station, TStationList* stations, unsigned ch
     entry.mStation = station;
     entry.mDetail = detail;
     mDestinations.push_back(entry);
+}
+
+void TYoz::DropGoneDestinations(TStationList* stations) {
+    if (mDestinations.empty()) {
+        return;
+    }
+    bool const frontGone = !ValidStation(mDestinations.front().mStation, stations);
+    mDestinations.remove_if(
+        [&](TDestination const& entry) { return !ValidStation(entry.mStation, stations); });
+    if (!frontGone) {
+        return;
+    }
+    if (mDestinations.empty()) {
+        Rest();
+    } else {
+        StartPathTo(mDestinations.front().mStation, stations);
+    }
 }
 
 IStation* TYoz::GetNextDestination() const {

@@ -141,6 +141,9 @@ public:
     void AddDestination(IStation* station, TStationList* stations, unsigned char detail);
     IStation* GetNextDestination() const;
     bool IsStationQueued(IStation* station) const;
+    // Forgets the visits to stations no longer in the lists (a bar's sections merged away):
+    // when the one she walks to is gone, she heads for the next or stands where she is.
+    void DropGoneDestinations(TStationList* stations);
     IStation* FindStation(int id, TStationList* stations) const;
     bool ValidStation(IStation* station, TStationList* stations) const;
     void ResetTables();
@@ -217,6 +220,8 @@ private:
     void EmptyQueue() { mDestinations.clear(); }
     void Arrive(TStationList* stations, TScoreManager* score, TTutorial* tutorial,
                 bool* result);
+    // The pose she takes when her walking is done.
+    void Rest();
 
     std::list<TFoodStation*>* mFoodStations;
     std::list<TEatingStation*>* mTables;

@@ -126,6 +126,8 @@ public:
 
     // Station lists, tables and the line.
     void BuildStationList();
+    // After stations were deleted (a bar's merge): the waitresses forget their visits to them.
+    void DropVisitsToGoneStations();
     void UpdateTables();
     void AdjustQueue();
     void BuildJoinedTables();

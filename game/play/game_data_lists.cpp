@@ -112,6 +112,14 @@ void TGameData::BuildStationList() {
     }
 }
 
+void TGameData::DropVisitsToGoneStations() {
+    for (TYoz* yoz : mYoz) {
+        if (yoz) {
+            yoz->DropGoneDestinations(&mStations);
+        }
+    }
+}
+
 IStation* TGameData::FindStation(uint16_t id) {
     for (TFoodStation* station : mFoodStations) {
         if (station->GetStationId() == id) {

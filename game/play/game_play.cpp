@@ -299,6 +299,7 @@ int TGame::UpdatePlay(float dt, unsigned int ms) {
     }
     if (merged) {
         world->BuildStationList();
+        world->DropVisitsToGoneStations();
     }
     // 24.
     world->CheckForEmptyJoinedTables();
@@ -508,6 +509,7 @@ bool TGame::UpdateTableParties(float dt) {
     stations.swap(mStationsThisStep);
     if (barsMerge && world->mBars.front()->MergeStations()) {
         world->BuildStationList();
+        world->DropVisitsToGoneStations();
     }
     if (redrag) {
         OnMouseMove(world->mMousePoint);

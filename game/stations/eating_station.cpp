@@ -44,20 +44,6 @@ TEatingStation::TEatingStation(int tableNumber, int seatCount, bool seatsWrap, b
     mState.mSeatsWrap = seatsWrap;
     mState.mZoned = zoned;
     mState.mHighChairsAllowed = highChairsAllowed;
-
-    mFlowerEffect = new TLuaParticleSystem(nullptr);
-    if (mFlowerEffect->Init(kFlowerEffect) && mFlowerEffect->GetScript()) {
-        mFlowerEffect->GetScript()->DoLuaString("gEmitParticles = false;", -1, 0);
-    } else {
-        static bool reported = false;
-        if (!reported) {
-            reported = true;
-            WriteDbg("Tables: the effect \"%s\" is missing; flowers show no particles",
-                     kFlowerEffect);
-        }
-        delete mFlowerEffect;
-        mFlowerEffect = nullptr;
-    }
 }
 
 TEatingStation::~TEatingStation() {
@@ -134,15 +120,32 @@ void TEatingStation::AdoptParty(int player, TParty* party, TScoreManager* score)
             score->ScoreAction(player, TScoreManager::kActionFlowers, float(mLocation.x),
                                float(mLocation.y));
         }
-        if (mFlowerEffect && mFlowerEffect->GetScript()) {
-            mFlowerEffect->GetScript()->DoLuaString("gEmitParticles=true", -1, 0);
-            mFlowerShower = true;
-        }
+        StartFlowerShower();
         party->HeartBoost(mState.mFlowerBoost, true);
         SetFlowers(false);
     }
     for (TChair* chair : mChairs) {
         chair->mState.mShowChain = 0;
+    }
+}
+
+void TEatingStation::StartFlowerShower() {
+    if (!mFlowerEffect) {
+        mFlowerEffect = new TLuaParticleSystem(nullptr);
+        if (!mFlowerEffect->Init(kFlowerEffect) || !mFlowerEffect->GetScript()) {
+            static bool reported = false;
+            if (!reported) {
+                reported = true;
+                WriteDbg("Tables: the effect \"%s\" is missing; flowers show no particles",
+                         kFlowerEffect);
+            }
+            delete mFlowerEffect;
+            mFlowerEffect = nullptr;
+        }
+    }
+    if (mFlowerEffect) {
+        mFlowerEffect->GetScript()->DoLuaString("gEmitParticles=true", -1, 0);
+        mFlowerShower = true;
     }
 }
 

@@ -225,7 +225,8 @@ public:
     boost::shared_ptr<TAnimatedTexture> mTableArt;
     TReservation mReservation;
     std::vector<uint32_t> mReservationTimes;
-    // Null when the effect is missing.
+    // Made at the table's first shower (its Lua state is costly, and a bar's sections are
+    // made during play); null before that and when the effect is missing.
     TLuaParticleSystem* mFlowerEffect;
     // A shower of the effect is running (flowers were used); not part of a snapshot, like
     // the particles.
@@ -247,6 +248,7 @@ public:
 
 private:
     void UpdateFlowerEffect(float dt);
+    void StartFlowerShower();
     void PlayServiceSound(int sound);
     // At the score bubble point, above the table.
     void Score(TScoreManager* score, int player, int action);

@@ -771,7 +771,7 @@ TEST_F(SceneTest, UpgradesAddReskinAndReplaceTheirOverlays) {
     EXPECT_TRUE(Near(TTestDisplay::Pixel(8, 8), kRed, 12)) << Describe(TTestDisplay::Pixel(8, 8));
     End();
 
-    // A counter that does not load keeps the old one and still moves the position.
+    // A counter that does not load keeps the old one where it stands.
     boost::shared_ptr<TAnimatedSprite> counter = scene.mCounter;
     mPlatform.WriteAsset(F("ancient") + "upgrades/upgrades.xml",
                          "<sequence><img regx=\"50\" regy=\"60\"/><framelist>"
@@ -784,12 +784,15 @@ TEST_F(SceneTest, UpgradesAddReskinAndReplaceTheirOverlays) {
     EXPECT_NE(messages.find("upgrades/gone.anm"), std::string::npos) << messages;
     EXPECT_NE(scene.mCounter, counter);  // Initialize set the default again
     counter = scene.mCounter;
+    // The default has no frame in this document: its corner is the origin.
+    EXPECT_FLOAT_EQ(scene.mCounterPosition.x, 50);
+    EXPECT_FLOAT_EQ(scene.mCounterPosition.y, 60);
     testing::internal::CaptureStderr();
     scene.SetCounter("gone.anm");
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(scene.mCounter, counter);
-    EXPECT_FLOAT_EQ(scene.mCounterPosition.x, 40);
-    EXPECT_FLOAT_EQ(scene.mCounterPosition.y, 40);
+    EXPECT_FLOAT_EQ(scene.mCounterPosition.x, 50);
+    EXPECT_FLOAT_EQ(scene.mCounterPosition.y, 60);
 
     // Two descriptions replacing the same ambient: the later asset stays on both rugs, and
     // no overlay is left behind for them.

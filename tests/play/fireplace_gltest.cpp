@@ -12,6 +12,7 @@
 #include "graphics/animated_sprite.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
+#include "levels/restaurant.h"
 #include "online_fixture.h"
 #include "people/customer_animations.h"
 #include "people/customer_settings.h"
@@ -188,6 +189,13 @@ TEST_F(FireplaceLevel, TheFireTellsItsStateAndTheReadyPilePulses) {
 TEST_F(FireplaceLevel, AVisitWarmsTheTablesNearTheFireInHeightAMomentLater) {
     TFireplaceStation* fire = Open();
     ASSERT_NE(fire, nullptr);
+    // The two-player offers name a counter the tavern lacks: its own stays at its frame's
+    // place behind the kitchen, not at the bare origin across the tables and the hearth.
+    TRestaurant& scene = *mWorld->mRestaurant;
+    ASSERT_TRUE(scene.mCounter);
+    TVec2 const counter = scene.mSequenceOrigin - scene.GetUpgradeLocation("counter-default.png");
+    EXPECT_FLOAT_EQ(scene.mCounterPosition.x, counter.x);
+    EXPECT_FLOAT_EQ(scene.mCounterPosition.y, counter.y);
     TScoreManager* score = mWorld->mScoreManager;
     // One party at a table near the fire in height and one at a table that is not.
     TTable* near = nullptr;

@@ -7,15 +7,19 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "game_window_fixture.h"
 #include "graphics/animated_sprite.h"
 #include "graphics/animated_texture.h"
+#include "graphics/text_graphic.h"
 #include "people/customer.h"
 #include "people/party.h"
+#include "people/yoz.h"
 #include "stations/bar.h"
 #include "stations/chair.h"
+#include "stations/food_station.h"
 #include "stations/joined_table.h"
 #include "stations/table.h"
 
@@ -117,6 +121,25 @@ protected:
             }
         }
         return n;
+    }
+
+    // Stools 2 and 3 taken and the bar split as a seat splits it: the pair's section
+    // (returned) between the free ones before and after it.
+    TEatingStation* SplitAtStoolsTwoAndThree(TBar* bar) {
+        TEatingStation* stools = bar->mStations.front();
+        stools->OccupyChair(2, true);
+        stools->OccupyChair(3, true);
+        bar->SplitEatingStation(stools, mWorld->mOven);
+        mWorld->BuildStationList();
+        return stools;
+    }
+    TEatingStation* Section(TBar* bar, int first) {
+        for (TEatingStation* section : bar->mStations) {
+            if (section->GetFirstSeat() == first) {
+                return section;
+            }
+        }
+        return nullptr;
     }
 
     TGame* mGame = nullptr;
@@ -374,6 +397,65 @@ TEST_F(TavernSeating, APairOnTheBarsStoolsSplitsItAndTheDividersShow) {
     Step();
     EXPECT_EQ(bar->mStations.size(), 1u);
     EXPECT_EQ(bar->mStations.front()->GetSeatCount(), 8);
+}
+
+TEST_F(TavernSeating, TheTraysOfTheStoolsOrdersCarryTheStoolsLetters) {
+    ASSERT_NE(Open(9), nullptr);
+    TBar* bar = mWorld->mBars.front();
+    SplitAtStoolsTwoAndThree(bar);
+    ASSERT_EQ(bar->mStations.size(), 3u);
+    ASSERT_FALSE(mWorld->mFoodStations.empty());
+    TFoodStation* counter = mWorld->mFoodStations.front();
+    TYoz* yoz = mWorld->mYoz[0];
+    std::string letters;
+    for (TEatingStation* section : bar->mStations) {
+        SCOPED_TRACE(section->GetTableNumber());
+        ASSERT_NE(section->mNumberText, nullptr);
+        std::string const shown = section->mNumberText->GetText().c_str();
+        letters += shown;
+        counter->PlaceOrder(0, section->GetTableNumber(), -1);
+        Frame();
+        EXPECT_EQ(std::string(counter->mTray.mNumberText->GetText().c_str()), shown);
+        // In her hands the tray tells the same stool.
+        ASSERT_TRUE(yoz->PickupItem(kCarryFood, section->GetTableNumber(), -1));
+        Frame();
+        TYoz::THandState const* tray = nullptr;
+        for (TYoz::THandState const& hand : yoz->mState.mHands) {
+            tray = hand.mKind == kCarryFood && hand.mTray ? &hand : tray;
+        }
+        ASSERT_NE(tray, nullptr);
+        EXPECT_EQ(std::string(tray->mTray->mNumberText->GetText().c_str()), shown);
+        yoz->DropItem(kCarryFood, section->GetTableNumber(), nullptr);
+    }
+    // In the bar's order: the pair's section kept the first slot, the free stools before it
+    // took the second and those after it the third.
+    EXPECT_EQ(letters, "ABC");
+}
+
+TEST_F(TavernSeating, AVisitQueuedToASectionThatMergesAwayIsDropped) {
+    ASSERT_NE(Open(9), nullptr);
+    TBar* bar = mWorld->mBars.front();
+    TEatingStation* pair = SplitAtStoolsTwoAndThree(bar);
+    TEatingStation* after = Section(bar, pair->GetEndSeat());
+    ASSERT_NE(after, nullptr);
+    ASSERT_FALSE(mWorld->mTables.empty());
+    TTable* table = mWorld->mTables.front();
+    TYoz* yoz = mWorld->mYoz[0];
+    // The free stools after the pair first, then a table.
+    mWorld->HandleStationClickEvent(0, after->GetStationId(), 0);
+    mWorld->HandleStationClickEvent(0, table->GetStationId(), 0);
+    ASSERT_EQ(yoz->GetNextDestination(), after);
+    // The stools are free again: the next step merges the sections into the pair's.
+    pair->OccupyChair(2, false);
+    pair->OccupyChair(3, false);
+    Step();
+    ASSERT_EQ(bar->mStations.size(), 1u);
+    ASSERT_EQ(yoz->GetDestinations().size(), 1u);
+    EXPECT_EQ(yoz->GetNextDestination(), table);
+    Frame();
+    // She goes on to the table.
+    ASSERT_TRUE(StepUntil([&] { return yoz->GetDestinations().empty(); }, 600));
+    EXPECT_EQ(yoz->mState.mCurrentStation, int(table->GetStationId()));
 }
 
 }  // namespace

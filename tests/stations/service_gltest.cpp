@@ -321,15 +321,16 @@ TEST_F(Service, FlowersGoOnlyOnAVisibleCleanFreeTable) {
 
 TEST_F(Service, TheFlowerShowerRunsAfterTheFlowersAndThenRestsUntilTheNext) {
     TEatingStation* table = Table(4);
-    ASSERT_NE(table->mFlowerEffect, nullptr);
+    // The effect's Lua state is made at the first shower, not with every table.
+    EXPECT_EQ(table->mFlowerEffect, nullptr);
     TYoz* none[2] = {nullptr, nullptr};
     Step(table, none, 0.25f);
     EXPECT_FALSE(table->mFlowerShower);
-    EXPECT_EQ(table->mFlowerEffect->GetCollection()->GetCount(), 0);
 
     table->SetFlowers(true);
     TParty* p = Party(2);
     table->AdoptParty(0, p, mScore.get());
+    ASSERT_NE(table->mFlowerEffect, nullptr);
     EXPECT_TRUE(table->mFlowerShower);
     Step(table, none, 0.25f);
     EXPECT_GT(table->mFlowerEffect->GetCollection()->GetCount(), 0);
