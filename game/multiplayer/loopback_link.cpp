@@ -150,6 +150,18 @@ bool TLoopbackLink::SendGameMessage(str const& text) {
     return SendFrame(kMessage, text.c_str(), text.length());
 }
 
+bool TLoopbackLink::SendChatMessage(str const& text) {
+    if (!IsOpen() || !mReading || mPeerGone) {
+        return false;
+    }
+    if (text.length() == 0 || text.length() > kMaxChatBytes) {
+        WriteDbg("A two-player chat line of %u bytes is empty or over %u bytes: not sent",
+                 text.length(), kMaxChatBytes);
+        return false;
+    }
+    return SendFrame(kChat, text.c_str(), text.length());
+}
+
 bool TLoopbackLink::SendFrame(EFrameKind kind, char const* body, unsigned length) {
     std::string frame(1, static_cast<char>(kind));
     frame.append(body, length);
@@ -245,6 +257,8 @@ void TLoopbackLink::Poll() {
         }
         if (item.leave) {
             mNotify->OnPlayerLeaves(PeerId());
+        } else if (item.chat) {
+            mNotify->OnChatMessage(PeerId(), item.text);
         } else {
             mNotify->OnGameMessage(PeerId(), item.text);
         }
@@ -315,6 +329,21 @@ void TLoopbackLink::TakeFrame(unsigned char const* frame, unsigned length) {
         case kBye:
             PeerLeft();
             return;
+        case kChat: {
+            unsigned const size = length - 1;
+            if (mPeerId == 0) {
+                WriteDbg("A two-player chat line before the partner's hello was dropped");
+                return;
+            }
+            if (size == 0 || size > kMaxChatBytes || std::memchr(frame + 1, 0, size)) {
+                WriteDbg("A two-player chat line of %u bytes (empty, over %u or holding a zero "
+                         "byte) was dropped",
+                         size, kMaxChatBytes);
+                return;
+            }
+            Queue(false, str(reinterpret_cast<char const*>(frame + 1), size), true);
+            return;
+        }
         default:
             WriteDbg("A two-player frame of unknown kind %u was dropped", frame[0]);
             return;
@@ -351,7 +380,7 @@ void TLoopbackLink::PeerLeft() {
     }
 }
 
-void TLoopbackLink::Queue(bool leave, str const& text) {
+void TLoopbackLink::Queue(bool leave, str const& text, bool chat) {
     unsigned jitter = 0;
     if (mJitterMs > 0) {
         jitter = static_cast<unsigned>(mJitter.RandRange(0, static_cast<int>(mJitterMs)));
@@ -360,7 +389,7 @@ void TLoopbackLink::Queue(bool leave, str const& text) {
     if (!mPending.empty() && static_cast<int>(due - mPending.back().due) < 0) {
         due = mPending.back().due;
     }
-    mPending.push_back(TPending{due, leave, text});
+    mPending.push_back(TPending{due, leave, text, chat});
 }
 
 unsigned char TLoopbackLink::PeerId() const {

@@ -3,7 +3,8 @@
 // no file. A stream socket is refused: it would merge or split frames.
 //
 // Frames are a kind byte and then: hello (the sender's id and its player name, at most
-// kMaxNameBytes), a game message (at most kMaxMessageBytes) or bye. The host is id 1, the
+// kMaxNameBytes), a game message (at most kMaxMessageBytes), bye, or a chat line (1 to
+// kMaxChatBytes, no zero byte; it travels in turn with the messages). The host is id 1, the
 // joiner id 2.
 //
 // A task reads the waiting frames on each pass without blocking, at most kFramesPerPass of
@@ -38,11 +39,12 @@ public:
     static constexpr unsigned char kJoinerId = 2;
     static constexpr unsigned kMaxNameBytes = 64;
     static constexpr unsigned kMaxMessageBytes = 4096;
+    static constexpr unsigned kMaxChatBytes = 512;
     static constexpr unsigned kFramesPerPass = 64;
     // Beyond the socket's own buffer, which holds several hundred frames.
     static constexpr unsigned kMaxQueuedFrames = 256;
     static constexpr unsigned kMaxQueuedBytes = 256 * 1024;
-    enum EFrameKind : unsigned char { kHello = 1, kMessage = 2, kBye = 3 };
+    enum EFrameKind : unsigned char { kHello = 1, kMessage = 2, kBye = 3, kChat = 4 };
 
     // Takes the descriptor; when it is not a connected UNIX-domain SOCK_SEQPACKET socket it is
     // closed, a debug line says why and the result is null.
@@ -59,6 +61,9 @@ public:
     // One message for the peer; false (with a debug line) when it cannot travel or the peer
     // is gone.
     bool SendGameMessage(str const& text);
+    // One chat line for the peer; false (with a debug line) when it is empty or too long,
+    // or the peer is gone.
+    bool SendChatMessage(str const& text);
     // Says bye without blocking and closes the socket; nothing more is delivered, and frames
     // still queued that the socket cannot take at once are dropped. Once only.
     void Close();
@@ -86,6 +91,7 @@ private:
         unsigned due;
         bool leave;
         str text;
+        bool chat = false;
     };
 
     TLoopbackLink(int fd, bool host, unsigned delayMs, unsigned jitterMs, unsigned seed);
@@ -101,7 +107,7 @@ private:
     void TakeHello(unsigned char const* frame, unsigned length);
     // The peer is gone: reading stops and its leave is queued once.
     void PeerLeft();
-    void Queue(bool leave, str const& text);
+    void Queue(bool leave, str const& text, bool chat = false);
     unsigned char PeerId() const;
 
     int mFd;
