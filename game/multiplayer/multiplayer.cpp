@@ -11,6 +11,7 @@
 #include "levels/restaurant_info.h"
 #include "multiplayer/chat_window.h"
 #include "multiplayer/choose_game_type.h"
+#include "multiplayer/choose_restaurant_type.h"
 #include "multiplayer/loopback_link.h"
 #include "multiplayer/mp_loader.h"
 #include "platform/platform.h"
@@ -302,6 +303,7 @@ TMultiplayer::TMultiplayer()
     : mNotifier(new THostGameNotifier()), mMPGame(new TMPGame(mNotifier.get())) {
     BindLuaGlobals();
     TChooseGameType::Register();
+    TChooseRestaurantType::Register();
 }
 
 TMultiplayer::~TMultiplayer() {
