@@ -89,13 +89,21 @@ struct TGameTypeTexts {
     str restaurantName;
 };
 
-TGameTypeTexts TextsOf(str const& type) {
+// A game type split, difficulty 0 unless it says otherwise.
+struct TGameType {
+    explicit TGameType(str const& type) {
+        ParseGameType(type, restaurant, level, shift, table, difficulty);
+    }
     str restaurant;
     str level;
     TLevelManager::EMPShiftType shift = 1;
     TLevelManager::ETableType table = 0;
     int difficulty = 0;
-    ParseGameType(type, restaurant, level, shift, table, difficulty);
+};
+
+TGameTypeTexts TextsOf(str const& text) {
+    TGameType const type(text);
+    str const& level = type.level;
     int const slash = level.find('/', str::kBackwards);
     str file = slash >= 0 ? level.substr(unsigned(slash + 1)) : level;
     int const extension = file.find(str(".xml"));
@@ -103,12 +111,12 @@ TGameTypeTexts TextsOf(str const& type) {
         file = file.substr(0, extension);
     }
     TGameTypeTexts texts;
-    texts.restaurantName = restaurant;
-    texts.restaurant = String(restaurant + "_name");
-    texts.difficulty = String(str::getFormatted("mpdifficulty_%d", difficulty));
+    texts.restaurantName = type.restaurant;
+    texts.restaurant = String(type.restaurant + "_name");
+    texts.difficulty = String(str::getFormatted("mpdifficulty_%d", type.difficulty));
     texts.level = String("mplevel_" + file);
-    texts.mode = String(shift == 1 ? "mpgamemode2_harness" : "mpgamemode1_harness");
-    texts.table = String(table == 0 ? "mptablemode2" : "mptablemode1");
+    texts.mode = String(type.shift == 1 ? "mpgamemode2_harness" : "mpgamemode1_harness");
+    texts.table = String(type.table == 0 ? "mptablemode2" : "mptablemode1");
     return texts;
 }
 
@@ -351,25 +359,21 @@ bool TMultiplayer::OpenLink(std::unique_ptr<TLoopbackLink> link, TTaskList* task
     return true;
 }
 
-void TMultiplayer::CreateGame(str type) {
+void TMultiplayer::CreateGame(str text) {
     mGameOver = false;
-    str restaurant;
-    str level;
-    TLevelManager::EMPShiftType shift = 1;
-    TLevelManager::ETableType table = 0;
-    int difficulty = 0;
-    ParseGameType(type, restaurant, level, shift, table, difficulty);
+    TGameType const type(text);
     if (!gSettings) {
-        WriteDbg("TMultiplayer: no profile to set the game %s up in", type.c_str());
+        WriteDbg("TMultiplayer: no profile to set the game %s up in", text.c_str());
         return;
     }
-    gSettings->SetCurrentRestaurantByName(restaurant);
-    gSettings->SetOneOffLevelName(level);
+    gSettings->SetCurrentRestaurantByName(type.restaurant);
+    gSettings->SetOneOffLevelName(type.level);
     gSettings->SetCurrentGameMode(TSettings::kEndlessMode);
     gSettings->SetLevelMode(kTwoPlayerLevelMode);
-    if (shift == 0) {
+    // The difficulty is the level's own; only the shift sets the profile's flag.
+    if (type.shift == 0) {
         gSettings->mMultiplayerMode = 1;
-    } else if (shift == 1) {
+    } else if (type.shift == 1) {
         gSettings->mMultiplayerMode = 0;
     }
     if (gSettings->MultiPlayerGame(false)) {
