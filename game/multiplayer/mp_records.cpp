@@ -26,8 +26,16 @@ unsigned Get16(char const* buf, int at) { return Get8(buf, at) | Get8(buf, at + 
 
 unsigned Get32(char const* buf, int at) { return Get16(buf, at) | Get16(buf, at + 2) << 16; }
 
+// A writer given less room than its record writes nothing.
+bool Fits(char const* buf, int size, int type) {
+    return buf && size >= GetMPRecordLength(type);
+}
+
 // The records of the three party actions share one shape.
-int CreatePartyRecord(char* buf, int type, unsigned int time, unsigned short party) {
+int CreatePartyRecord(char* buf, int size, int type, unsigned int time, unsigned short party) {
+    if (!Fits(buf, size, type)) {
+        return 0;
+    }
     Put8(buf, 0, type);
     Put32(buf, 1, time);
     Put16(buf, 5, party);
@@ -41,8 +49,11 @@ void ParsePartyRecord(char const* buf, unsigned int& time, unsigned short& party
 
 }  // namespace
 
-int CreateStationClick(char* buf, int, unsigned int time, unsigned short station,
+int CreateStationClick(char* buf, int size, unsigned int time, unsigned short station,
                        unsigned char detail) {
+    if (!Fits(buf, size, kMPStationClick)) {
+        return 0;
+    }
     Put8(buf, 0, kMPStationClick);
     Put32(buf, 1, time);
     Put16(buf, 5, station);
@@ -50,8 +61,11 @@ int CreateStationClick(char* buf, int, unsigned int time, unsigned short station
     return 8;
 }
 
-int CreatePartySeated(char* buf, int, unsigned int time, unsigned short party,
+int CreatePartySeated(char* buf, int size, unsigned int time, unsigned short party,
                       unsigned short table, unsigned char seat) {
+    if (!Fits(buf, size, kMPPartySeated)) {
+        return 0;
+    }
     Put8(buf, 0, kMPPartySeated);
     Put32(buf, 1, time);
     Put16(buf, 5, party);
@@ -60,26 +74,32 @@ int CreatePartySeated(char* buf, int, unsigned int time, unsigned short party,
     return 10;
 }
 
-int CreatePartyPickup(char* buf, int, unsigned int time, unsigned short party) {
-    return CreatePartyRecord(buf, kMPPartyPickup, time, party);
+int CreatePartyPickup(char* buf, int size, unsigned int time, unsigned short party) {
+    return CreatePartyRecord(buf, size, kMPPartyPickup, time, party);
 }
 
-int CreatePartyRelease(char* buf, int, unsigned int time, unsigned short party) {
-    return CreatePartyRecord(buf, kMPPartyRelease, time, party);
+int CreatePartyRelease(char* buf, int size, unsigned int time, unsigned short party) {
+    return CreatePartyRecord(buf, size, kMPPartyRelease, time, party);
 }
 
-int CreatePartyBenched(char* buf, int, unsigned int time, unsigned short party) {
-    return CreatePartyRecord(buf, kMPPartyBenched, time, party);
+int CreatePartyBenched(char* buf, int size, unsigned int time, unsigned short party) {
+    return CreatePartyRecord(buf, size, kMPPartyBenched, time, party);
 }
 
-int CreateHeartbeat(char* buf, int, unsigned int time) {
+int CreateHeartbeat(char* buf, int size, unsigned int time) {
+    if (!Fits(buf, size, kMPHeartbeat)) {
+        return 0;
+    }
     Put8(buf, 0, kMPHeartbeat);
     Put32(buf, 1, time);
     return 5;
 }
 
-int CreatePing(char* buf, int, unsigned int timer, unsigned char isAnswer,
+int CreatePing(char* buf, int size, unsigned int timer, unsigned char isAnswer,
                unsigned char showResult) {
+    if (!Fits(buf, size, kMPPing)) {
+        return 0;
+    }
     Put8(buf, 0, kMPPing);
     Put32(buf, 1, timer);
     Put8(buf, 5, isAnswer);

@@ -2,8 +2,8 @@
 // without padding, multi-byte fields little-endian; and the escape encoding that carries a
 // record as text with no zero byte.
 //
-// The writers fill the start of the caller's buffer (at least 10 bytes; the size is not
-// checked) and return the record's length; the readers check nothing.
+// The writers fill the start of the caller's buffer and return the record's length; given a
+// size below that length they write nothing and return 0. The readers check nothing.
 #pragma once
 
 #include "base/str.h"

@@ -85,16 +85,18 @@ void TGame::CreateGameData() {
     mGameData = nullptr;
     bool const online = gSettings && gSettings->MultiPlayerGame(false);
     int local = 0;
-    if (online) {
+    TMultiplayer* multiplayer = online ? TMultiplayer::GetInstance() : nullptr;
+    if (multiplayer) {
         // The hosting side plays player 0, the joining side player 1.
-        if (TMultiplayer* multiplayer = TMultiplayer::GetInstance()) {
-            multiplayer->SetGame(this);
-            local = multiplayer->GetHostingGame() ? 0 : 1;
-        }
+        local = multiplayer->GetHostingGame() ? 0 : 1;
     }
     mGameData = new TGameData(&mGlobalConfig, local, 1 - local, online);
     if (mGameData->mPhoneStation) {
         mGameData->mPhoneStation->mCallHandler = [this](int helper) { QueuePhoneCall(helper); };
+    }
+    // Once the world exists: a partner's leave kept for this window ends the level.
+    if (multiplayer) {
+        multiplayer->SetGame(this);
     }
 }
 

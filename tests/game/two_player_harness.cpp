@@ -46,12 +46,6 @@ char const kDefaultLevel[] = "downloads/_default/mplevels/_default/quickshift.xm
 // The main menu's modal window on top, and the menu window in it.
 char const kMenuModal[] = "mainmenumodal";
 char const kMenuWindow[] = "mainmenuwindow";
-// A two-player game's level mode, and its game types: a regular shift and a team game.
-constexpr int kTwoPlayerLevelMode = 2;
-constexpr int kRegularShiftMode = 1;
-constexpr int kTeamMode = 0;
-// A level's "mpShift" of a team game.
-constexpr int kTeamShift = 1;
 
 enum ERole { kNone, kLocal, kHost, kJoin };
 
@@ -208,13 +202,11 @@ private:
             settings->CreateNewUser("Player");
         }
         TSettings::SetDefaultGameSettings();
-        settings->SetCurrentRestaurantByName(
-            TRestaurantInfo::GetInstance()->GetTutorialRestaurantName());
-        settings->SetOneOffLevelName(mOptions.level.c_str());
         settings->SetCurrentLevel(0);
-        settings->SetCurrentGameMode(TSettings::kEndlessMode);
-        settings->SetLevelMode(kTwoPlayerLevelMode);
-        settings->mMultiplayerMode = GameTypeOf(mOptions.level);
+        // Set up as the session sets up a chosen game; "single" for now, so that the
+        // loader does not open (the harness goes to the level at once).
+        settings->SetMultiplayer("single");
+        TMultiplayer::GetInstance()->CreateGame(GameTypeOf(mOptions.level));
         if (mOptions.role == kLocal) {
             settings->SetMultiplayerLevelTestMode(true);
         } else {
@@ -229,9 +221,9 @@ private:
         }
     }
 
-    // The game type as the level file gives it: its "mpShift" 1 is a team game, anything
-    // else a regular shift. Read as the level list reads it, unless the list has it already.
-    static int GameTypeOf(std::string const& level) {
+    // The game type of the level in the catalogue's first restaurant, from the definition
+    // the level list reads (read now, unless the list has it already).
+    static str GameTypeOf(std::string const& level) {
         str const file = level.c_str();
         auto find = [&file]() -> TLevelDefinition const* {
             for (TLevelDefinition const& known : TChooseGameType::GetAllLevels()) {
@@ -246,11 +238,13 @@ private:
             TChooseGameType::LoadLevelFile(file);
             found = find();
         }
+        str const restaurant = TRestaurantInfo::GetInstance()->GetTutorialRestaurantName();
         if (!found) {
             std::fprintf(stderr, "two_player_harness: %s is no two-player level\n", level.c_str());
-            return kRegularShiftMode;
+            return str::getFormatted("%s:%s:0,0,0", file.c_str(), restaurant.c_str());
         }
-        return found->mShiftType == kTeamShift ? kTeamMode : kRegularShiftMode;
+        return str::getFormatted("%s:%s:%d,%d,%d", file.c_str(), restaurant.c_str(),
+                                 found->mShiftType, found->mTableType, found->mDifficulty);
     }
 
     // Online the partner's waitress wears the first practice rival's clothes, which the

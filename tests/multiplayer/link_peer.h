@@ -47,6 +47,9 @@ public:
     void OnPlayerLeaves(unsigned char player) override {
         Add("leaves " + std::to_string(player));
     }
+    void OnChatMessage(unsigned char sender, str const& text) override {
+        Add("chat " + std::to_string(sender) + " " + text.c_str());
+    }
 
     std::vector<std::string> What() const {
         std::vector<std::string> what;
@@ -126,6 +129,7 @@ public:
         Frame(std::string(1, '\x01') + static_cast<char>(id) + name);
     }
     void Message(std::string const& text) { Frame(std::string(1, '\x02') + text); }
+    void Chat(std::string const& text) { Frame(std::string(1, '\x04') + text); }
     // Every frame waiting, and whether the other end is closed ("EOF" last).
     std::vector<std::string> ReadAll() {
         std::vector<std::string> frames;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,30 @@ TEST(MPRecords, EachRecordHasItsLengthAndItsFieldsLittleEndianAndReadsBack) {
     int const lengths[] = {8, 10, 7, 7, 7, 5, 7};
     for (int type = 0; type <= 6; ++type) {
         EXPECT_EQ(GetMPRecordLength(type), lengths[type]) << type;
+    }
+
+    // Each writer, given one byte less than its record, leaves the buffer alone and returns
+    // 0; given exactly its length it writes the whole record and nothing past it.
+    std::function<int(char*, int)> const writers[] = {
+        [](char* b, int n) { return CreateStationClick(b, n, kTime, 0xBEEF, 0x81); },
+        [](char* b, int n) { return CreatePartySeated(b, n, kTime, 0x1234, 0xFEDC, 5); },
+        [](char* b, int n) { return CreatePartyPickup(b, n, kTime, 0x8001); },
+        [](char* b, int n) { return CreatePartyRelease(b, n, kTime, 0x8001); },
+        [](char* b, int n) { return CreatePartyBenched(b, n, kTime, 0x8001); },
+        [](char* b, int n) { return CreateHeartbeat(b, n, kTime); },
+        [](char* b, int n) { return CreatePing(b, n, kTime, 1, 0xFE); },
+    };
+    for (int type = 0; type <= 6; ++type) {
+        SCOPED_TRACE(type);
+        int const length = lengths[type];
+        std::memset(buf, 0x5A, sizeof(buf));
+        EXPECT_EQ(writers[type](buf, length - 1), 0);
+        EXPECT_EQ(Head(buf, 12), Bytes(12, 0x5A));
+        EXPECT_EQ(writers[type](buf, 0), 0);
+        EXPECT_EQ(writers[type](nullptr, 256), 0);
+        EXPECT_EQ(writers[type](buf, length), length);
+        EXPECT_EQ(GetMPMessageType(buf), type);
+        EXPECT_EQ(static_cast<unsigned char>(buf[length]), 0x5A);
     }
 }
 

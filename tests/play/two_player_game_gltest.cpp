@@ -14,6 +14,7 @@
 #include "base/random.h"
 #include "levels/level_manager.h"
 #include "multiplayer/loopback_link.h"
+#include "multiplayer/mp_loader.h"
 #include "multiplayer/mp_records.h"
 #include "multiplayer/multiplayer.h"
 #include "people/autopilot.h"
@@ -804,6 +805,65 @@ TEST_F(TwoPlayerGame, TheConnectingNoticeThePingTextAndAPendingClickAreDrawn) {
     mGame->QueueEvent(TGameEvent::kStationClick, Clock() + 128, station->mStationId, 0, 0, 0);
     EXPECT_NE(region(around), without) << "the travelling click's checkmark";
     Picture("two_player_ping_and_pending_click.png");
+}
+
+class TRecordingLoader : public TMPLoader {
+public:
+    void DoGameMessage(str text, int sender) override {
+        mGot.push_back(std::to_string(sender) + " " + text.c_str());
+    }
+    Texts mGot;
+};
+
+// While the game window is registered it takes the partner's messages, a loader or not.
+TEST_F(TwoPlayerGame, TheGameWindowTakesThePartnersMessagesBeforeALoader) {
+    OpenOnline(true);
+    TRecordingLoader loader;
+    TMultiplayer::GetInstance()->SetMPLoader(&loader);
+    std::fill(mGame->mPingFlags, mGame->mPingFlags + 5, false);
+    FromPartner("@PING2");
+    EXPECT_EQ(Flags(), "00100");
+    EXPECT_TRUE(loader.mGot.empty());
+    TMultiplayer::GetInstance()->SetMPLoader(nullptr);
+}
+
+// A partner gone after the loader and before the game window built its world is heard once
+// the window is whole: the level ends as for a leave during play. A game closed in between
+// forgets it.
+class TwoPlayerGameLeftEarly : public TwoPlayerGame {
+protected:
+    void OpenAfterThePartnerLeft(bool closedBetween) {
+        mPeer.reset(new TTwoPlayerPeer());
+        ASSERT_TRUE(mPeer->Ok());
+        gSettings->SetCurrentLevel(kLevel);
+        gSettings->SetMultiplayer("multi");
+        gSettings->mMultiplayerMode = 1;
+        TMultiplayer* multiplayer = TMultiplayer::CreateInstance();
+        ASSERT_TRUE(multiplayer->OpenLink(mPeer->GameLink(false)));
+        mPeer->Hello("Partner");
+        Poll();
+        mPeer->Close();
+        Poll();
+        if (closedBetween) {
+            multiplayer->CloseGame();
+        }
+        mGame = OpenGame();
+        ASSERT_NE(mGame, nullptr);
+        EXPECT_EQ(TopName(), "scripts/game.lua") << "not while the window is being built";
+        Poll();
+    }
+};
+
+TEST_F(TwoPlayerGameLeftEarly, ThePartnerGoneBeforeTheGameWindowEndsTheLevelOnceItIsBuilt) {
+    OpenAfterThePartnerLeft(false);
+    ASSERT_EQ(TopName(), "scripts/ok.lua");
+    EXPECT_EQ(std::string(UIUtilities::GetWindowText("body").c_str()),
+              "The other player has left. The game will end now.");
+}
+
+TEST_F(TwoPlayerGameLeftEarly, AGameClosedInBetweenForgetsTheLeave) {
+    OpenAfterThePartnerLeft(true);
+    EXPECT_EQ(TopName(), "scripts/game.lua");
 }
 
 }  // namespace
