@@ -77,18 +77,6 @@ void TMPGame::AttachLink(std::unique_ptr<TPeerLink> link, TTaskList* tasks) {
     if (!tasks && TPlatform::GetInstance()) {
         tasks = TPlatform::GetInstance()->GetTaskList();
     }
-    // The partner's chat lines and its health reach the same receiver as its messages.
-    TMPGameNotify* notify = mNotify;
-    mLink->SetChatReceiver([notify](unsigned char sender, str const& text) {
-        if (notify) {
-            notify->OnChatMessage(sender, text);
-        }
-    });
-    mLink->SetHealthReceiver([notify](unsigned char sender, bool healthy) {
-        if (notify) {
-            notify->OnConnectionHeath(sender, healthy);
-        }
-    });
     TSettings* profile = TSettings::GetInstance();
     mLink->Start(mNotify, profile ? profile->GetCurrentUserName() : str(), tasks);
 }

@@ -390,6 +390,8 @@ void TPeerLink::Poll() {
             case kPendingChat:
                 if (mOnChat) {
                     mOnChat(PeerId(), item.text);
+                } else if (mNotify) {
+                    mNotify->OnChatMessage(PeerId(), item.text);
                 }
                 break;
         }
@@ -449,6 +451,8 @@ void TPeerLink::ReportHealth(bool healthy) {
     mHealthy = healthy;
     if (mOnHealth) {
         mOnHealth(PeerId(), healthy);
+    } else if (mNotify) {
+        mNotify->OnConnectionHeath(PeerId(), healthy);
     }
 }
 

@@ -112,7 +112,7 @@ public:
     void Poll();
 
     // Receivers of the partner's chat lines and of its health (false after a silence, true
-    // when it is heard again); either may be empty.
+    // when it is heard again); without one, the notifier's OnChatMessage or OnConnectionHeath.
     void SetChatReceiver(std::function<void(unsigned char, str const&)> receiver) {
         mOnChat = std::move(receiver);
     }

@@ -626,7 +626,7 @@ TEST_F(SessionTest, ChatFramesTooLongOrHoldingAZeroByteAreDropped) {
     TPair pair;
     TRawPeer peer(pair.b);
     ASSERT_TRUE(mMultiplayer->OpenLink(TLoopbackLink::Open(pair.a, true, 0, 0, 1)));
-    TLoopbackLink* link = mMultiplayer->GetMPGame()->GetLink();
+    TPeerLink* link = mMultiplayer->GetMPGame()->GetLink();
     // Before the hello a chat line has no sender.
     peer.Chat("early");
     EXPECT_EQ(DebugLines([&] { link->Poll(); }), 1);
