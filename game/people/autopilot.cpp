@@ -159,10 +159,13 @@ bool TAutoPilot::MoveWaiter(TEventManager* events, TGameData* world) {
         TParty* party = table->mParty;
         if (party) {
             TParty::TPartyState const& ps = party->mState;
-            // 3.1 The state's clock stops while a snack or photo request shows, so a request
-            // raised early in a state would never be seen: it is timed from when it showed.
+            // 3.1 The state's clock stops while a snack or photo request or a wish for the
+            // mop shows, so one raised early in a state would never be seen: it is timed from
+            // when it showed.
             bool const request = ps.mSnackShown || ps.mPhotoShown;
-            float const seconds = request ? ps.mRequestLength - ps.mRequestLeft : ps.mStateTime;
+            float const seconds = request             ? ps.mRequestLength - ps.mRequestLeft
+                                  : ps.mWantsCleanUp ? ps.mCleanUpTime
+                                                     : ps.mStateTime;
             if (seconds > mReactionTime) {
                 if (ps.mPhotoShown && freeHand) {
                     offers.Offer(kPhoto, table);
