@@ -1064,9 +1064,9 @@ TEST_P(CareerRoad, TheMapsPlayOpensTheFirstLevelOfTheLastCareerRestaurant) {
     EXPECT_EQ(Game(), nullptr);
 
     double const seconds = Seconds();
-    std::printf("The road to %s's first level and back: %d frames in %.1f s of wall time "
+    std::printf("The road to %s level %d and back: %d frames in %.1f s of wall time "
                 "(limit %.0f s)\n",
-                c.opens, mFrames, seconds, kRoadWallLimitSeconds);
+                c.opens, c.level, mFrames, seconds, kRoadWallLimitSeconds);
     EXPECT_LT(seconds, kRoadWallLimitSeconds);
 }
 
