@@ -34,6 +34,9 @@
 #include "play/level_over.h"
 #include "play/score_manager.h"
 #include "stations/drink_station.h"
+#include "play/game_event.h"
+#include "stations/fireplace_station.h"
+#include "stations/flower_station.h"
 #include "lua/script.h"
 #include "people/yoz_helper.h"
 #include "stations/eating_station.h"
@@ -167,6 +170,26 @@ private:
     bool mHadMop = false;
 };
 
+// What the test does itself, as a player's clicks, where the computer has no work: the ready
+// flowers taken to an empty clean table, the ready fireplace lit. One row per tavern level,
+// so that tuning a level is one change beside its data; each action is made once, at the
+// first moment after its time when the waitress stands free with a hand to spare.
+enum ETestAction { kFlowers, kFireplace };
+struct TTestAction {
+    ETestAction what;
+    unsigned atMs;
+};
+std::vector<TTestAction> TavernActions(int level) {
+    switch (level) {
+    case 4:
+        return {{kFlowers, 5000}};
+    case 8:
+        return {{kFireplace, 20000}};
+    default:
+        return {};
+    }
+}
+
 // The offer taken at each choice point: offer a, but the tavern's stereo (offer c) before
 // its level 2, so that the music plays on the podium's level.
 int OfferAt(char const* restaurant, int point) {
@@ -226,6 +249,40 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+    // One of the test's own actions, queued as a player's clicks are; false while the
+    // waitress is busy or its station is not ready.
+    bool MakeAction(TGame* game, TGameData* world, ETestAction what) {
+        TYoz* yoz = world->mYoz[0];
+        if (!yoz || !yoz->GetDestinations().empty() ||
+            game->mEventManager.DoesPlayerHavePendingAction(0) ||
+            yoz->NumActiveHands() >= yoz->UsableHands()) {
+            return false;
+        }
+        auto click = [&](IStation* station) {
+            game->QueueEvent(TGameEvent::kStationClick, world->GetNextEventTime(),
+                             uint16_t(station->GetStationId()), 0, 0, 0);
+        };
+        if (what == kFireplace) {
+            if (!world->mFireplaceStation || !world->mFireplaceStation->mState.mReady) {
+                return false;
+            }
+            click(world->mFireplaceStation);
+            return true;
+        }
+        if (!world->mFlowerStation || !world->mFlowerStation->mState.mReady) {
+            return false;
+        }
+        for (TEatingStation* table : world->mEatingStations) {
+            if (!table->IsHidden() && !table->mParty && !table->mState.mDirty &&
+                !table->mState.mSpilled && !table->HasFlowers()) {
+                // The flowers, then the table: she walks to both before the computer acts.
+                click(world->mFlowerStation);
+                click(table);
+                return true;
+            }
+        }
+        return false;
     }
     // The log's score actions of player 0 of one kind.
     static int ScoreActions(std::string const& log, int action) {
@@ -469,10 +526,16 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     TServiceWatch watch;
     TStationWatch stations;
     bool pictured = false;
+    std::vector<TTestAction> actions = first ? std::vector<TTestAction>() : TavernActions(level);
+    std::vector<TTestAction> const made = actions;
     while (world->mGameState == TGame::kStatePlay &&
            gSettings->mGameClock.GetTime() < kGameTimeLimitMs &&
            WallSeconds() < kWallLimitSeconds) {
         PlayStep(world, watch, stations);
+        if (!actions.empty() && gSettings->mGameClock.GetTime() >= actions.front().atMs &&
+            MakeAction(game, world, actions.front().what)) {
+            actions.erase(actions.begin());
+        }
         if (!first && !pictured && gSettings->mGameClock.GetTime() >= kPictureAtMs) {
             // One frame of the level in play, drawn on purpose: nothing else is drawn.
             char name[40];
@@ -554,6 +617,12 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
         } else if (a.action != TScoreManager::kActionCamera) {
             EXPECT_EQ(n, 0) << a.what << " logged in a level without their station";
         }
+    }
+    EXPECT_TRUE(actions.empty()) << actions.size() << " of the test's own actions never made";
+    for (TTestAction const& a : made) {
+        int const action =
+            a.what == kFlowers ? TScoreManager::kActionFlowers : TScoreManager::kActionWarmth;
+        EXPECT_GT(ScoreActions(log, action), 0) << "no score action " << action << " logged";
     }
     capturing = false;
     std::string const err = testing::internal::GetCapturedStderr();
