@@ -170,17 +170,19 @@ private:
     bool mHadMop = false;
 };
 
-// What the test does itself, as a player's clicks, where the computer has no work: the ready
-// flowers taken to an empty clean table, the ready fireplace lit. One row per tavern level,
-// so that tuning a level is one change beside its data; each action is made once, at the
-// first moment after its time when the waitress stands free with a hand to spare.
-enum ETestAction { kFlowers, kFireplace };
+// What the test does itself, as a player's clicks, where the computer has no work: the bell
+// rung, the ready flowers taken to an empty clean table, the ready fireplace lit. One row per
+// tavern level, so that tuning a level is one change beside its data; each action is made
+// once, at the first moment after its time when the waitress stands free with a hand to spare.
+enum ETestAction { kBell, kFlowers, kFireplace };
 struct TTestAction {
     ETestAction what;
     unsigned atMs;
 };
 std::vector<TTestAction> TavernActions(int level) {
     switch (level) {
+    case 1:
+        return {{kBell, 5000}};
     case 4:
         return {{kFlowers, 5000}};
     case 8:
@@ -252,7 +254,8 @@ protected:
     }
     // One of the test's own actions, queued as a player's clicks are; false while the
     // waitress is busy or its station is not ready.
-    bool MakeAction(TGame* game, TGameData* world, ETestAction what) {
+    bool MakeAction(TGame* game, TGameData* world, TTestAction const& action) {
+        ETestAction const what = action.what;
         TYoz* yoz = world->mYoz[0];
         if (!yoz || !yoz->GetDestinations().empty() ||
             game->mEventManager.DoesPlayerHavePendingAction(0) ||
@@ -263,6 +266,10 @@ protected:
             game->QueueEvent(TGameEvent::kStationClick, world->GetNextEventTime(),
                              uint16_t(station->GetStationId()), 0, 0, 0);
         };
+        if (what == kBell) {
+            click(world->mSimpleStations.front());
+            return true;
+        }
         if (what == kFireplace) {
             if (!world->mFireplaceStation || !world->mFireplaceStation->mState.mReady) {
                 return false;
@@ -533,7 +540,7 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
            WallSeconds() < kWallLimitSeconds) {
         PlayStep(world, watch, stations);
         if (!actions.empty() && gSettings->mGameClock.GetTime() >= actions.front().atMs &&
-            MakeAction(game, world, actions.front().what)) {
+            MakeAction(game, world, actions.front())) {
             actions.erase(actions.begin());
         }
         if (!first && !pictured && gSettings->mGameClock.GetTime() >= kPictureAtMs) {
@@ -619,10 +626,14 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
         }
     }
     EXPECT_TRUE(actions.empty()) << actions.size() << " of the test's own actions never made";
+    bool rung = false;
     for (TTestAction const& a : made) {
-        int const action =
-            a.what == kFlowers ? TScoreManager::kActionFlowers : TScoreManager::kActionWarmth;
-        EXPECT_GT(ScoreActions(log, action), 0) << "no score action " << action << " logged";
+        if (a.what == kFlowers || a.what == kFireplace) {
+            int const action =
+                a.what == kFlowers ? TScoreManager::kActionFlowers : TScoreManager::kActionWarmth;
+            EXPECT_GT(ScoreActions(log, action), 0) << "no score action " << action << " logged";
+        }
+        rung = rung || a.what == kBell;
     }
     capturing = false;
     std::string const err = testing::internal::GetCapturedStderr();
@@ -637,7 +648,7 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
                 used.mSpillsMopped, used.mMopFetched, used.mMostNotes);
     if (!first) {
         // Babies get their high chairs, shakes' spills are mopped, the podium is left alone
-        // while the stereo sends its notes, and the bell is never rung.
+        // while the stereo sends its notes, and the bell rings only where the test rings it.
         EXPECT_EQ(used.mHighChairsFetched > 0, levels->mHasHighChairStation);
         EXPECT_EQ(used.mHighChairsPlaced > 0, levels->mHasHighChairStation);
         EXPECT_EQ(used.mSpillsMopped > 0, levels->mHasMopStation);
@@ -654,7 +665,8 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
         lua_rawgeti(G, -1, bell->GetStationId());
         ASSERT_TRUE(lua_istable(G, -1));
         lua_getfield(G, -1, "rang");
-        EXPECT_TRUE(lua_isnil(G, -1)) << "the computer rang the bell";
+        EXPECT_EQ(!lua_isnil(G, -1), rung)
+            << (rung ? "the bell never rang" : "the computer rang the bell");
         lua_pop(G, 3);
     }
 
