@@ -142,7 +142,9 @@ bool TAutoPilot::MoveWaiter(TEventManager* events, TGameData* world) {
     // 2.
     int const r = int(TSettings::NonLogicRandom() % 100);
     int const drinksThreshold = Percent(mDrinks);
-    bool const freeHand = yoz->NumActiveHands() < yoz->mState.mActiveHands;
+    // The hands she can use: after the four-hand power the raw count stays up until she puts
+    // the extra items down.
+    bool const freeHand = yoz->NumActiveHands() < yoz->UsableHands();
     bool const zoned = Zoned(world);
     bool const carriesDrinks = yoz->NumCarrying(kCarryDrinks) > 0;
     TOffers offers;
@@ -157,8 +159,14 @@ bool TAutoPilot::MoveWaiter(TEventManager* events, TGameData* world) {
         TParty* party = table->mParty;
         if (party) {
             TParty::TPartyState const& ps = party->mState;
-            // 3.1
-            if (ps.mStateTime > mReactionTime) {
+            // 3.1 The state's clock stops while a snack or photo request or a wish for the
+            // mop shows, so one raised early in a state would never be seen: it is timed from
+            // when it showed.
+            bool const request = ps.mSnackShown || ps.mPhotoShown;
+            float const seconds = request             ? ps.mRequestLength - ps.mRequestLeft
+                                  : ps.mWantsCleanUp ? ps.mCleanUpTime
+                                                     : ps.mStateTime;
+            if (seconds > mReactionTime) {
                 if (ps.mPhotoShown && freeHand) {
                     offers.Offer(kPhoto, table);
                 } else if (ps.mSnackShown) {

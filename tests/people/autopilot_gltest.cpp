@@ -26,6 +26,7 @@
 #include "play/event_manager.h"
 #include "play/game_data.h"
 #include "play/game_event.h"
+#include "stations/mop_station.h"
 #include "stations/drink_station.h"
 #include "stations/chair.h"
 #include "stations/eating_station.h"
@@ -495,6 +496,53 @@ TEST_F(AutoPilot, ReadyDrinksAreFetchedAfterTheReactionTime) {
     ASSERT_TRUE(pilot.MoveWaiter(&mEvents, &world));
     EXPECT_EQ(Events().at(0).mStationId, drinks.GetStationId());
     EXPECT_EQ(pilot.mLastChoice, TAutoPilot::kFetchDrinks);
+}
+
+// A request stops the state's clock, so one raised in a state's first seconds is timed from
+// when it showed; and after the four-hand power only the hands she can use count as free.
+TEST_F(AutoPilot, ARequestIsAnsweredOnceItShowedForTheReactionTime) {
+    TGameData& world = Level(1);
+    std::vector<TEatingStation*> tables = Tables();
+    ASSERT_FALSE(tables.empty());
+    TParty* party = Seated(1, tables[0], kStateEating, 0.5f);
+    party->mState.mPhotoShown = true;
+    party->mState.mRequestLength = 8.0f;
+    TAutoPilot& pilot = *world.mAutoPilot[0];
+    party->mState.mRequestLeft = 8.0f - (pilot.mReactionTime - 0.1f);
+    EXPECT_FALSE(pilot.MoveWaiter(&mEvents, &world)) << "shown for less than the reaction time";
+    party->mState.mRequestLeft = 8.0f - (pilot.mReactionTime + 0.1f);
+    ASSERT_TRUE(pilot.MoveWaiter(&mEvents, &world));
+    EXPECT_EQ(Events().at(0).mStationId, tables[0]->GetStationId());
+    EXPECT_EQ(pilot.mLastChoice, TAutoPilot::kPhoto);
+
+    // Two items held as the power ended: the raw count still says four, but no hand is free.
+    mEvents.Reset();
+    TYoz& yoz = *world.mYoz[0];
+    ASSERT_TRUE(yoz.PickupItem(kCarryDishes, 0, -1));
+    ASSERT_TRUE(yoz.PickupItem(kCarryDishes, 0, -1));
+    yoz.mState.mActiveHands = 4;
+    yoz.mState.mFourHandTime = -1;
+    ASSERT_EQ(yoz.UsableHands(), 2);
+    ASSERT_TRUE(pilot.MoveWaiter(&mEvents, &world));
+    EXPECT_NE(pilot.mLastChoice, TAutoPilot::kPhoto) << "no free hand for the camera";
+}
+
+// A wish to have the spill mopped stops the state's clock too: it is timed from when it
+// showed, and the computer goes for the mop.
+TEST_F(AutoPilot, AWishForTheMopIsAnsweredOnceItShowedForTheReactionTime) {
+    TGameData& world = Level(1);
+    std::vector<TEatingStation*> tables = Tables();
+    ASSERT_FALSE(tables.empty());
+    ASSERT_NE(world.mMopStation, nullptr);
+    TParty* party = Seated(1, tables[0], kStateWaitingForFood, 0.5f);
+    party->mState.mWantsCleanUp = true;
+    TAutoPilot& pilot = *world.mAutoPilot[0];
+    party->mState.mCleanUpTime = pilot.mReactionTime - 0.1f;
+    EXPECT_FALSE(pilot.MoveWaiter(&mEvents, &world)) << "wished for less than the reaction time";
+    party->mState.mCleanUpTime = pilot.mReactionTime + 0.1f;
+    ASSERT_TRUE(pilot.MoveWaiter(&mEvents, &world));
+    EXPECT_EQ(Events().at(0).mStationId, world.mMopStation->GetStationId());
+    EXPECT_EQ(pilot.mLastChoice, TAutoPilot::kMop);
 }
 
 TEST_F(AutoPilot, AfterAnOrderItHoldsOnWhileAnotherPartyReadsTheMenu) {

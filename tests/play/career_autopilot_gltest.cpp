@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <algorithm>
@@ -28,9 +30,13 @@
 #include "people/customer_settings.h"
 #include "people/party.h"
 #include "people/yoz.h"
+#include "platform/platform.h"
 #include "play/level_over.h"
 #include "play/score_manager.h"
 #include "stations/drink_station.h"
+#include "play/game_event.h"
+#include "stations/fireplace_station.h"
+#include "stations/flower_station.h"
 #include "lua/script.h"
 #include "people/yoz_helper.h"
 #include "stations/eating_station.h"
@@ -49,6 +55,8 @@ constexpr unsigned kPlayStepMs = 32;
 // never ends fails rather than runs on.
 constexpr double kWallLimitSeconds = 60.0;
 constexpr unsigned kGameTimeLimitMs = 10 * 60 * 1000;
+// When a tavern level's picture is taken: its floor busy with parties.
+constexpr unsigned kPictureAtMs = 45 * 1000;
 
 char const* const kRestaurant = "prehistoric";
 char const* const kTavern = "medieval";
@@ -162,6 +170,28 @@ private:
     bool mHadMop = false;
 };
 
+// What the test does itself, as a player's clicks, where the computer has no work: the bell
+// rung, the ready flowers taken to an empty clean table, the ready fireplace lit. One row per
+// tavern level, so that tuning a level is one change beside its data; each action is made
+// once, at the first moment after its time when the waitress stands free with a hand to spare.
+enum ETestAction { kBell, kFlowers, kFireplace };
+struct TTestAction {
+    ETestAction what;
+    unsigned atMs;
+};
+std::vector<TTestAction> TavernActions(int level) {
+    switch (level) {
+    case 1:
+        return {{kBell, 5000}};
+    case 4:
+        return {{kFlowers, 5000}};
+    case 8:
+        return {{kFireplace, 20000}};
+    default:
+        return {};
+    }
+}
+
 // The offer taken at each choice point: offer a, but the tavern's stereo (offer c) before
 // its level 2, so that the music plays on the podium's level.
 int OfferAt(char const* restaurant, int point) {
@@ -211,7 +241,76 @@ protected:
     Clock::time_point mStart = Clock::now();
 };
 
-class CareerAutopilot : public CareerWindow, public testing::WithParamInterface<TCareerCase> {};
+class CareerAutopilot : public CareerWindow, public testing::WithParamInterface<TCareerCase> {
+protected:
+    void BeforeProfile() override { TPlatform::SetConfig("eventlog", "user:events.log"); }
+
+    // The event log so far: the game hands its lines to the file at the end of every step.
+    std::string EventLog() {
+        std::ifstream in(mRoot.Join("user") + "/events.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // One of the test's own actions, queued as a player's clicks are; false while the
+    // waitress is busy or its station is not ready.
+    bool MakeAction(TGame* game, TGameData* world, TTestAction const& action) {
+        ETestAction const what = action.what;
+        TYoz* yoz = world->mYoz[0];
+        if (!yoz || !yoz->GetDestinations().empty() ||
+            game->mEventManager.DoesPlayerHavePendingAction(0) ||
+            yoz->NumActiveHands() >= yoz->UsableHands()) {
+            return false;
+        }
+        auto click = [&](IStation* station) {
+            game->QueueEvent(TGameEvent::kStationClick, world->GetNextEventTime(),
+                             uint16_t(station->GetStationId()), 0, 0, 0);
+        };
+        if (what == kBell) {
+            click(world->mSimpleStations.front());
+            return true;
+        }
+        if (what == kFireplace) {
+            if (!world->mFireplaceStation || !world->mFireplaceStation->mState.mReady) {
+                return false;
+            }
+            click(world->mFireplaceStation);
+            return true;
+        }
+        if (!world->mFlowerStation || !world->mFlowerStation->mState.mReady) {
+            return false;
+        }
+        for (TEatingStation* table : world->mEatingStations) {
+            if (!table->IsHidden() && !table->mParty && !table->mState.mDirty &&
+                !table->mState.mSpilled && !table->HasFlowers()) {
+                // The flowers, then the table: she walks to both before the computer acts.
+                click(world->mFlowerStation);
+                click(table);
+                return true;
+            }
+        }
+        return false;
+    }
+    // The log's score actions of player 0 of one kind.
+    static int ScoreActions(std::string const& log, int action) {
+        std::string const line = "Score Action - player 0: " + std::to_string(action) + " ";
+        int n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+};
+
+// A debug line of the asset layer that names a file it could not find or open.
+bool NamesAMissingFile(std::string const& line) {
+    for (char const* words : {"not found", "cannot be opened", "cannot open", "cannot read"}) {
+        if (line.find(words) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool HasOverlay(TGameData* world, char const* name, int layer) {
     for (TRestaurantOverlay* overlay : world->mRestaurant->mUpgradeOverlays) {
@@ -317,6 +416,23 @@ void ExpectTavernPickApplied(int level, TGameData* world) {
         // The chairs of "item 2", the first upgrade.
         EXPECT_EQ(world->mRestaurant->GetChairUpgrade(), 1);
         break;
+    case 8:
+        // The tapestry on the floor's layer; the banner picked before level 3 stays.
+        EXPECT_TRUE(HasOverlay(world, "decor_tapestry", 0));
+        EXPECT_TRUE(HasOverlay(world, "decor_banner", 1));
+        break;
+    case 9:
+        // The drinks a third time: their last level.
+        EXPECT_FLOAT_EQ(drinks.mRefreshTime, 6.0f);
+        EXPECT_EQ(drinks.mMoodPoints, 2);
+        break;
+    case 10:
+        // The chairs of "item 4".
+        EXPECT_EQ(world->mRestaurant->GetChairUpgrade(), 3);
+        for (TEatingStation* table : world->mEatingStations) {
+            EXPECT_EQ(table->GetUpgradeLevel(), 3);
+        }
+        break;
     default:
         ADD_FAILURE() << "no tavern pick checked before level " << level;
     }
@@ -364,6 +480,17 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     }
     gSettings->SetCurrentLevel(index);
 
+    // What the game writes on standard error from the level's set-up to its end.
+    testing::internal::CaptureStderr();
+    bool capturing = true;
+    struct TStderrRelease {
+        bool& on;
+        ~TStderrRelease() {
+            if (on) {
+                testing::internal::GetCapturedStderr();
+            }
+        }
+    } release{capturing};
     TGame* game = OpenGame();
     ASSERT_NE(game, nullptr);
     TGameData* world = game->GetGameData();
@@ -405,10 +532,24 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     Clock::time_point const playStart = Clock::now();
     TServiceWatch watch;
     TStationWatch stations;
+    bool pictured = false;
+    std::vector<TTestAction> actions = first ? std::vector<TTestAction>() : TavernActions(level);
+    std::vector<TTestAction> const made = actions;
     while (world->mGameState == TGame::kStatePlay &&
            gSettings->mGameClock.GetTime() < kGameTimeLimitMs &&
            WallSeconds() < kWallLimitSeconds) {
         PlayStep(world, watch, stations);
+        if (!actions.empty() && gSettings->mGameClock.GetTime() >= actions.front().atMs &&
+            MakeAction(game, world, actions.front())) {
+            actions.erase(actions.begin());
+        }
+        if (!first && !pictured && gSettings->mGameClock.GetTime() >= kPictureAtMs) {
+            // One frame of the level in play, drawn on purpose: nothing else is drawn.
+            char name[40];
+            std::snprintf(name, sizeof name, "medieval_level_%02d.png", level);
+            Picture(name);
+            pictured = true;
+        }
     }
     double const playWall = std::chrono::duration<double>(Clock::now() - playStart).count();
     unsigned const gameMs = gSettings->mGameClock.GetTime();
@@ -451,13 +592,54 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     for (int i = 0; i < levels->NumPartiesInLevel(); ++i) {
         tourists = tourists || levels->GetGroupType(i) == str("tourist");
     }
-    // Photos only where tourists come. The computer answers a request only after the party's
-    // timer passes its reaction time, and that timer stops while a request shows, so a request
-    // raised early is never answered: only the tavern's third level, tuned for it, must show one.
+    // Photos only where tourists come. The computer answers a request once it has shown for
+    // its reaction time, but a tourist asks only while no snack is pending and the request is
+    // short, so a busy waitress may miss it: only the tavern's third level, whose first party
+    // is a tourist couple, must show one served.
     if (!tourists) {
         EXPECT_EQ(given.mPhotos, 0);
     } else if (std::string(restaurant) == "medieval" && level == 3) {
         EXPECT_GT(given.mPhotos, 0);
+    }
+    // The score actions of the level's optional stations in the event log, and of the
+    // tourists' photos where the level is tuned for one.
+    std::string const log = EventLog();
+    struct TLoggedAction {
+        char const* what;
+        int action;
+        bool expected;
+    } const logged[] = {
+        {"drinks", TScoreManager::kActionDrinks, levels->mHasDrinkStation},
+        {"desserts", TScoreManager::kActionDessert, levels->mHasDessertStation},
+        {"snacks", TScoreManager::kActionSnack, levels->mHasSnackStation},
+        {"mopping", TScoreManager::kActionMop, levels->mHasMopStation},
+        {"photos", TScoreManager::kActionCamera, !first && level == 3},
+    };
+    for (TLoggedAction const& a : logged) {
+        int const n = ScoreActions(log, a.action);
+        std::printf("%s level %d: %d score actions %d (%s) in the log\n", restaurant, level, n,
+                    a.action, a.what);
+        if (a.expected) {
+            EXPECT_GT(n, 0) << "no score action " << a.action << " (" << a.what << ") logged";
+        } else if (a.action != TScoreManager::kActionCamera) {
+            EXPECT_EQ(n, 0) << a.what << " logged in a level without their station";
+        }
+    }
+    EXPECT_TRUE(actions.empty()) << actions.size() << " of the test's own actions never made";
+    bool rung = false;
+    for (TTestAction const& a : made) {
+        if (a.what == kFlowers || a.what == kFireplace) {
+            int const action =
+                a.what == kFlowers ? TScoreManager::kActionFlowers : TScoreManager::kActionWarmth;
+            EXPECT_GT(ScoreActions(log, action), 0) << "no score action " << action << " logged";
+        }
+        rung = rung || a.what == kBell;
+    }
+    capturing = false;
+    std::string const err = testing::internal::GetCapturedStderr();
+    std::stringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(NamesAMissingFile(line)) << line;
     }
     TStationsUsed const& used = stations.mUsed;
     std::printf("%s level %d: %d high chairs fetched, %d placed; %d spills, %d mopped, the mop "
@@ -466,7 +648,7 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
                 used.mSpillsMopped, used.mMopFetched, used.mMostNotes);
     if (!first) {
         // Babies get their high chairs, shakes' spills are mopped, the podium is left alone
-        // while the stereo sends its notes, and the bell is never rung.
+        // while the stereo sends its notes, and the bell rings only where the test rings it.
         EXPECT_EQ(used.mHighChairsFetched > 0, levels->mHasHighChairStation);
         EXPECT_EQ(used.mHighChairsPlaced > 0, levels->mHasHighChairStation);
         EXPECT_EQ(used.mSpillsMopped > 0, levels->mHasMopStation);
@@ -483,7 +665,8 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
         lua_rawgeti(G, -1, bell->GetStationId());
         ASSERT_TRUE(lua_istable(G, -1));
         lua_getfield(G, -1, "rang");
-        EXPECT_TRUE(lua_isnil(G, -1)) << "the computer rang the bell";
+        EXPECT_EQ(!lua_isnil(G, -1), rung)
+            << (rung ? "the bell never rang" : "the computer rang the bell");
         lua_pop(G, 3);
     }
 
@@ -522,9 +705,8 @@ std::string CaseName(testing::TestParamInfo<TCareerCase> const& info) {
 INSTANTIATE_TEST_SUITE_P(Demo, CareerAutopilot,
                          testing::ValuesIn(CareerCases(kRestaurant, kLevels)),
                          CaseName);
-// The tavern's levels that its optional stations are built for so far.
-INSTANTIATE_TEST_SUITE_P(Tavern, CareerAutopilot, testing::ValuesIn(CareerCases(kTavern, 6)),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Tavern, CareerAutopilot,
+                         testing::ValuesIn(CareerCases(kTavern, kLevels)), CaseName);
 
 
 // What the world holds at the start of play, as the snapshots see it, step by step.

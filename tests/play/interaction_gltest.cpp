@@ -53,8 +53,17 @@ TEST_F(InteractionLevel, EffectsComeAndGoAndEverySnapshotRestoresToItsHash) {
     std::map<unsigned, TWorldHash> saved;
     std::map<unsigned, size_t> inFlight;
     std::set<std::string> seen;
-    // With this seed the first ring comes at 69 s and the first flirt at 78 s.
-    while (Clock() < 80000) {
+    char const* const kinds[] = {"TSpeakerNoise", "TNoiseRing", "TCelebrityNoise", "TFlirtNoise"};
+    auto allSeen = [&] {
+        for (char const* kind : kinds) {
+            if (!seen.count(kind)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Until every kind has come, within the level's first three minutes.
+    while (Clock() < 180000 && !allSeen()) {
         if (Clock() % TGame::kSnapshotPeriodMs == 0) {
             saved[Clock()] = Hash();
             inFlight[Clock()] = mWorld->mInteractions.size();
@@ -63,7 +72,7 @@ TEST_F(InteractionLevel, EffectsComeAndGoAndEverySnapshotRestoresToItsHash) {
         std::set<std::string> now = Kinds();
         seen.insert(now.begin(), now.end());
     }
-    for (char const* kind : {"TSpeakerNoise", "TNoiseRing", "TCelebrityNoise", "TFlirtNoise"}) {
+    for (char const* kind : kinds) {
         EXPECT_TRUE(seen.count(kind)) << kind;
     }
     int withEffects = 0;

@@ -14,12 +14,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "files/file.h"
+#include "files/string_table.h"
 #include "frontend/choose_restaurant.h"
 #include "frontend/game_main.h"
 #include "frontend/lua_functions.h"
@@ -1091,3 +1093,98 @@ TEST_F(MenuToLevelTwo, EndlessFromTheMenuBuysANewTableAtTheFirstGoal) {
 }
 
 }  // namespace
+
+// The career's road to the second restaurant, from the menu's Play and the map's Play: a
+// player who has won the stone-age diner's ten levels, with "lastlevel" at the tavern's first
+// as the end of a restaurant leaves it, finds the tavern selected on the map with its first
+// level checked, and its Play opens the tavern's first intro; "letsplay" starts the level and
+// the pause screen's "quit" comes back to the map. A "lastlevel" naming a restaurant the
+// catalogue lacks plays the diner, at its last open level.
+struct TRoadCase {
+    char const* what;
+    int won;               // the diner's levels won
+    char const* last;      // the restaurant of "lastlevel", its level 0
+    char const* opens;     // the restaurant the map selects and its Play opens
+    int level;             // the level it checks and opens, from 1
+};
+void PrintTo(TRoadCase const& c, std::ostream* out) { *out << c.what; }
+
+class CareerRoad : public MenuToLevelTwo, public testing::WithParamInterface<TRoadCase> {};
+
+TEST_P(CareerRoad, TheMapsPlayOpensTheFirstLevelOfTheLastCareerRestaurant) {
+    constexpr double kRoadWallLimitSeconds = 60.0;
+    TRoadCase const& c = GetParam();
+    {
+        SetSettingsKey();
+        TSettings* stored = TSettings::CreateSettings();
+        ASSERT_NE(stored, nullptr);
+        for (int n = 0; n < c.won; ++n) {
+            ASSERT_TRUE(stored->RecordLevelScore("prehistoric", n, 1000 + n, false));
+        }
+        stored->SetLastCareerLevel(c.last, 0);
+        TSettings::DeleteSettings();
+        TPlatform::SetConfig(TPlatform::kEncryptionKey, "");
+    }
+    RunStartUp("");
+    ASSERT_TRUE(AScreenIsOpen());
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal"; }, 300)) << TopName();
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "scripts/menutip.lua"; }, 30))
+        << TopName();
+    ASSERT_TRUE(ClickButton("ok"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == "mainmenumodal" && ButtonsIn(); }, 400));
+    ASSERT_TRUE(ClickButton("play"));
+    ASSERT_TRUE(FramesUntil([&] { return MapIn(); }, 300)) << TopName();
+    std::string const button = "levelbutton_" + std::to_string(c.level);
+    EXPECT_TRUE(Checked(button.c_str())) << button;
+    ASSERT_TRUE(ClickButton("play"));
+
+    // A level after a choice point opens on its career choices: offer a.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            return TopName() == TGame::kIntroScript || TopName() == TGame::kCareerChoicesScript;
+        },
+        300))
+        << TopName();
+    if (TopName() == TGame::kCareerChoicesScript) {
+        ASSERT_TRUE(Wait(60));
+        ASSERT_TRUE(ClickButton("offer0"));
+        ASSERT_TRUE(ClickButton("choose"));
+    }
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == TGame::kIntroScript; }, 300)) << TopName();
+    EXPECT_EQ(std::string(gSettings->GetCurrentRestaurantName().c_str()), c.opens);
+    EXPECT_EQ(gSettings->GetCurrentLevel(), c.level - 1);
+    ASSERT_NE(World(), nullptr);
+    std::string const key =
+        std::string("career_") + c.opens + "_" + std::to_string(c.level) + "_intro";
+    std::string const intro = TPlatform::GetInstance()
+                                  ->GetStringTable()
+                                  ->GetString(key.c_str(), "", "", "", "", "")
+                                  .c_str();
+    EXPECT_FALSE(intro.empty()) << key;
+    EXPECT_EQ(Text(TopChild("careerintro")), intro);
+    ASSERT_TRUE(Wait(60));
+    ASSERT_TRUE(ClickButton("letsplay"));
+    ASSERT_TRUE(FramesUntil([&] { return World()->mGameState == TGame::kStatePlay; }, 200));
+    ASSERT_TRUE(Wait(30));
+    ASSERT_TRUE(ClickButton("pausebutton"));
+    ASSERT_TRUE(FramesUntil([&] { return TopName() == TGame::kPauseScript; }, 30)) << TopName();
+    ASSERT_TRUE(ClickButton("quit"));
+    ASSERT_TRUE(FramesUntil([&] { return MapIn(); }, 300)) << TopName();
+    EXPECT_EQ(Game(), nullptr);
+
+    double const seconds = Seconds();
+    std::printf("The road to %s level %d and back: %d frames in %.1f s of wall time "
+                "(limit %.0f s)\n",
+                c.opens, c.level, mFrames, seconds, kRoadWallLimitSeconds);
+    EXPECT_LT(seconds, kRoadWallLimitSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Career, CareerRoad,
+                         testing::Values(TRoadCase{"AfterTheDiner", 10, "medieval",
+                                                   "medieval", 1},
+                                         TRoadCase{"UnknownRestaurant", 10, "atlantis",
+                                                   "prehistoric", 10}),
+                         [](testing::TestParamInfo<TRoadCase> const& info) {
+                             return std::string(info.param.what);
+                         });
+
