@@ -33,6 +33,7 @@
 #include "platform/platform.h"
 #include "play/level_over.h"
 #include "play/score_manager.h"
+#include "stations/bar.h"
 #include "stations/drink_station.h"
 #include "play/game_event.h"
 #include "stations/fireplace_station.h"
@@ -126,6 +127,9 @@ struct TStationsUsed {
     int mMopFetched = 0;
     int mPodiumWorked = 0;
     size_t mMostNotes = 0;
+    // Steps in which a party sat at a bar's stool, and the most sections a bar was cut into.
+    int mBarSeatedSteps = 0;
+    size_t mMostBarSections = 0;
 };
 class TStationWatch {
 public:
@@ -160,6 +164,14 @@ public:
         if (world->mEntertainer) {
             mUsed.mMostNotes = std::max(mUsed.mMostNotes, world->mEntertainer->mNotes.size());
         }
+        bool seated = false;
+        for (TBar* bar : world->mBars) {
+            mUsed.mMostBarSections = std::max(mUsed.mMostBarSections, bar->mStations.size());
+            for (TEatingStation* section : bar->mStations) {
+                seated = seated || section->mParty != nullptr;
+            }
+        }
+        mUsed.mBarSeatedSteps += seated;
     }
     TStationsUsed mUsed;
 
@@ -646,6 +658,10 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
                 "fetched %d times; %zu notes at most in flight\n",
                 restaurant, level, used.mHighChairsFetched, used.mHighChairsPlaced, used.mSpills,
                 used.mSpillsMopped, used.mMopFetched, used.mMostNotes);
+    if (!world->mBars.empty()) {
+        std::printf("%s level %d: a party at the bar in %d steps, %zu sections at most\n",
+                    restaurant, level, used.mBarSeatedSteps, used.mMostBarSections);
+    }
     if (!first) {
         // Babies get their high chairs, shakes' spills are mopped, the podium is left alone
         // while the stereo sends its notes, and the bell rings only where the test rings it.
@@ -656,6 +672,16 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
         EXPECT_EQ(used.mPodiumWorked, 0) << "the computer worked the podium";
         if (levels->mHasPodium) {
             EXPECT_GE(used.mMostNotes, world->mEatingStations.size()) << "no notes flew";
+        }
+        // Once the room is empty every bar is one section again. On the tavern's ninth level
+        // the computer seats parties at the stools, which cuts the bar into sections; on the
+        // tenth it finds a table for every party as the level stands, and its bar stays whole.
+        for (TBar* bar : world->mBars) {
+            EXPECT_EQ(bar->mStations.size(), 1u) << "bar " << bar->GetBarNumber();
+        }
+        if (!world->mBars.empty() && std::string(restaurant) == "medieval" && level == 9) {
+            EXPECT_GT(used.mBarSeatedSteps, 0) << "no party sat at the bar";
+            EXPECT_GE(used.mMostBarSections, 2u) << "the bar was never split";
         }
         ASSERT_EQ(world->mSimpleStations.size(), 1u);
         EXPECT_EQ(world->mSimpleStations.front(), bell);
