@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/debug.h"
 #include "files/file.h"
 #include "levels/downloads.h"
 #include "levels/restaurant_info.h"
