@@ -23,6 +23,7 @@
 #include "levels/restaurant_settings.h"
 #include "people/customer_animations.h"
 #include "people/customer_settings.h"
+#include "base/task.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "platform/sdl/platform_data.h"
@@ -208,6 +209,9 @@ protected:
     void Picture(char const* name) { Frame(name); }
     // The frame the window manager draws, top row first; kept in the artifacts when named.
     std::vector<TColor32> Frame(char const* name = nullptr) {
+        // As the window manager's draw pass: the draw tasks first, which upload the
+        // memory-held frames of the guests and staff.
+        mPlatform->GetTaskList()->DoAll(TTask::kContextDraw);
         TRenderer* renderer = TRenderer::GetInstance();
         EXPECT_TRUE(renderer->BeginDraw(false));
         mManager->DrawLayer(TWindow::kDrawNormal);
