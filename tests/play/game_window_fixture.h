@@ -206,12 +206,15 @@ protected:
         return window && (window->GetFlags() & TWindow::kWindowEnabled);
     }
     float Fade(TGame* game) { return game->GetScreenFade()->GetFade(); }
-    void Picture(char const* name) { Frame(name); }
+    // A frame as the player sees it: as the window manager's draw pass, the draw tasks run
+    // first and upload the memory-held frames of the guests and staff, which Frame leaves out
+    // so that pixel checks see the furniture.
+    void Picture(char const* name) {
+        mPlatform->GetTaskList()->DoAll(TTask::kContextDraw);
+        Frame(name);
+    }
     // The frame the window manager draws, top row first; kept in the artifacts when named.
     std::vector<TColor32> Frame(char const* name = nullptr) {
-        // As the window manager's draw pass: the draw tasks first, which upload the
-        // memory-held frames of the guests and staff.
-        mPlatform->GetTaskList()->DoAll(TTask::kContextDraw);
         TRenderer* renderer = TRenderer::GetInstance();
         EXPECT_TRUE(renderer->BeginDraw(false));
         mManager->DrawLayer(TWindow::kDrawNormal);
