@@ -53,7 +53,7 @@ local function Arrow(name, image, x, y, steps)
     })
 end
 
-local list = { name = "gametypes", x = 20, y = 80, w = 340, h = 300,
+local list = { name = "gametypes", x = 40, y = 90, w = 400, h = 300,
                hslider = false, railmid = "images/slider_railmid.png",
                railtop = "images/slider_railtop.png", railbot = "images/slider_railbot.png",
                sliderimage = "images/slider_handle.png",
@@ -65,38 +65,36 @@ for r = 1, 4 do
                      "images/offer_button_hover.png", "images/offer_button_pressed.png" },
         Text({ name = "gamename_" .. r, w = 210, h = 53, label = "",
                font = { kTextFont, 18, kCream }, flags = kHAlignCenter + kVAlignCenter }) }))
-    table.insert(list, Line("gamemode_" .. r, 216, y, 100, 16))
-    table.insert(list, Line("tablemode_" .. r, 216, y + 24, 100, 14))
-    table.insert(list, Line("difficulty_" .. r, 216, y + 42, 100, 14))
+    table.insert(list, Line("gamemode_" .. r, 220, y, 150, 16))
+    table.insert(list, Line("tablemode_" .. r, 220, y + 20, 150, 14))
+    table.insert(list, Line("difficulty_" .. r, 220, y + 38, 150, 14))
 end
 
 MakeDialog({
     name = "creategame",
     Bitmap({ name = "room", image = "images/mainmenu_background.png" }),
-    Bitmap({ name = "veil", image = "images/dim.png", alpha = true, scale = 100, w = 800, h = 600 }),
     Window({
         name = "creategamepanel",
-        x = 20, y = 40, w = 760, h = 520,
-        Bitmap({ name = "panel", image = "images/dialog_panel.png", alpha = true, scale = 100,
-                 w = 760, h = 520 }),
+        x = 0, y = 0, w = 800, h = 600,
         ChooseMPRestaurant({
-            name = "restaurantchooser", x = 0, y = 0, w = 380, h = 520,
-            restaurantx = 40, restauranty = 70, restaurantw = 300, restauranth = 225,
-            Text({ name = "restaurant_name", x = 40, y = 300, w = 300, h = 40, label = "",
-                   font = { kTextFont, 24, kCharcoal }, flags = kHAlignCenter + kVAlignCenter }),
-            Bitmap({ name = "restaurant_icon", x = 166, y = 345 }),
-            Arrow("restaurantleft", "left", 40, 300, -1),
-            Arrow("restaurantright", "right", 300, 300, 1),
+            name = "restaurantchooser", x = 0, y = 0, w = 320, h = 600,
+            restaurantx = 10, restauranty = 110, restaurantw = 300, restauranth = 225,
+            Text({ name = "restaurant_name", x = 50, y = 340, w = 220, h = 40, label = "",
+                   font = { kTextFont, 22, kCharcoal }, flags = kHAlignCenter + kVAlignCenter }),
+            Bitmap({ name = "restaurant_icon", x = 110, y = 390 }),
+            Arrow("restaurantleft", "left", 10, 342, -1),
+            Arrow("restaurantright", "right", 270, 342, 1),
         }),
         Window({
             name = "mpchoosegametypewin",
-            x = 380, y = 20, w = 360, h = 400,
-            Text({ name = "mppickgametypeinfo", x = 0, y = 10, w = 360, h = 60, label = "",
+            x = 320, y = 30, w = 480, h = 540,
+            Bitmap({ name = "panel", image = "images/intro_panel.png", alpha = true }),
+            Text({ name = "mppickgametypeinfo", x = 40, y = 20, w = 400, h = 60, label = "",
                    font = { kTextFont, 20, kCharcoal }, flags = kHAlignCenter + kVAlignCenter }),
             ChooseGameType(list),
+            DialogButton("ok", "DIALOG_OK", 60, 460, { command = Ok }),
+            DialogButton("cancel", "mplobby_cancel", 250, 460, { cancel = true, command = Cancel }),
         }),
-        DialogButton("ok", "DIALOG_OK", 400, 440, { command = Ok }),
-        DialogButton("cancel", "mplobby_cancel", 580, 440, { cancel = true, command = Cancel }),
     }),
 })
 DoFitToChildren()

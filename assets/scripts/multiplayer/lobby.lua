@@ -48,15 +48,14 @@ local function Back()
     CloseWindow()
 end
 
-local function Field(name, label, x, y, w)
+local function Field(name, label, x, y)
     return Window({
         name = name .. "well",
-        x = x, y = y, w = w, h = 44,
-        Bitmap({ name = name .. "wellpicture", image = "images/field_well.png", alpha = true,
-                 scale = 100, w = w, h = 44 }),
+        x = x, y = y, w = 300, h = 36,
+        Bitmap({ name = name .. "wellpicture", image = "images/field_well.png", alpha = true }),
         TextEdit({
             name = name,
-            x = 8, y = 2, w = w - 16, h = 40,
+            x = 8, y = 0, w = 284, h = 36,
             label = label,
             length = 21,
             font = { kTextFont, 22, kCharcoal },
@@ -68,50 +67,48 @@ end
 MakeDialog({
     name = "mplobby",
     Bitmap({ name = "room", image = "images/mainmenu_background.png" }),
-    Bitmap({ name = "veil", image = "images/dim.png", alpha = true, scale = 100, w = 800, h = 600 }),
     Window({
         name = "lobbypanel",
-        x = 100, y = 60, w = 600, h = 480,
-        Bitmap({ name = "panel", image = "images/dialog_panel.png", alpha = true, scale = 100,
-                 w = 600, h = 480 }),
+        x = 160, y = 30, w = 480, h = 540,
+        Bitmap({ name = "panel", image = "images/intro_panel.png", alpha = true }),
         Text({
             name = "title",
-            x = 0, y = 8, w = 600, h = 56,
+            x = 0, y = 12, w = 480, h = 50,
             label = OutlinedLabel("mplobby_title", kDeepTerracotta, 2),
             font = { kTextFont, 30, kCream },
             flags = kHAlignCenter + kVAlignCenter,
         }),
         Text({
             name = "playername",
-            x = 40, y = 66, w = 520, h = 30,
+            x = 40, y = 64, w = 400, h = 30,
             label = GetIndexedUserName(GetCurrentUser()),
             font = { kTextFont, 20, kCharcoal },
             flags = kHAlignCenter + kVAlignCenter,
         }),
-        Field("hostport", tostring(28760), 40, 110, 160),
-        SmallButton("hostgame", "mplobby_host", 220, 110, { command = function() Host(false) end }),
-        SmallButton("hostrandom", "mplobby_hostrandom", 390, 110, {
+        Field("hostport", tostring(28760), 90, 104),
+        SmallButton("hostgame", "mplobby_host", 100, 148, { command = function() Host(false) end }),
+        SmallButton("hostrandom", "mplobby_hostrandom", 250, 148, {
             command = function() Host(true) end,
         }),
-        Field("joinaddress", "", 40, 180, 330),
-        SmallButton("joingame", "mplobby_join", 390, 180, { command = Join }),
+        Field("joinaddress", "", 90, 204),
+        SmallButton("joingame", "mplobby_join", 175, 248, { command = Join }),
         Text({
             name = "status",
-            x = 40, y = 240, w = 520, h = 120,
+            x = 40, y = 292, w = 400, h = 100,
             label = "",
             font = { kTextFont, 18, kCharcoal },
             flags = kHAlignCenter + kVAlignCenter,
         }),
-        SmallButton("cancel", "mplobby_cancel", 220, 360, { command = function()
+        SmallButton("cancel", "mplobby_cancel", 175, 398, { command = function()
             LanCancel()
             ShowStatus()
         end }),
-        SmallButton("practice", "mplobby_practice", 60, 420, {
+        SmallButton("practice", "mplobby_practice", 70, 466, {
             command = function()
                 DisplayDialog({ "scripts/multiplayer/choosegamerestaurant.lua", practice = true })
             end,
         }),
-        SmallButton("back", "mplobby_back", 380, 420, { cancel = true, command = Back }),
+        SmallButton("back", "mplobby_back", 280, 466, { cancel = true, command = Back }),
     }),
 })
 DoFitToChildren()
