@@ -73,4 +73,25 @@ TEST_F(LobbyScreens, TheLobbyAndTheCreateGameScreenAreDrawnAndCancelGoesBackToId
     EXPECT_EQ(std::string(mMultiplayer->GetLobby()->GetStateWord().c_str()), "idle");
 }
 
+TEST_F(LobbyScreens, PracticeFromTheCreateGameScreenPlaysAgainstTheComputer) {
+    gSettings->SetMultiplayer("multi");
+    mManager->GetScript()->DoLuaString(
+        "return function() DoModal('scripts/multiplayer/lobby.lua') end", -1, 0);
+    Pass();
+    ASSERT_EQ(TopName(), "mplobby");
+    Click(Find("practice"));
+    for (int i = 0; i < 10 && TopName() != "creategame"; ++i) {
+        Pass();
+    }
+    ASSERT_EQ(TopName(), "creategame");
+    Click(Find("button_1"));
+    Pass();
+    EXPECT_EQ(LuaText("tostring(IsEnabled('ok'))"), "true");
+    Click(Find("ok"));
+    EXPECT_GE(StepUntilTop("scripts/game.lua", 400), 0) << TopName();
+    // Practice is a game on this machine, whatever an earlier online game left set.
+    EXPECT_FALSE(gSettings->MultiPlayerGame(false));
+    EXPECT_TRUE(gSettings->mMultiplayerLevelTest);
+}
+
 }  // namespace
