@@ -32,6 +32,13 @@ local function Endless()
     OpenMap(1)
 end
 
+-- The two-player lobby over a LAN; its "back" puts the single-player settings and music back.
+local function TwoPlayer()
+    EnterMultiplayer()
+    EnterMultiplayerMusic(true)
+    DoModal("scripts/multiplayer/lobby.lua")
+end
+
 local function ChangePlayer()
     DoModal("scripts/chooseplayer.lua")
     SetWelcomeName()
@@ -115,6 +122,7 @@ MakeDialog({
             -- 1006) or another player dresses her again.
             YozWindow({ name = "menudoll", x = 680, y = 376 }),
             -- Other games of the maker; shown only with the cross-sell data.
+            SmallButton("twoplayer", "mainmenu_twoplayer", 50, 408, { command = TwoPlayer }),
             SmallButton("moregames", "mainmenu_moregames", 20, 540, {
                 command = function()
                     DoModal("scripts/xsell.lua")

@@ -110,6 +110,8 @@ TChooseGameType::TChooseGameType() {
         lua_State* L = script->GetState();
         lua_pushdirectclosure(L, this, &TChooseGameType::GetGameTypeSelected);
         lua_setglobal(L, "GetGameTypeSelected");
+        lua_pushdirectclosure(L, this, &TChooseGameType::FillForCurrentRestaurant);
+        lua_setglobal(L, "RebuildGameTypes");
     }
 }
 
@@ -237,6 +239,10 @@ void TChooseGameType::PostChildrenInit(TWindowStyle& style) {
         mRows[r].table = text("tablemode_%d");
         mRows[r].difficulty = text("difficulty_%d");
     }
+    FillForCurrentRestaurant();
+}
+
+void TChooseGameType::FillForCurrentRestaurant() {
     // 3.
     str restaurant = gSettings ? gSettings->GetCurrentRestaurantName() : str("");
     if (TStringTable* table = Strings()) {

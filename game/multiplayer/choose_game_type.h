@@ -62,6 +62,9 @@ public:
 
     // The selected level's game-type string; "" when the selection lies outside the list.
     str GetGameTypeSelected();
+    // Lua RebuildGameTypes: the list again for the profile's current restaurant, nothing
+    // selected.
+    void FillForCurrentRestaurant();
     // Sets the slider, not silently: its change message follows.
     void SetSlider(float value);
     // Fills the four rows from first.

@@ -10,6 +10,7 @@
 #include "graphics/text_graphic.h"
 #include "levels/restaurant_info.h"
 #include "multiplayer/chat_window.h"
+#include "multiplayer/lan_lobby.h"
 #include "multiplayer/choose_game_type.h"
 #include "multiplayer/choose_restaurant_type.h"
 #include "multiplayer/peer_link.h"
@@ -308,13 +309,21 @@ void TMultiplayer::SetStartLink(std::unique_ptr<TPeerLink> link) {
 }
 
 TMultiplayer::TMultiplayer()
-    : mNotifier(new THostGameNotifier()), mMPGame(new TMPGame(mNotifier.get())) {
+    : mNotifier(new THostGameNotifier()),
+      mMPGame(new TMPGame(mNotifier.get())),
+      mLobby(new TLanLobby(mMPGame.get())) {
+    mMPGame->SetHost(mLobby.get());
     BindLuaGlobals();
+    mLobby->BindLuaGlobals();
     TChooseGameType::Register();
     TChooseRestaurantType::Register();
 }
 
 TMultiplayer::~TMultiplayer() {
+    if (mMPGame->GetHost() == mLobby.get()) {
+        mMPGame->SetHost(nullptr);
+    }
+    mLobby.reset();
     mMPGame.reset();
     mNotifier.reset();
 }

@@ -12,6 +12,7 @@
 #include "multiplayer/mp_game.h"
 
 class TGame;
+class TLanLobby;
 class TPeerLink;
 class TMPLoader;
 class TTaskList;
@@ -59,8 +60,8 @@ public:
     static TMultiplayer* CreateInstance();
     // Null before CreateInstance and after Release.
     static TMultiplayer* GetInstance();
-    // Shutdown: the component goes first (an open link says bye), then the notifier. The
-    // Lua functions do nothing afterwards.
+    // Shutdown: the lobby goes first, then the component (an open link says bye), then the
+    // notifier. The Lua functions do nothing afterwards.
     static void Release();
     // A launcher's link for the game to come: opened when the singleton is made (at once when
     // it exists). Null forgets a link not yet taken.
@@ -111,6 +112,8 @@ public:
 
     TMPGame* GetMPGame() const { return mMPGame.get(); }
     THostGameNotifier* GetNotifier() const { return mNotifier.get(); }
+    // The LAN lobby, the component's host unless a test set another.
+    TLanLobby* GetLobby() const { return mLobby.get(); }
 
 private:
     friend class THostGameNotifier;
@@ -134,6 +137,7 @@ private:
 
     std::unique_ptr<THostGameNotifier> mNotifier;
     std::unique_ptr<TMPGame> mMPGame;
+    std::unique_ptr<TLanLobby> mLobby;
     str mDescription;
     TGame* mGame = nullptr;
     TMPLoader* mLoader = nullptr;
