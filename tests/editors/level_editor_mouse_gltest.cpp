@@ -300,4 +300,65 @@ TEST_F(LevelEditorMouse, MarkersTravelBetweenTablesThatWouldJoin) {
     }
 }
 
+// What the editor saved, built again by a new level world as the game builds it.
+TEST_F(LevelEditorMouse, TheGameBuildsTheEditedFloorAsItWasLeft) {
+    ASSERT_NE(Open(), nullptr);
+    std::list<TTable*>& tables = World()->mTables;
+    ASSERT_GE(tables.size(), 2u);
+    // A table moved to the middle, a new one added, a zone and a chair colour changed.
+    TTable* moved = tables.front();
+    mEditor->SetMouseMode(0);
+    ASSERT_TRUE(mEditor->OnMouseDown(Middle(moved->BoundingBox())));
+    mEditor->OnMouseMove(TPoint(400, 330));
+    mEditor->OnMouseUp(TPoint(400, 330));
+    ASSERT_TRUE(Click(3, Free()));
+    TTable* zoned = tables.back();
+    ASSERT_TRUE(Click(6, Middle(zoned->BoundingBox())));
+    ASSERT_TRUE(Click(5, Middle(zoned->mChairs.front()->BoundingBox())));
+    // Three bars, the second taken away again and the third turned round.
+    for (int slot : {0, 1, 2, 1}) {
+        // As a press of the bar's box: the call, then the box changes its own state.
+        std::string name = "bar" + std::to_string(slot + 1);
+        mEditor->ToggleStation(TLevelEditor::kBarKind, slot);
+        mEditor->SetButtonVal(name.c_str(), !mEditor->GetButtonVal(name.c_str()));
+    }
+    ASSERT_EQ(World()->mBars.size(), 3u);
+    ASSERT_EQ(World()->mBars[1], nullptr);
+    TBar* turned = World()->mBars[2];
+    ASSERT_NE(turned, nullptr);
+    turned->SetLocation(Layout().GetBarLocation(8, 18, TBar::kSeatCount));
+    ASSERT_FALSE(Click(7, Middle(turned->BoundingBox())));
+    bool facing = turned->IsFlipped();
+
+    auto describe = [](std::list<TTable*> const& list) {
+        std::vector<std::string> seen;
+        for (TTable* table : list) {
+            std::string line = P(table->GetLocation()) + " seats " +
+                               std::to_string(table->GetSeatCount()) + " zone " +
+                               std::to_string(table->mState.mZone) + " chairs ";
+            for (TChair* chair : table->mChairs) {
+                line += std::to_string(chair->GetColor());
+            }
+            seen.push_back(line);
+        }
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    };
+    std::vector<std::string> edited = describe(tables);
+    TPoint barAt = turned->GetLocation();
+    mEditor->SaveLevelData();
+
+    TGameData world;
+    world.mLevelManager = new TLevelManager(TLevelManager::kCareer);
+    world.mLevelManager->mWorld = &world;
+    world.mLevelManager->SetupLevel();
+    world.mLevelManager->SetupTables(&world.mTables, &world.mBars,
+                                     gSettings->GetCurrentRestaurantFolder(), nullptr);
+    EXPECT_EQ(describe(world.mTables), edited);
+    // The empty slot is not written: the turned bar is the second of the level.
+    ASSERT_EQ(world.mBars.size(), 2u);
+    EXPECT_EQ(P(world.mBars[1]->GetLocation()), P(barAt));
+    EXPECT_EQ(world.mBars[1]->IsFlipped(), facing);
+}
+
 }  // namespace
