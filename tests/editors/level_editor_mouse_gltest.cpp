@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -359,6 +360,59 @@ TEST_F(LevelEditorMouse, TheGameBuildsTheEditedFloorAsItWasLeft) {
     ASSERT_EQ(world.mBars.size(), 2u);
     EXPECT_EQ(P(world.mBars[1]->GetLocation()), P(barAt));
     EXPECT_EQ(world.mBars[1]->IsFlipped(), facing);
+}
+
+// A level in the old grid form is written in the XML form by the first recording, kept as it
+// is: read back, its 4-seat tables stand higher (half a row, before the walking grid's snap)
+// and its 6-seat tables lower (a quarter row), its 2-seat tables where they were.
+TEST_F(LevelEditorMouse, AGridFormLevelIsWrittenInTheXmlForm) {
+    std::string path =
+        mCopy.Join("assets/downloads/_default/restaurants/prehistoric/levels/level_001.xml");
+    std::string xml = qztest::ReadWholeFile(path);
+    size_t from = xml.find("<xmllayout");
+    size_t to = xml.find("</xmllayout>");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string grid(16 * 23, '.');
+    grid[23 * 5 + 5] = '6';
+    grid[23 * 8 + 12] = '4';
+    grid[23 * 13 + 18] = '2';
+    std::string text;
+    for (int r = 0; r < 16; ++r) {
+        text += grid.substr(size_t(r) * 23, 23) + "\n";
+    }
+    xml.replace(from, to + std::string("</xmllayout>").size() - from, "<layout>" + text + "</layout>");
+    std::ofstream(path) << xml;
+
+    ASSERT_NE(Open(), nullptr);
+    auto ys = [](std::list<TTable*> const& tables) {
+        std::map<int, int> bySeats;
+        for (TTable* table : tables) {
+            bySeats[table->GetSeatCount()] = table->GetLocation().y;
+        }
+        return bySeats;
+    };
+    std::map<int, int> grown = ys(World()->mTables);
+    ASSERT_EQ(grown.size(), 3u);
+    mEditor->SaveLevelData();
+    std::string saved = qztest::ReadWholeFile(path + "_loc");
+    EXPECT_NE(saved.find("<xmllayout"), std::string::npos);
+    EXPECT_EQ(saved.find("<layout>"), std::string::npos);
+
+    TGameData world;
+    world.mLevelManager = new TLevelManager(TLevelManager::kCareer);
+    world.mLevelManager->mWorld = &world;
+    world.mLevelManager->SetupLevel();
+    world.mLevelManager->SetupTables(&world.mTables, &world.mBars,
+                                     gSettings->GetCurrentRestaurantFolder(), nullptr);
+    std::map<int, int> read = ys(world.mTables);
+    ASSERT_EQ(read.size(), 3u);
+    std::string shifts;
+    for (auto const& entry : read) {
+        shifts += std::to_string(entry.first) + ": " +
+                  std::to_string(entry.second - grown[entry.first]) + " ";
+    }
+    EXPECT_EQ(shifts, "2: 0 4: -10 6: 10 ");
 }
 
 }  // namespace
