@@ -16,8 +16,6 @@
 
 QZ_EDITOR_STAND_IN(TCustomerWindow, "TCustomerWindow")
 QZ_EDITOR_STAND_IN(TLevelNameWindow, "TLevelNameWindow")
-QZ_EDITOR_STAND_IN(TFillWindow, "TFillWindow")
 QZ_EDITOR_STAND_IN(TCustomerEditor, "TCustomerEditor")
-QZ_EDITOR_STAND_IN(TLevelEditorRestaurantPicker, "TLevelEditorRestaurantPicker")
 
 #undef QZ_EDITOR_STAND_IN

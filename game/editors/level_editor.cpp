@@ -4,6 +4,8 @@
 
 #include "base/debug.h"
 #include "editors/editor_stand_ins.h"
+#include "editors/fill_window.h"
+#include "editors/restaurant_picker.h"
 #include "files/file.h"
 #include "files/string_table.h"
 #include "files/xml_node.h"
@@ -222,11 +224,6 @@ bool TLevelEditor::OnTaskAnimate() {
     return true;
 }
 
-bool TLevelEditor::OnMessage(TMessage* message) {
-    // Text changes go on up the chain; everything else the screen's commands have done.
-    return !message || message->mType != TMessage::kTextEditChanged;
-}
-
 // Buttons and value windows.
 
 void TLevelEditor::FindButton(TButton*& button, str name) {
@@ -303,8 +300,9 @@ void TLevelEditor::InitLevel() {
     FillLevelValues();
     mLayoutNumber = LevelMode() == kMultiplayerLevels ? levels->GetMPLevelLayout() : 0;
     InitLayout();
-    // Stand-in: matching the restaurant to a two-player level's layout comes with the
-    // layout editing.
+    if (LevelMode() == kMultiplayerLevels) {
+        MatchRestaurantToLayout();
+    }
 }
 
 void TLevelEditor::FillLevelValues() {
@@ -555,11 +553,6 @@ void TLevelEditor::ToggleStation(int kind, int index) {
     std::fill(colours, colours + kBarSeats, kGreyChair);
     delete bars[slot];
     bars[slot] = new TBar(1, colours, layout.GetBarLocation(row, column, kBarSeats), false, nullptr);
-}
-
-void TLevelEditor::IncrementLayout(int step) {
-    // Stand-in: the layout steps come with the layout editing.
-    WriteDbg("Level editor: layout step %d is not available yet", step);
 }
 
 // Recording.
@@ -905,7 +898,7 @@ void TLevelEditor::Draw() {
             bar->Draw();
         }
     }
-    // Stand-in: the merge markers come with the layout editing.
+    DrawMergeTables();
     if (mHudBase) {
         mHudBase->DrawSprite(400.0f, 600.0f - float(mHudBase->GetHeight()) / 2.0f, 1.0f, 1.0f,
                              0.0f, 0);

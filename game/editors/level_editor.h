@@ -65,6 +65,9 @@ public:
     void Draw() override;
     bool OnMessage(TMessage* message) override;
     bool OnTaskAnimate() override;
+    bool OnMouseDown(TPoint const& point) override;
+    bool OnMouseMove(TPoint const& point) override;
+    bool OnMouseUp(TPoint const& point) override;
 
     // The Lua functions.
     void SetMouseMode(int mode) { mMouseMode = mode; }
@@ -84,6 +87,10 @@ public:
     void InitLayout();
     void RecordLayoutInfo();
     void RecordLevelInfo();
+    void MatchRestaurantToLayout();
+    void DrawMergeTables();
+    int GetLayoutNumber() const { return mLayoutNumber; }
+    bool IsDragging() const { return mDragging; }
 
     // The value windows by name.
     str GetWindowText(str name);
@@ -114,6 +121,10 @@ private:
     int SteppedLevel(int index, long long count);
     void NewRestaurantScene();
     void RebuildStations();
+    // The grid cell under a point, the last row or column at the screen's far edges; false
+    // off the screen.
+    bool CellUnder(TPoint const& point, int* row, int* column);
+    bool GridSizeTyped(TMessage* message);
 
     int mMouseMode;
     TButton* mStationButtons[kNumStationKinds];

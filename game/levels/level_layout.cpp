@@ -332,6 +332,10 @@ void TLevelLayout::WriteLayoutNode(TXmlNode* node, std::list<TTable*>* tables,
     node->SetAttribute("flowerStation", flower ? 1 : 0);
     node->SetAttribute("fireplaceStation", fireplace ? 1 : 0);
     for (TBar* bar : bars ? *bars : std::vector<TBar*>()) {
+        // The bar list keeps empty slots where a bar was taken away.
+        if (!bar) {
+            continue;
+        }
         int row;
         int column;
         PointToGrid(bar->GetLocation(), &row, &column, 0.0f);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "editors/editor_stand_ins.h"
+#include "editors/fill_window.h"
 #include "editors/level_editor.h"
+#include "editors/restaurant_picker.h"
 #include "frontend/anim_window.h"
 #include "frontend/auto_fit_text.h"
 #include "frontend/choose_player.h"

@@ -1,7 +1,12 @@
 -- The developers' editors menu, opened from the main menu in cheat mode. Each entry sets the
 -- game mode and the level mode first: the level editor edits what the profile names. Closing
--- the menu puts the profile back to its defaults.
+-- the menu puts the profile back to its defaults. The picker below the panel chooses the
+-- restaurant the editor opens at (the editor's screen steps to it).
 require("scripts/ui.lua")
+
+-- The picker's own functions, kept once it exists: the editor made later takes over the
+-- global IncrementRestaurant, and the picker's buttons must still reach the picker after it.
+local pickerStep, pickedRestaurant
 
 local function Edit(gameMode, levelMode, oneOffLevel)
     SetDefaultGameSettings()
@@ -12,7 +17,28 @@ local function Edit(gameMode, levelMode, oneOffLevel)
     end
     -- Two-player levels read as the two-player game reads them.
     SetMultiplayerLevelTestMode(levelMode == 2)
+    gEditorRestaurant = pickedRestaurant()
     DoModal("scripts/editors/leveleditor.lua")
+end
+
+local function StepButton(name, text, x, y, command)
+    return TextDropButton({
+        name = name,
+        x = x, y = y,
+        graphics = {
+            "images/checkbox_off.png",
+            "images/checkbox_off_hover.png",
+            "images/checkbox_off_hover.png",
+        },
+        sound = "sounds/click.ogg",
+        command = command,
+        Text({
+            name = "label", w = 34, h = 34,
+            label = "#<b>" .. text .. "</b>",
+            font = { kTextFont, 16, kCharcoal },
+            flags = kHAlignCenter + kVAlignCenter,
+        }),
+    })
 end
 
 local function Close()
@@ -51,4 +77,19 @@ MakeDialog({
         end,
     }),
     DialogButton("back", "#Back", 315, 380, { cancel = true, command = Close }),
+    FillWindow({ name = "pickerback", x = 250, y = 468, w = 300, h = 124, r = 0.18, g = 0.16, b = 0.15 }),
+    Bitmap({ name = "restaurant_icon", x = 256, y = 474, alpha = true }),
+    Text({
+        name = "restaurant_name",
+        x = 372, y = 480, w = 172, h = 40,
+        label = "",
+        font = { kTextFont, 18, kCream },
+        flags = kHAlignCenter + kVAlignCenter,
+    }),
+    StepButton("restaurantback", "-", 410, 534, function() pickerStep(-1) end),
+    StepButton("restaurantnext", "+", 476, 534, function() pickerStep(1) end),
+    LevelEditorRestaurantPicker({ name = "restaurantpicker" }),
 })
+
+pickerStep = IncrementRestaurant
+pickedRestaurant = GetRestaurant

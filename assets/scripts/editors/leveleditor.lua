@@ -379,6 +379,22 @@ local function Back()
     CloseWindow()
 end
 
+-- The mouse modes, outside the panels so that they stay while "UI" hides them: move, delete,
+-- add 2, 4 or 6 seats, chair colour, zone, turn a bar.
+local function MouseModes()
+    local modes = { "M", "X", "2", "4", "6", "C", "Z", "T" }
+    local strip = {
+        name = "mousemodes", x = 0, y = 0, w = 268, h = 36,
+        FillWindow({ name = "mousemodesback", w = 268, h = 36, r = 0.12, g = 0.11, b = 0.10 }),
+    }
+    for i, text in ipairs(modes) do
+        table.insert(strip, Step("mousemode" .. (i - 1), text, 1 + (i - 1) * 33, 1, function()
+            SetMouseMode(i - 1)
+        end))
+    end
+    return Window(strip)
+end
+
 MakeDialog({
     name = "scripts/editors/leveleditor.lua",
     LevelEditor({
@@ -400,6 +416,7 @@ MakeDialog({
             }),
             Schedule(),
         }),
+        MouseModes(),
         SmallButton("schedule", "#Schedule", 270, 0, { command = OpenSchedule }),
         SmallButton("save", "#Save", 400, 0, { command = function() SaveLevelData() end }),
         SmallButton("ui", "#UI", 530, 0, { command = function() ShowUI() end }),
@@ -408,3 +425,16 @@ MakeDialog({
 })
 
 EnableWindow("schedulewindow", false)
+
+-- The editor opens at the first restaurant; step it to the one the editors menu picked, at
+-- most once round. Two-player levels take the restaurant of their layout instead.
+if gEditorRestaurant and gEditorRestaurant ~= "" and not kTwoPlayer then
+    local start = GetCurrentRestaurantName()
+    while GetCurrentRestaurantName() ~= gEditorRestaurant do
+        IncrementRestaurant(1)
+        if GetCurrentRestaurantName() == start then
+            break
+        end
+    end
+end
+gEditorRestaurant = nil
