@@ -11,8 +11,5 @@
         return sId;                                                 \
     }
 
-QZ_EDITOR_STAND_IN_ID(TCustomerWindow)
-QZ_EDITOR_STAND_IN_ID(TLevelNameWindow)
 QZ_EDITOR_STAND_IN_ID(TFillWindow)
-QZ_EDITOR_STAND_IN_ID(TCustomerEditor)
 QZ_EDITOR_STAND_IN_ID(TLevelEditorRestaurantPicker)

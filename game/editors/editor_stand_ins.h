@@ -1,7 +1,6 @@
-// Stand-ins for the editors' windows that are built later: the customer list and level-name
-// list, the fill window, the customer editor and the restaurant picker. Each is a plain
-// window under its real class's name and type, so that the editors' screen scripts can make
-// them; the real classes replace them.
+// Stand-ins for the editors' windows that are built later: the fill window and the
+// restaurant picker. Each is a plain window under its real class's name and type, so that the
+// editors' screen scripts can make them; the real classes replace them.
 #pragma once
 
 #include "ui/window.h"
@@ -14,10 +13,7 @@
         bool IsKindOf(int id) override { return id == ClassId() || TWindow::IsKindOf(id); } \
     };
 
-QZ_EDITOR_STAND_IN(TCustomerWindow, "TCustomerWindow")
-QZ_EDITOR_STAND_IN(TLevelNameWindow, "TLevelNameWindow")
 QZ_EDITOR_STAND_IN(TFillWindow, "TFillWindow")
-QZ_EDITOR_STAND_IN(TCustomerEditor, "TCustomerEditor")
 QZ_EDITOR_STAND_IN(TLevelEditorRestaurantPicker, "TLevelEditorRestaurantPicker")
 
 #undef QZ_EDITOR_STAND_IN

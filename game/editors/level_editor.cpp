@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/debug.h"
+#include "editors/customer_editor.h"
+#include "editors/editor_lists.h"
 #include "editors/editor_stand_ins.h"
 #include "files/file.h"
 #include "files/string_table.h"

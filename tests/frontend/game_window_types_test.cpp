@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "editors/customer_editor.h"
+#include "editors/editor_lists.h"
 #include "editors/editor_stand_ins.h"
 #include "editors/level_editor.h"
 #include "frontend/anim_window.h"
