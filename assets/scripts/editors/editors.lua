@@ -46,9 +46,11 @@ MakeDialog({
         command = function() Edit(1, 0) end,
     }),
     DialogButton("twoplayerlevel", "#Two players", 410, 270, {
-        command = function()
-            Edit(1, 2, "downloads/_default/mplevels/_default/quickshift.xml")
-        end,
+        -- The level is chosen by name from the current level pack.
+        command = function() DoModal("scripts/editors/levelnames.lua") end,
     }),
-    DialogButton("back", "#Back", 315, 380, { cancel = true, command = Close }),
+    DialogButton("customereditor", "#Customer editor", 315, 320, {
+        command = function() DoModal("scripts/editors/customereditor.lua") end,
+    }),
+    DialogButton("back", "#Back", 315, 390, { cancel = true, command = Close }),
 })

@@ -4,6 +4,7 @@
 -- below exists in every mode that reads it, also on hidden pages. "UI" hides the panels to
 -- show the whole floor; "back" closes the editor, which saves the level.
 require("scripts/ui.lua")
+require("scripts/editors/lists.lua")
 
 local kSmall = 13
 local kRow = 21
@@ -136,6 +137,7 @@ local function OpenSchedule()
     gScheduleOpen = true
     ShowPanels(false)
     EnableWindow("schedulewindow", true)
+    EnableWindow("schedulecustomers", true)
     ShowPage(gPage)
 end
 
@@ -145,6 +147,7 @@ local function CloseSchedule()
         gScheduleOpen = false
     end
     EnableWindow("schedulewindow", false)
+    EnableWindow("schedulecustomers", false)
     ShowPanels(true)
 end
 
@@ -399,6 +402,15 @@ MakeDialog({
                 Step("restaurantnext", "+", 250, 3, function() IncrementRestaurant(1) end),
             }),
             Schedule(),
+            -- The customer types by name; a pick goes into the focused type field. Below the
+            -- schedule.
+            Window({
+                name = "schedulecustomers",
+                x = 80, y = 380, w = 180, h = 110,
+                EditorList("CustomerWindow", "customerlist", 0, 0, function(i)
+                    PickInto("typeval", GetCustomerName(i))
+                end),
+            }),
         }),
         SmallButton("schedule", "#Schedule", 270, 0, { command = OpenSchedule }),
         SmallButton("save", "#Save", 400, 0, { command = function() SaveLevelData() end }),
@@ -408,3 +420,4 @@ MakeDialog({
 })
 
 EnableWindow("schedulewindow", false)
+EnableWindow("schedulecustomers", false)
