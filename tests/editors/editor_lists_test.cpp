@@ -142,8 +142,8 @@ TEST_F(EditorListTest, ArtFoldersAreListedOnceFromTheGameAndThePacks) {
 
 class LevelNameListTest : public EditorTest {
 protected:
-    TLevelNameWindow* OpenLevels(int levelMode) {
-        mSettings->SetLevelMode(levelMode);
+    // The screen lists the levels in the two-player level mode.
+    TLevelNameWindow* OpenLevels() {
         TWindow* modal = Open("DoModal('scripts/editors/levelnames.lua')");
         TLevelNameWindow* list = TWindow::GetCast<TLevelNameWindow>(Find(modal, "levelnames"));
         EXPECT_NE(list, nullptr);
@@ -159,11 +159,11 @@ protected:
 };
 
 TEST_F(LevelNameListTest, PackLevelsAreListedOnceByFileName) {
-    TLevelNameWindow* list = OpenLevels(0);
+    TLevelNameWindow* list = OpenLevels();
     ASSERT_NE(list, nullptr);
-    std::vector<std::string> shown = Names(list->GetLevels());
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "_default:quickshift"), shown.end());
     EXPECT_EQ(list->GetPacks().size(), 1u);
+    // Outside the two-player level mode a level shows its file name.
+    mSettings->SetLevelMode(0);
 
     size_t before = list->GetAllLevels().size();
     for (char const* path : {"downloads/pack/mplevels/pack/x.xml", "downloads/pack/mplevels/pack/x.xml_loc",
@@ -180,7 +180,7 @@ TEST_F(LevelNameListTest, PackLevelsAreListedOnceByFileName) {
 }
 
 TEST_F(LevelNameListTest, InTwoPlayerModeTheTitleShowsAndTheFileNameIsChosen) {
-    TLevelNameWindow* list = OpenLevels(2);
+    TLevelNameWindow* list = OpenLevels();
     ASSERT_NE(list, nullptr);
     std::vector<std::string> shown = Names(list->GetLevels());
     ASSERT_NE(std::find(shown.begin(), shown.end(), "_default:Quick Shift (quickshift)"), shown.end());
@@ -203,8 +203,9 @@ TEST_F(LevelNameListTest, InTwoPlayerModeTheTitleShowsAndTheFileNameIsChosen) {
 }
 
 TEST_F(LevelNameListTest, ThePackArrowsStepWithWrapAndNameTheRestaurant) {
-    TLevelNameWindow* list = OpenLevels(0);
+    TLevelNameWindow* list = OpenLevels();
     ASSERT_NE(list, nullptr);
+    mSettings->SetLevelMode(0);
     list->AddOneLevelFile("downloads/restaurant_prehistoric/mplevels/a.xml");
     TWindow* top = Windows()->GetTopModalWindow();
 

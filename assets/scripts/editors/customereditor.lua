@@ -106,7 +106,10 @@ end
 
 MakeDialog({
     name = "scripts/editors/customereditor.lua",
+    -- The values read best on a plain ground: the menu behind is covered.
+    Bitmap({ name = "ground", image = "images/credits_background.png" }),
     Bitmap({ name = "veil", image = "images/dim.png", alpha = true, scale = 100, w = 800, h = 600 }),
+    Bitmap({ image = "images/dim.png", alpha = true, scale = 100, w = 800, h = 600 }),
     CustomerEditor({
         name = "customereditorwindow",
         x = 0, y = 0, w = 800, h = 600,
@@ -132,7 +135,7 @@ MakeDialog({
             command = function() DeleteCustomer() end,
         }),
         Label("new type", 250, 512, 80),
-        Bitmap({ x = 328, y = 511, w = 164, h = 22, image = "images/dim.png", alpha = true, scale = 100 }),
+        Bitmap({ x = 326, y = 511, image = "images/field_well.png", alpha = true, scale = 0.56 }),
         Field("newname", 330, 512, 160),
         SmallButton("new", "#New", 530, 500, {
             command = function() NewCustomer(GetWindowText("newname")) end,

@@ -49,8 +49,8 @@ MakeDialog({
         -- The level is chosen by name from the current level pack.
         command = function() DoModal("scripts/editors/levelnames.lua") end,
     }),
-    DialogButton("customereditor", "#Customer editor", 315, 320, {
+    DialogButton("customereditor", "#Customers", 315, 334, {
         command = function() DoModal("scripts/editors/customereditor.lua") end,
     }),
-    DialogButton("back", "#Back", 315, 390, { cancel = true, command = Close }),
+    DialogButton("back", "#Back", 315, 400, { cancel = true, command = Close }),
 })

@@ -403,10 +403,11 @@ MakeDialog({
             }),
             Schedule(),
             -- The customer types by name; a pick goes into the focused type field. Below the
-            -- schedule.
+            -- career schedule; in the corner of the taller endless one, over its last rows'
+            -- fourth party.
             Window({
                 name = "schedulecustomers",
-                x = 80, y = 380, w = 180, h = 110,
+                x = kEndless and 620 or 80, y = kEndless and 488 or 380, w = 180, h = 110,
                 EditorList("CustomerWindow", "customerlist", 0, 0, function(i)
                     PickInto("typeval", GetCustomerName(i))
                 end),

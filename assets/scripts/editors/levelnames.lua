@@ -19,48 +19,62 @@ local function Open()
         return
     end
     local file = LevelFile(name)
-    CloseWindow()
     SetDefaultGameSettings()
     SetCurrentGameMode(1)
     SetLevelMode(2)
     SetOneOffLevelName(file)
     SetMultiplayerLevelTestMode(true)
     DoModal("scripts/editors/leveleditor.lua")
+    CloseWindow()
 end
 
-local function Arrow(name, x, step)
-    return SmallButton(name, step < 0 and "#<" or "#>", x, 190, {
+local function Arrow(name, x, step, picture)
+    return Button({
+        name = name,
+        x = x, y = 214,
+        graphics = {
+            "images/square_" .. picture .. "_normal.png",
+            "images/square_" .. picture .. "_pressed.png",
+            "images/square_" .. picture .. "_hover.png",
+        },
+        sound = "sounds/click.ogg",
         command = function() IncrementLevelPack(step) end,
     })
 end
+
+-- The levels are listed as the two-player game names them, by title and file name.
+SetLevelMode(2)
 
 MakeDialog({
     name = "scripts/editors/levelnames.lua",
     Bitmap({ name = "veil", image = "images/dim.png", alpha = true, scale = 100, w = 800, h = 600 }),
     Bitmap({ name = "panel", x = 160, y = 140, image = "images/dialog_panel.png", alpha = true }),
     Text({
-        name = "title", x = 160, y = 150, w = 480, h = 34,
+        name = "title", x = 160, y = 144, w = 480, h = 30,
         label = "#Two-player levels",
-        font = { kTextFont, 24, kCream },
+        font = { kTextFont, 22, kCream },
         flags = kHAlignCenter + kVAlignCenter,
     }),
+    Arrow("packback", 250, -1, "left"),
+    Arrow("packnext", 510, 1, "right"),
     Text({
-        name = "levelpack", x = 160, y = 190, w = 480, h = 24,
+        name = "levelpack", x = 300, y = 220, w = 200, h = 28,
         label = "#" .. GetCurrentLevelPack(),
-        font = { kTextFont, 16, kCream },
+        font = { kTextFont, 16, kCharcoal },
         flags = kHAlignCenter + kVAlignCenter,
     }),
-    EditorList("LevelNameWindow", "levelnames", 310, 226, function(i) SetLevelName(i) end),
+    EditorList("LevelNameWindow", "levelnames", 300, 262, function(i) SetLevelName(i) end, 0.6),
+    Bitmap({ x = 308, y = 396, image = "images/field_well.png", alpha = true, scale = 0.62 }),
     TextEdit({
         name = "nameedit",
-        x = 310, y = 346, w = 180, h = 22,
+        x = 314, y = 397, w = 176, h = 20,
         label = "",
         length = 40,
-        font = { kTextFont, 14, Color(255, 214, 120) },
+        font = { kTextFont, 14, kCharcoal },
         flags = kHAlignLeft + kVAlignCenter,
     }),
-    SmallButton("enterok", "#OK", 180, 396, { default = true, command = Open }),
-    SmallButton("back", "#Back", 490, 396, { cancel = true, command = function() CloseWindow() end }),
+    SmallButton("enterok", "#OK", 200, 420, { default = true, command = Open }),
+    SmallButton("back", "#Back", 470, 420, { cancel = true, command = function() CloseWindow() end }),
 })
 
 EnableWindow("enterok", false)

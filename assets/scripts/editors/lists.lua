@@ -1,27 +1,30 @@
 -- The editors' short lists: five name buttons "gamebutton_1" to "gamebutton_5" and a slider.
 -- The list's window fills the labels; pressing a button calls pick with the button's index,
--- 0 to 4, which the screen passes to the list's own functions.
+-- 0 to 4, which the screen passes to the list's own functions. The buttons are the player
+-- tabs at half their size, or at the scale given for longer names.
 require("scripts/ui.lua")
 
-local kRowHeight = 22
-
-function EditorList(type, name, x, y, pick)
+function EditorList(type, name, x, y, pick, scale)
+    scale = scale or 0.5
+    local width = 300 * scale
+    local kRowHeight = 40 * scale + 2
     local list = {
         name = name,
-        x = x, y = y, w = 180, h = 5 * kRowHeight,
+        x = x, y = y, w = width + 30, h = 5 * kRowHeight,
         hslider = false,
         railtop = "images/slider_railtop.png",
         railmid = "images/slider_railmid.png",
         railbot = "images/slider_railbot.png",
         sliderimage = "images/slider_handle.png",
         sliderrollimage = "images/slider_handle_hover.png",
-        Bitmap({ w = 150, h = 5 * kRowHeight, image = "images/dim.png", alpha = true, scale = 100 }),
+        -- Clipped to the list.
+        Bitmap({ image = "images/dim.png", alpha = true, scale = 100 }),
     }
     for i = 1, 5 do
         table.insert(list, Button({
             name = "gamebutton_" .. i,
             x = 0, y = (i - 1) * kRowHeight,
-            scale = 0.5,
+            scale = scale,
             graphics = {
                 "images/playertab_off.png",
                 "images/playertab_on.png",
@@ -30,7 +33,7 @@ function EditorList(type, name, x, y, pick)
             sound = "sounds/click.ogg",
             command = function() pick(i - 1) end,
             Text({
-                name = "label", w = 150, h = 20, label = "#",
+                name = "label", w = width, h = 40 * scale, label = "#",
                 font = { kTextFont, 12, kCharcoal },
                 flags = kHAlignCenter + kVAlignCenter,
             }),
