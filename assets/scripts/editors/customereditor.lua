@@ -136,7 +136,14 @@ MakeDialog({
         }),
         Label("new type", 250, 512, 80),
         Bitmap({ x = 326, y = 511, image = "images/field_well.png", alpha = true, scale = 0.56 }),
-        Field("newname", 330, 512, 160),
+        TextEdit({
+            name = "newname",
+            x = 332, y = 512, w = 156, h = kRow,
+            label = "",
+            length = 40,
+            font = { kTextFont, kSmall, kCharcoal },
+            flags = kHAlignLeft + kVAlignCenter,
+        }),
         SmallButton("new", "#New", 530, 500, {
             command = function() NewCustomer(GetWindowText("newname")) end,
         }),
