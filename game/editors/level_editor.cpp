@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "base/debug.h"
-#include "editors/editor_stand_ins.h"
+#include "editors/customer_editor.h"
+#include "editors/editor_lists.h"
 #include "editors/fill_window.h"
 #include "editors/restaurant_picker.h"
 #include "files/file.h"

@@ -63,6 +63,8 @@ bool SafeSavePath(str const& path) {
     }
 }
 
+}  // namespace
+
 // The file layer replaces only files it can find, so a new file is made empty first (with
 // its folders) and taken away again when the replacement fails.
 bool WriteLevelFile(str const& path, str const& text) {
@@ -94,6 +96,8 @@ bool WriteLevelFile(str const& path, str const& text) {
     WriteDbg("Level file %s not saved", path.c_str());
     return false;
 }
+
+namespace {
 
 void SetGlobal(lua_State* L, char const* name) {
     lua_checkstack(L, 2);

@@ -26,6 +26,10 @@ class TParty;
 class TSound;
 class TTable;
 
+// Writes a file below the working directory whole: an old file is kept whole when the write
+// fails, and a file made for the write is removed again. False, with a debug line, on failure.
+bool WriteLevelFile(str const& path, str const& text);
+
 // The binding of "GetTableType" cuts itself off when the manager goes.
 class TLevelManager : public TLuaBoundObject {
 public:

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "editors/editor_stand_ins.h"
+#include "editors/customer_editor.h"
+#include "editors/editor_lists.h"
 #include "editors/fill_window.h"
 #include "editors/level_editor.h"
 #include "editors/restaurant_picker.h"

@@ -72,11 +72,13 @@ MakeDialog({
         command = function() Edit(1, 0) end,
     }),
     DialogButton("twoplayerlevel", "#Two players", 410, 270, {
-        command = function()
-            Edit(1, 2, "downloads/_default/mplevels/_default/quickshift.xml")
-        end,
+        -- The level is chosen by name from the current level pack.
+        command = function() DoModal("scripts/editors/levelnames.lua") end,
     }),
-    DialogButton("back", "#Back", 315, 380, { cancel = true, command = Close }),
+    DialogButton("customereditor", "#Customers", 315, 334, {
+        command = function() DoModal("scripts/editors/customereditor.lua") end,
+    }),
+    DialogButton("back", "#Back", 315, 400, { cancel = true, command = Close }),
     FillWindow({ name = "pickerback", x = 250, y = 468, w = 300, h = 124, r = 0.18, g = 0.16, b = 0.15 }),
     Bitmap({ name = "restaurant_icon", x = 256, y = 474, alpha = true }),
     Text({

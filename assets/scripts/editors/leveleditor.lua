@@ -4,6 +4,7 @@
 -- below exists in every mode that reads it, also on hidden pages. "UI" hides the panels to
 -- show the whole floor; "back" closes the editor, which saves the level.
 require("scripts/ui.lua")
+require("scripts/editors/lists.lua")
 
 local kSmall = 13
 local kRow = 21
@@ -136,6 +137,7 @@ local function OpenSchedule()
     gScheduleOpen = true
     ShowPanels(false)
     EnableWindow("schedulewindow", true)
+    EnableWindow("schedulecustomers", true)
     ShowPage(gPage)
 end
 
@@ -145,6 +147,7 @@ local function CloseSchedule()
         gScheduleOpen = false
     end
     EnableWindow("schedulewindow", false)
+    EnableWindow("schedulecustomers", false)
     ShowPanels(true)
 end
 
@@ -415,6 +418,16 @@ MakeDialog({
                 Step("restaurantnext", "+", 250, 3, function() IncrementRestaurant(1) end),
             }),
             Schedule(),
+            -- The customer types by name; a pick goes into the focused type field. Below the
+            -- career schedule; in the corner of the taller endless one, over its last rows'
+            -- fourth party.
+            Window({
+                name = "schedulecustomers",
+                x = kEndless and 620 or 80, y = kEndless and 488 or 380, w = 180, h = 110,
+                EditorList("CustomerWindow", "customerlist", 0, 0, function(i)
+                    PickInto("typeval", GetCustomerName(i))
+                end),
+            }),
         }),
         MouseModes(),
         SmallButton("schedule", "#Schedule", 270, 0, { command = OpenSchedule }),
@@ -425,6 +438,7 @@ MakeDialog({
 })
 
 EnableWindow("schedulewindow", false)
+EnableWindow("schedulecustomers", false)
 
 -- The editor opens at the first restaurant; step it to the one the editors menu picked, at
 -- most once round. Two-player levels take the restaurant of their layout instead.
