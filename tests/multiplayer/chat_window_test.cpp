@@ -12,9 +12,11 @@
 
 #include "frontend/frontend_fixture.h"
 #include "frontend/game_window_types.h"
+#include "frontend/ui_utilities.h"
 #include "graphics/text_graphic.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
+#include "base/event.h"
 #include "ui/text.h"
 #include "ui/text_edit.h"
 
@@ -34,6 +36,7 @@ protected:
         std::string font = ReadWhole(QZ_SOURCE_DIR "/assets/fonts/default.mvec");
         ASSERT_FALSE(font.empty());
         mPlatform.WriteAsset("fonts/default.mvec", font);
+        UIUtilities::RegisterUtilities();
         RegisterGameWindowTypes();
         TChatWindow::Register();
         mSettings = Create();
@@ -264,6 +267,29 @@ TEST_F(ChatWindowTest, AContainerNeverAdoptedAgainIsDestroyed) {
     EXPECT_EQ(TChatWindow::GetSavedChatWindow(), nullptr);
     // The globals of a destroyed chat do nothing.
     EXPECT_EQ(Lua("ChatSendButton()"), "nil");
+}
+
+TEST_F(ChatWindowTest, TheChatScriptBuildsTheFoldingPanel) {
+    for (char const* script : {"scripts/ui.lua", "scripts/multiplayer/chat.lua"}) {
+        mPlatform.WriteAsset(script, ReadWhole(std::string(QZ_SOURCE_DIR "/assets/") + script));
+    }
+    TModalWindow* dialog = PushDialog("loader");
+    dialog->SetWindowSize(800, 600);
+    Windows()->DoLuaString(dialog, "require('scripts/multiplayer/chat.lua') MakeChatWindow()");
+    TChatWindow* chat = Chat();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_NE(chat->GetEntry(), nullptr);
+    ASSERT_NE(chat->GetOutput(), nullptr);
+    EXPECT_EQ(Windows()->GetFocus(), chat->GetEntry());
+    EXPECT_FALSE(Shown(dialog->GetChildWindow("mpcloseopen", -1)));
+    EXPECT_TRUE(Shown(dialog->GetChildWindow("mpclosechat", -1)));
+    EXPECT_FALSE(Shown(dialog->GetChildWindow("chatflash", -1)));
+
+    // Typing and Enter send the line (offline: shown at once).
+    chat->GetEntry()->SetText("hello");
+    TEvent enter(TEvent::kChar, TEvent::kEnter, TPoint(0, 0), 0);
+    Windows()->HandleEvent(&enter);
+    EXPECT_EQ(Lines(chat), std::vector<std::string>{"hello"});
 }
 
 }  // namespace
