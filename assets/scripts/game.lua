@@ -84,16 +84,34 @@ local function PlayersUI(extra)
     MakeDialog({ Window(panel) })
 end
 
+-- The chat's line in the HUD during an online game: the newest two lines and the entry.
+local function EmbeddedChat(extra)
+    table.insert(extra, Text({ name = "embeddedchatoutput", x = 160, y = 548, w = 480, h = 30,
+                               label = "", font = { kTextFont, 12, kCharcoal } }))
+    table.insert(extra, TextEdit({ name = "embeddedchatentry", x = 160, y = 578, w = 480, h = 20,
+                                   length = 200, utf8 = true,
+                                   font = { kTextFont, 12, kCharcoal } }))
+    return extra
+end
+
+local function ShowEmbeddedChat()
+    local online = MultiPlayerGame(false)
+    EnableWindow("embeddedchatoutput", online)
+    EnableWindow("embeddedchatentry", online)
+end
+
 function MakeMultiplayerShiftUI()
-    PlayersUI({
+    PlayersUI(EmbeddedChat({
         HudPicture("compete_dial", "ui/hud/compete_dial.png", 168, 62),
         HudPicture("player2scorebase", "ui/hud/score-base_turqoise.png", 560, 64),
         HudText("scoreval2", 572, 70, 130, 28, kHudNumberFont, 22, kCharcoal),
-    })
+    }))
+    ShowEmbeddedChat()
 end
 
 function MakeMultiplayerEndlessUI()
-    PlayersUI({ LivesIcons(98, 48) })
+    PlayersUI(EmbeddedChat({ LivesIcons(98, 48) }))
+    ShowEmbeddedChat()
 end
 
 -- While a level is open, closing the window asks first; the title screen switches it off
@@ -204,7 +222,9 @@ for count = 2, 4 do
     EnableWindow("phonebox" .. count, false)
 end
 
--- The online intro closes the in-game chat before the connection; there is no in-game chat
--- window yet, so there is nothing to close.
+-- The online intro closes the chat's own window: during play it lives in the HUD's line.
 function CloseIGChatWindow()
+    if SetEmbeddedChatMode then
+        SetEmbeddedChatMode(true, 2)
+    end
 end

@@ -30,3 +30,8 @@ MakeDialog({
 })
 EnableWindow("mpiamwaiting", false)
 EnableWindow("mpyouarewaiting", false)
+
+-- The chat comes along onto this screen in an online game.
+if MultiPlayerGame(false) and AdoptChatWindow then
+    AdoptChatWindow()
+end

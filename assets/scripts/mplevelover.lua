@@ -76,3 +76,8 @@ end
 for _, name in ipairs({ "accept", "decline", "cancel", "mprematchasked", "tryagain", "quit" }) do
     Show(name, false)
 end
+
+-- The chat comes along onto this screen in an online game.
+if MultiPlayerGame(false) and AdoptChatWindow then
+    AdoptChatWindow()
+end

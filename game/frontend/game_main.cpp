@@ -18,6 +18,7 @@
 #include "graphics/texture.h"
 #include "levels/restaurant_info.h"
 #include "levels/restaurant_settings.h"
+#include "multiplayer/chat_window.h"
 #include "multiplayer/multiplayer.h"
 #include "people/clothing.h"
 #include "people/customer_animations.h"
@@ -96,13 +97,19 @@ void ApplyDisplayAndSound() {
 
 void CreateMultiplayer() { TMultiplayer::CreateInstance(); }
 
+void ReleaseMultiplayer() {
+    TMultiplayer::Release();
+    // A chat container saved off and never adopted again belongs to no screen.
+    TChatWindow::DestroySavedChatWindow();
+}
+
 void CreateGameLuaState() { TGameLuaAPI::CreateInstance(); }
 
 void RegisterEngineTypes() {
     TSlider::Register();
     TScrolledWindow::Register();
     TRestaurantSettings::Register();
-    // The chat window registers here once it exists.
+    TChatWindow::Register();
 }
 
 void KeepRootUncleared() {
@@ -186,7 +193,7 @@ std::vector<TGameStep> const& ShutdownSteps() {
         {"menu music", &TMainMenuMusic::StopMainMenuMusic},                          // 1
         {"restaurant settings", &TRestaurantSettings::Release},                      // 2
         {"clothing catalogue", &TClothing::Release},                                 // 3
-        {"two-player singleton", &TMultiplayer::Release},                            // 4
+        {"two-player singleton", &ReleaseMultiplayer},                               // 4
         {"customer animations", &TCustomerAnimationManager::Release},                // 5
         {"game Lua state", &TGameLuaAPI::DestroyInstance},                           // 6
         {"restaurant catalogue", &TRestaurantInfo::Release},                         // 7

@@ -24,6 +24,7 @@
 #include "levels/career_choice_button.h"
 #include "levels/locked_levels.h"
 #include "levels/upgrade_picker.h"
+#include "multiplayer/chat_window.h"
 #include "online/hiscore_window.h"
 #include "people/yoz_window.h"
 #include "play/game.h"
@@ -36,8 +37,8 @@
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
-    // after "GameWindow", the diner types after "MyDinerWindow" up to "YozsCloset", and the chat
-    // and diner launcher between "CareerChoiceButton" and "DownloadDialog".
+    // after "GameWindow", the diner types after "MyDinerWindow" up to "YozsCloset", and the diner
+    // launcher between "CareerChoiceButton" and "DownloadDialog".
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
@@ -62,6 +63,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"TextDropButton", &TTextDropButton::ClassId},
         {"AutoFitText", &TAutoFitText::ClassId},
         {"CareerChoiceButton", &TCareerChoiceButton::ClassId},
+        {"ChatWindow", &TChatWindow::ClassId},
         {"DownloadDialog", &TDownloadDialog::ClassId},
         {"LevelEditor", &TLevelEditor::ClassId, &TLevelEditor::Register},
         {"HiscoreWindow", &THiscore::ClassId},

@@ -9,6 +9,7 @@
 #include "files/string_table.h"
 #include "frontend/screen_fade.h"
 #include "frontend/ui_utilities.h"
+#include "graphics/text_graphic.h"
 #include "levels/level_manager.h"
 #include "lua/script.h"
 #include "multiplayer/chat_window.h"
@@ -200,7 +201,8 @@ void TGame::DoGameMessage(str message, int sender) {
         if (TChatWindow* chat =
                 root ? TWindow::GetCast<TChatWindow>(root->GetChildWindow("mpchatwindow", -1))
                      : nullptr) {
-            chat->DoOutput(Lookup("mp_playerleft", name));
+            // The partner's name is shown as typed, never as mark-up.
+            chat->DoOutput(Lookup("mp_playerleft", TTextGraphic::EscapeMarkup(name)));
         }
         if (!world || state == kStateLevelOverOpen) {
             if (mRematch) {

@@ -53,6 +53,8 @@ public:
     void GetTextBounds(TRect* rect);
     // 0 without a text graphic.
     int GetLineCount();
+    // How far past the last first line SetScroll(1) may go, in lines.
+    void SetScrollSlack(float slack) { mScrollSlack = slack; }
     TTextGraphic* GetTextGraphic() const { return mTextGraphic; }
     str const& GetPressedLink() const { return mPressedLink; }
 

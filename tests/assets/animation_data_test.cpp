@@ -346,6 +346,8 @@ std::vector<std::string> const kGameKeys = {
     "connectingtoopponent", "mpconnect1", "mpconnect2", "mpconnect3", "waitingforlag",
     "mp_playerleft", "mpfinalscoreregular", "mpfinalscoreendless", "mptutorial_12", "mpteamwork",
     "mptie", "mpwinner", "mprematchdeclined", "gamewillexit", "differentversion",
+    // The chat's separator and labels.
+    "mpchatseparator", "mpchat_send", "mpchat_close", "mpchat_open", "mpchat_up", "mpchat_down",
     // The title screen's and its dialogs'.
     "GAME_TITLE", "DIALOG_OK", "CLOSE_TITLE",
     "CLOSE_TEXT", "CLOSE_YES", "CLOSE_NO",

@@ -63,7 +63,7 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
           "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow",
           "YozWindow", "MyDinerWindow", "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow",
           "FadingWindow",
-          "TextDropButton", "AutoFitText", "CareerChoiceButton", "DownloadDialog",
+          "TextDropButton", "AutoFitText", "CareerChoiceButton", "ChatWindow", "DownloadDialog",
           "LevelEditor", "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow",
           "LevelIntro", "LevelOver", "ChooseRestaurant", "UpgradePicker", "MainMenu", "OptionsWindow",
           "TextEdit", "DelayedPopup", "PopThroughBitmap"}) {

@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "play/game.h"
 #include "ui/modal_window.h"
+#include "ui/text_edit.h"
 
 namespace {
 
@@ -619,6 +620,49 @@ TEST_F(SessionTest, ChatLinesTravelBothWaysAndShowAsTyped) {
     delete chat;
     partner->SendChatMessage("unheard");
     EXPECT_EQ(DebugLines([&] { game->GetLink()->Poll(); }), 0);
+}
+
+TEST_F(SessionTest, TextSentFromTheChatEntryGoesOutOnceAndAPingNeedsAGameWindow) {
+    mSettings->CreateNewUser("Ann");
+    TChatWindow::Register();
+    TModalWindow* lobby = PushModal("lobby");
+    Windows()->DoLuaString(lobby, "MakeDialog({ ChatWindow({ name = 'mpchatwindow', w = 400, "
+                                  "h = 100, TextEdit({ name = 'chatentry', w = 300, h = 30 }) }) })");
+    TChatWindow* chat = TWindow::GetCast<TChatWindow>(lobby->GetChildWindow("mpchatwindow", -1));
+    ASSERT_NE(chat, nullptr);
+    ASSERT_NE(chat->GetEntry(), nullptr);
+    TPair pair;
+    TRecordingNotify partnerNotify;
+    std::unique_ptr<TLoopbackLink> partner = TLoopbackLink::Open(pair.b, false, 0, 0, 1);
+    partner->Start(&partnerNotify, "Joe", nullptr);
+    ASSERT_TRUE(mMultiplayer->OpenLink(TLoopbackLink::Open(pair.a, true, 0, 0, 1)));
+    mMultiplayer->GetMPGame()->GetLink()->Poll();
+    partner->Poll();
+    mSettings->SetMultiplayer("multi");
+
+    // Online: one chat frame; the line shows once, by the session's echo.
+    chat->GetEntry()->SetText("<b>hi</b>");
+    chat->ChatSendButton();
+    partner->Poll();
+    EXPECT_EQ(partnerNotify.What(), (Texts{"enters 1", "chat 1 <b>hi</b>"}));
+    EXPECT_EQ(Lines(chat), Texts{"Ann: \\<b>hi\\</b>"});
+    EXPECT_STREQ(chat->GetEntry()->GetText().c_str(), "");
+    // "/ping" without a running game window sends nothing; "/PING" is chat.
+    for (char const* text : {"/ping", "/PING"}) {
+        chat->GetEntry()->SetText(text);
+        chat->ChatSendButton();
+    }
+    partner->Poll();
+    EXPECT_EQ(partnerNotify.What(), (Texts{"enters 1", "chat 1 <b>hi</b>", "chat 1 /PING"}));
+    EXPECT_EQ(Lines(chat).size(), 2u);
+
+    // Offline the text stays here.
+    mSettings->SetMultiplayer("single");
+    chat->GetEntry()->SetText("local");
+    chat->ChatSendButton();
+    partner->Poll();
+    EXPECT_EQ(partnerNotify.What().size(), 3u);
+    EXPECT_EQ(Lines(chat).back(), "local");
 }
 
 TEST_F(SessionTest, ChatFramesTooLongOrHoldingAZeroByteAreDropped) {
