@@ -3,6 +3,7 @@
 -- the menu puts the profile back to its defaults. The picker below the panel chooses the
 -- restaurant the editor opens at (the editor's screen steps to it).
 require("scripts/ui.lua")
+require("scripts/editors/lists.lua")
 
 -- The picker's own functions, kept once it exists: the editor made later takes over the
 -- global IncrementRestaurant, and the picker's buttons must still reach the picker after it.
@@ -19,26 +20,6 @@ local function Edit(gameMode, levelMode, oneOffLevel)
     SetMultiplayerLevelTestMode(levelMode == 2)
     gEditorRestaurant = pickedRestaurant()
     DoModal("scripts/editors/leveleditor.lua")
-end
-
-local function StepButton(name, text, x, y, command)
-    return TextDropButton({
-        name = name,
-        x = x, y = y,
-        graphics = {
-            "images/checkbox_off.png",
-            "images/checkbox_off_hover.png",
-            "images/checkbox_off_hover.png",
-        },
-        sound = "sounds/click.ogg",
-        command = command,
-        Text({
-            name = "label", w = 34, h = 34,
-            label = "#<b>" .. text .. "</b>",
-            font = { kTextFont, 16, kCharcoal },
-            flags = kHAlignCenter + kVAlignCenter,
-        }),
-    })
 end
 
 local function Close()
@@ -88,8 +69,8 @@ MakeDialog({
         font = { kTextFont, 18, kCream },
         flags = kHAlignCenter + kVAlignCenter,
     }),
-    StepButton("restaurantback", "-", 410, 534, function() pickerStep(-1) end),
-    StepButton("restaurantnext", "+", 476, 534, function() pickerStep(1) end),
+    EditorStepButton("restaurantback", "-", 410, 534, function() pickerStep(-1) end),
+    EditorStepButton("restaurantnext", "+", 476, 534, function() pickerStep(1) end),
     LevelEditorRestaurantPicker({ name = "restaurantpicker" }),
 })
 

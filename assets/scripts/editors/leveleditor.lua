@@ -81,27 +81,6 @@ local function Option(name, text, x, y, first)
     return Check(name, text, x, y, { type = kRadio, beginGroup = first })
 end
 
--- A narrow step button.
-local function Step(name, text, x, y, command)
-    return TextDropButton({
-        name = name,
-        x = x, y = y,
-        graphics = {
-            "images/checkbox_off.png",
-            "images/checkbox_off_hover.png",
-            "images/checkbox_off_hover.png",
-        },
-        sound = "sounds/click.ogg",
-        command = command,
-        Text({
-            name = "label", w = 34, h = 34,
-            label = "#<b>" .. text .. "</b>",
-            font = { kTextFont, 16, kCharcoal },
-            flags = kHAlignCenter + kVAlignCenter,
-        }),
-    })
-end
-
 local function Panel(name, x, y, w, h, contents)
     local panel = {
         name = name,
@@ -200,13 +179,15 @@ local function Schedule()
         end
     end
     table.insert(contents, Label(kEndless and "Sections" or "Groups", 10, 4, 120))
-    table.insert(contents, Step("schedulepageback", "-", 440, 0, function() ShowPage(gPage - 1) end))
+    table.insert(contents,
+        EditorStepButton("schedulepageback", "-", 440, 0, function() ShowPage(gPage - 1) end))
     table.insert(contents, Text({
         name = "schedulepageval", x = 476, y = 6, w = 60, h = kRow, label = "#",
         font = { kTextFont, kSmall, kCream }, flags = kHAlignCenter + kVAlignCenter,
     }))
-    table.insert(contents, Step("schedulepagenext", "+", 540, 0, function() ShowPage(gPage + 1) end))
-    table.insert(contents, Step("scheduleclose", "x", 600, 0, CloseSchedule))
+    table.insert(contents,
+        EditorStepButton("schedulepagenext", "+", 540, 0, function() ShowPage(gPage + 1) end))
+    table.insert(contents, EditorStepButton("scheduleclose", "x", 600, 0, CloseSchedule))
     table.insert(contents, 1, Bitmap({ image = "images/dim.png", alpha = true, scale = 100 }))
     return Panel("schedulewindow", 80, 44, 640, kEndless and 540 or 330, contents)
 end
@@ -218,14 +199,14 @@ local function CareerValues()
         Window({
             name = "careerlevelgroup",
             x = 0, y = 0, w = 250, h = 2 * kRow + 4,
-            Step("levelback", "-", 6, 0, function() IncrementLevel(-1, false) end),
+            EditorStepButton("levelback", "-", 6, 0, function() IncrementLevel(-1, false) end),
             Text({
                 name = "levelval", x = 44, y = 6, w = 40, h = kRow, label = "#",
                 font = { kTextFont, 16, kCream }, flags = kHAlignCenter + kVAlignCenter,
             }),
-            Step("levelnext", "+", 86, 0, function() IncrementLevel(1, false) end),
+            EditorStepButton("levelnext", "+", 86, 0, function() IncrementLevel(1, false) end),
             Field("gotolevelval", 128, 6, 60),
-            Step("gotolevel", "go", 192, 0, function() GotoLevel() end),
+            EditorStepButton("gotolevel", "go", 192, 0, function() GotoLevel() end),
         }),
         Window({
             name = "bonuslevelgroup",
@@ -248,12 +229,12 @@ end
 
 local function EndlessValues()
     local values = {
-        Step("levelback", "-", 6, 0, function() IncrementLevel(-1, false) end),
+        EditorStepButton("levelback", "-", 6, 0, function() IncrementLevel(-1, false) end),
         Text({
             name = "endlesslevelval", x = 44, y = 6, w = 40, h = kRow, label = "#",
             font = { kTextFont, 16, kCream }, flags = kHAlignCenter + kVAlignCenter,
         }),
-        Step("levelnext", "+", 86, 0, function() IncrementLevel(1, false) end),
+        EditorStepButton("levelnext", "+", 86, 0, function() IncrementLevel(1, false) end),
         Shown("restaurant", "endlessrestaurantval", 40),
         Value("stars", "endlessstarsval", 40 + kRow),
         Value("start multiplier", "endlessstartdiffval", 40 + 2 * kRow),
@@ -324,22 +305,26 @@ local function RightPanel()
     local y = 262
     if kEndless or kTwoPlayer then
         table.insert(contents, Label("layout", 4, y + 6, 60))
-        table.insert(contents, Step("layoutback", "-", 70, y, function() IncrementLayout(-1) end))
+        table.insert(contents,
+            EditorStepButton("layoutback", "-", 70, y, function() IncrementLayout(-1) end))
         table.insert(contents, Text({
             name = "endlesslayoutnum", x = 106, y = y + 6, w = 30, h = kRow, label = "#",
             font = { kTextFont, kSmall, kCream }, flags = kHAlignCenter + kVAlignCenter,
         }))
-        table.insert(contents, Step("layoutnext", "+", 138, y, function() IncrementLayout(1) end))
+        table.insert(contents,
+            EditorStepButton("layoutnext", "+", 138, y, function() IncrementLayout(1) end))
         y = y + 38
     end
     if kTwoPlayer then
         table.insert(contents, Label("difficulty", 4, y + 6, 60))
-        table.insert(contents, Step("difficultyback", "-", 70, y, function() IncrementDifficulty(-1) end))
+        table.insert(contents,
+            EditorStepButton("difficultyback", "-", 70, y, function() IncrementDifficulty(-1) end))
         table.insert(contents, Text({
             name = "mpdifficultyval", x = 106, y = y + 6, w = 60, h = kRow, label = "#",
             font = { kTextFont, kSmall, kCream }, flags = kHAlignCenter + kVAlignCenter,
         }))
-        table.insert(contents, Step("difficultynext", "+", 168, y, function() IncrementDifficulty(1) end))
+        table.insert(contents,
+            EditorStepButton("difficultynext", "+", 168, y, function() IncrementDifficulty(1) end))
         y = y + 38
         table.insert(contents, Window({
             name = "mpshiftgroup", x = 0, y = y, w = 250, h = 36,
@@ -391,7 +376,7 @@ local function MouseModes()
         FillWindow({ name = "mousemodesback", w = 268, h = 36, r = 0.12, g = 0.11, b = 0.10 }),
     }
     for i, text in ipairs(modes) do
-        table.insert(strip, Step("mousemode" .. (i - 1), text, 1 + (i - 1) * 33, 1, function()
+        table.insert(strip, EditorStepButton("mousemode" .. (i - 1), text, 1 + (i - 1) * 33, 1, function()
             SetMouseMode(i - 1)
         end))
     end
@@ -409,13 +394,13 @@ MakeDialog({
             LeftPanel(),
             RightPanel(),
             Panel("restaurantgroup", 256, 40, 288, 40, {
-                Step("restaurantback", "-", 4, 3, function() IncrementRestaurant(-1) end),
+                EditorStepButton("restaurantback", "-", 4, 3, function() IncrementRestaurant(-1) end),
                 Text({
                     name = "restaurantval", x = 40, y = 9, w = 208, h = kRow,
                     label = "#" .. GetCurrentRestaurantName(),
                     font = { kTextFont, kSmall, kCream }, flags = kHAlignCenter + kVAlignCenter,
                 }),
-                Step("restaurantnext", "+", 250, 3, function() IncrementRestaurant(1) end),
+                EditorStepButton("restaurantnext", "+", 250, 3, function() IncrementRestaurant(1) end),
             }),
             Schedule(),
             -- The customer types by name; a pick goes into the focused type field. Below the

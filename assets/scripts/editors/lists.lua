@@ -1,8 +1,29 @@
--- The editors' short lists: five name buttons "gamebutton_1" to "gamebutton_5" and a slider.
+-- What the editors' screens share. The short lists: five name buttons "gamebutton_1" to "gamebutton_5" and a slider.
 -- The list's window fills the labels; pressing a button calls pick with the button's index,
 -- 0 to 4, which the screen passes to the list's own functions. The buttons are the player
 -- tabs at half their size, or at the scale given for longer names.
 require("scripts/ui.lua")
+
+-- A narrow step button ("-", "+", "go", ...).
+function EditorStepButton(name, text, x, y, command)
+    return TextDropButton({
+        name = name,
+        x = x, y = y,
+        graphics = {
+            "images/checkbox_off.png",
+            "images/checkbox_off_hover.png",
+            "images/checkbox_off_hover.png",
+        },
+        sound = "sounds/click.ogg",
+        command = command,
+        Text({
+            name = "label", w = 34, h = 34,
+            label = "#<b>" .. text .. "</b>",
+            font = { kTextFont, 16, kCharcoal },
+            flags = kHAlignCenter + kVAlignCenter,
+        }),
+    })
+end
 
 function EditorList(type, name, x, y, pick, scale)
     scale = scale or 0.5
