@@ -167,12 +167,13 @@ MakeDialog({
             DelayedPopup({ name = "menutip", condition = "showmenutip", dialog = "scripts/menutip.lua" }),
         }),
     }),
+    -- In the corner: the button column reaches the bottom edge.
     Text({
         name = "version",
-        x = 300, y = 572, w = 200, h = 22,
+        x = 6, y = 576, w = 60, h = 22,
         label = "",
         font = { kTextFont, 14, kCharcoal },
-        flags = kHAlignCenter + kVAlignCenter,
+        flags = kHAlignLeft + kVAlignCenter,
     }),
 })
 
