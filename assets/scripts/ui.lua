@@ -89,3 +89,13 @@ LaunchMapScreen = LaunchMapScreen or function(withMovie)
     end
     DoModal("scripts/chooserestaurant.lua")
 end
+
+-- The diner's name (or another text) typed by the player, offered with `text`: the typed
+-- text, or nil when the player cancels.
+function MyDinerEnterTextDialog(text)
+    local r = DisplayDialog({ "scripts/mydiner/entertext.lua", text = text or "" })
+    if type(r) == "table" then
+        return r.text
+    end
+    return nil
+end
