@@ -1,9 +1,9 @@
 // The diner editor's catalogue scan over the demo's restaurants and 500 generated item files
 // under "downloads/_default/mydiner/". The editor runs the whole scan when it opens (goal:
 // under 30 ms); the diner creator runs 20 steps a 16-ms tick, so one step should stay under
-// 0.5 ms (the worst and the mean step are reported; the last step, which also marks the new
-// items and sorts the lists, is the worst, and the walk past the last item file and the
-// regular restaurants' part of it are reported alone). No display is needed:
+// 0.5 ms (the worst, the mean and the last step are reported; the last step also adds the
+// regular restaurants' items, and the walk past the last item file and the regular
+// restaurants' part of it are reported alone). No display is needed:
 //   build/bench/bench/diner_catalogue_bench
 #include <benchmark/benchmark.h>
 
@@ -69,7 +69,7 @@ void BM_DinerCatalogueScan(benchmark::State& state) {
         return;
     }
     TMyDinerEditor editor;
-    double total = 0, worstStep = 0, steps = 0;
+    double total = 0, worstStep = 0, lastStep = 0, steps = 0;
     str cursor;
     str lastItem;
     for (auto _ : state) {
@@ -80,7 +80,11 @@ void BM_DinerCatalogueScan(benchmark::State& state) {
             lastItem = cursor;
             auto start = std::chrono::steady_clock::now();
             more = editor.LoadAssets(cursor);
-            worstStep = std::max(worstStep, Ms(start));
+            double ms = Ms(start);
+            worstStep = std::max(worstStep, ms);
+            if (!more) {
+                lastStep = std::max(lastStep, ms);
+            }
             ++steps;
         }
         total += Ms(scanStart);
@@ -101,6 +105,7 @@ void BM_DinerCatalogueScan(benchmark::State& state) {
     state.counters["scan_ms"] = total / double(state.iterations());
     state.counters["mean_step_ms"] = total / steps;
     state.counters["worst_step_ms"] = worstStep;
+    state.counters["last_step_ms"] = lastStep;
 }
 BENCHMARK(BM_DinerCatalogueScan)->Unit(benchmark::kMillisecond);
 

@@ -49,7 +49,7 @@ str WithoutExtension(str const& name) {
 
 }  // namespace
 
-TMyDinerEditor::TMyDinerEditor() : mAssetsLoaded(true), mActivations(0) {}
+TMyDinerEditor::TMyDinerEditor() : mPlaced(), mAssetsLoaded(true), mActivations(0) {}
 
 TMyDinerEditor::~TMyDinerEditor() {}
 
@@ -71,29 +71,42 @@ void TMyDinerEditor::AddAsset(int list, TMyDinerAsset const& item) {
 bool TMyDinerEditor::LoadAssets(str& cursor) {
     if (cursor.length() == 0) {
         mAssetsLoaded = true;
-        for (std::vector<TMyDinerAsset>& list : mAssets) {
-            list.clear();
+        for (int k = 0; k < kNumLists; ++k) {
+            mAssets[k].clear();
+            mPlaced[k] = 0;
         }
     }
-    if (ParseAssets(cursor)) {
-        return true;
+    bool more = ParseAssets(cursor);
+    if (!more) {
+        LoadRegularRestarauntAssets();
     }
-    LoadRegularRestarauntAssets();
-    for (std::vector<TMyDinerAsset>& list : mAssets) {
-        for (TMyDinerAsset& item : list) {
-            str name = item.mIcon;
-            if (!TFile::Exists(name)) {
-                name = item.mIcon + ".png";
-                if (!TFile::Exists(name)) {
-                    name = item.mPath;
-                }
-            }
-            item.mNew = gSettings && gSettings->IsNewFile(name, true);
+    PlaceNewItems();
+    return more;
+}
+
+void TMyDinerEditor::MarkNew(TMyDinerAsset& item) {
+    str name = item.mIcon;
+    if (!TFile::Exists(name)) {
+        name = item.mIcon + ".png";
+        if (!TFile::Exists(name)) {
+            name = item.mPath;
         }
-        // Stable, so that a counter's two layouts stay in the order they were found.
-        std::stable_sort(list.begin(), list.end(), SMyDinerAssetSort());
     }
-    return false;
+    item.mNew = gSettings && gSettings->IsNewFile(name, true);
+}
+
+// Each step marks only the items it appended and inserts them after their equals (as a stable
+// sort would), so that the last step neither marks nor sorts the whole catalogue.
+void TMyDinerEditor::PlaceNewItems() {
+    for (int k = 0; k < kNumLists; ++k) {
+        std::vector<TMyDinerAsset>& list = mAssets[k];
+        for (size_t i = std::min(mPlaced[k], list.size()); i < list.size(); ++i) {
+            MarkNew(list[i]);
+            auto at = list.begin() + std::ptrdiff_t(i);
+            std::rotate(std::upper_bound(list.begin(), at, *at, SMyDinerAssetSort()), at, at + 1);
+        }
+        mPlaced[k] = list.size();
+    }
 }
 
 bool TMyDinerEditor::ParseAssets(str& cursor) {

@@ -52,8 +52,8 @@ public:
     ~TMyDinerEditor() override;
 
     // One step of the catalogue scan; an empty cursor starts a new one. True while there is
-    // more to do; the last step adds the regular restaurants' items, marks the new ones and
-    // sorts every list.
+    // more to do; the last step adds the regular restaurants' items. Every list is kept
+    // sorted, new items first, each item marked by the step that added it.
     bool LoadAssets(str& cursor);
     // Reads the next item file of the download area into its list (a file that fits no folder
     // is passed over); false when no file is left.
@@ -74,8 +74,13 @@ private:
     void AddAsset(int list, TMyDinerAsset const& item);
     // Every "frame1.png" below the folder gives the entree of its folder.
     void AddEntrees(str const& folder);
+    // The items appended since the last step marked new or not and moved to their places.
+    void PlaceNewItems();
+    static void MarkNew(TMyDinerAsset& item);
 
     std::vector<TMyDinerAsset> mAssets[kNumLists];
+    // How many items of each list are marked and in their sorted places.
+    size_t mPlaced[kNumLists];
     bool mAssetsLoaded;
     // The stand-in's record.
     int mActivations;

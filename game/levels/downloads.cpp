@@ -10,16 +10,24 @@ bool GetNextDownloadFile(str kind, str* file) {
         return false;
     }
     str pattern = "/" + kind + "/";
-    while (TFile::GetNextFile("downloads", file, true)) {
-        if (!TSettings::MultiplayerEnabled() && file->find("downloads/_default") < 0) {
-            continue;
-        }
+    str at = *file;
+    while (TFile::GetNextFile("downloads", &at, true)) {
         // The kind must be the third component: "downloads", the pack, then the kind.
-        int first = file->find('/');
-        int second = first < 0 ? -1 : file->find('/', 0, static_cast<unsigned>(first) + 1);
-        if (second < 0 || file->find(pattern) != second) {
+        int first = at.find('/');
+        int second = first < 0 ? -1 : at.find('/', 0, static_cast<unsigned>(first) + 1);
+        int third = second < 0 ? -1 : at.find('/', 0, static_cast<unsigned>(second) + 1);
+        if (second < 0 || at.find(pattern) != second) {
+            // Every file of another kind's folder fails the same way: the walk goes on past
+            // the folder (names are UTF-8, so no byte 0xff follows its "/").
+            if (third >= 0) {
+                at = at.substr(0, third + 1) + "\xff";
+            }
             continue;
         }
+        if (!TSettings::MultiplayerEnabled() && at.find("downloads/_default") < 0) {
+            continue;
+        }
+        *file = at;
         return true;
     }
     return false;

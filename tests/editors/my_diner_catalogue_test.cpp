@@ -177,6 +177,15 @@ TEST_F(CatalogueTest, NewItemsComeFirstAndEachGroupByPath) {
         news.push_back(item.mNew);
     }
     EXPECT_EQ(news, (std::vector<bool>{true, true, false, false}));
+    // An item read by a step of the item scan alone is marked and placed by the next step.
+    std::vector<std::string> floors = Paths(editor, MD::kFloor);
+    str cursor;
+    ASSERT_TRUE(editor.LoadAssets(cursor));
+    ASSERT_TRUE(editor.ParseAssets(cursor));
+    while (editor.LoadAssets(cursor)) {
+    }
+    EXPECT_EQ(Paths(editor, MD::kFloor), floors);
+    EXPECT_TRUE(editor.GetAssets(MD::kFloor)[0].mNew);
     // A station is new by its picture, a seating by its table picture.
     EXPECT_EQ(Paths(editor, MD::kDrinkStation),
               (std::vector<std::string>{Folder("future") + "/furniture/drinkstation",

@@ -46,6 +46,29 @@ TEST_F(DownloadsTest, TheKindIsTheThirdComponentOfTheBuiltInPack) {
     EXPECT_FALSE(GetNextDownloadFile("restaurants", nullptr));
 }
 
+// The walk passes over other kinds' folders whole; what it yields stays file by file.
+TEST_F(DownloadsTest, FoldersOfOtherKindsArePassedOverWithoutLosingNeighbours) {
+    for (char const* name :
+         {"downloads/_default/mplevels/mydiner/a.xml", "downloads/_default/mydiner/floor/b.png",
+          "downloads/_default/mydiner/c.png", "downloads/_default/mydiner0/d.png",
+          "downloads/_default/mydiner.png", "downloads/_default/paperdoll/mydiner/e.png",
+          "downloads/_default/paperdoll/shoes.png", "downloads/_default/zoo/mydiner/f.png",
+          "downloads/mydiner/mydiner/g.png", "downloads/readme.txt"}) {
+        mPlatform.WriteAsset(name, "x");
+    }
+    EXPECT_EQ(Walk("mydiner"),
+              (std::vector<std::string>{"downloads/_default/mydiner/c.png",
+                                        "downloads/_default/mydiner/floor/b.png"}));
+    EXPECT_EQ(Walk("paperdoll"),
+              (std::vector<std::string>{"downloads/_default/paperdoll/mydiner/e.png",
+                                        "downloads/_default/paperdoll/shoes.png"}));
+    // A cursor left at the last file finds nothing more, again.
+    str file = "downloads/_default/mydiner/floor/b.png";
+    EXPECT_FALSE(GetNextDownloadFile("mydiner", &file));
+    EXPECT_FALSE(GetNextDownloadFile("mydiner", &file));
+    EXPECT_EQ(S(file), "downloads/_default/mydiner/floor/b.png");
+}
+
 TEST_F(DownloadsTest, TheDevelopersPacksAreMappedOnlyInCheatMode) {
     WriteBeside("downloadpacks/_default/restaurants/future/info.xml", Info("future", 2));
     WriteBeside("downloadpacks/_default/restaurants/future/setup.xml", "<restaurant/>");
