@@ -3,6 +3,7 @@
 // reads back from the twins it writes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <list>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "editor_fixture.h"
 #include "play/game_data.h"
+#include "stations/bar.h"
 #include "stations/table.h"
 #include "ui/button.h"
 #include "ui/message.h"
@@ -338,6 +340,56 @@ TEST_F(LevelEditorTest, AScreenWithoutSomeButtonsStillLoadsTogglesAndRecords) {
     TMessage pressed(TMessage::kButtonPress, "drinkstation", editor);
     EXPECT_FALSE(editor->OnMessage(&typed));
     EXPECT_TRUE(editor->OnMessage(&pressed));
+}
+
+// The bar boxes as their own presses work them: each box adds or takes away the bar of its
+// slot, the other slots keep theirs, and an empty slot is not written.
+TEST_F(LevelEditorTest, BarBoxesAddAndRemoveTheBarOfTheirSlot) {
+    mPlatform.WriteAsset(kP + Level(1),
+                         "<dataroot><career><goal>100</goal><xmllayout rows=\"16\" columns=\"23\">"
+                         "<bar row=\"6\" column=\"18\" direction=\"right_facing\" numSeats=\"8\" "
+                         "colors=\"rbgyrbgy\"/></xmllayout></career></dataroot>");
+    mPlatform.Rescan();
+    TLevelEditor* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    std::vector<TBar*>& bars = editor->GetWorld()->mBars;
+    // The slots ("B" a bar, "-" empty) and the boxes' states.
+    auto slots = [&]() {
+        std::string seen;
+        for (TBar* bar : bars) {
+            seen += bar ? "B" : "-";
+        }
+        seen += " ";
+        for (char const* name : {"bar1", "bar2", "bar3"}) {
+            seen += editor->GetButtonVal(name) ? "1" : "0";
+        }
+        return seen;
+    };
+    ASSERT_EQ(slots(), "B 100");
+    TBar* first = bars[0];
+    Press("bar3");
+    EXPECT_EQ(slots(), "B-B 101");
+    Press("bar2");
+    EXPECT_EQ(slots(), "BBB 111");
+    TBar* third = bars[2];
+    Press("bar2");
+    EXPECT_EQ(slots(), "B-B 101");
+    EXPECT_EQ(bars[0], first);
+    EXPECT_EQ(bars[2], third);
+    editor->SaveLevelData();
+    std::string saved = OnDisk(kP + Level(1) + "_loc");
+    size_t written = 0;
+    for (size_t at = saved.find("<bar"); at != std::string::npos; at = saved.find("<bar", at + 1)) {
+        written += isspace(static_cast<unsigned char>(saved[at + 4])) ? 1 : 0;
+    }
+    EXPECT_EQ(written, 2u) << saved;
+    CloseAll();
+    editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    std::vector<TBar*>& read = editor->GetWorld()->mBars;
+    EXPECT_EQ(read.size(), 2u);
+    EXPECT_TRUE(editor->GetButtonVal("bar1") && editor->GetButtonVal("bar2"));
+    EXPECT_FALSE(editor->GetButtonVal("bar3"));
 }
 
 TEST_F(LevelEditorTest, ALevelThatDoesNotParseOpensEmpty) {
