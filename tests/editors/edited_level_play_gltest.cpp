@@ -6,32 +6,21 @@
 #include <filesystem>
 #include <string>
 
+#include "edited_play_fixture.h"
 #include "editors/level_editor.h"
 #include "levels/level_manager.h"
-#include "play/game_data.h"
-#include "play/game_window_fixture.h"
 #include "play/score_manager.h"
 #include "ui/text.h"
 
 namespace {
 
-unsigned const kPlayStepMs = 32;
-unsigned const kGameTimeLimitMs = 10 * 60 * 1000;
-
-class EditedLevelPlay : public qztest::CustomersWindowTest {
+class EditedLevelPlay : public qztest::EditedPlayTest {
 protected:
-    std::string ResourceFolder() override {
-        std::filesystem::copy(std::string(QZ_SOURCE_DIR) + "/assets", mCopy.Join("assets"),
-                              std::filesystem::copy_options::recursive);
-        return mCopy.Path();
-    }
     void Type(TWindow* editor, char const* name, char const* text) {
         TText* field = TWindow::GetCast<TText>(editor->GetChildWindow(name, -1));
         ASSERT_NE(field, nullptr) << name;
         field->SetText(text);
     }
-
-    qztest::TempDir mCopy;
 };
 
 TEST_F(EditedLevelPlay, TheComputerPlaysTheEditedSecondLevelToItsEnd) {
@@ -63,21 +52,9 @@ TEST_F(EditedLevelPlay, TheComputerPlaysTheEditedSecondLevelToItsEnd) {
         mCopy.Join("assets/downloads/_default/restaurants/prehistoric/levels/level_002.xml_loc")));
 
     // The game plays it, from its twin.
-    ASSERT_TRUE(mPlatform->InitSound());
-    mManager->SetDrawSuspended(true);
-    gSettings->SetCurrentRestaurantByName("prehistoric");
-    gSettings->SetCurrentLevel(1);
-    TGame* game = OpenGame();
+    TGame* game = StartLevel("prehistoric", 1);
     ASSERT_NE(game, nullptr);
     TGameData* world = game->GetGameData();
-    for (int i = 0; i < 400 && TopName() != TGame::kIntroScript; ++i) {
-        if (TopName() == TGame::kCareerChoicesScript) {
-            mManager->PopModal(TGame::kCareerChoicesScript);
-        }
-        Step();
-    }
-    PlayThroughIntro(game);
-    ASSERT_EQ(world->mGameState, TGame::kStatePlay);
     TLevelManager* levels = world->mLevelManager;
     EXPECT_TRUE(levels->IsLocalLevel());
     EXPECT_EQ(levels->GetCurrentGoal(), 150);
@@ -85,12 +62,7 @@ TEST_F(EditedLevelPlay, TheComputerPlaysTheEditedSecondLevelToItsEnd) {
     EXPECT_EQ(std::string(levels->GetGroupDef(0).c_str()), "yb");
     EXPECT_EQ(levels->NumPartiesInLevel(), 5);
 
-    game->mAutopilot = true;
-    while (world->mGameState == TGame::kStatePlay &&
-           gSettings->mGameClock.GetTime() < kGameTimeLimitMs) {
-        mTimer.Advance(kPlayStepMs);
-        Send(TEvent::kIdle);
-    }
+    PlayToTheEnd(game);
     ASSERT_EQ(world->mGameState, TGame::kStateLevelOverOpen);
     TScoreManager* scores = world->mScoreManager;
     EXPECT_GE(scores->mState.mScore[0] - scores->mState.mLevelStartScore[0], 150);

@@ -11,13 +11,13 @@
 #include <sstream>
 #include <string>
 
+#include "edited_play_fixture.h"
 #include "editors/level_editor.h"
 #include "graphics/renderer.h"
 #include "levels/level_layout.h"
 #include "levels/level_manager.h"
 #include "levels/restaurant_settings.h"
 #include "play/game_data.h"
-#include "play/game_window_fixture.h"
 #include "stations/bar.h"
 #include "stations/chair.h"
 #include "stations/table.h"
@@ -32,13 +32,8 @@ char const kEditorScript[] = "scripts/editors/leveleditor.lua";
 
 std::string P(TPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
-class LevelEditorMouse : public qztest::CustomersWindowTest {
+class LevelEditorMouse : public qztest::EditedPlayTest {
 protected:
-    std::string ResourceFolder() override {
-        std::filesystem::copy(std::string(QZ_SOURCE_DIR) + "/assets", mCopy.Join("assets"),
-                              std::filesystem::copy_options::recursive);
-        return mCopy.Path();
-    }
     // The demo's merge distance replaced before the editor reads it.
     void SetMergeDistance(int distance) {
         std::string path = mCopy.Join("assets/config/global.xml");
@@ -116,7 +111,6 @@ protected:
         EXPECT_FALSE(mEditor->OnMessage(&message)) << name << " " << text;
     }
 
-    qztest::TempDir mCopy;
     TLevelEditor* mEditor = nullptr;
 };
 
@@ -301,7 +295,8 @@ TEST_F(LevelEditorMouse, MarkersTravelBetweenTablesThatWouldJoin) {
     }
 }
 
-// What the editor saved, built again by a new level world as the game builds it.
+// What the editor saved, built again by a new level world as the game builds it, then opened
+// by the game and played by the computer to the level-over card.
 TEST_F(LevelEditorMouse, TheGameBuildsTheEditedFloorAsItWasLeft) {
     ASSERT_NE(Open(), nullptr);
     std::list<TTable*>& tables = World()->mTables;
@@ -360,6 +355,27 @@ TEST_F(LevelEditorMouse, TheGameBuildsTheEditedFloorAsItWasLeft) {
     ASSERT_EQ(world.mBars.size(), 2u);
     EXPECT_EQ(P(world.mBars[1]->GetLocation()), P(barAt));
     EXPECT_EQ(world.mBars[1]->IsFlipped(), facing);
+
+    // The game opens the level on that floor, and the computer plays it to its end.
+    mManager->PopModal(kEditorScript);
+    mManager->ClearDestroyedWindows();
+    gSettings->CreateNewUser("Ann");
+    gSettings->SetCurrentUser(0, true);
+    TGame* game = StartLevel("prehistoric", 0);
+    ASSERT_NE(game, nullptr);
+    TGameData* played = game->GetGameData();
+    EXPECT_TRUE(played->mLevelManager->IsLocalLevel());
+    EXPECT_EQ(describe(played->mTables), edited);
+    ASSERT_EQ(played->mBars.size(), 2u);
+    ASSERT_NE(played->mBars[1], nullptr);
+    EXPECT_EQ(played->mBars[1]->IsFlipped(), facing);
+    // The first level's tutorial waits for a person: the computer plays without it.
+    if (played->mTutorial.IsActive()) {
+        game->DoSkipTutorial();
+    }
+    PlayToTheEnd(game);
+    TLevelManager* levels = played->mLevelManager;
+    EXPECT_EQ(int(levels->mState.mPartiesCreated), levels->NumPartiesInLevel());
 }
 
 // A level in the old grid form is written in the XML form by the first recording, kept as it
