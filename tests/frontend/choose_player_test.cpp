@@ -207,3 +207,34 @@ TEST_F(ChoosePlayerTest, ANameInUseBlankOrBeyondTheTenthIsRefused) {
 }
 
 }  // namespace
+
+// The own diner's name dialog: the typed text for OK, the offered one for an emptied field,
+// nothing for Cancel; markup is kept as typed.
+TEST_F(ChoosePlayerTest, TheDinerNameDialogAnswersTheTypedTextOrNothing) {
+    struct Case {
+        char const* typed;
+        int erased;
+        char const* button;
+        char const* answer;
+    } const cases[] = {
+        {" Two", 0, "mydinertextok", "Fern Diner Two"},
+        {"", 10, "mydinertextok", "Fern Diner"},
+        {"   ", 10, "mydinertextok", "Fern Diner"},
+        {"<b>", 10, "mydinertextok", "<b>"},
+        {" Two", 0, "mydinertextcancel", "nil"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + c.button);
+        Open("require('scripts/ui.lua'); "
+             "gDinerAnswer = tostring(MyDinerEnterTextDialog('Fern Diner'))");
+        ASSERT_EQ(TopName(), "mydinerentertext");
+        for (int i = 0; i < c.erased; ++i) {
+            Backspace();
+        }
+        Type(c.typed);
+        Press(c.button);
+        EXPECT_NE(TopName(), "mydinerentertext");
+        EXPECT_EQ(Lua("return gDinerAnswer"), c.answer);
+        CloseAll();
+    }
+}

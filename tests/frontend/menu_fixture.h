@@ -28,7 +28,7 @@ class MenuTest : public FrontEndTest {
 protected:
     void SetUp() override {
         FrontEndTest::SetUp();
-        for (std::string dir : {"scripts", "images", "sounds", "audio/sfx"}) {
+        for (std::string dir : {"scripts", "scripts/mydiner", "images", "sounds", "audio/sfx"}) {
             for (auto const& file :
                  std::filesystem::directory_iterator(QZ_SOURCE_DIR "/assets/" + dir)) {
                 if (file.is_regular_file()) {
