@@ -4,6 +4,7 @@
 
 #include "base/debug.h"
 #include "editors/icon_button.h"
+#include "files/asset_manager.h"
 #include "files/file.h"
 #include "files/string_table.h"
 #include "frontend/lua_functions.h"
@@ -699,6 +700,15 @@ void TMyDinerEditor::SaveThumbnail() {
     str name = ThumbnailName(gSettings->GetMyDinerGUID());
     if (!picture->Save(name, kThumbQuality)) {
         WriteDbg("Diner editor: the diner's picture %s could not be saved", name.c_str());
+        return;
+    }
+    // The diner windows load the picture by its name without the extension: the next one
+    // that does reads the new file, not the picture loaded before.
+    if (TAssetManager* assets = TAssetManager::GetInstance()) {
+        str shown = name.substr(0, int(name.length() - 4));
+        for (str const& loaded : {name, shown}) {
+            assets->RemoveAsset(TTextureData::TextureHandle(loaded, false, false, false));
+        }
     }
 }
 

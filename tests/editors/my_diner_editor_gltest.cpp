@@ -42,6 +42,23 @@ std::string Bytes(std::string const& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<uint32_t> Pixels(boost::shared_ptr<TTexture> const& texture) {
+    std::vector<uint32_t> pixels;
+    TColor32* data = nullptr;
+    unsigned pitch = 0;
+    if (!texture || !texture->Lock(&data, &pitch)) {
+        ADD_FAILURE() << "the texture cannot be read";
+        return pixels;
+    }
+    for (unsigned y = 0; y < texture->GetHeight(); ++y) {
+        for (unsigned x = 0; x < texture->GetWidth(); ++x) {
+            pixels.push_back(data[y * pitch + x].value);
+        }
+    }
+    texture->Unlock();
+    return pixels;
+}
+
 bool IsJpeg(std::string const& file) {
     std::string bytes = Bytes(file);
     return bytes.size() > 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8;
@@ -599,7 +616,18 @@ TEST_F(DinerEditorMetricTest, ClosingRecordsTheDinerAndRefreshesTheDinerWindows)
     Click(Named("done"));
     ASSERT_GE(StepUntilTop("below", 3), 0) << TopName();
     Step();
-    EXPECT_TRUE(window->GetThumbnail());
+    ASSERT_TRUE(window->GetThumbnail());
+    std::vector<uint32_t> first = Pixels(window->GetThumbnail());
+
+    // A later picture replaces the one shown.
+    editor = Open();
+    ASSERT_NE(editor, nullptr);
+    Choose(editor, MD::kFloor, Item(editor, MD::kFloor, MD::kMyDinerDefaults[MD::kFloor]));
+    Click(Named("done"));
+    ASSERT_GE(StepUntilTop("below", 3), 0) << TopName();
+    Step();
+    ASSERT_TRUE(window->GetThumbnail());
+    EXPECT_NE(Pixels(window->GetThumbnail()), first);
 }
 
 }  // namespace
