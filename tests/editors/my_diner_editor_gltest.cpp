@@ -13,6 +13,7 @@
 #include "editors/my_diner_editor.h"
 #include "editors/my_diner_window.h"
 #include "files/prefs.h"
+#include "frontend/closet_fixture.h"
 #include "graphics/animated_texture.h"
 #include "graphics/texture.h"
 #include "levels/my_diner.h"
@@ -40,23 +41,6 @@ std::string S(str const& s) { return s.c_str() ? s.c_str() : ""; }
 std::string Bytes(std::string const& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<uint32_t> Pixels(boost::shared_ptr<TTexture> const& texture) {
-    std::vector<uint32_t> pixels;
-    TColor32* data = nullptr;
-    unsigned pitch = 0;
-    if (!texture || !texture->Lock(&data, &pitch)) {
-        ADD_FAILURE() << "the texture cannot be read";
-        return pixels;
-    }
-    for (unsigned y = 0; y < texture->GetHeight(); ++y) {
-        for (unsigned x = 0; x < texture->GetWidth(); ++x) {
-            pixels.push_back(data[y * pitch + x].value);
-        }
-    }
-    texture->Unlock();
-    return pixels;
 }
 
 bool IsJpeg(std::string const& file) {
@@ -617,7 +601,7 @@ TEST_F(DinerEditorMetricTest, ClosingRecordsTheDinerAndRefreshesTheDinerWindows)
     ASSERT_GE(StepUntilTop("below", 3), 0) << TopName();
     Step();
     ASSERT_TRUE(window->GetThumbnail());
-    std::vector<uint32_t> first = Pixels(window->GetThumbnail());
+    std::vector<uint32_t> first = closettest::Pixels(window->GetThumbnail());
 
     // A later picture replaces the one shown.
     editor = Open();
@@ -627,7 +611,7 @@ TEST_F(DinerEditorMetricTest, ClosingRecordsTheDinerAndRefreshesTheDinerWindows)
     ASSERT_GE(StepUntilTop("below", 3), 0) << TopName();
     Step();
     ASSERT_TRUE(window->GetThumbnail());
-    EXPECT_NE(Pixels(window->GetThumbnail()), first);
+    EXPECT_NE(closettest::Pixels(window->GetThumbnail()), first);
 }
 
 }  // namespace
