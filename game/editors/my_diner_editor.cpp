@@ -14,8 +14,6 @@
 #include "levels/downloads.h"
 #include "levels/restaurant_info.h"
 #include "levels/restaurant_settings.h"
-#include "ui/window_script.h"
-#include "ui/window_style.h"
 #include "platform/platform.h"
 #include "profile/settings.h"
 #include "stations/drink_station.h"
@@ -24,6 +22,8 @@
 #include "stations/table.h"
 #include "ui/text.h"
 #include "ui/window_manager.h"
+#include "ui/window_script.h"
+#include "ui/window_style.h"
 
 // Tried in this order; the first row whose folder the path names wins.
 TMyDinerEditor::TFolderRow const TMyDinerEditor::myDinerFolders[kNumFolderRows] = {
