@@ -569,6 +569,7 @@ TEST_F(DinerEditorMetricTest, ClosingRecordsTheDinerAndRefreshesTheDinerWindows)
     TMyDinerEditor* editor = Open();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(gSettings->MyDinerInitialized());
+    Picture("mydiner_editor.png");
     Close();
     std::string metrics = qztest::ReadWholeFile(mRoot.Join("user") + "/metrics.txt");
     std::string expected;
@@ -596,7 +597,6 @@ TEST_F(DinerEditorMetricTest, ClosingRecordsTheDinerAndRefreshesTheDinerWindows)
     // "Done" keeps the diner's picture, which the miniature shows from then on.
     editor = Open();
     ASSERT_NE(editor, nullptr);
-    Picture("mydiner_editor.png");
     Click(Named("done"));
     ASSERT_GE(StepUntilTop("below", 3), 0) << TopName();
     Step();
