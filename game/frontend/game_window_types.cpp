@@ -1,6 +1,7 @@
 #include "frontend/game_window_types.h"
 
 #include "editors/level_editor.h"
+#include "editors/my_diner_editor.h"
 #include "editors/my_diner_window.h"
 #include "frontend/anim_window.h"
 #include "frontend/auto_fit_text.h"
@@ -54,6 +55,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"CustomerAnimationWindow", &TCustomerAnimationWindow::ClassId},
         {"YozWindow", &TYozWindow::ClassId},
         {"MyDinerWindow", &TMyDinerWindow::ClassId},
+        {"MyDinerEditor", &TMyDinerEditor::ClassId},
         {"YozsCloset", &TYozsCloset::ClassId},
         {"ClosetLoader", &TClosetLoader::ClassId},
         {"WaiterCreator", &TWaiterCreator::ClassId},

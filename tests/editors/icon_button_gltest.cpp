@@ -17,6 +17,8 @@
 #include "frontend/text_drop_button.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
+#include "platform/platform.h"
+#include "profile/settings.h"
 #include "support/asset_files.h"
 #include "support/test_display.h"
 
@@ -51,11 +53,20 @@ protected:
     }
     void SetUp() override {
         GameWidgetTest::SetUp();
+        // A click stores the item as the player's choice of the editor's category (the floor).
+        TPlatform::SetConfig(TPlatform::kEncryptionKey, "Qz0Prefs9Key");
+        ASSERT_NE(TSettings::CreateSettings(), nullptr);
+        gSettings->CreateNewUser("Ann");
+        gSettings->CreateMyDiner("Mine");
         mEditor.reset(new TMyDinerEditor());
     }
     void TearDown() override {
         mEditor.reset();
+        TSettings::DeleteSettings();
         GameWidgetTest::TearDown();
+    }
+    static std::string Chosen() {
+        return gSettings->GetMyDinerChoice(TMyDiner::kFloor, "<none>").c_str();
     }
 
     // A picture of one colour, or of two halves (left, right).
@@ -226,17 +237,15 @@ TEST_F(IconButtonTest, TheFrameLightsUnderThePointerAndAClickHandsTheItemOver) {
     Mouse(TEvent::kMouseDown, 150, 150);
     EXPECT_EQ(button->GetMouseState(), TButton::kPressed);
     EXPECT_TRUE(Near(At(Frame(), 101, 150), kGreen));
-    EXPECT_EQ(mEditor->GetActivations(), 0);
+    EXPECT_EQ(Chosen(), "<none>");
     Mouse(TEvent::kMouseUp, 150, 150);
-    EXPECT_EQ(mEditor->GetActivations(), 1);
-    EXPECT_STREQ(mEditor->GetLastChoice().mPath.c_str(), "pics/small");
-    EXPECT_EQ(mEditor->GetLastChoice().mCategory, 3);
-    EXPECT_TRUE(mEditor->GetLastChoice().mNew);
+    EXPECT_EQ(Chosen(), "pics/small");
 
+    gSettings->SetMyDinerChoice(TMyDiner::kFloor, "marker", false);
     Mouse(TEvent::kMouseMove, 400, 400);
     EXPECT_EQ(button->GetMouseState(), TButton::kNormal);
     EXPECT_TRUE(Near(At(Frame(), 101, 150), kRed));
-    EXPECT_EQ(mEditor->GetActivations(), 1);
+    EXPECT_EQ(Chosen(), "marker");
 }
 
 TEST_F(IconButtonTest, CountersOfLayoutsOneAndTwoAreDrawnMirrored) {
@@ -330,7 +339,7 @@ TEST_F(IconButtonTest, AScreenOfTheDemosFloorsAndWalls) {
     EXPECT_EQ(changedOutside, 0);
     Mouse(TEvent::kMouseDown, 320, 240);
     Mouse(TEvent::kMouseUp, 320, 240);
-    EXPECT_STREQ(mEditor->GetLastChoice().mPath.c_str(), items[2].mPath.c_str());
+    EXPECT_EQ(Chosen(), std::string(items[2].mPath.c_str()));
 }
 
 }  // namespace

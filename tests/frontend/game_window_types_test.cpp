@@ -61,7 +61,7 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI",
           "LockedLevels", "PreLoader",
           "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow",
-          "YozWindow", "MyDinerWindow", "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow",
+          "YozWindow", "MyDinerWindow", "MyDinerEditor", "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow",
           "FadingWindow",
           "TextDropButton", "AutoFitText", "CareerChoiceButton", "ChatWindow", "DownloadDialog",
           "LevelEditor", "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow",
