@@ -9,8 +9,11 @@ local kButtonStep = 54
 local kTerracotta = Color(138, 58, 28)
 local kTeal = Color(27, 90, 90)
 
--- The player's own diner has nothing to open here until it exists.
-ClickOnDiner = ClickOnDiner or function() end
+-- The player's own diner: its screen over the map, from the page's door or the diner's spot.
+-- Defined once: one set before this script stays.
+ClickOnDiner = ClickOnDiner or function()
+    DoModal("scripts/mydiner/mydinermenu.lua")
+end
 
 local function Label(name, label, x, y, w, h, size, colour, extra)
     local text = {

@@ -1,5 +1,6 @@
 #include "frontend/game_window_types.h"
 
+#include "editors/diner_creator.h"
 #include "editors/level_editor.h"
 #include "editors/my_diner_editor.h"
 #include "editors/my_diner_window.h"
@@ -38,8 +39,7 @@
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
     // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
-    // after "GameWindow", the diner types after "MyDinerWindow" up to "YozsCloset", and the diner
-    // launcher between "CareerChoiceButton" and "DownloadDialog".
+    // after "GameWindow" and the diner editor after "MyDinerWindow".
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
@@ -56,6 +56,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"YozWindow", &TYozWindow::ClassId},
         {"MyDinerWindow", &TMyDinerWindow::ClassId},
         {"MyDinerEditor", &TMyDinerEditor::ClassId},
+        {"DinerCreator", &TDinerCreator::ClassId},
         {"YozsCloset", &TYozsCloset::ClassId},
         {"ClosetLoader", &TClosetLoader::ClassId},
         {"WaiterCreator", &TWaiterCreator::ClassId},
@@ -66,6 +67,7 @@ std::vector<TGameWindowType> const& GameWindowTypes() {
         {"AutoFitText", &TAutoFitText::ClassId},
         {"CareerChoiceButton", &TCareerChoiceButton::ClassId},
         {"ChatWindow", &TChatWindow::ClassId},
+        {"UGCDinerLauncher", &TUGCDinerLauncher::ClassId},
         {"DownloadDialog", &TDownloadDialog::ClassId},
         {"LevelEditor", &TLevelEditor::ClassId, &TLevelEditor::Register},
         {"HiscoreWindow", &THiscore::ClassId},

@@ -244,6 +244,10 @@ void TRestaurantSettings::GetClosedSignEnding(float& endx, float& speed) {
 
 // Files and folders.
 
+str TRestaurantSettings::GetArtFolder() {
+    return IsOwnDiner() ? OwnDinerLayoutFolder() + "/" : RestaurantFolder();
+}
+
 str TRestaurantSettings::GetFilePath(ELocationSettings item) {
     str name = itemToStr(item);
     TXmlNode* element = name.length() != 0 ? Element(name.c_str()) : nullptr;
@@ -251,7 +255,16 @@ str TRestaurantSettings::GetFilePath(ELocationSettings item) {
     if (file.length() == 0) {
         return "";
     }
-    return RestaurantFolder() + file;
+    if (!IsOwnDiner()) {
+        return RestaurantFolder() + file;
+    }
+    str layout = GetArtFolder() + file;
+    for (char const* extension : {".png", ".jpg", ".anm", ""}) {
+        if (TFile::Exists(layout + extension)) {
+            return layout;
+        }
+    }
+    return file;
 }
 
 str TRestaurantSettings::GetStationAsset(ELocationSettings item) {

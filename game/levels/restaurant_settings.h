@@ -74,6 +74,11 @@ public:
     void GetClosedSignEnding(float& endx, float& speed);
 
     // Files and folders.
+    // The folder (with its trailing "/") that a setup file's station art is relative to: the
+    // current restaurant's, or for the own diner, which has none, the played layout's.
+    static str GetArtFolder();
+    // The own diner reads art from the played layout's folder where it is there, else from the
+    // top level.
     str GetFilePath(ELocationSettings item);
     str GetStationAsset(ELocationSettings item);
     str GetMusicFolder();

@@ -25,7 +25,7 @@ char const kDefaultAsset[] = "simplestations/%s/%s";
 
 char const* Text(str const& s) { return s.c_str() ? s.c_str() : ""; }
 
-str Folder() { return gSettings ? gSettings->GetCurrentRestaurantFolder() : str(""); }
+str Folder() { return TRestaurantSettings::GetArtFolder(); }
 
 int IntOr0(TXmlNode* node, char const* name) {
     str value = node->GetAttribute(name);

@@ -82,7 +82,7 @@ void RunHook(char const* chunk, std::initializer_list<int> values) {
     }
 }
 
-str Folder() { return gSettings ? gSettings->GetCurrentRestaurantFolder() : str(""); }
+str Folder() { return TRestaurantSettings::GetArtFolder(); }
 
 char const* Text(str const& s) { return s.c_str() ? s.c_str() : ""; }
 

@@ -61,10 +61,10 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
          {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI",
           "LockedLevels", "PreLoader",
           "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow",
-          "YozWindow", "MyDinerWindow", "MyDinerEditor", "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow",
+          "YozWindow", "MyDinerWindow", "MyDinerEditor", "DinerCreator", "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow",
           "FadingWindow",
-          "TextDropButton", "AutoFitText", "CareerChoiceButton", "ChatWindow", "DownloadDialog",
-          "LevelEditor", "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow",
+          "TextDropButton", "AutoFitText", "CareerChoiceButton", "ChatWindow", "UGCDinerLauncher",
+          "DownloadDialog", "LevelEditor", "HiscoreWindow", "ChoosePlayerWindow", "CreditsWindow", "EnterNameWindow",
           "LevelIntro", "LevelOver", "ChooseRestaurant", "UpgradePicker", "MainMenu", "OptionsWindow",
           "TextEdit", "DelayedPopup", "PopThroughBitmap"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;

@@ -269,6 +269,8 @@ TEST_F(RestaurantSettingsTest, TheOwnDinerBorrowsItsLayoutsFolder) {
     // Choices whose art exists.
     mPlatform.WriteAsset("seating/wood/tables/table1_2top.png", "x");
     mPlatform.WriteAsset("diner/drinks_a.png", "x");
+    // Station art of the layout's own restaurant, named relative to its folder.
+    mPlatform.WriteAsset(Folder("medieval") + "/art/podium.png", "x");
     mSettings->SetCurrentRestaurantByName(TSettings::kMyDinerName);
     RS::InitializeRestaurantSettings();
     RS* rs = RS::GetInstance();
@@ -281,7 +283,10 @@ TEST_F(RestaurantSettingsTest, TheOwnDinerBorrowsItsLayoutsFolder) {
     rs->GetPathInfo(&map, rows, columns);
     EXPECT_NE(map, nullptr);
     EXPECT_EQ(rows * columns, 12);
-    // The own diner has no folder of its own.
+    // The own diner has no folder of its own: art the layout's folder holds is read from
+    // there, anything else from the top level.
+    EXPECT_EQ(S(RS::GetArtFolder()), Folder("medieval") + "/");
+    EXPECT_EQ(S(rs->GetFilePath(RS::kPodium)), Folder("medieval") + "/art/podium");
     EXPECT_EQ(S(rs->GetFilePath(RS::kMop)), "art/mop");
     EXPECT_EQ(S(rs->GetMusicFolder()), "audio/diner");
     EXPECT_EQ(S(rs->GetSeatingFolder()), "seating/wood/");

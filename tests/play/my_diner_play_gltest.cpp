@@ -81,4 +81,34 @@ TEST_F(MyDinerPlay, TheComputerServesAMinuteOfEndlessPlayInAFreshDiner) {
     }
 }
 
+// The stations' art a layout's setup names relative to its restaurant comes from there: the
+// caves' trays, and the tavern's lute and bell.
+class MyDinerLayoutPlay : public qztest::CustomersWindowTest,
+                          public testing::WithParamInterface<int> {};
+
+TEST_P(MyDinerLayoutPlay, TheLayoutsStationArtIsFoundInItsRestaurant) {
+    gSettings->CreateNewUser("Ann");
+    gSettings->CreateMyDiner("Mine");
+    gSettings->PlayedEndlessTutorial();
+    gSettings->SetMyDinerLayout(GetParam(), true);
+    gSettings->SetCurrentGameMode(TSettings::kEndlessMode);
+    gSettings->SetCurrentRestaurantByName(TSettings::kMyDinerName);
+    gSettings->SetCurrentLevel(0);
+    testing::internal::CaptureStderr();
+    TGame* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    PlayThroughIntro(game);
+    for (int i = 0; i < 60; ++i) {
+        Step();
+    }
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TMyDiner::GetPlayedLayout(), GetParam());
+    for (char const* word :
+         {"missing", "did not load", "does not load", "not all there", "Lua error"}) {
+        EXPECT_EQ(messages.find(word), std::string::npos) << messages;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CavesAndTavern, MyDinerLayoutPlay, testing::Values(1, 2));
+
 }  // namespace

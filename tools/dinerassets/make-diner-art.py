@@ -995,6 +995,59 @@ def draw_note(c, w, h):
     R.shape(c, lambda cc: R.ellipse(cc, w / 2, 12, 6, 6), R.TERRACOTTA, shadow=2)
 
 
+DOOR_W, DOOR_H = 96, 84
+# The pointed-at door's glow reaches this far past the door on every side; every state's
+# picture has the glow's size, so that the button keeps one size.
+DOOR_GLOW = 8
+
+
+def draw_map_diner(c):
+    # The player's diner as the map draws restaurants: a little diner front under a striped
+    # awning, its door open, a plate with a star on the roof.
+    w, h = DOOR_W, DOOR_H
+    R.shape(c, lambda cc: R.rounded_rect(cc, 8, 34, w - 16, h - 40, 5), BLUE_WALL)
+    R.shape(c, lambda cc: R.rounded_rect(cc, 30, 8, w - 60, 22, 6), R.CREAM, shadow=2)
+    R.shape(c, lambda cc: R.ellipse(cc, w / 2, 19, 7, 7), R.MUSTARD, shadow=0, highlight=False)
+    for k in range(6):
+        colour = R.TERRACOTTA if k % 2 == 0 else R.WHITE
+        R.shape(c, lambda cc, k=k: R.rounded_rect(cc, 4 + k * 14.67, 28, 14.67, 16, 4), colour,
+                shadow=0, highlight=False)
+    R.shape(c, lambda cc: R.rounded_rect(cc, w / 2 - 11, 50, 22, h - 56, 3), R.TEAL, shadow=0)
+    R.shape(c, lambda cc: R.ellipse(cc, w / 2 + 6, 50 + (h - 56) / 2, 2, 2), R.MUSTARD, shadow=0,
+            highlight=False)
+    for wx in (15, w - 33):
+        R.shape(c, lambda cc, wx=wx: R.rounded_rect(cc, wx, 52, 18, 16, 3), R.FIRE_CORE, shadow=0)
+
+
+def map_door_states():
+    g = DOOR_GLOW
+    door, dc = R.surface(DOOR_W, DOOR_H)
+    draw_map_diner(dc)
+    states = []
+    normal, c = R.surface(DOOR_W + 2 * g, DOOR_H + 2 * g)
+    c.set_source_surface(door, g, g)
+    c.paint()
+    states.append(normal)
+    pointed, c = R.surface(DOOR_W + 2 * g, DOOR_H + 2 * g)
+    for r in range(g, 0, -1):
+        for i in range(16):
+            a = i * math.pi / 8
+            c.set_source_rgba(*R.lighter(R.MUSTARD, 0.4), 0.16)
+            c.mask_surface(door, g + r * math.cos(a), g + r * math.sin(a))
+    c.set_source_surface(door, g, g)
+    c.paint()
+    states.append(pointed)
+    # Pressed: lower by the buttons' drop and a shade darker.
+    pressed, c = R.surface(DOOR_W + 2 * g, DOOR_H + 2 * g)
+    c.set_source_surface(door, g, g + 2)
+    c.paint()
+    c.set_operator(cairo.OPERATOR_ATOP)
+    c.set_source_rgba(*R.CHARCOAL, 0.15)
+    c.paint()
+    states.append(pressed)
+    return states
+
+
 def make_diner_ui(out):
     s, c = R.surface(100, 100)
     icon_frame(c, R.CREAM, False)
@@ -1017,6 +1070,8 @@ def make_diner_ui(out):
                      arrow_button(c, w, h, fill, press, right))
     R.single(out, UI + "/category_plate", 280, 52, lambda c: draw_plate(c, 280, 52))
     R.single(out, UI + "/walldecor_note", 240, 84, lambda c: draw_note(c, 240, 84))
+    for state, picture in zip("abc", map_door_states()):
+        out.png("%s/mapdoor_%s" % (UI, state), picture)
 
 
 # =============================================================================================

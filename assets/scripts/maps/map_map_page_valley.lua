@@ -42,4 +42,19 @@ for _, spot in ipairs(kSpots) do
                                 GetString("map_unlockafter", GetString(spot.lock .. "_name")), 15))
     end
 end
+-- The player's own diner is no restaurant of the catalogue, which is all the map draws: its
+-- door is the page's, and opens the diner's screen as the map's diner would.
+local kDoor = { x = 452, y = 300, w = 112 }
+table.insert(page, Button({
+    name = "mydinerbutton",
+    x = kDoor.x, y = kDoor.y,
+    graphics = { "mydinerui/mapdoor_a.png", "mydinerui/mapdoor_c.png", "mydinerui/mapdoor_b.png" },
+    sound = "sounds/click.ogg",
+    rolloversound = "sounds/hover.ogg",
+    command = function()
+        ClickOnDiner()
+    end,
+}))
+table.insert(page, Card("mydinerlabel", kDoor.x + kDoor.w / 2 - 95, kDoor.y + 92,
+                        GetString("md_mapdoor"), 18))
 MakeDialog(page)
