@@ -172,7 +172,9 @@ TEST_F(DinerCreatorTest, FortyFiveItemsAreScannedInThreeTicksAndTheCardCloses) {
     EXPECT_EQ(mManager->GetTopModalWindow(), mScreen);
     Step();
     EXPECT_EQ(Choices(), before);
-    EXPECT_EQ(S(gSettings->GetCurrentRestaurantName()), "medieval");
+    // Its editor made the diner current, as every diner editor does; the diner screen puts the
+    // map's restaurant back.
+    EXPECT_EQ(S(gSettings->GetCurrentRestaurantName()), "mydiner");
 }
 
 TEST_F(DinerCreatorTest, ANewDinerGetsRandomChoicesFromTheFullLists) {

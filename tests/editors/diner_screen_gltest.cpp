@@ -96,6 +96,15 @@ TEST_F(DinerScreenTest, ANewDinerIsNamedFurnishedAndRenamedAsTyped) {
     EXPECT_NE(Preview()->GetRestaurant(), nullptr);
     // The map's own restaurant stays current around the screen's work.
     EXPECT_EQ(S(gSettings->GetCurrentRestaurantName()), "medieval");
+    // And around the editor's (its first-visit welcome left out).
+    gSettings->SetBoolSetting("firstmydiner", false);
+    Top()->PressButton("edit");
+    ASSERT_GE(StepUntilTop("scripts/mydiner/mydinereditor.lua", 5), 0) << TopName();
+    EXPECT_EQ(S(gSettings->GetCurrentRestaurantName()), "mydiner");
+    Top()->PressButton("done");
+    ASSERT_GE(StepUntilTop(kScreen, 5), 0) << TopName();
+    Step();
+    EXPECT_EQ(S(gSettings->GetCurrentRestaurantName()), "medieval");
 
     // Markup in a typed name is text: stored as typed, shown escaped.
     Top()->PressButton("rename");

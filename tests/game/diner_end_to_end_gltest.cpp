@@ -187,7 +187,18 @@ TEST_F(DinerEndToEnd, ANewDinerIsNamedFurnishedAndPlayed) {
 
     // The editor: after its "random" and "done" the screen shows the diner's saved picture.
     ASSERT_EQ(mPlaces.Load("mydiner/mydinereditor", {"random", "done"}), "");
+    ASSERT_EQ(mPlaces.Load("bigok", {"panel", "ok"}), "");
     ASSERT_TRUE(mGame.Click(At("mydiner/mydinermenu", "edit")));
+    // A first visit welcomes the player and offers the diner's name again.
+    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return Shows(p, "bigok", "ok"); },
+                                 &shot, "diner_editor_welcome.png"))
+        << "the editor's first visit did not welcome the player\n"
+        << Output();
+    ASSERT_TRUE(mGame.Click(At("bigok", "ok")));
+    ASSERT_TRUE(mGame.ShootUntil([this](TPicture const& p) { return ShowsNameDialog(p); }, &shot))
+        << "the first visit did not offer the name\n"
+        << Output();
+    ASSERT_TRUE(mGame.Click(At("mydiner/entertext", "mydinertextok")));
     ASSERT_TRUE(mGame.ShootUntil(
         [this](TPicture const& p) { return Shows(p, "mydiner/mydinereditor", "done"); },
         &shot))

@@ -44,6 +44,14 @@ local function Step(by)
     Show()
 end
 
+-- The diner's own windows make it the current restaurant; the map's choice comes back when
+-- they close.
+local function KeepingTheRestaurant(script)
+    local restaurant = GetCurrentRestaurantName()
+    DoModal(script)
+    SetCurrentRestaurantByName(restaurant)
+end
+
 -- A name offered, asked for, then the diner created and furnished behind a small card.
 local function New()
     local name = MyDinerEnterTextDialog(GetDefaultMyDinerName())
@@ -51,12 +59,12 @@ local function New()
         return
     end
     CreateMyDiner(name)
-    DoModal("scripts/mydiner/dinercreator.lua")
+    KeepingTheRestaurant("scripts/mydiner/dinercreator.lua")
     Show()
 end
 
 local function Edit()
-    DoModal("scripts/mydiner/mydinereditor.lua")
+    KeepingTheRestaurant("scripts/mydiner/mydinereditor.lua")
     Show()
 end
 
