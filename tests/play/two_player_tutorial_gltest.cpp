@@ -217,6 +217,27 @@ protected:
         }
     }
 
+    // Does what the current box asks once reactionMs have passed since it showed; a click
+    // that did not move the lesson on is made again a while later.
+    void Obey(unsigned reactionMs) {
+        TGameData* world = World();
+        TTutorial& tutorial = world->mTutorial;
+        int const current = tutorial.GetCurrentStep();
+        unsigned const now = Now();
+        if (current != mShownStep) {
+            mShownStep = current;
+            mShownAt = now;
+            mObeyed = false;
+        }
+        if (mObeyed && now >= mLastTry + kRepeatMs) {
+            mObeyed = false;
+        }
+        if (!mObeyed && now >= mShownAt + reactionMs && now >= mLastTry + kRetryMs) {
+            mLastTry = now;
+            mObeyed = ObeyBox(world, tutorial.GetSteps()[size_t(current)]);
+        }
+    }
+
     // A party on the table or on its way there.
     bool Taken(TEatingStation* table) {
         return table->mParty || mGame->mEventManager.IsTableBeingSeated(table->GetStationId());
@@ -225,7 +246,69 @@ protected:
     TMultiplayer* mMultiplayer = nullptr;
     TGame* mGame = nullptr;
     TPoint mHeld;
+    int mShownStep = -1;
+    unsigned mShownAt = 0;
+    unsigned mLastTry = 0;
+    bool mObeyed = false;
 };
+
+// The step that lets the player click the rival's table: her click there passes the zone,
+// moves the lesson on and sends the waitress nowhere; before and after it the rival's table
+// refuses her.
+TEST_F(TwoPlayerTutorialTest, TheClickStepPassesTheRivalsZoneOnlyWhileItIsCurrent) {
+    ASSERT_TRUE(mPlatform->InitSound());
+    mManager->SetDrawSuspended(true);
+    StartLesson();
+    ASSERT_FALSE(HasFatalFailure());
+    TGameData* world = World();
+    TTutorial& tutorial = world->mTutorial;
+    std::vector<TTutorialDef> const& steps = tutorial.GetSteps();
+    TEatingStation* hers = Table(world, 1);
+    ASSERT_NE(hers, nullptr);
+    ASSERT_EQ(hers->mState.mZone, 1);
+    TPoint at;
+    ASSERT_TRUE(HitPoint(hers, &at));
+    auto current = [&]() { return steps[size_t(tutorial.GetCurrentStep())]; };
+    // Her zone: her table takes her clicks, not the player's.
+    EXPECT_FALSE(hers->HitTest(0, at, nullptr, nullptr));
+    EXPECT_TRUE(hers->HitTest(1, at, nullptr, nullptr));
+    // Up to the click step, with her party seated.
+    for (int n = 0; n < 60000 && !(current().mAction == kTutorialStationClick && hers->mParty);
+         ++n) {
+        PlayStep();
+        Obey(300);
+    }
+    ASSERT_EQ(current().mAction, kTutorialStationClick);
+    ASSERT_NE(hers->mParty, nullptr);
+    unsigned char detail = 0;
+    EXPECT_TRUE(hers->HitTest(0, at, &tutorial, &detail));
+    TYoz* yoz = world->mYoz[0];
+    for (int n = 0; n < 200 && !yoz->GetDestinations().empty(); ++n) {
+        PlayStep();
+    }
+    ASSERT_TRUE(yoz->GetDestinations().empty());
+    ASSERT_FALSE(mGame->mEventManager.DoesPlayerHavePendingAction(0));
+
+    int const step = tutorial.GetCurrentStep();
+    ClickAt(at);
+    EXPECT_EQ(tutorial.GetCurrentStep(), step + 1) << "the click did not move the lesson on";
+    EXPECT_FALSE(mGame->mEventManager.DoesPlayerHavePendingAction(0)) << "a click was queued";
+    for (int i = 0; i < 20; ++i) {
+        PlayStep();
+    }
+    EXPECT_TRUE(yoz->GetDestinations().empty()) << "the waitress set off for her table";
+
+    // The next step asks for something else: her table refuses the click again, and the
+    // click changes nothing.
+    ASSERT_NE(current().mAction, kTutorialStationClick);
+    ASSERT_NE(hers->mParty, nullptr);
+    EXPECT_FALSE(hers->HitTest(0, at, &tutorial, &detail));
+    EXPECT_FALSE(hers->HitTest(0, at, nullptr, nullptr));
+    int const next = tutorial.GetCurrentStep();
+    ClickAt(at);
+    EXPECT_EQ(tutorial.GetCurrentStep(), next);
+    EXPECT_FALSE(mGame->mEventManager.DoesPlayerHavePendingAction(0));
+}
 
 // How long player 0 takes to do what a box asks: the quick player gives the rival the least
 // time to do her share.
@@ -254,9 +337,6 @@ TEST_P(TwoPlayerTutorial, EveryStepPassesInOrderAndTheLevelEndsOnTheLessonsLastW
     ASSERT_NE(hers, nullptr);
 
     std::vector<int> visited{tutorial.GetCurrentStep()};
-    int shownStep = -1;
-    unsigned shownAt = 0, lastTry = 0;
-    bool obeyed = false;
     bool herSeat = false;
     int arrivals = 0;
     // The steps current during a play step: from the one at its start to the one at its end.
@@ -302,21 +382,7 @@ TEST_P(TwoPlayerTutorial, EveryStepPassesInOrderAndTheLevelEndsOnTheLessonsLastW
             ADD_FAILURE() << "the lesson ended before the level";
             break;
         }
-        unsigned const now = Now();
-        TTutorialDef const& step = steps[size_t(after)];
-        if (after != shownStep) {
-            shownStep = after;
-            shownAt = now;
-            obeyed = false;
-        }
-        // A click that did not move the lesson on is made again a while later.
-        if (obeyed && now >= lastTry + kRepeatMs) {
-            obeyed = false;
-        }
-        if (!obeyed && now >= shownAt + reactionMs && now >= lastTry + kRetryMs) {
-            lastTry = now;
-            obeyed = ObeyBox(world, step);
-        }
+        Obey(reactionMs);
     }
     int const last = int(steps.size()) - 1;
     std::printf("two-player lesson at %u ms a box: level over after %.1f s of game time, "
