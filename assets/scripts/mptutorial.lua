@@ -43,7 +43,7 @@ tutorial = {
     arrival("mptutorial_4"),                       -- the next party comes
     step(15, -1, "mptutorial_4", hers),            -- the rival's turn (4 s)
     step(18, -1, "mptutorial_4", hers),            -- she seats it at her table
-    step(25, -1, "mptutorial_5", hers),            -- her table refuses the player: click it
+    step(25, 1, "mptutorial_5", hers),             -- her table refuses the player: click it
     step(4, 1, "mptutorial_6", hers, wheel),       -- she takes her order to the wheel first
     step(9, 0, "mptutorial_7", mine),              -- the player takes the order
     step(4, -1, "mptutorial_8", wheel),            -- and hands it in (the wheel asks for any)

@@ -289,7 +289,17 @@ TEST_F(TwoPlayerTutorialTest, TheClickStepPassesTheRivalsZoneOnlyWhileItIsCurren
     ASSERT_TRUE(yoz->GetDestinations().empty());
     ASSERT_FALSE(mGame->mEventManager.DoesPlayerHavePendingAction(0));
 
+    // The step names her table: a click on the player's own, a party there too, is not it.
     int const step = tutorial.GetCurrentStep();
+    TEatingStation* mine = Table(world, 0);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(mine->mParty, nullptr);
+    TPoint own;
+    ASSERT_TRUE(HitPoint(mine, &own));
+    ClickAt(own);
+    EXPECT_EQ(tutorial.GetCurrentStep(), step);
+    EXPECT_FALSE(mGame->mEventManager.DoesPlayerHavePendingAction(0));
+
     ClickAt(at);
     EXPECT_EQ(tutorial.GetCurrentStep(), step + 1) << "the click did not move the lesson on";
     EXPECT_FALSE(mGame->mEventManager.DoesPlayerHavePendingAction(0)) << "a click was queued";
