@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "floor_clicks.h"
 #include "game_window_fixture.h"
 #include "levels/level_manager.h"
 #include "multiplayer/multiplayer.h"
@@ -63,9 +64,11 @@ protected:
         CustomersWindowTest::TearDown();
     }
 
-    // The rivals' card when it comes (its first offer taken), then the two-player intro card
-    // and its "letsplay".
+    // Nothing drawn; the rivals' card when it comes (its first offer taken), then the
+    // two-player intro card and its "letsplay".
     void StartLesson() {
+        ASSERT_TRUE(mPlatform->InitSound());
+        mManager->SetDrawSuspended(true);
         mGame = OpenGame();
         ASSERT_NE(mGame, nullptr);
         for (int i = 0; i < 200 && TopName() != kChoicesScript && TopName() != TGame::kMPIntroScript;
@@ -101,37 +104,9 @@ protected:
         Send(TEvent::kMouseDown, at.x, at.y);
         Send(TEvent::kMouseUp, at.x, at.y);
     }
-    // The middle of the points the station's own hit test takes, for whichever player the
-    // station serves; false when it takes none.
+    // Where a click lands on the station, for whichever player it serves.
     static bool HitPoint(IStation* station, TPoint* at) {
-        for (int player = 0; player < 2; ++player) {
-            long sx = 0, sy = 0, n = 0;
-            for (int y = 0; y < 600; y += 3) {
-                for (int x = 0; x < 800; x += 3) {
-                    if (station->HitTest(player, TPoint(x, y), nullptr, nullptr)) {
-                        sx += x, sy += y, ++n;
-                    }
-                }
-            }
-            if (n == 0) {
-                continue;
-            }
-            // A table's area takes its party in too: the hit nearest the middle of them all.
-            TPoint const middle(int(sx / n), int(sy / n));
-            long best = -1;
-            for (int y = 0; y < 600; y += 3) {
-                for (int x = 0; x < 800; x += 3) {
-                    long d = long(x - middle.x) * (x - middle.x) + long(y - middle.y) * (y - middle.y);
-                    if ((best < 0 || d < best) &&
-                        station->HitTest(player, TPoint(x, y), nullptr, nullptr)) {
-                        best = d;
-                        *at = TPoint(x, y);
-                    }
-                }
-            }
-            return true;
-        }
-        return false;
+        return qztest::FloorHitPoint(station, 0, at) || qztest::FloorHitPoint(station, 1, at);
     }
     bool ClickStation(IStation* station) {
         TPoint at;
@@ -142,12 +117,7 @@ protected:
         return true;
     }
     static TEatingStation* Table(TGameData* world, int number) {
-        for (TEatingStation* table : world->mEatingStations) {
-            if (table->GetTableNumber() == number) {
-                return table;
-            }
-        }
-        return nullptr;
+        return qztest::TableNumbered(world, number);
     }
     // Presses on the party's first customer and holds it.
     void PressOn(TParty* party) {
@@ -256,8 +226,6 @@ protected:
 // moves the lesson on and sends the waitress nowhere; before and after it the rival's table
 // refuses her.
 TEST_F(TwoPlayerTutorialTest, TheClickStepPassesTheRivalsZoneOnlyWhileItIsCurrent) {
-    ASSERT_TRUE(mPlatform->InitSound());
-    mManager->SetDrawSuspended(true);
     StartLesson();
     ASSERT_FALSE(HasFatalFailure());
     TGameData* world = World();
@@ -332,8 +300,6 @@ TEST_P(TwoPlayerTutorial, EveryStepPassesInOrderAndTheLevelEndsOnTheLessonsLastW
     unsigned const seed = 10401u;
     mData->mRandom.Seed(seed);
     gSettings->mRandom.Seed(seed);
-    ASSERT_TRUE(mPlatform->InitSound());
-    mManager->SetDrawSuspended(true);
     StartLesson();
     ASSERT_FALSE(HasFatalFailure());
     TGameData* world = World();
