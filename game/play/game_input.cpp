@@ -103,10 +103,21 @@ bool TGame::CheckStationClicks(TPoint const& point) {
     if (!station) {
         return false;
     }
-    // 3.
-    if (world->mTutorial.IsActive() && world->mTutorial.AllowAction(kTutorialStationClick, -1)) {
-        world->mTutorial.AdvanceState(kTutorialStationClick, -1);
-        return true;
+    // 3. A click step may name a table (the table's hit test lets that one through its
+    //    zone): the click on it is asked for by its number, or it would go on as a click
+    //    event at a table that is not the player's.
+    if (world->mTutorial.IsActive()) {
+        int id = -1;
+        for (TEatingStation* table : world->mEatingStations) {
+            if (static_cast<IStation*>(table) == station) {
+                id = table->GetTableNumber();
+                break;
+            }
+        }
+        if (world->mTutorial.AllowAction(kTutorialStationClick, id)) {
+            world->mTutorial.AdvanceState(kTutorialStationClick, id);
+            return true;
+        }
     }
     // 4.
     QueueEvent(TGameEvent::kStationClick, when, station->GetStationId(), 0, detail, 0);

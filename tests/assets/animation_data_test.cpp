@@ -346,6 +346,10 @@ std::vector<std::string> const kGameKeys = {
     "connectingtoopponent", "mpconnect1", "mpconnect2", "mpconnect3", "waitingforlag",
     "mp_playerleft", "mpfinalscoreregular", "mpfinalscoreendless", "mptutorial_12", "mpteamwork",
     "mptie", "mpwinner", "mprematchdeclined", "gamewillexit", "differentversion",
+    // The two-player lesson's step texts.
+    "mptutorial_1", "mptutorial_2", "mptutorial_3", "mptutorial_4", "mptutorial_5",
+    "mptutorial_6", "mptutorial_7", "mptutorial_8", "mptutorial_9", "mptutorial_10",
+    "mptutorial_11",
     // The chat's separator and labels.
     "mpchatseparator", "mpchat_send", "mpchat_close", "mpchat_open", "mpchat_up", "mpchat_down",
     // The title screen's and its dialogs'.
@@ -361,7 +365,8 @@ std::vector<std::string> const kGameKeys = {
     "mplevel_assignedshift", "mplevel__default/mplevels/_default/assignedshift",
     "mplevel_busyshift", "mplevel__default/mplevels/_default/busyshift", "mplevel_teamfloor",
     "mplevel__default/mplevels/_default/teamfloor", "mplevel_teamassigned",
-    "mplevel__default/mplevels/_default/teamassigned", "mppickgametypeinfo", "mpgamemode1",
+    "mplevel__default/mplevels/_default/teamassigned", "mplevel_tutorial",
+    "mplevel__default/mplevels/_default/tutorial", "mppickgametypeinfo", "mpgamemode1",
     "mpgamemode2", "mptablemode1", "mptablemode2", "mpdifficulty_0", "mpdifficulty_1",
     "mpdifficulty_2"};
 
@@ -429,6 +434,7 @@ std::vector<std::string> const kFrontEndKeys = {
     "mplobby_connecting", "mplobby_paired", "mplobby_badport", "mplobby_badaddress",
     "mplobby_nolevels", "mplobby_unknownlevel", "mplobby_portbusy", "mplobby_connectfailed",
     "mplobby_peerleft", "mplobby_badpeer",
+    "mplobby_tutorial", "mplobby_tutorialoffer_title", "mplobby_tutorialoffer",
     "mainmenu_quit", "mainmenu_tip1_title", "mainmenu_tip1_text", "mainmenu_tip2_title",
     "mainmenu_tip2_text", "mainmenu_tip3_title", "mainmenu_tip3_text", "mainmenu_tip4_title",
     "mainmenu_tip4_text", "player_title", "player_choose", "player_new", "player_delete",

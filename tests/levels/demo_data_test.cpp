@@ -11,6 +11,7 @@
 #include "levels/level_manager.h"
 #include "multiplayer/choose_game_type.h"
 #include "levels_fixture.h"
+#include "lua/lua_compat.h"
 #include "platform/platform.h"
 
 namespace {
@@ -249,6 +250,133 @@ TEST_F(LevelsTest, EveryDemoTwoPlayerLevelLoadsWithItsTitles) {
             EXPECT_GE(inside, 5) << "tables inside the screen";
         }
     }
+    mSettings->SetLevelMode(TSettings::kRegularLevels);
+    mSettings->SetCurrentGameMode(TSettings::kCareerMode);
+}
+
+}  // namespace
+
+namespace {
+
+struct TLessonStep {
+    int mAction = 0;
+    int mId = -1;
+    std::string mText;
+};
+
+// The two-player lesson's steps as a plain Lua state reads them; a failure when the script
+// does not run or has no "tutorial" table.
+std::vector<TLessonStep> LessonSteps() {
+    std::vector<TLessonStep> steps;
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    std::string const file = std::string(QZ_SOURCE_DIR) + "/assets/scripts/mptutorial.lua";
+    if (luaL_dofile(L, file.c_str()) != 0) {
+        ADD_FAILURE() << lua_tostring(L, -1);
+        lua_close(L);
+        return steps;
+    }
+    lua_getglobal(L, "tutorial");
+    EXPECT_TRUE(lua_istable(L, -1)) << "no tutorial table";
+    int const n = lua_istable(L, -1) ? int(lua_objlen(L, -1)) : 0;
+    for (int i = 1; i <= n; ++i) {
+        lua_rawgeti(L, -1, i);
+        EXPECT_TRUE(lua_istable(L, -1)) << "entry " << i;
+        TLessonStep step;
+        lua_getfield(L, -1, "action");
+        step.mAction = int(lua_tonumber(L, -1));
+        lua_getfield(L, -2, "actionID");
+        step.mId = lua_isnumber(L, -1) ? int(lua_tonumber(L, -1)) : -1;
+        lua_getfield(L, -3, "textName");
+        step.mText = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 4);
+        steps.push_back(step);
+    }
+    lua_close(L);
+    return steps;
+}
+
+// The two-player lesson's level and steps as the game reads them: each step an action the
+// tutorial knows with a text of the sheet, a table it names in the right player's zone, the
+// shift as long as the lesson's arrivals, and the level-may-end step last. The scan never
+// lists the lesson's level, nor does a random game draw it.
+TEST_F(LevelsTest, TheTwoPlayerLessonFitsItsLevel) {
+    std::filesystem::path source = std::filesystem::path(QZ_SOURCE_DIR) / "assets";
+    std::filesystem::create_directories(mPlatform.AssetPath("downloads/_default"));
+    for (char const* kind : {"restaurants", "mplevels"}) {
+        std::filesystem::copy(source / "downloads/_default" / kind,
+                              mPlatform.AssetPath(std::string("downloads/_default/") + kind),
+                              std::filesystem::copy_options::recursive);
+    }
+    std::filesystem::copy(source / "strings.xml", mPlatform.AssetPath("strings.xml"));
+    Rescan();
+    TRestaurantInfo::GetInstance()->ParseRestaurants();
+    TStringTable strings;
+    ASSERT_TRUE(strings.LoadStringTable("strings.xml"));
+
+    std::vector<TLessonStep> const steps = LessonSteps();
+    ASSERT_GE(steps.size(), 12u);
+    mSettings->SetCurrentRestaurantByName("prehistoric");
+    mSettings->SetCurrentGameMode(TSettings::kEndlessMode);
+    mSettings->SetLevelMode(2);
+    mSettings->SetOneOffLevelName("downloads/_default/mplevels/_default/tutorial.xml");
+    mSettings->SetMultiplayerLevelTestMode(true);
+    TLevelManager manager(TLevelManager::kEndless);
+    mSettings->SetMultiplayerLevelTestMode(false);
+    TXmlNode* level = manager.GetLevelNode();
+    ASSERT_TRUE(level);
+    EXPECT_EQ(S(manager.GetLevelGuid()).size(), 32u);
+    EXPECT_EQ(manager.GetMPShiftType(), 0) << "a shift, closed after its customers";
+    EXPECT_EQ(manager.GetTableType(), 1) << "assigned tables";
+    int shiftCustomers = 0;
+    manager.GetLevelTuningInformation(nullptr, nullptr, nullptr, nullptr, &shiftCustomers,
+                                      nullptr);
+    // The tables by number (build order) and their zones.
+    std::vector<int> zones;
+    TXmlNode* grid = level->GetChild("xmllayout");
+    ASSERT_TRUE(grid);
+    str tag;
+    TXmlNode* child = nullptr;
+    grid->ResetChildren();
+    while (grid->GetNextChild(&tag, &child)) {
+        if (tag == str("table")) {
+            zones.push_back(child->GetAttribute("zone").to_int());
+        }
+    }
+    ASSERT_GE(zones.size(), 2u);
+    EXPECT_EQ(zones[1], 1) << "the computer seats only at table 1 in a lesson: hers";
+
+    int arrivals = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        TLessonStep const& step = steps[i];
+        SCOPED_TRACE(i + 1);
+        EXPECT_GE(step.mAction, 0);
+        EXPECT_LE(step.mAction, 26);
+        EXPECT_NE(S(strings.GetString(step.mText.c_str(), 0, nullptr)), "#####") << step.mText;
+        arrivals += step.mAction == 17 ? 1 : 0;
+        bool const atTable = step.mAction == 2 || (step.mAction >= 9 && step.mAction <= 12);
+        if (atTable && step.mId >= 0) {
+            ASSERT_LT(size_t(step.mId), zones.size());
+            EXPECT_EQ(zones[size_t(step.mId)], 0) << "player 0 serves table " << step.mId;
+        }
+    }
+    EXPECT_EQ(shiftCustomers, arrivals) << "a shift that never fills, or parties nobody seats";
+    EXPECT_EQ(steps.back().mAction, 26);
+    EXPECT_EQ(steps.back().mText, "mptutorial_12");
+
+    TChooseGameType::ReleaseLevels();
+    while (TChooseGameType::PreLoadLevels()) {
+    }
+    for (TLevelDefinition const& l : TChooseGameType::GetAllLevels()) {
+        EXPECT_EQ(S(l.mFile).find("tutorial"), std::string::npos) << S(l.mFile);
+    }
+    EXPECT_FALSE(TChooseGameType::GetAllLevels().empty());
+    for (int i = 0; i < 100; ++i) {
+        std::string const game = S(TChooseGameType::GetRandomGameDescription());
+        EXPECT_FALSE(game.empty());
+        EXPECT_EQ(game.find("tutorial"), std::string::npos) << game;
+    }
+    TChooseGameType::ReleaseLevels();
     mSettings->SetLevelMode(TSettings::kRegularLevels);
     mSettings->SetCurrentGameMode(TSettings::kCareerMode);
 }

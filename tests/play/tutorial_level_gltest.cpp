@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "floor_clicks.h"
 #include "game_window_fixture.h"
 #include "levels/level_manager.h"
 #include "people/customer.h"
@@ -59,30 +60,7 @@ protected:
     }
     // Where a click lands on the station: the middle of the points its hit test takes.
     static bool HitPoint(IStation* station, TPoint* at) {
-        long sx = 0, sy = 0, n = 0;
-        for (int y = 0; y < 600; y += 3) {
-            for (int x = 0; x < 800; x += 3) {
-                if (station->HitTest(0, TPoint(x, y), nullptr, nullptr)) {
-                    sx += x, sy += y, ++n;
-                }
-            }
-        }
-        if (n == 0) {
-            return false;
-        }
-        // A table's area takes its party in too: the hit nearest to the middle of them all.
-        TPoint const middle(int(sx / n), int(sy / n));
-        long best = -1;
-        for (int y = 0; y < 600; y += 3) {
-            for (int x = 0; x < 800; x += 3) {
-                long d = long(x - middle.x) * (x - middle.x) + long(y - middle.y) * (y - middle.y);
-                if ((best < 0 || d < best) && station->HitTest(0, TPoint(x, y), nullptr, nullptr)) {
-                    best = d;
-                    *at = TPoint(x, y);
-                }
-            }
-        }
-        return true;
+        return qztest::FloorHitPoint(station, 0, at);
     }
     bool ClickStation(IStation* station) {
         TPoint at;
@@ -93,12 +71,7 @@ protected:
         return true;
     }
     static TEatingStation* Table(TGameData* world, int number) {
-        for (TEatingStation* table : world->mEatingStations) {
-            if (table->GetTableNumber() == number) {
-                return table;
-            }
-        }
-        return nullptr;
+        return qztest::TableNumbered(world, number);
     }
     // Presses on the party's first customer and holds it.
     void PressOn(TParty* party) {

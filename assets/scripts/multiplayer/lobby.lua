@@ -41,6 +41,16 @@ local function Join()
     Watch()
 end
 
+-- The two-player lesson against the computer, opened through the customer card as practice
+-- opens its games.
+local function Tutorial()
+    SetMultiplayer("single")
+    CreateMPTutorial()
+    SetMultiplayerLevelTestMode(true)
+    DoModal("scripts/loadcustomers.lua")
+    DoModal("scripts/game.lua")
+end
+
 local function Back()
     LanCancel()
     SetDefaultGameSettings()
@@ -103,13 +113,27 @@ MakeDialog({
             LanCancel()
             ShowStatus()
         end }),
-        SmallButton("practice", "mplobby_practice", 70, 466, {
+        SmallButton("practice", "mplobby_practice", 25, 466, {
             command = function()
                 DisplayDialog({ "scripts/multiplayer/choosegamerestaurant.lua", practice = true })
             end,
         }),
-        SmallButton("back", "mplobby_back", 280, 466, { cancel = true, command = Back }),
+        SmallButton("tutorial", "mplobby_tutorial", 175, 466, { command = Tutorial }),
+        SmallButton("back", "mplobby_back", 325, 466, { cancel = true, command = Back }),
     }),
 })
 DoFitToChildren()
 ShowStatus()
+-- Newcomers are offered the lesson each time the lobby opens, until they decline it. The
+-- offer runs in the lobby's own wait, as a button's command does, woken by a message.
+if ShowMPTutorial() then
+    table.insert(gCommandQueue, function()
+        if DisplayDialog({ "scripts/yesno.lua", title = "mplobby_tutorialoffer_title",
+                           body = "mplobby_tutorialoffer" }) == true then
+            Tutorial()
+        else
+            HideMPTutorial(true)
+        end
+    end)
+    PostMessage(CreateNamedMessage(kGeneric, "mplobby_offer"))
+end
