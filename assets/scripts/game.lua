@@ -90,7 +90,8 @@ local function EmbeddedChat(extra)
                                label = "", font = { kTextFont, 12, kCharcoal } }))
     table.insert(extra, TextEdit({ name = "embeddedchatentry", x = 160, y = 578, w = 480, h = 20,
                                    length = 200, utf8 = true,
-                                   font = { kTextFont, 12, kCharcoal } }))
+                                   font = { kTextFont, 12, kCharcoal },
+                                   command = function() ChatSendButton() end }))
     return extra
 end
 
