@@ -13,6 +13,7 @@
 
 #include "base/random.h"
 #include "levels/level_manager.h"
+#include "multiplayer/chat_window.h"
 #include "multiplayer/loopback_link.h"
 #include "multiplayer/mp_loader.h"
 #include "multiplayer/mp_records.h"
@@ -27,6 +28,7 @@
 #include "platform/platform.h"
 #include "stations/station.h"
 #include "ui/text.h"
+#include "ui/text_edit.h"
 #include "game_window_fixture.h"
 #include "two_player_peer.h"
 
@@ -277,6 +279,59 @@ TEST_F(TwoPlayerGame, RecordsComeOnlyFromThePartnerAndPingsAreAnswered) {
     EXPECT_EQ(timer, now);
     EXPECT_EQ(isAnswer, 0);
     EXPECT_EQ(show, 1);
+}
+
+// "/ping" typed into the chat goes out through the running game as a ping asking for its
+// result, and the answer's round trip is printed into the chat; an answer that does not ask
+// for it, or one without a chat window, prints nothing.
+TEST_F(TwoPlayerGame, TheChatsPingIsSentThroughTheGameAndItsResultPrinted) {
+    OpenOnline(true);
+    EnterPlay();
+    TModalWindow* dialog = new TModalWindow();
+    dialog->SetName("chatdialog");
+    mManager->PushModal(dialog);
+    mManager->DoLuaString(dialog, "MakeDialog({ ChatWindow({ name = 'mpchatwindow', w = 400, "
+                                  "h = 100, TextEdit({ name = 'chatentry', w = 300, h = 30 }), "
+                                  "Text({ name = 'chatoutput', w = 300, h = 60, label = '' }) }) })");
+    TChatWindow* chat = TWindow::GetCast<TChatWindow>(dialog->GetChildWindow("mpchatwindow", -1));
+    ASSERT_NE(chat, nullptr);
+    ASSERT_NE(chat->GetEntry(), nullptr);
+    mPeer->Heard();
+
+    unsigned const sent = TPlatform::GetInstance()->Timer();
+    chat->GetEntry()->SetText("/ping");
+    chat->ChatSendButton();
+    Texts const pings = mPeer->Heard();
+    ASSERT_EQ(pings.size(), 1u);
+    char record[256];
+    ASSERT_TRUE(QzBinaryDecode(pings[0].c_str(), record, sizeof(record)));
+    ASSERT_EQ(GetMPMessageType(record), kMPPing);
+    unsigned timer = 0;
+    unsigned char isAnswer = 0, show = 0;
+    ParsePing(record, timer, isAnswer, show);
+    EXPECT_EQ(timer, sent);
+    EXPECT_EQ(isAnswer, 0);
+    EXPECT_EQ(show, 1);
+    EXPECT_TRUE(chat->GetLines().empty()) << "the command is not chat";
+
+    // The partner sends back the time of a ping 37 ms ago.
+    auto answer = [&](unsigned char showResult) {
+        char reply[256];
+        unsigned const then = TPlatform::GetInstance()->Timer() - 37;
+        int const length = CreatePing(reply, sizeof(reply), then, 1, showResult);
+        FromPartner(QzBinaryEncode(reply, length).c_str());
+    };
+    answer(1);
+    ASSERT_EQ(chat->GetLines().size(), 1u);
+    EXPECT_STREQ(chat->GetLines()[0].c_str(), "(ping result = 37 ms)");
+    answer(0);
+    EXPECT_EQ(chat->GetLines().size(), 1u);
+
+    // No chat window: the answer prints nowhere and costs nothing.
+    mManager->_PopModal();
+    mManager->ClearDestroyedWindows();
+    answer(1);
+    EXPECT_EQ(mGame->mEventManager.mPingTime, 37u);
 }
 
 // Online the intro's fade leads to the connection, after the script's chat window closes.
