@@ -8,6 +8,7 @@
 #include "multiplayer/choose_game_type.h"
 #include "multiplayer/lan_lobby.h"
 #include "multiplayer/multiplayer.h"
+#include "play/game.h"
 #include "play/game_window_fixture.h"
 #include "ui/text_edit.h"
 
@@ -92,6 +93,23 @@ TEST_F(LobbyScreens, PracticeFromTheCreateGameScreenPlaysAgainstTheComputer) {
     // Practice is a game on this machine, whatever an earlier online game left set.
     EXPECT_FALSE(gSettings->MultiPlayerGame(false));
     EXPECT_TRUE(gSettings->mMultiplayerLevelTest);
+
+    // The rival is chosen first, then the two-player intro card comes up, to be played
+    // against the computer.
+    ASSERT_GE(StepUntilTop(TGame::kCareerChoicesScript, 200), 0) << TopName();
+    for (int i = 0; i < 40; ++i) {
+        Step();
+    }
+    Click(Find("choose"));
+    ASSERT_GE(StepUntilTop(TGame::kMPIntroScript, 200), 0) << TopName();
+    for (char const* name : {"introbackground", "letsplay"}) {
+        EXPECT_NE(Find(name), nullptr) << name;
+    }
+    for (int i = 0; i < 60; ++i) {
+        Step();
+    }
+    Picture("practice_intro.png");
+    EXPECT_EQ(TopName(), TGame::kMPIntroScript);
 }
 
 }  // namespace
