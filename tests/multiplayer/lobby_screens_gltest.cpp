@@ -45,6 +45,7 @@ protected:
 };
 
 TEST_F(LobbyScreens, TheLobbyAndTheCreateGameScreenAreDrawnAndCancelGoesBackToIdle) {
+    gSettings->SetUserName(gSettings->GetCurrentUser(), "Ann");
     mManager->GetScript()->DoLuaString(
         "return function() DoModal('scripts/multiplayer/lobby.lua') end", -1, 0);
     Pass();
@@ -55,6 +56,8 @@ TEST_F(LobbyScreens, TheLobbyAndTheCreateGameScreenAreDrawnAndCancelGoesBackToId
         EXPECT_NE(Find(name), nullptr) << name;
     }
     EXPECT_EQ(LuaText("GetWindowText('hostport')"), "28760");
+    // The player's name as typed, not looked up in the string sheet.
+    EXPECT_EQ(LuaText("GetWindowText('playername')"), "Ann");
     EXPECT_EQ(LuaText("tostring(IsEnabled('cancel'))"), "false");
 
     Click(Find("hostgame"));
