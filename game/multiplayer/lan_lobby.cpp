@@ -453,7 +453,7 @@ void TLanLobby::PollConnecting(unsigned now) {
 void TLanLobby::PollJoining(unsigned now) {
     TPeerLink* link = mGame ? mGame->GetLink() : nullptr;
     if (!link || !link->IsOpen() || link->PeerHasLeft()) {
-        WriteDbg("LAN lobby: the host left before its offer");
+        WriteDbg("LAN lobby: the host left, or was dropped, before its offer");
         Fail(GoneKey(link, "mplobby_connectfailed"));
         if (mGame) {
             mGame->Close(false, 0);
