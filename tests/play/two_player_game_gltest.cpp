@@ -56,9 +56,9 @@ protected:
         GameWindowTest::TearDown();
     }
 
-    // The game opened online as the host (player 0) or the joiner (player 1), its partner
-    // said hello; nothing has stepped yet, so the level is in state 0.
-    void OpenOnline(bool host) {
+    // The online session as the host (player 0) or the joiner (player 1), its partner said
+    // hello; no game yet.
+    void ConnectOnline(bool host) {
         mPeer.reset(new TTwoPlayerPeer());
         ASSERT_TRUE(mPeer->Ok());
         gSettings->SetUserName(gSettings->GetCurrentUser(), "Hostess");
@@ -69,6 +69,13 @@ protected:
         ASSERT_TRUE(multiplayer->OpenLink(mPeer->GameLink(host)));
         mPeer->Hello("Partner");
         Poll();
+    }
+    // The game opened online; nothing has stepped yet, so the level is in state 0.
+    void OpenOnline(bool host) {
+        ConnectOnline(host);
+        if (HasFatalFailure()) {
+            return;
+        }
         mGame = OpenGame();
         ASSERT_NE(mGame, nullptr);
         mWorld = mGame->GetGameData();
@@ -342,16 +349,8 @@ TEST_F(TwoPlayerGame, TheChatsPingIsSentThroughTheGameAndItsResultPrinted) {
 TEST_F(TwoPlayerGame, TheChatTravelsFromTheLoaderThroughTheGameToTheRematch) {
     // As the game's start-up does: the container's three globals.
     TChatWindow::Register();
-    mPeer.reset(new TTwoPlayerPeer());
-    ASSERT_TRUE(mPeer->Ok());
-    gSettings->SetUserName(gSettings->GetCurrentUser(), "Hostess");
-    gSettings->SetCurrentLevel(kLevel);
-    gSettings->SetMultiplayer("multi");
-    gSettings->mMultiplayerMode = 1;
-    TMultiplayer* multiplayer = TMultiplayer::CreateInstance();
-    ASSERT_TRUE(multiplayer->OpenLink(mPeer->GameLink(true)));
-    mPeer->Hello("Partner");
-    Poll();
+    ConnectOnline(true);
+    ASSERT_FALSE(HasFatalFailure());
 
     auto chatWindow = [&] {
         return TWindow::GetCast<TChatWindow>(mScreen->GetChildWindow("mpchatwindow", -1));
