@@ -86,18 +86,27 @@ end
 
 -- The chat's line in the HUD during an online game: the newest two lines and the entry.
 local function EmbeddedChat(extra)
+    -- A dark band under the light text, so that it reads over any floor.
+    table.insert(extra, Bitmap({ name = "embeddedchatband", x = 156, y = 546, w = 488, h = 54,
+                                 image = "images/dim.png", alpha = true, scale = 100 }))
     table.insert(extra, Text({ name = "embeddedchatoutput", x = 160, y = 548, w = 480, h = 30,
-                               label = "", font = { kTextFont, 12, kCharcoal } }))
+                               label = "", font = { kTextFont, 12, kCream } }))
     table.insert(extra, TextEdit({ name = "embeddedchatentry", x = 160, y = 578, w = 480, h = 20,
                                    length = 200, utf8 = true,
-                                   font = { kTextFont, 12, kCharcoal } }))
+                                   font = { kTextFont, 12, kCream },
+                                   command = function() ChatSendButton() end }))
     return extra
 end
 
+-- The HUD's chat line; the cards over the game hide it while their own chat shows.
+function ShowHudChat(shown)
+    EnableWindow("embeddedchatband", shown)
+    EnableWindow("embeddedchatoutput", shown)
+    EnableWindow("embeddedchatentry", shown)
+end
+
 local function ShowEmbeddedChat()
-    local online = MultiPlayerGame(false)
-    EnableWindow("embeddedchatoutput", online)
-    EnableWindow("embeddedchatentry", online)
+    ShowHudChat(MultiPlayerGame(false))
 end
 
 function MakeMultiplayerShiftUI()
@@ -227,4 +236,7 @@ function CloseIGChatWindow()
     if SetEmbeddedChatMode then
         SetEmbeddedChatMode(true, 2)
     end
+    -- Over the floor the chat's fold buttons would only be in the way.
+    EnableWindow("chatfoldbuttons", false)
+    ShowHudChat(true)
 end

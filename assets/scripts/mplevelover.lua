@@ -80,4 +80,9 @@ end
 -- The chat comes along onto this screen in an online game.
 if MultiPlayerGame(false) and AdoptChatWindow then
     AdoptChatWindow()
+    -- Play hid them; the HUD's line would show through under the chat.
+    EnableWindow("chatfoldbuttons", true)
+    if ShowHudChat then
+        ShowHudChat(false)
+    end
 end

@@ -1,6 +1,8 @@
 #include "frontend/text_edit_extra.h"
 
 #include "base/event.h"
+#include "lua/lua_object_wrapper.h"
+#include "ui/message.h"
 #include "sound/sound.h"
 #include "ui/window_manager.h"
 #include "ui/window_style.h"
@@ -28,6 +30,8 @@ TTextEditExtra::TTextEditExtra() : mCleared(true) {
     mSounds.AddAsset(kKeystrokeSound, boost::shared_ptr<TAsset>());
 }
 
+TTextEditExtra::~TTextEditExtra() = default;
+
 int TTextEditExtra::ClassId() {
     static int const sId = qzNewWindowClassId(&TTextEditExtraDynamicCreate);
     return sId;
@@ -36,6 +40,7 @@ int TTextEditExtra::ClassId() {
 void TTextEditExtra::Init(TWindowStyle& style) {
     mCleared = !style.GetBool("clearinitial", false);
     mEnableWindow = style.GetString("enablewindow", "");
+    mCommand.reset(style.GetFunction("command"));
     TTextEdit::Init(style);
 }
 
@@ -64,6 +69,14 @@ bool TTextEditExtra::OnKeyDown(char key, unsigned int modifiers) {
 bool TTextEditExtra::KeyHitUTF8(eKeyType type, unsigned codePoint) {
     if (!mCleared) {
         ClearPrompt();
+    }
+    if (type == kKeyReturn && mCommand) {
+        if (TWindowManager* manager = TWindowManager::GetInstance()) {
+            manager->OnScriptMessage(
+                new TMessage(TMessage::kCommandOnly, "LuaAction:" + GetName(), nullptr),
+                mCommand.get());
+        }
+        return true;
     }
     return TTextEdit::KeyHitUTF8(type, codePoint);
 }

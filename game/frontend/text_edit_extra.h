@@ -1,11 +1,15 @@
 // TTextEditExtra (window type "TextEdit", replacing the engine's): the engine's text field
 // with a prompt that the first click or key clears ("clearinitial"), a soft click for every
 // character it takes, and a window of its modal window ("enablewindow", an OK button say)
-// that is shown only while the field holds text.
+// that is shown only while the field holds text. A field given a "command" runs it on Enter.
 #pragma once
+
+#include <memory>
 
 #include "sound/asset_map.h"
 #include "ui/text_edit.h"
+
+class TLuaFunction;
 
 TWindow* TTextEditExtraDynamicCreate();
 
@@ -15,6 +19,7 @@ public:
 
     // Loads the keystroke sound; a missing one costs a debug line and plays nothing.
     TTextEditExtra();
+    ~TTextEditExtra() override;
 
     static int ClassId();
     char const* GetTypeName() override { return "TTextEditExtra"; }
@@ -44,4 +49,6 @@ private:
     // The prompt was cleared, or there is none to clear.
     bool mCleared;
     str mEnableWindow;
+    // Run on Enter; without one Enter is left to the windows above.
+    std::unique_ptr<TLuaFunction> mCommand;
 };

@@ -134,6 +134,7 @@ bool TLanLink::ReadFrame() {
 
 void TLanLink::BadFrame(std::string const& why) {
     WriteDbg("%s: the LAN partner is dropped", why.c_str());
+    mBrokeProtocol = true;
     mPeerGone = true;
     PeerLeft();
 }

@@ -54,6 +54,11 @@ bool ReadNumber(std::string const& text, size_t digits, unsigned* value) {
     return true;
 }
 
+// What the player is told of a partner that went: a broken protocol is not a leave.
+char const* GoneKey(TPeerLink const* link, char const* leftKey) {
+    return link && link->PeerBrokeProtocol() ? "mplobby_badpeer" : leftKey;
+}
+
 std::string Text(str const& s) { return s.c_str() ? std::string(s.c_str(), s.length()) : ""; }
 
 std::vector<TRestaurantSetup*> const& Catalogue() {
@@ -448,8 +453,8 @@ void TLanLobby::PollConnecting(unsigned now) {
 void TLanLobby::PollJoining(unsigned now) {
     TPeerLink* link = mGame ? mGame->GetLink() : nullptr;
     if (!link || !link->IsOpen() || link->PeerHasLeft()) {
-        WriteDbg("LAN lobby: the host left before its offer");
-        Fail("mplobby_connectfailed");
+        WriteDbg("LAN lobby: the host left, or was dropped, before its offer");
+        Fail(GoneKey(link, "mplobby_connectfailed"));
         if (mGame) {
             mGame->Close(false, 0);
         }
@@ -484,7 +489,7 @@ void TLanLobby::PollPaired() {
         mOpenAsked = false;
         if (gone) {
             mState = kPeerLeft;
-            SetStatus("mplobby_peerleft");
+            SetStatus(GoneKey(link, "mplobby_peerleft"));
             mGame->Call("open", "0", "0", "mainmenu", nullptr);
             return;
         }
@@ -496,7 +501,7 @@ void TLanLobby::PollPaired() {
     if (gone) {
         WriteDbg("LAN lobby: the partner left before the game opened");
         mState = kPeerLeft;
-        SetStatus("mplobby_peerleft");
+        SetStatus(GoneKey(link, "mplobby_peerleft"));
         if (mGame) {
             mGame->Close(false, 0);
         }

@@ -126,6 +126,8 @@ public:
     unsigned char GetPeerId() const { return mCheck.PeerId(); }
     // The partner left, or is gone: nothing more is read from it.
     bool PeerHasLeft() const { return mLeaveQueued; }
+    // The partner was dropped for a frame that broke the protocol, not for leaving.
+    bool PeerBrokeProtocol() const { return mBrokeProtocol; }
     // The host's offer, once it came.
     bool HasOffer() const { return mCheck.OfferSeen(); }
     str const& GetOffer() const { return mOffer; }
@@ -188,6 +190,8 @@ protected:
     int mFd;
     // A reset or a failed send: the partner is gone, though its last frames may wait.
     bool mPeerGone = false;
+    // Set by a transport that ends the link on a bad frame.
+    bool mBrokeProtocol = false;
     bool mReading = true;
     bool mStarted = false;
     // The platform time of the last frame sent and of the last frame read.

@@ -275,7 +275,9 @@ TEST_F(ChatWindowTest, TheChatScriptBuildsTheFoldingPanel) {
     }
     TModalWindow* dialog = PushDialog("loader");
     dialog->SetWindowSize(800, 600);
-    Windows()->DoLuaString(dialog, "require('scripts/multiplayer/chat.lua') MakeChatWindow()");
+    // The screen waits for messages as a screen script does, so that the buttons' commands run.
+    Windows()->DoLuaString(dialog, "require('scripts/multiplayer/chat.lua') MakeChatWindow() "
+                                   "return function() while true do WaitForMessage() end end");
     TChatWindow* chat = Chat();
     ASSERT_NE(chat, nullptr);
     ASSERT_NE(chat->GetEntry(), nullptr);
@@ -290,6 +292,56 @@ TEST_F(ChatWindowTest, TheChatScriptBuildsTheFoldingPanel) {
     TEvent enter(TEvent::kChar, TEvent::kEnter, TPoint(0, 0), 0);
     Windows()->HandleEvent(&enter);
     EXPECT_EQ(Lines(chat), std::vector<std::string>{"hello"});
+
+    // Folding hides the chat and remembers it; a line then makes the open button blink until
+    // the chat is unfolded.
+    dialog->PressButton("mpclosechat");
+    EXPECT_EQ(Lua("return GetBoolSetting('chatclosed', false)"), "true");
+    EXPECT_FALSE(Shown(chat));
+    EXPECT_FALSE(Shown(dialog->GetChildWindow("mpclosechat", -1)));
+    EXPECT_TRUE(Shown(dialog->GetChildWindow("mpcloseopen", -1)));
+    chat->DoOutput("while folded");
+    EXPECT_TRUE(chat->HasNewMessage());
+    dialog->PressButton("mpcloseopen");
+    EXPECT_EQ(Lua("return GetBoolSetting('chatclosed', true)"), "false");
+    EXPECT_TRUE(Shown(chat));
+    EXPECT_TRUE(Shown(dialog->GetChildWindow("mpclosechat", -1)));
+    EXPECT_FALSE(Shown(dialog->GetChildWindow("mpcloseopen", -1)));
+    EXPECT_FALSE(chat->HasNewMessage());
+}
+
+TEST_F(ChatWindowTest, EmbeddedInTheHudEnterInItsEntrySendsAndControlKeysPassOn) {
+    ChatDialog("screen");
+    TChatWindow* chat = Chat();
+    ASSERT_NE(chat, nullptr);
+    // The HUD's line: an entry whose Enter runs the send, as the game screen builds it.
+    TModalWindow* hud = PushDialog("hud");
+    Windows()->DoLuaString(
+        hud, "MakeDialog({ TextEdit({ name = 'embeddedchatentry', x = 0, y = 0, w = 300, "
+             "h = 30, font = { 'fonts/default.mvec', 16 }, "
+             "command = function() ChatSendButton() end }), "
+             "Text({ name = 'embeddedchatoutput', x = 0, y = 40, w = 300, h = 60, "
+             "font = { 'fonts/default.mvec', 16 }, label = '' }) }) "
+             "return function() while true do WaitForMessage() end end");
+    Lua("SetEmbeddedChatMode(true, 2)");
+    TTextEdit* entry = chat->GetEntry();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry, hud->GetChildWindow("embeddedchatentry", -1));
+    EXPECT_EQ(Windows()->GetFocus(), entry);
+
+    TEvent keys[] = {TEvent(TEvent::kChar, 'h', TPoint(0, 0), 0),
+                           TEvent(TEvent::kChar, 'i', TPoint(0, 0), 0),
+                           TEvent(TEvent::kChar, TEvent::kEnter, TPoint(0, 0), 0)};
+    for (TEvent& key : keys) {
+        Windows()->HandleEvent(&key);
+    }
+    EXPECT_EQ(Lines(chat), std::vector<std::string>{"hi"});
+    EXPECT_STREQ(entry->GetText().c_str(), "");
+    ASSERT_NE(chat->GetOutput(), nullptr);
+    EXPECT_EQ(chat->GetOutput(), hud->GetChildWindow("embeddedchatoutput", -1));
+    EXPECT_EQ(chat->GetOutput()->GetText(), chat->GetText());
+    // Control+A is the game's: the entry leaves it unhandled.
+    EXPECT_FALSE(entry->OnChar(1));
 }
 
 }  // namespace

@@ -284,6 +284,49 @@ TEST_F(LanLobbyTest, APartnerLeavingBeforeTheOpenIsShownAndTheOpenGoesBackToTheM
     EXPECT_EQ(Lua("return LanGetState()"), "idle");
 }
 
+TEST_F(LanLobbyTest, APartnerBreakingTheProtocolIsToldApartFromOneThatLeft) {
+    // Paired hosts: each fault ends the link and says so, where a plain leave says "peerleft".
+    struct {
+        char const* what;
+        std::string bytes;
+        char const* status;
+    } const cases[] = {
+        {"unknown kind", TLanLink::WriteFrame(TPeerLink::EFrameKind(9), "x", 1), "mplobby_badpeer"},
+        {"second hello", TLanLink::WriteFrame(TPeerLink::kHello, "\x02Bob", 4), "mplobby_badpeer"},
+        {"length 0", std::string(2, '\0'), "mplobby_badpeer"},
+        {"zero byte in a chat", TLanLink::WriteFrame(TPeerLink::kChat, "a\0b", 3),
+         "mplobby_badpeer"},
+        {"bye", TLanLink::WriteFrame(TPeerLink::kBye, "", 0), "mplobby_peerleft"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned const port = Host();
+        TOtherCopy joiner;
+        ASSERT_TRUE(joiner.Connect(port));
+        joiner.Hello(TPeerLink::kJoinerId, "Bob");
+        ASSERT_TRUE(PassUntil("paired"));
+        ASSERT_EQ(send(joiner.mFd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL),
+                  ssize_t(c.bytes.size()));
+        testing::internal::CaptureStderr();
+        bool const ended = PassUntil("peerleft");
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(Status(), c.status);
+        Lua("LanCancel()");
+    }
+
+    // A joiner whose host breaks the protocol before its offer.
+    TListener listener;
+    TOtherCopy host(Join(listener));
+    host.Hello(TPeerLink::kHostId, "Ann");
+    host.Send(TPeerLink::kMessage, std::string("a\0b", 3));
+    testing::internal::CaptureStderr();
+    bool const failed = PassUntil("failed");
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(Status(), "mplobby_badpeer");
+}
+
 TEST_F(LanLobbyTest, AClosedPortOrASilentHostFailsTheJoin) {
     unsigned closed;
     {

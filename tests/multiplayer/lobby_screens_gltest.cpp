@@ -50,6 +50,7 @@ protected:
 };
 
 TEST_F(LobbyScreens, TheLobbyAndTheCreateGameScreenAreDrawnAndCancelGoesBackToIdle) {
+    gSettings->SetUserName(gSettings->GetCurrentUser(), "Ann");
     mManager->GetScript()->DoLuaString(
         "return function() DoModal('scripts/multiplayer/lobby.lua') end", -1, 0);
     Pass();
@@ -60,6 +61,8 @@ TEST_F(LobbyScreens, TheLobbyAndTheCreateGameScreenAreDrawnAndCancelGoesBackToId
         EXPECT_NE(Find(name), nullptr) << name;
     }
     EXPECT_EQ(LuaText("GetWindowText('hostport')"), "28760");
+    // The player's name as typed, not looked up in the string sheet.
+    EXPECT_EQ(LuaText("GetWindowText('playername')"), "Ann");
     EXPECT_EQ(LuaText("tostring(IsEnabled('cancel'))"), "false");
 
     Click(Find("hostgame"));
@@ -98,6 +101,23 @@ TEST_F(LobbyScreens, PracticeFromTheCreateGameScreenPlaysAgainstTheComputer) {
     // Practice is a game on this machine, whatever an earlier online game left set.
     EXPECT_FALSE(gSettings->MultiPlayerGame(false));
     EXPECT_TRUE(gSettings->mMultiplayerLevelTest);
+
+    // The rival is chosen first, then the two-player intro card comes up, to be played
+    // against the computer.
+    ASSERT_GE(StepUntilTop(TGame::kCareerChoicesScript, 200), 0) << TopName();
+    for (int i = 0; i < 40; ++i) {
+        Step();
+    }
+    Click(Find("choose"));
+    ASSERT_GE(StepUntilTop(TGame::kMPIntroScript, 200), 0) << TopName();
+    for (char const* name : {"introbackground", "letsplay"}) {
+        EXPECT_NE(Find(name), nullptr) << name;
+    }
+    for (int i = 0; i < 60; ++i) {
+        Step();
+    }
+    Picture("practice_intro.png");
+    EXPECT_EQ(TopName(), TGame::kMPIntroScript);
 }
 
 // The lobby's "tutorial": the two-player card with the lesson's words, then the lesson's first

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "base/random.h"
+#include "frontend/moving_window.h"
 #include "levels/level_manager.h"
+#include "multiplayer/chat_window.h"
 #include "multiplayer/loopback_link.h"
 #include "multiplayer/mp_loader.h"
 #include "multiplayer/mp_records.h"
@@ -27,6 +29,7 @@
 #include "platform/platform.h"
 #include "stations/station.h"
 #include "ui/text.h"
+#include "ui/text_edit.h"
 #include "game_window_fixture.h"
 #include "two_player_peer.h"
 
@@ -53,9 +56,9 @@ protected:
         GameWindowTest::TearDown();
     }
 
-    // The game opened online as the host (player 0) or the joiner (player 1), its partner
-    // said hello; nothing has stepped yet, so the level is in state 0.
-    void OpenOnline(bool host) {
+    // The online session as the host (player 0) or the joiner (player 1), its partner said
+    // hello; no game yet.
+    void ConnectOnline(bool host) {
         mPeer.reset(new TTwoPlayerPeer());
         ASSERT_TRUE(mPeer->Ok());
         gSettings->SetUserName(gSettings->GetCurrentUser(), "Hostess");
@@ -66,6 +69,13 @@ protected:
         ASSERT_TRUE(multiplayer->OpenLink(mPeer->GameLink(host)));
         mPeer->Hello("Partner");
         Poll();
+    }
+    // The game opened online; nothing has stepped yet, so the level is in state 0.
+    void OpenOnline(bool host) {
+        ConnectOnline(host);
+        if (HasFatalFailure()) {
+            return;
+        }
         mGame = OpenGame();
         ASSERT_NE(mGame, nullptr);
         mWorld = mGame->GetGameData();
@@ -277,6 +287,216 @@ TEST_F(TwoPlayerGame, RecordsComeOnlyFromThePartnerAndPingsAreAnswered) {
     EXPECT_EQ(timer, now);
     EXPECT_EQ(isAnswer, 0);
     EXPECT_EQ(show, 1);
+}
+
+// "/ping" typed into the chat goes out through the running game as a ping asking for its
+// result, and the answer's round trip is printed into the chat; an answer that does not ask
+// for it, or one without a chat window, prints nothing.
+TEST_F(TwoPlayerGame, TheChatsPingIsSentThroughTheGameAndItsResultPrinted) {
+    OpenOnline(true);
+    EnterPlay();
+    TModalWindow* dialog = new TModalWindow();
+    dialog->SetName("chatdialog");
+    mManager->PushModal(dialog);
+    mManager->DoLuaString(dialog, "MakeDialog({ ChatWindow({ name = 'mpchatwindow', w = 400, "
+                                  "h = 100, TextEdit({ name = 'chatentry', w = 300, h = 30 }), "
+                                  "Text({ name = 'chatoutput', w = 300, h = 60, label = '' }) }) })");
+    TChatWindow* chat = TWindow::GetCast<TChatWindow>(dialog->GetChildWindow("mpchatwindow", -1));
+    ASSERT_NE(chat, nullptr);
+    ASSERT_NE(chat->GetEntry(), nullptr);
+    mPeer->Heard();
+
+    unsigned const sent = TPlatform::GetInstance()->Timer();
+    chat->GetEntry()->SetText("/ping");
+    chat->ChatSendButton();
+    Texts const pings = mPeer->Heard();
+    ASSERT_EQ(pings.size(), 1u);
+    char record[256];
+    ASSERT_TRUE(QzBinaryDecode(pings[0].c_str(), record, sizeof(record)));
+    ASSERT_EQ(GetMPMessageType(record), kMPPing);
+    unsigned timer = 0;
+    unsigned char isAnswer = 0, show = 0;
+    ParsePing(record, timer, isAnswer, show);
+    EXPECT_EQ(timer, sent);
+    EXPECT_EQ(isAnswer, 0);
+    EXPECT_EQ(show, 1);
+    EXPECT_TRUE(chat->GetLines().empty()) << "the command is not chat";
+
+    // The partner sends back the time of a ping 37 ms ago.
+    auto answer = [&](unsigned char showResult) {
+        char reply[256];
+        unsigned const then = TPlatform::GetInstance()->Timer() - 37;
+        int const length = CreatePing(reply, sizeof(reply), then, 1, showResult);
+        FromPartner(QzBinaryEncode(reply, length).c_str());
+    };
+    answer(1);
+    ASSERT_EQ(chat->GetLines().size(), 1u);
+    EXPECT_STREQ(chat->GetLines()[0].c_str(), "(ping result = 37 ms)");
+    answer(0);
+    EXPECT_EQ(chat->GetLines().size(), 1u);
+
+    // No chat window: the answer prints nowhere and costs nothing.
+    mManager->_PopModal();
+    mManager->ClearDestroyedWindows();
+    answer(1);
+    EXPECT_EQ(mGame->mEventManager.mPingTime, 37u);
+}
+
+// The chat as two players use it online: built on a loader screen and saved off as the loader
+// hands over to the game, then on the intro card, in the HUD's line during play, on the
+// level-over card and back in the game on a rematch. Each line typed where the player sees
+// the chat goes to the partner once, and the conversation goes along.
+TEST_F(TwoPlayerGame, TheChatTravelsFromTheLoaderThroughTheGameToTheRematch) {
+    // As the game's start-up does: the container's three globals.
+    TChatWindow::Register();
+    ConnectOnline(true);
+    ASSERT_FALSE(HasFatalFailure());
+
+    auto chatWindow = [&] {
+        return TWindow::GetCast<TChatWindow>(mScreen->GetChildWindow("mpchatwindow", -1));
+    };
+    auto container = [&] { return mScreen->GetChildWindow("movingchatwindow", -1); };
+    // Types into the field that has the keys and presses Enter; what the partner got.
+    auto say = [&](std::string const& text) {
+        TTextEdit* entry = TWindow::GetCast<TTextEdit>(mManager->GetFocus());
+        EXPECT_NE(entry, nullptr) << "no field has the keys for " << text;
+        if (!entry) {
+            return Texts{};
+        }
+        for (char ch : text) {
+            Send(TEvent::kChar, 0, 0, ch);
+        }
+        Send(TEvent::kChar, 0, 0, TEvent::kEnter);
+        EXPECT_STREQ(entry->GetText().c_str(), "");
+        Poll();
+        mPeer->Heard();
+        return mPeer->Chats();
+    };
+    // The card's buttons stay clear of the chat, so that the player can press them.
+    auto clearOfChat = [&](char const* button) {
+        TWindow* window = mManager->GetTopModalWindow()->GetChildWindow(button, -1);
+        if (!window) {
+            ADD_FAILURE() << "no " << button;
+            return false;
+        }
+        TRect a, b;
+        window->GetWindowRect(&a);
+        container()->GetWindowRect(&b);
+        bool const clear =
+            a.bottom <= b.top || b.bottom <= a.top || a.right <= b.left || b.right <= a.left;
+        EXPECT_TRUE(clear) << button << " " << a.left << "," << a.top << "-" << a.right << ","
+                           << a.bottom << " under the chat's " << b.left << "," << b.top << "-"
+                           << b.right << "," << b.bottom;
+        return clear;
+    };
+    auto lines = [&] {
+        Texts texts;
+        if (TChatWindow* chat = chatWindow()) {
+            for (str const& line : chat->GetLines()) {
+                texts.push_back(line.c_str());
+            }
+        }
+        return texts;
+    };
+
+    // The loader's screen builds the chat; its launch saves it off.
+    TModalWindow* loader = new TModalWindow();
+    loader->SetName("testloader");
+    loader->SetWindowSize(800, 600);
+    mManager->PushModal(loader);
+    mManager->DoLuaString(loader, "require('scripts/multiplayer/chat.lua') MakeChatWindow()");
+    TChatWindow* chat = chatWindow();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(say("hello from the loader"), Texts{"hello from the loader"});
+    // Slid in, as the player sees it on the loader.
+    TMovingWindow* slider = TWindow::GetCast<TMovingWindow>(container());
+    ASSERT_NE(slider, nullptr);
+    for (int i = 0; i < 400 && slider->mMoving; ++i) {
+        Frame();
+    }
+    EXPECT_FALSE(slider->mMoving);
+    Lua("SaveOffChatWindow()");
+    TWindow* carried = TChatWindow::GetSavedChatWindow();
+    ASSERT_NE(carried, nullptr);
+    mManager->_PopModal();
+    mManager->ClearDestroyedWindows();
+
+    // The game's intro card takes it in.
+    mGame = OpenGame();
+    ASSERT_NE(mGame, nullptr);
+    mWorld = mGame->GetGameData();
+    mWorld->mTutorial.SetActive(false);
+    ASSERT_GE(StepUntilTop(TGame::kMPIntroScript, 10), 0) << TopName();
+    EXPECT_EQ(TChatWindow::GetSavedChatWindow(), nullptr);
+    ASSERT_EQ(container(), carried);
+    EXPECT_EQ(carried->GetParent(), mManager->GetTopModalWindow());
+    ASSERT_EQ(chatWindow(), chat);
+    mPeer->Chat("hi from the partner");
+    Poll();
+    EXPECT_EQ(say("on the intro"), Texts{"on the intro"});
+    EXPECT_EQ(lines(), (Texts{"Hostess: hello from the loader", "Partner: hi from the partner",
+                              "Hostess: on the intro"}));
+    for (int i = 0; i < 60; ++i) {
+        Step();
+    }
+    Picture("chat_intro.png");
+    clearOfChat("letsplay");
+    EXPECT_TRUE(Shown(carried->GetChildWindow("chatfoldbuttons", -1)));
+
+    // Both pressed: the card goes and the chat moves into the HUD's line for the play.
+    TWindow* letsPlay = mManager->GetTopModalWindow()->GetChildWindow("letsplay", -1);
+    ASSERT_NE(letsPlay, nullptr);
+    FromPartner("@LEVELINTRODONE");
+    Click(letsPlay);
+    ASSERT_GE(StepUntilTop(TGame::kGameModalName, 100), 0) << TopName();
+    for (int i = 0; i < 100 && State() != TGame::kStateConnect; ++i) {
+        Frame();
+    }
+    ASSERT_EQ(State(), TGame::kStateConnect);
+    EnterPlay();
+    Frame();
+    EXPECT_EQ(carried->GetParent(), mGame);
+    EXPECT_TRUE(chat->IsEmbedded());
+    EXPECT_FALSE(Shown(chat));
+    TWindow* hudEntry = mScreen->GetChildWindow("embeddedchatentry", -1);
+    ASSERT_NE(hudEntry, nullptr);
+    EXPECT_TRUE(Shown(hudEntry));
+    EXPECT_EQ(mManager->GetFocus(), hudEntry);
+    EXPECT_EQ(say("during play"), Texts{"during play"});
+    ASSERT_NE(chat->GetOutput(), nullptr);
+    EXPECT_EQ(chat->GetOutput(), mScreen->GetChildWindow("embeddedchatoutput", -1));
+    EXPECT_EQ(lines().back(), "Hostess: during play");
+    EXPECT_FALSE(Shown(carried->GetChildWindow("chatfoldbuttons", -1)));
+    Picture("chat_play.png");
+
+    // The level-over card takes it in.
+    mGame->EnterGameOver();
+    ASSERT_EQ(TopName(), TGame::kMPLevelOverScript);
+    EXPECT_EQ(carried->GetParent(), mManager->GetTopModalWindow());
+    EXPECT_FALSE(chat->IsEmbedded());
+    EXPECT_TRUE(Shown(chat));
+    for (int i = 0; i < 30; ++i) {
+        Step();
+    }
+    EXPECT_EQ(say("at level over"), Texts{"at level over"});
+    EXPECT_TRUE(Shown(carried->GetChildWindow("chatfoldbuttons", -1)));
+    EXPECT_FALSE(Shown(hudEntry)) << "the HUD's line is hidden under the card's chat";
+    for (char const* button : {"tryagain", "rematch", "quit"}) {
+        clearOfChat(button);
+    }
+    Picture("chat_level_over.png");
+
+    // A rematch hands it back to the game window, and the new intro card takes it again.
+    mGame->RequestRematch();
+    FromPartner("@REMATCH_YES");
+    ASSERT_EQ(mGame->GetGameData()->mGameState, TGame::kStateStart);
+    EXPECT_EQ(carried->GetParent(), mGame);
+    ASSERT_GE(StepUntilTop(TGame::kMPIntroScript, 20), 0) << TopName();
+    EXPECT_EQ(carried->GetParent(), mManager->GetTopModalWindow());
+    EXPECT_EQ(say("after the rematch"), Texts{"after the rematch"});
+    EXPECT_EQ(lines(), (Texts{"Hostess: hello from the loader", "Partner: hi from the partner",
+                              "Hostess: on the intro", "Hostess: during play",
+                              "Hostess: at level over", "Hostess: after the rematch"}));
 }
 
 // Online the intro's fade leads to the connection, after the script's chat window closes.

@@ -106,6 +106,8 @@ public:
                 texts.push_back(std::string(buf + 1, size_t(got - 1)));
             } else if (kind == TLoopbackLink::kBye) {
                 mSawBye = true;
+            } else if (kind == TLoopbackLink::kChat) {
+                mChats.push_back(std::string(buf + 1, size_t(got - 1)));
             }
         }
         return texts;
@@ -120,6 +122,15 @@ public:
         }
         return commands;
     }
+
+    // The game's chat lines that Heard read since the last call.
+    std::vector<std::string> Chats() {
+        std::vector<std::string> chats;
+        chats.swap(mChats);
+        return chats;
+    }
+    // One chat line to the game.
+    void Chat(std::string const& text) { Frame(std::string(1, char(TLoopbackLink::kChat)) + text); }
 
     bool SawBye() const { return mSawBye; }
     std::string const& GameName() const { return mGameName; }
@@ -137,6 +148,7 @@ private:
     bool mGameIsHost = true;
     bool mSawBye = false;
     std::string mGameName;
+    std::vector<std::string> mChats;
 };
 
 // Runs f with standard error captured; the number of lines it wrote.

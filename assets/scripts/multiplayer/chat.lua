@@ -1,10 +1,12 @@
--- The two-player chat: a panel that slides in at the bottom of the screen with the
--- conversation (two lines, the arrows move through older ones), the entry (Enter or "send"
--- sends) and the buttons that fold and unfold it. The open button blinks while a line
--- arrived with the chat folded. The container travels from screen to screen with the chat.
+-- The two-player chat: a band that slides in along the bottom edge of the screen, below the
+-- cards' buttons, with the conversation (two lines, the arrows move through older ones), the
+-- entry (Enter or the send arrow sends) and the buttons that fold and unfold it. The open
+-- button blinks while a line arrived with the chat folded. The container travels from screen
+-- to screen with the chat; during play the HUD has the chat and the fold buttons are hidden.
 require("scripts/ui.lua")
 
-local kChatFont = { kTextFont, 14, kCharcoal }
+local kChatFont = { kTextFont, 13, kCream }
+local kEntryFont = { kTextFont, 14, kCharcoal }
 
 -- Folds or unfolds the chat and remembers it for the player.
 local function FoldChat(closed)
@@ -17,42 +19,52 @@ local function FoldChat(closed)
     end
 end
 
+-- One of the front end's 40 x 40 square buttons.
+local function Square(name, image, x, y, command)
+    local path = "images/square_" .. image
+    return Button({
+        name = name, x = x, y = y,
+        graphics = { path .. "_normal.png", path .. "_pressed.png", path .. "_hover.png" },
+        sound = "sounds/click.ogg",
+        rolloversound = "sounds/hover.ogg",
+        command = command,
+    })
+end
+
 function MakeChatWindow()
     MakeDialog({
         MovingWindow({
             name = "movingchatwindow",
-            x = 40, y = 470, w = 720, h = 124,
+            x = 0, y = 558, w = 800, h = 42,
             dirY = 1,
             startoff = 1,
-            SmallButton("mpclosechat", "mpchat_close", 590, 0, {
-                command = function() FoldChat(true) end,
+            -- Apart from the chat, so that the open button stays when the chat is folded;
+            -- before it, so that the chat finds them when it is built.
+            Window({
+                name = "chatfoldbuttons",
+                x = 744, y = 0, w = 56, h = 42,
+                Bitmap({ name = "chatfoldband", w = 56, h = 42, image = "images/dim.png",
+                         alpha = true, scale = 100 }),
+                Square("mpclosechat", "close", 4, 1, function() FoldChat(true) end),
+                Square("mpcloseopen", "up", 4, 1, function() FoldChat(false) end),
+                -- Over the open button: the blink that says a line arrived.
+                Bitmap({ name = "chatflash", x = 4, y = 1, image = "images/square_up_hover.png",
+                         alpha = true }),
             }),
-            SmallButton("mpcloseopen", "mpchat_open", 590, 0, {
-                command = function() FoldChat(false) end,
-            }),
-            -- Over the open button: the blink that says a line arrived.
-            Bitmap({ name = "chatflash", x = 590, y = 0, image = "images/small_button_hover.png",
-                     alpha = true }),
             ChatWindow({
                 name = "mpchatwindow",
-                x = 0, y = 40, w = 720, h = 84,
-                Bitmap({ name = "chatpanel", x = 0, y = 0, w = 720, h = 84,
-                         image = "images/dialog_panel.png", alpha = true }),
-                Text({ name = "chatoutput", x = 12, y = 6, w = 560, h = 36, label = "",
+                x = 0, y = 0, w = 744, h = 42,
+                Bitmap({ name = "chatband", w = 744, h = 42, image = "images/dim.png",
+                         alpha = true, scale = 100 }),
+                Text({ name = "chatoutput", x = 8, y = 1, w = 250, h = 40, label = "",
                        font = kChatFont }),
-                Bitmap({ name = "chatwell", x = 8, y = 44, image = "images/field_well.png",
+                Bitmap({ name = "chatwell", x = 262, y = 3, image = "images/field_well.png",
                          alpha = true }),
-                TextEdit({ name = "chatentry", x = 14, y = 46, w = 288, h = 32, length = 200,
-                           utf8 = true, font = kChatFont }),
-                SmallButton("chatsend", "mpchat_send", 320, 42, {
-                    command = function() ChatSendButton() end,
-                }),
-                SmallButton("chatup", "mpchat_up", 580, 2, {
-                    command = function() ChatArrow(false) end,
-                }),
-                SmallButton("chatdown", "mpchat_down", 580, 42, {
-                    command = function() ChatArrow(true) end,
-                }),
+                TextEdit({ name = "chatentry", x = 268, y = 5, w = 288, h = 32, length = 200,
+                           utf8 = true, font = kEntryFont }),
+                Square("chatsend", "right", 566, 1, function() ChatSendButton() end),
+                Square("chatup", "up", 610, 1, function() ChatArrow(false) end),
+                Square("chatdown", "down", 654, 1, function() ChatArrow(true) end),
             }),
         }),
     })
@@ -61,3 +73,4 @@ function MakeChatWindow()
     end
     SlideMovingWindow("movingchatwindow", true)
 end
+

@@ -79,8 +79,11 @@ MakeDialog({
         ChooseMPRestaurant({
             name = "restaurantchooser", x = 0, y = 0, w = 320, h = 600,
             restaurantx = 10, restauranty = 110, restaurantw = 300, restauranth = 225,
-            Text({ name = "restaurant_name", x = 50, y = 340, w = 220, h = 40, label = "",
-                   font = { kTextFont, 22, kCharcoal }, flags = kHAlignCenter + kVAlignCenter }),
+            -- The name on a plate of its own, clear of the window sill's flowers behind it.
+            Bitmap({ name = "restaurant_plate", x = 10, y = 342, image = "images/field_well.png",
+                     alpha = true }),
+            Text({ name = "restaurant_name", x = 50, y = 342, w = 220, h = 36, label = "",
+                   font = { kTextFont, 20, kCharcoal }, flags = kHAlignCenter + kVAlignCenter }),
             Bitmap({ name = "restaurant_icon", x = 110, y = 390 }),
             Arrow("restaurantleft", "left", 10, 342, -1),
             Arrow("restaurantright", "right", 270, 342, 1),
@@ -92,6 +95,17 @@ MakeDialog({
             Text({ name = "mppickgametypeinfo", x = 40, y = 20, w = 400, h = 60, label = "",
                    font = { kTextFont, 20, kCharcoal }, flags = kHAlignCenter + kVAlignCenter }),
             ChooseGameType(list),
+            -- What shows while "ok" is off: its face held down, the label greyed.
+            Window({
+                name = "okoff",
+                x = 60, y = 460, w = 170, h = 60,
+                Bitmap({ name = "okoffface", image = "images/dialog_button_pressed.png",
+                         alpha = true }),
+                Text({ name = "okofflabel", x = 0, y = 2, w = 170, h = 53,
+                       label = "DIALOG_OK",
+                       font = { kTextFont, 24, Color(150, 140, 130) },
+                       flags = kHAlignCenter + kVAlignCenter }),
+            }),
             DialogButton("ok", "DIALOG_OK", 60, 460, { command = Ok }),
             DialogButton("cancel", "mplobby_cancel", 250, 460, { cancel = true, command = Cancel }),
         }),
