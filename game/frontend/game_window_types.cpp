@@ -25,6 +25,7 @@
 #include "levels/locked_levels.h"
 #include "levels/upgrade_picker.h"
 #include "multiplayer/chat_window.h"
+#include "multiplayer/mp_loader.h"
 #include "online/hiscore_window.h"
 #include "people/yoz_window.h"
 #include "play/game.h"
@@ -36,11 +37,11 @@
 #include "ui/window_manager.h"
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
-    // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
-    // after "GameWindow", the diner types after "MyDinerWindow" up to "YozsCloset", and the diner
+    // Rows of classes the game does not have yet are left out where they stand: the diner types after "MyDinerWindow" up to "YozsCloset", and the diner
     // launcher between "CareerChoiceButton" and "DownloadDialog".
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
+        {"MPLoader", &TMPLoader::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
         {"GameUILayer", &TGameUILayer::ClassId},
         {"GamePostUILayer", &TGamePostUILayer::ClassId},

@@ -346,6 +346,8 @@ std::vector<std::string> const kGameKeys = {
     "connectingtoopponent", "mpconnect1", "mpconnect2", "mpconnect3", "waitingforlag",
     "mp_playerleft", "mpfinalscoreregular", "mpfinalscoreendless", "mptutorial_12", "mpteamwork",
     "mptie", "mpwinner", "mprematchdeclined", "gamewillexit", "differentversion",
+    // The pre-game loader's status lines and its other version dialog.
+    "differentversion2", "mpload1", "mpload2", "mpload3", "mpload4", "mpload5", "mpload6",
     // The chat's separator and labels.
     "mpchatseparator", "mpchat_send", "mpchat_close", "mpchat_open", "mpchat_up", "mpchat_down",
     // The title screen's and its dialogs'.
