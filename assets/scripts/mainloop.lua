@@ -8,6 +8,11 @@ return function()
     while GetCurrentUser() < 0 do
         DisplayDialog({ "scripts/entername.lua", mode = "new" })
     end
-    DoMainWindow(GetRestartScreen())
+    -- The menu's own "quit" ends the game. Any other way out closed every window on the way
+    -- somewhere else (an online game that ended, say): the restart screen opens again.
+    repeat
+        gReturnValue = nil
+        DoMainWindow(GetRestartScreen())
+    until gReturnValue == "quit"
     PostMessage(CreateNamedMessage(kQuitNow, "quit"))
 end
