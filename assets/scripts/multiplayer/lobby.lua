@@ -81,7 +81,7 @@ MakeDialog({
         Text({
             name = "playername",
             x = 40, y = 64, w = 400, h = 30,
-            label = GetIndexedUserName(GetCurrentUser()),
+            label = "#" .. GetIndexedUserName(GetCurrentUser()),
             font = { kTextFont, 20, kCharcoal },
             flags = kHAlignCenter + kVAlignCenter,
         }),
