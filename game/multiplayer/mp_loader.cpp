@@ -31,10 +31,13 @@ char const kMyDinerPrefix[] = "@MYDINER=";
 char const kRestaurantFolder[] = "@RESTAURANTFOLDER=";
 char const kGoToGame[] = "@GOTOGAME";
 
+// The game is closed too: left open, it would refuse the next game the lobby pairs.
 char const kLowerVersionText[] =
-    "DisplayDialog{'scripts/ok.lua', body ='differentversion',title = ''};CloseAllWindows();";
+    "DisplayDialog{'scripts/ok.lua', body ='differentversion',title = ''};CancelMPGameLoader();"
+    "CloseAllWindows();";
 char const kHigherVersionText[] =
-    "DisplayDialog{'scripts/ok.lua', body ='differentversion2',title = ''};CloseAllWindows();";
+    "DisplayDialog{'scripts/ok.lua', body ='differentversion2',title = ''};CancelMPGameLoader();"
+    "CloseAllWindows();";
 char const kOpponentLeftText[] =
     "DisplayDialog{'scripts/ok.lua', body ='gamewillexit',title = ''};CancelMPGameLoader();"
     "CloseAllWindows();";
@@ -68,8 +71,6 @@ TMPGame* Channel() {
     TMultiplayer* multiplayer = TMultiplayer::GetInstance();
     return multiplayer ? multiplayer->GetMPGame() : nullptr;
 }
-
-void CloseAll() { UIUtilities::CloseAllWindows(); }
 
 void CloseGameAndAll() {
     if (TMultiplayer* multiplayer = TMultiplayer::GetInstance()) {
@@ -203,7 +204,7 @@ bool TMPLoader::OnTaskAnimate() {
         }
         mPeerVersion = "";
         mPeerVersionArrived = false;
-        RunWaiting(lower ? kLowerVersionText : kHigherVersionText, &CloseAll);
+        RunWaiting(lower ? kLowerVersionText : kHigherVersionText, &CloseGameAndAll);
         return true;
     }
     case 3:

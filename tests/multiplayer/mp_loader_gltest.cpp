@@ -51,6 +51,11 @@ protected:
         ASSERT_TRUE(mManager->GetScript()->CoroutineActive());
     }
     void TearDown() override {
+        Close();
+        GameWindowTest::TearDown();
+    }
+    // The screens, the chat and the session gone, for the next case of a table.
+    void Close() {
         while (mManager->GetTopModalWindow() && mManager->GetTopModalWindow() != mScreen) {
             mManager->_PopModal();
         }
@@ -58,7 +63,10 @@ protected:
         TChatWindow::DestroySavedChatWindow();
         TMultiplayer::Release();
         mPeer.reset();
-        GameWindowTest::TearDown();
+        mHeard.clear();
+        if (gSettings) {
+            gSettings->mUseOwnDiner = true;
+        }
     }
 
     // The online game paired and chosen: the session opens the loader.
@@ -194,7 +202,6 @@ TEST_F(MPLoaderScreen, TheWholeExchangeEndsInTheGameScreenWithTheChat) {
             gSettings->SetMyDinerSeatLevel(2, true);
             gSettings->SetMyDinerChoice(TMyDiner::kWall, "user:stored/wall", true);
         }
-        mHeard.clear();
         Open(c.host, c.ownDiner ? TSettings::kMyDinerName : "prehistoric");
         EXPECT_EQ(gSettings->mUseOwnDiner, c.host);
 
@@ -283,14 +290,7 @@ TEST_F(MPLoaderScreen, TheWholeExchangeEndsInTheGameScreenWithTheChat) {
                     UIUtilities::FindUnderRoot("movingchatwindow"));
         EXPECT_TRUE(mPeer->Commands().empty()) << "nothing more from the loader";
 
-        while (mManager->GetTopModalWindow() && mManager->GetTopModalWindow() != mScreen) {
-            mManager->_PopModal();
-        }
-        mManager->ClearDestroyedWindows();
-        TChatWindow::DestroySavedChatWindow();
-        TMultiplayer::Release();
-        mPeer.reset();
-        gSettings->mUseOwnDiner = true;
+        Close();
     }
 }
 
@@ -322,9 +322,10 @@ TEST_F(MPLoaderScreen, DifferentVersionsShowTheDialogOfTheSideThatIsLowerInSomeP
         mManager->ClearDestroyedWindows();
         EXPECT_EQ(TMultiplayer::GetInstance()->GetMPLoader(), nullptr) << "all windows closed";
         EXPECT_EQ(UIUtilities::FindUnderRoot("mploader"), nullptr);
-        TMultiplayer::Release();
-        mPeer.reset();
-        mHeard.clear();
+        EXPECT_FALSE(TMultiplayer::GetInstance()->IsGameOpen()) << "a new game can be paired";
+        mPeer->Heard();
+        EXPECT_TRUE(mPeer->SawBye());
+        Close();
     }
 }
 
@@ -344,9 +345,7 @@ TEST_F(MPLoaderScreen, ThePartnerLeavingInAnyStateShowsTheDialogAndClosesTheLoad
         EXPECT_FALSE(TMultiplayer::GetInstance()->IsGameOpen());
         EXPECT_EQ(TMultiplayer::GetInstance()->GetMPLoader(), nullptr);
         EXPECT_EQ(UIUtilities::FindUnderRoot("mploader"), nullptr);
-        TMultiplayer::Release();
-        mPeer.reset();
-        mHeard.clear();
+        Close();
     }
 }
 
