@@ -25,6 +25,7 @@
 #include "multiplayer/game_offer.h"
 #include "multiplayer/lan_link.h"
 #include "multiplayer/loopback_link.h"
+#include "multiplayer/mp_loader_lists.h"
 #include "multiplayer/mp_game.h"
 #include "multiplayer/mp_records.h"
 #include "online/hiscores.h"
@@ -226,6 +227,30 @@ inline std::vector<TRestaurantSetup*> const& PeerCatalogue() {
     return sCatalogue;
 }
 
+// A pre-game loader's outfit or diner list as the loader reads it: whatever is taken is a
+// slot from 0 to 7 or one of the diner's options, and names a plain asset.
+inline void ReadLoaderList(str const& text) {
+    char const* bytes = text.c_str() ? text.c_str() : "";
+    if (std::strncmp(bytes, "@CLOTHING", 9) == 0) {
+        std::vector<MPLoaderLists::TClothingEntry> entries;
+        MPLoaderLists::ParseClothingList(text.length() > 10 ? text.substr(10) : str(""),
+                                         &entries);
+        for (MPLoaderLists::TClothingEntry const& entry : entries) {
+            Broken(entry.slot < 0 || entry.slot > MPLoaderLists::kModelSlot ||
+                   !MPLoaderLists::IsPlainAssetName(entry.item));
+        }
+    } else if (std::strncmp(bytes, "@MYDINER", 8) == 0) {
+        MPLoaderLists::TDinerList list;
+        if (MPLoaderLists::ParseDinerList(text, &list)) {
+            Broken(list.seatLevel < 0 || list.seatLevel >= MPLoaderLists::kSeatLevels);
+            for (int option = 0; option < MPLoaderLists::kDinerOptions; ++option) {
+                Broken(list.hasChoice[option] &&
+                       !MPLoaderLists::IsPlainAssetName(list.choices[option]));
+            }
+        }
+    }
+}
+
 // What a TCP partner sends after connecting. The first byte: its lowest bit, this side hosts;
 // the rest, one less than the size of the pieces the stream arrives in. Then the stream: cut
 // into frames by the LAN link's decoder, each frame checked as the link checks it until the
@@ -281,6 +306,7 @@ inline int ReadPeerStream(uint8_t const* data, size_t size) {
         case TPeerLink::kMessage:
             Broken(payload > TPeerLink::kMaxMessageBytes ||
                    std::memchr(frame + 1, 0, payload) != nullptr);
+            ReadLoaderList(str(reinterpret_cast<char const*>(frame + 1), payload));
             break;
         case TPeerLink::kChat:
             Broken(payload < 1 || payload > TPeerLink::kMaxChatBytes ||

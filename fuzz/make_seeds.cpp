@@ -19,6 +19,7 @@
 #include "files/xml_node.h"
 #include "files/zxml.h"
 #include "graphics/image_file.h"
+#include "levels/my_diner.h"
 #include "multiplayer/lan_link.h"
 #include "multiplayer/loopback_link.h"
 #include "multiplayer/mp_records.h"
@@ -224,6 +225,21 @@ bool Peer() {
     for (std::string const& text : Records()) {
         game += frame(TPeerLink::kMessage, text);
     }
+    // The pre-game loader's lists, as the loader writes them.
+    str const items[MPLoaderLists::kClothingSlots] = {
+        "downloads/_default/paperdoll/yoz_shoes1/shoes1", "<off>",
+        "downloads/_default/paperdoll/yoz_top2/top2", "", "", "", ""};
+    str const colours[MPLoaderLists::kClothingSlots] = {"red", "", "blue", "", "", "", ""};
+    str choices[MPLoaderLists::kDinerOptions];
+    for (int option = 0; option < MPLoaderLists::kDinerOptions; ++option) {
+        choices[option] = TMyDiner::kMyDinerDefaults[option];
+    }
+    game += frame(TPeerLink::kMessage,
+                  std::string("@CLOTHING=") +
+                      MPLoaderLists::WriteClothingList("yoz", items, colours).c_str()) +
+            frame(TPeerLink::kMessage,
+                  std::string("@MYDINER=") +
+                      MPLoaderLists::WriteDinerList(1, 2, true, choices).c_str());
     game += frame(TPeerLink::kMessage, "@IAMREADY") + frame(TPeerLink::kMessage, "@GAMESEED=12345") +
             frame(TPeerLink::kChat, "good luck") + frame(TPeerLink::kKeepalive, "");
     std::string const offer = qzfuzz::PeerLevels()[0].mFile.c_str() + std::string(":prehistoric:1,0,2");

@@ -8,6 +8,14 @@ return function()
     while GetCurrentUser() < 0 do
         DisplayDialog({ "scripts/entername.lua", mode = "new" })
     end
-    DoMainWindow(GetRestartScreen())
+    -- Closing every window on the way somewhere else (an online game that ended, say) brings
+    -- the restart screen back once that is over; the menu's own quit, or a profile gone at
+    -- shutdown, ends the game.
+    local screen = GetRestartScreen()
+    repeat
+        gAllWindowsClosed = false
+        DoMainWindow(screen)
+        screen = GetRestartScreen()
+    until not gAllWindowsClosed or type(screen) ~= "string" or screen == ""
     PostMessage(CreateNamedMessage(kQuitNow, "quit"))
 end

@@ -20,11 +20,12 @@ MakeDialog({
                 flags = kHAlignCenter + kVAlignCenter,
             }),
             CardText("endlessshiftintro", "#", 84, 120, 19, kCharcoal),
-            -- The picture is centred 380 pixels below the window's top.
+            -- The picture is centred 380 pixels below the window's top. The notes and the
+            -- button stand above the chat's panel, which comes along online.
             Doodle({ name = "doodle", x = 0, y = 0, w = 480, h = 460 }),
-            CardText("mpiamwaiting", "MPINTRO_IAMWAITING", 412, 40, 18, kDeepTerracotta),
-            CardText("mpyouarewaiting", "MPINTRO_YOUAREWAITING", 412, 40, 18, kDeepTerracotta),
-            DialogButton("letsplay", "INTRO_LETSPLAY", 155, 466, { default = true }),
+            CardText("mpiamwaiting", "MPINTRO_IAMWAITING", 366, 40, 18, kDeepTerracotta),
+            CardText("mpyouarewaiting", "MPINTRO_YOUAREWAITING", 366, 40, 18, kDeepTerracotta),
+            DialogButton("letsplay", "INTRO_LETSPLAY", 155, 420, { default = true }),
         }),
     }),
 })

@@ -23,21 +23,22 @@ MakeDialog({
                 font = { kTextFont, 30, kCream },
                 flags = kHAlignCenter + kVAlignCenter,
             }),
+            -- The buttons stand above the chat's panel, which comes along online.
             CardText("mpscore", "#" .. GetMPScoreText(), 90, 150, 21),
             CardText("mpdone", "#<b>" .. GetMPDoneText() .. "</b>", 250, 70, 24),
-            CardText("mprematchasked", "MPLEVELOVER_ASKED", 330, 60, 19),
-            SmallButton("accept", "MPLEVELOVER_ACCEPT", 95, 400, {
+            CardText("mprematchasked", "MPLEVELOVER_ASKED", 322, 40, 19),
+            SmallButton("accept", "MPLEVELOVER_ACCEPT", 95, 366, {
                 command = function() Show("accept", false) Show("decline", false)
                     Show("mprematchasked", false) AcceptRematch(true) end,
             }),
-            SmallButton("decline", "MPLEVELOVER_DECLINE", 255, 400, {
+            SmallButton("decline", "MPLEVELOVER_DECLINE", 255, 366, {
                 command = function() Show("accept", false) Show("decline", false)
                     Show("mprematchasked", false) Show("rematch", true) AcceptRematch(false) end,
             }),
-            SmallButton("tryagain", "LEVELOVER_TRYAGAIN", 20, 470, {
+            SmallButton("tryagain", "LEVELOVER_TRYAGAIN", 20, 424, {
                 command = function() RestartLevel() end,
             }),
-            SmallButton("rematch", "MPLEVELOVER_REMATCH", 175, 470, {
+            SmallButton("rematch", "MPLEVELOVER_REMATCH", 175, 424, {
                 default = true,
                 command = function()
                     if MultiPlayerGame(false) then
@@ -49,7 +50,7 @@ MakeDialog({
                     end
                 end,
             }),
-            SmallButton("cancel", "MPLEVELOVER_CANCEL", 175, 470, {
+            SmallButton("cancel", "MPLEVELOVER_CANCEL", 175, 424, {
                 command = function()
                     Show("cancel", false)
                     Show("rematch", true)
@@ -57,7 +58,7 @@ MakeDialog({
                 end,
             }),
             -- The level's metric line is written: the game closes without another.
-            SmallButton("quit", "LEVELOVER_QUIT", 330, 470, {
+            SmallButton("quit", "LEVELOVER_QUIT", 330, 424, {
                 command = function() PopModal("scripts/game.lua") end,
             }),
         }),

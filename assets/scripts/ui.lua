@@ -99,3 +99,19 @@ function MyDinerEnterTextDialog(text)
     end
     return nil
 end
+
+-- The top modal window becomes the named screen: renamed, its windows replaced by what that
+-- script builds, as SwapToModal does.
+function SwapToModalSetName(name)
+    ClearModalChildren()
+    SetWindowName(name)
+    ReadFile(name)
+    DoFitToChildren()
+end
+
+-- The customers' card, unless the current restaurant's customers are loaded already.
+function PreloadCustomers()
+    if not CustomersLoaded() then
+        DoModal("scripts/loadcustomers.lua")
+    end
+end

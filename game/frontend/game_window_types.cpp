@@ -27,6 +27,7 @@
 #include "levels/locked_levels.h"
 #include "levels/upgrade_picker.h"
 #include "multiplayer/chat_window.h"
+#include "multiplayer/mp_loader.h"
 #include "online/hiscore_window.h"
 #include "people/yoz_window.h"
 #include "play/game.h"
@@ -38,10 +39,10 @@
 #include "ui/window_manager.h"
 
 std::vector<TGameWindowType> const& GameWindowTypes() {
-    // Rows of classes the game does not have yet are left out where they stand: "MPLoader"
-    // after "GameWindow" and the diner editor after "MyDinerWindow".
+    // Every type of the game, in its fixed registration order.
     static std::vector<TGameWindowType> const sTypes = {
         {"GameWindow", &TGame::ClassId},
+        {"MPLoader", &TMPLoader::ClassId},
         {"MouseShield", &TMouseShield::ClassId},
         {"GameUILayer", &TGameUILayer::ClassId},
         {"GamePostUILayer", &TGamePostUILayer::ClassId},

@@ -165,6 +165,12 @@ void UIUtilities::CloseAllWindows() {
     if (TWindow* root = manager->GetScreen()) {
         root->DestroyAllChildren();
     }
+    // The main loop opens the restart screen again once its screen was closed this way.
+    if (TWindowScript* script = manager->GetScript()) {
+        lua_State* L = script->GetState();
+        lua_pushboolean(L, 1);
+        lua_setglobal(L, "gAllWindowsClosed");
+    }
 }
 
 void UIUtilities::CloseNamedWindow(str name) {

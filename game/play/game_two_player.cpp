@@ -243,9 +243,13 @@ void TGame::DoGameMessage(str message, int sender) {
         if (!fromPeer) {
             return;
         }
-        unsigned const n = static_cast<unsigned>(message.substr(5).to_int());
-        if (n <= 4) {
-            mPingFlags[n] = true;
+        // Only what SendGameMessage("@PING%d") writes for rounds 0 to 4: a bare "@PING" or
+        // one with other text would read as round 0 and fake an answered round trip.
+        char const* rest = message.c_str() + 5;
+        if (rest[0] >= '0' && rest[0] <= '4' && rest[1] == '\0') {
+            mPingFlags[rest[0] - '0'] = true;
+        } else {
+            WriteDbg("TGame: a malformed ping %s was dropped", QuotedPeerText(message).c_str());
         }
         return;
     }

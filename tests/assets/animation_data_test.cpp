@@ -350,6 +350,8 @@ std::vector<std::string> const kGameKeys = {
     "mptutorial_1", "mptutorial_2", "mptutorial_3", "mptutorial_4", "mptutorial_5",
     "mptutorial_6", "mptutorial_7", "mptutorial_8", "mptutorial_9", "mptutorial_10",
     "mptutorial_11",
+    // The pre-game loader's status lines and its other version dialog.
+    "differentversion2", "mpload1", "mpload2", "mpload3", "mpload4", "mpload5", "mpload6",
     // The chat's separator and labels.
     "mpchatseparator", "mpchat_send", "mpchat_close", "mpchat_open", "mpchat_up", "mpchat_down",
     // The title screen's and its dialogs'.

@@ -58,7 +58,7 @@ TEST_F(GameTypesTest, TheTypesAreRegisteredInTheirOrderEachToItsClass) {
         at = size_t(found - kFullOrder.begin()) + 1;
     }
     for (char const* name :
-         {"GameWindow", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI",
+         {"GameWindow", "MPLoader", "MouseShield", "GameUILayer", "GamePostUILayer", "GameUI",
           "LockedLevels", "PreLoader",
           "ScreenFade", "TimedFade", "Doodle", "AnimWindow", "CustomerAnimationWindow",
           "YozWindow", "MyDinerWindow", "MyDinerEditor", "DinerCreator", "YozsCloset", "ClosetLoader", "WaiterCreator", "LinkText", "MovingWindow",

@@ -3,10 +3,10 @@
 // delay and 40 ms of jitter on each side. Each program has its own folders (else both would
 // share one "prefs.dat"), its own named player and its own X server. The test presses
 // "letsplay" in both windows once both cards are in, then control+A in both, so that each
-// computer plays its own waitress. Both must finish the hand-shake, roll back at least once,
-// end on the same world (hash, per-step hashes and scores), show their level-over cards, and
-// after "quit" and the main menu's Quit exit 0 with nothing in their output but the start line,
-// the command debug lines and one result line.
+// computer plays its own waitress. Both must pass the pre-game loader, finish the hand-shake,
+// roll back at least once, end on the same world (hash, per-step hashes and scores), show their
+// level-over cards, and after "quit" and the main menu's Quit exit 0 with nothing in their
+// output but the start line, the command debug lines and one result line.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -219,7 +219,8 @@ TEST_F(TwoPlayerOnline, BothSidesPlayTheShiftOverASlowLinkAndEndInTheSameWorld) 
         for (size_t i = 1; i < all.size(); ++i) {
             std::string const& line = all[i];
             bool command = line.rfind("TGame::SendGameMessage: ", 0) == 0 ||
-                           line.rfind("TGame::DoGameMesssage: ", 0) == 0;
+                           line.rfind("TGame::DoGameMesssage: ", 0) == 0 ||
+                           line.rfind("TMPLoader::DoGameMesssage: ", 0) == 0;
             bool result = line.rfind("result ", 0) == 0;
             results += result ? 1 : 0;
             EXPECT_TRUE(command || result) << side.role << " wrote: " << line;

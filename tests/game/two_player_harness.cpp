@@ -5,8 +5,9 @@
 // socket (--host / --join with --link-fd). Every other argument but "--cheat" is refused.
 //
 // At its first turn it makes "Player" current when the profile has no player (so no name is
-// asked for); once the main menu is up it sets the profile as a two-player game is created
-// and opens the game's modal as Play does. At each entry into the level-over state it prints one line:
+// asked for); once the main menu is up it sets the profile as a two-player game is created.
+// Alone it opens the game's modal as Play does; online the session opens the pre-game loader,
+// which agrees with the other copy over the socket and opens the level. At each entry into the level-over state it prints one line:
 //   result clock C hash H steps S1,...,S13 scores A B
 // (the game clock in ms, the world's state hash and its per-step values in hexadecimal, both
 // players' scores), so that two runs can be compared.
@@ -23,7 +24,6 @@
 #include "base/task.h"
 #include "frontend/game_main.h"
 #include "frontend/main_menu.h"
-#include "levels/career_choices.h"
 #include "levels/restaurant_info.h"
 #include "multiplayer/choose_game_type.h"
 #include "multiplayer/loopback_link.h"
@@ -203,16 +203,15 @@ private:
         }
         TSettings::SetDefaultGameSettings();
         settings->SetCurrentLevel(0);
-        // Set up as the session sets up a chosen game; "single" for now, so that the
-        // loader does not open (the harness goes to the level at once).
-        settings->SetMultiplayer("single");
+        // Set up as the session sets up a chosen game. Online the session opens the loader,
+        // which agrees with the other copy and opens the level itself.
+        bool const online = mOptions.role != kLocal;
+        settings->SetMultiplayer(online ? "multi" : "single");
         TMultiplayer::GetInstance()->CreateGame(GameTypeOf(mOptions.level));
-        if (mOptions.role == kLocal) {
-            settings->SetMultiplayerLevelTestMode(true);
-        } else {
-            settings->SetMultiplayer("multi");
-            DressTheOpponent(settings);
+        if (online) {
+            return;
         }
+        settings->SetMultiplayerLevelTestMode(true);
         TModalWindow* modal = new TModalWindow();
         modal->SetName(TGame::kGameModalName);
         windows->PushModal(modal);
@@ -245,16 +244,6 @@ private:
         }
         return str::getFormatted("%s:%s:%d,%d,%d", file.c_str(), restaurant.c_str(),
                                  found->mShiftType, found->mTableType, found->mDifficulty);
-    }
-
-    // Online the partner's waitress wears the first practice rival's clothes, which the
-    // loader will send later.
-    static void DressTheOpponent(TSettings* settings) {
-        int kept = settings->GetCareerChoice(0);
-        settings->SetCareerChoice(0, 0);
-        TCareerChoices practice;
-        practice.SetupAIWaiter(nullptr, nullptr);
-        settings->SetCareerChoice(0, kept);
     }
 
     static void Report(TGameData* world) {

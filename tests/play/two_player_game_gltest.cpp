@@ -155,7 +155,8 @@ TEST_F(TwoPlayerGame, PingFlagsComeOnlyFromThePartnerAndOnlyForZeroToFour) {
         char const* partnerFlags;
     } const cases[] = {
         {"@PING0", "10000"}, {"@PING4", "00001"}, {"@PING7", "00000"},
-        {"@PING5", "00000"}, {"@PING-1", "00000"}, {"@PING", "10000"},
+        {"@PING5", "00000"}, {"@PING-1", "00000"}, {"@PING", "00000"},
+        {"@PINGx", "00000"}, {"@PING01", "00000"},
     };
     int const others[] = {-1, mPeer->GameId(), 7, TMPGame::kNoPlayer};
     for (auto const& c : cases) {
