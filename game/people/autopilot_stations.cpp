@@ -2,6 +2,7 @@
 
 #include "play/game_data.h"
 #include "stations/dish_cart.h"
+#include "people/phone_staff.h"
 #include "stations/drink_station.h"
 #include "stations/shelf_station.h"
 #include "stations/food_station.h"
@@ -63,6 +64,9 @@ IStation* ReadyFoodCounter(TGameData* world, int player, bool zoned, float react
 
 bool DrinksReady(TGameData* world, float reaction) {
     TDrinkStation* drinks = world ? world->mDrinkStation : nullptr;
+    if (world && world->mDrinkServer && world->mDrinkServer->mState.mActive) {
+        return false;
+    }
     return drinks && drinks->mState.mReady && drinks->mState.mWaitTime > reaction;
 }
 

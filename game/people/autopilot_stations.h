@@ -26,7 +26,9 @@ IStation* Find(TGameData* world, EKind kind);
 IStation* ReadyFoodCounter(TGameData* world, int player, bool zoned, float reaction,
                            bool* foodComing);
 
-// Whether the drink station's drinks have been ready for longer than reaction seconds.
+// Whether the drink station's drinks have been ready for longer than reaction seconds and are
+// hers to fetch: not while the phone's drink server works, who keeps the station ready without
+// end (she would go on fetching and serving drinks while the rest of the floor waits).
 bool DrinksReady(TGameData* world, float reaction);
 
 }  // namespace AutoPilotStations

@@ -10,6 +10,7 @@
 #include "levels/restaurant_settings.h"
 #include "people/party.h"
 #include "people/ram_animation.h"
+#include "play/score_manager.h"
 #include "profile/settings.h"
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
@@ -519,7 +520,10 @@ void TBusBoy::Update(float dt, std::list<TEatingStation*>* tables, TDishCart* ca
         TParty* party = mTarget->mParty;
         if (party && party->GetState() == kStateWantsCheck) {
             mTarget->ClearCheck(mState.mCaller);
-        } else {
+            if (mScores) {
+                mScores->CountTableServed(mState.mCaller);
+            }
+        } else if (mTarget->mState.mDirty) {
             ++mState.mItems;
             mTarget->ClearPlates();
         }

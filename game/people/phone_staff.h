@@ -21,6 +21,7 @@ class TDishCart;
 class TDrinkStation;
 class TEatingStation;
 class TPodium;
+class TScoreManager;
 class TTexture;
 class TXmlNode;
 
@@ -159,4 +160,7 @@ public:
     // caller: the player whose call brought him; he collects checks for that player.
     void Activate(float x, float y, float seconds, int caller);
     void Update(float dt, std::list<TEatingStation*>* tables, TDishCart* cart);
+
+    // Where the checks he collects count as tables served; set by the level world.
+    TScoreManager* mScores = nullptr;
 };

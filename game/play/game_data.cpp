@@ -197,6 +197,7 @@ TGameData::TGameData(TXmlNode* globals, int localPlayer, int otherPlayer, bool o
     // 7. The bus boy, the entertainer, the hostess (at the podium) and the drink server (at
     //    the drink station).
     mBusBoy = new TBusBoy(globals);
+    mBusBoy->mScores = mScoreManager;
     mEntertainer = new TEntertainer(globals, Location(TRestaurantSettings::kEntertainer),
                                     Location(TRestaurantSettings::kEntertainerProp));
     mHostess = new THostess();

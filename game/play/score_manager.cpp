@@ -269,6 +269,12 @@ void TScoreManager::ScoreAction(int player, eScoreAction action, float x, float 
                               static_cast<int>(action), mState.mScore[player]));
 }
 
+void TScoreManager::CountTableServed(int player) {
+    if (ValidPlayer(player)) {
+        ++mState.mTablesServed[player];
+    }
+}
+
 void TScoreManager::ScoreNonChainingAction(int player, eScoreAction action, float x, float y) {
     if (!ValidPlayer(player)) {
         return;

@@ -117,6 +117,9 @@ public:
     // Players are 0 and 1; any other index reads 0.
     int GetScore(int player);
     int GetTablesServed(int player);
+    // A check collected without the waitress's action (the phone's bus boy): counted as a
+    // table served, no points.
+    void CountTableServed(int player);
 
     void ScoreAction(int player, eScoreAction action, float x, float y);
     void ScoreNonChainingAction(int player, eScoreAction action, float x, float y);

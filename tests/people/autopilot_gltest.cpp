@@ -20,6 +20,7 @@
 #include "people/customer_animations.h"
 #include "people/customer_settings.h"
 #include "people/party.h"
+#include "people/phone_staff.h"
 #include "people/ram_animation.h"
 #include "people/yoz.h"
 #include "platform/platform.h"
@@ -479,7 +480,7 @@ TEST_F(AutoPilot, UrgentDrinksGoFirstWhateverElseIsOffered) {
 }
 
 // Work 4: ready drinks are fetched once they have waited longer than the reaction time, for a
-// seated party, with a free hand.
+// seated party, with a free hand, unless the drink server is at work.
 TEST_F(AutoPilot, ReadyDrinksAreFetchedAfterTheReactionTime) {
     TGameData& world = Level(1);
     std::vector<TEatingStation*> tables = Tables();
@@ -493,6 +494,11 @@ TEST_F(AutoPilot, ReadyDrinksAreFetchedAfterTheReactionTime) {
     drinks.mState.mWaitTime = pilot.mReactionTime;
     EXPECT_FALSE(pilot.MoveWaiter(&mEvents, &world)) << "not yet longer than the reaction time";
     drinks.mState.mWaitTime = pilot.mReactionTime + 0.1f;
+    // While the phone's drink server works the station stays ready for him: the drinks are his.
+    ASSERT_NE(world.mDrinkServer, nullptr);
+    world.mDrinkServer->mState.mActive = true;
+    EXPECT_FALSE(pilot.MoveWaiter(&mEvents, &world)) << "drinks fetched beside the drink server";
+    world.mDrinkServer->mState.mActive = false;
     ASSERT_TRUE(pilot.MoveWaiter(&mEvents, &world));
     EXPECT_EQ(Events().at(0).mStationId, drinks.GetStationId());
     EXPECT_EQ(pilot.mLastChoice, TAutoPilot::kFetchDrinks);

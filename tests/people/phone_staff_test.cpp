@@ -10,6 +10,7 @@
 #include "people/customer_animations.h"
 #include "people/party_fixture.h"
 #include "people/phone_staff.h"
+#include "play/score_manager.h"
 #include "stations/dish_cart.h"
 #include "stations/drink_station.h"
 #include "stations/entertainer.h"
@@ -266,12 +267,42 @@ TEST_F(PhoneStaffTest, TheBusBoyCollectsTheCheckForThePlayerWhoCalled) {
         TTestEatingStation* table = Table(400, 5);
         table->mParty->mState.mState = kStateWantsCheck;
         table->mParty->mState.mTipPlayer = 1 - caller;
+        TScoreManager scores;
+        mBusBoy->mScores = &scores;
         mBusBoy->Activate(720, 200, 60.0f, caller);
         ASSERT_TRUE(RunBusBoy(5.0f, [&] { return table->mState.mDirty != 0; }));
         EXPECT_EQ(table->mParty->GetState(), kStatePaying);
         EXPECT_EQ(table->mParty->mState.mTipPlayer, caller);
         EXPECT_EQ(mBusBoy->mState.mItems, 0) << "a check is no load";
+        // The caller's table served, as the waitress's checks count, but without points.
+        EXPECT_EQ(scores.GetTablesServed(caller), 1);
+        EXPECT_EQ(scores.GetTablesServed(1 - caller), 0);
+        EXPECT_EQ(scores.GetScore(caller), 0);
+        mBusBoy->mScores = nullptr;
     }
+}
+
+// A dirty table the waitress busses before he gets there gives him nothing to take, and a
+// party seated there since keeps its food.
+TEST_F(PhoneStaffTest, TheBusBoyTakesNothingFromATableBussedBeforeHeCame) {
+    TTestEatingStation* table = Table(400, -1);
+    table->mState.mDirty = 1;
+    mBusBoy->Activate(720, 200, 60.0f, 0);
+    mBusBoy->Update(kStep, &mList, mCart.get());
+    ASSERT_EQ(mBusBoy->mTarget, table);
+    table->ClearPlates();
+    TCustomerDef def = mTypes->CreateCustomerDefinition("diner");
+    eCustomerColors colours[] = {kCustomerRed, kCustomerBlue};
+    TParty party(7, 2, colours, def, 0, -1);
+    party.mState.mState = kStateEating;
+    table->mParty = &party;
+    table->mState.mFoodDelivered = 1;
+    table->mState.mPlates[0] = 2;
+    ASSERT_TRUE(RunBusBoy(5.0f, [this] { return mBusBoy->mTarget == nullptr; }));
+    EXPECT_EQ(mBusBoy->mState.mItems, 0) << "dishes taken from a clean table";
+    EXPECT_EQ(table->mState.mFoodDelivered, 1);
+    EXPECT_EQ(table->mState.mPlates[0], 2);
+    table->mParty = nullptr;
 }
 
 TEST_F(PhoneStaffTest, TheHostessKeepsThePodiumChargingAndStopsItWhenSheLeaves) {

@@ -43,7 +43,11 @@
 #include "stations/eating_station.h"
 #include "stations/entertainer.h"
 #include "stations/game_lua_api.h"
+#include "stations/joined_table.h"
 #include "stations/oven.h"
+#include "stations/phone_station.h"
+#include "people/phone_staff.h"
+#include "play/event_manager.h"
 #include "stations/podium.h"
 #include "stations/simple_station.h"
 #include "stations/table.h"
@@ -58,6 +62,8 @@ constexpr double kWallLimitSeconds = 60.0;
 constexpr unsigned kGameTimeLimitMs = 10 * 60 * 1000;
 // When a tavern level's picture is taken: its floor busy with parties.
 constexpr unsigned kPictureAtMs = 45 * 1000;
+// The longest the test's own action may hold the waitress: the walk and the podium's charge.
+constexpr unsigned kHoldLimitMs = 20 * 1000;
 
 char const* const kRestaurant = "prehistoric";
 char const* const kTavern = "medieval";
@@ -125,11 +131,17 @@ struct TStationsUsed {
     int mSpills = 0;
     int mSpillsMopped = 0;
     int mMopFetched = 0;
-    int mPodiumWorked = 0;
+    int mPodiumWorked = 0;  // times the computer sent her to work it
     size_t mMostNotes = 0;
-    // Steps in which a party sat at a bar's stool, and the most sections a bar was cut into.
+    // Steps in which a party the computer seated sat at a bar's stool, and the most sections
+    // a bar was cut into.
     int mBarSeatedSteps = 0;
     size_t mMostBarSections = 0;
+    // Boosts the podium gave, steps with a party at a shown joined table, and the phone's
+    // helpers seen at work (by TPhoneStation::EPhoneCall).
+    int mPodiumBoosts = 0;
+    int mJoinedSeatedSteps = 0;
+    bool mHelperSeen[4] = {};
 };
 class TStationWatch {
 public:
@@ -143,6 +155,8 @@ public:
         TYoz* yoz = world->mYoz[0];
         mHadChair = yoz && yoz->CarryingItem(kCarryHighChair, -1);
         mHadMop = yoz && yoz->CarryingItem(kCarryMop, -1);
+        mPodiumActive = world->mPodium && world->mPodium->mState.mActive;
+        mAtPodium = world->mPodium && world->mPodium->mState.mWorker == TPodium::kWaitress;
     }
     void After(TGameData* world) {
         size_t i = 0;
@@ -159,8 +173,24 @@ public:
         mUsed.mHighChairsFetched += !mHadChair && yoz && yoz->CarryingItem(kCarryHighChair, -1);
         mUsed.mMopFetched += !mHadMop && yoz && yoz->CarryingItem(kCarryMop, -1);
         if (world->mPodium) {
-            mUsed.mPodiumWorked += world->mPodium->mState.mWorker != TPodium::kNoWorker;
+            // The waitress sent to the podium while the test's own action holds her is not the
+            // computer's work.
+            bool const atPodium = world->mPodium->mState.mWorker == TPodium::kWaitress;
+            mUsed.mPodiumWorked += !mTestHolds && atPodium && !mAtPodium;
+            mUsed.mPodiumBoosts += !mPodiumActive && world->mPodium->mState.mActive;
         }
+        for (TJoinedTable* joined : world->mJoinedTables) {
+            mUsed.mJoinedSeatedSteps += !joined->IsHidden() && joined->mParty != nullptr;
+        }
+        mUsed.mHelperSeen[TPhoneStation::kBusBoy] |=
+            world->mBusBoy && world->mBusBoy->mState.mActive;
+        mUsed.mHelperSeen[TPhoneStation::kDrinkServer] |=
+            world->mDrinkServer && world->mDrinkServer->mState.mActive;
+        mUsed.mHelperSeen[TPhoneStation::kHostess] |=
+            world->mHostess && world->mHostess->mState.mActive;
+        mUsed.mHelperSeen[TPhoneStation::kEntertainer] |=
+            world->mEntertainer && world->mEntertainer->mState.mKind == TEntertainer::kLive &&
+            world->mEntertainer->mState.mShowTimeLeft > 0;
         if (world->mEntertainer) {
             mUsed.mMostNotes = std::max(mUsed.mMostNotes, world->mEntertainer->mNotes.size());
         }
@@ -168,14 +198,18 @@ public:
         for (TBar* bar : world->mBars) {
             mUsed.mMostBarSections = std::max(mUsed.mMostBarSections, bar->mStations.size());
             for (TEatingStation* section : bar->mStations) {
-                seated = seated || section->mParty != nullptr;
+                seated = seated || (section->mParty && section->mParty->mState.mId != mTestParty);
             }
         }
         mUsed.mBarSeatedSteps += seated;
     }
     TStationsUsed mUsed;
+    bool mTestHolds = false;
+    int mTestParty = -1;  // the party the test seated itself
 
 private:
+    bool mPodiumActive = false;
+    bool mAtPodium = false;
     std::vector<int> mChairs;
     std::vector<bool> mSpilled;
     bool mHadChair = false;
@@ -183,22 +217,34 @@ private:
 };
 
 // What the test does itself, as a player's clicks, where the computer has no work: the bell
-// rung, the ready flowers taken to an empty clean table, the ready fireplace lit. One row per
-// tavern level, so that tuning a level is one change beside its data; each action is made
-// once, at the first moment after its time when the waitress stands free with a hand to spare.
-enum ETestAction { kBell, kFlowers, kFireplace };
+// rung, the ready flowers taken to an empty clean table, the ready fireplace lit, the podium
+// worked while parties wait, the phone picked up and a helper called from its dialog, a
+// waiting foursome seated at a free joined table and a waiting party in the middle of the
+// bar's stools. One row per tavern level, so that tuning a level is one change beside its
+// data; each action is made once, at the first moment after its time when it can be.
+enum ETestAction { kBell, kFlowers, kFireplace, kPodium, kPhone, kJoinedSeat, kBarSeat };
 struct TTestAction {
     ETestAction what;
     unsigned atMs;
+    int helper;  // who the phone calls (TPhoneStation::EPhoneCall)
 };
 std::vector<TTestAction> TavernActions(int level) {
+    int const none = TPhoneStation::kNobody;
     switch (level) {
     case 1:
-        return {{kBell, 5000}};
+        return {{kBell, 5000, none}};
     case 4:
-        return {{kFlowers, 5000}};
+        return {{kFlowers, 5000, none}};
+    case 6:
+        return {{kPodium, 50000, none}};
+    case 7:
+        return {{kPhone, 50000, TPhoneStation::kHostess}};
     case 8:
-        return {{kFireplace, 20000}};
+        return {{kFireplace, 20000, none}, {kPhone, 30000, TPhoneStation::kDrinkServer}};
+    case 9:
+        return {{kBarSeat, 10000, none}, {kPhone, 30000, TPhoneStation::kBusBoy}};
+    case 10:
+        return {{kJoinedSeat, 10000, none}, {kPhone, 30000, TPhoneStation::kEntertainer}};
     default:
         return {};
     }
@@ -264,33 +310,63 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    // One of the test's own actions, queued as a player's clicks are; false while the
-    // waitress is busy or its station is not ready.
-    bool MakeAction(TGame* game, TGameData* world, TTestAction const& action) {
+    // Where one of the test's own actions stands: not yet possible, made and held (the
+    // waitress works the podium or talks on the phone; the computer's play waits, as while a
+    // player's hand is on the mouse), or done.
+    enum EActionStep { kNotYet, kHeld, kDone };
+    // The action's first move, queued as a player's clicks are.
+    EActionStep MakeAction(TGame* game, TGameData* world, TTestAction const& action) {
         ETestAction const what = action.what;
+        uint32_t const when = world->GetNextEventTime();
+        if (what == kJoinedSeat || what == kBarSeat) {
+            return SeatParty(game, world, what) ? kDone : kNotYet;
+        }
         TYoz* yoz = world->mYoz[0];
         if (!yoz || !yoz->GetDestinations().empty() ||
             game->mEventManager.DoesPlayerHavePendingAction(0) ||
             yoz->NumActiveHands() >= yoz->UsableHands()) {
-            return false;
+            return kNotYet;
         }
         auto click = [&](IStation* station) {
-            game->QueueEvent(TGameEvent::kStationClick, world->GetNextEventTime(),
-                             uint16_t(station->GetStationId()), 0, 0, 0);
+            game->QueueEvent(TGameEvent::kStationClick, when, uint16_t(station->GetStationId()),
+                             0, 0, 0);
         };
-        if (what == kBell) {
-            click(world->mSimpleStations.front());
-            return true;
+        // The podium and the phone hold her for seconds: they wait for a moment when no
+        // party shows a request or wants a high chair, which the computer would answer
+        // meanwhile.
+        bool quiet = true;
+        for (TParty* party : world->mParties) {
+            quiet = quiet && !party->mState.mSnackShown && !party->mState.mPhotoShown &&
+                    !party->mState.mWantsCleanUp && party->NumHighChairsWanted() == 0;
         }
-        if (what == kFireplace) {
+        switch (what) {
+        case kBell:
+            click(world->mSimpleStations.front());
+            return kDone;
+        case kFireplace:
             if (!world->mFireplaceStation || !world->mFireplaceStation->mState.mReady) {
-                return false;
+                return kNotYet;
             }
             click(world->mFireplaceStation);
-            return true;
+            return kDone;
+        case kPodium:
+            if (!quiet || !world->mPodium || !world->mPodium->Ready() || world->mLine.empty()) {
+                return kNotYet;
+            }
+            click(world->mPodium);
+            return kHeld;
+        case kPhone:
+            if (!quiet || !world->mPhoneStation || !world->mPhoneStation->mState.mEnabled) {
+                return kNotYet;
+            }
+            mCalled = false;
+            click(world->mPhoneStation);
+            return kHeld;
+        default:
+            break;
         }
         if (!world->mFlowerStation || !world->mFlowerStation->mState.mReady) {
-            return false;
+            return kNotYet;
         }
         for (TEatingStation* table : world->mEatingStations) {
             if (!table->IsHidden() && !table->mParty && !table->mState.mDirty &&
@@ -298,11 +374,87 @@ protected:
                 // The flowers, then the table: she walks to both before the computer acts.
                 click(world->mFlowerStation);
                 click(table);
-                return true;
+                return kDone;
             }
+        }
+        return kNotYet;
+    }
+    // A held action's next move: the podium is done once its boost is given, the phone once
+    // the helper is called from the dialog's button.
+    EActionStep HoldAction(TGameData* world, TTestAction const& action) {
+        if (action.what == kPodium) {
+            return world->mPodium->mState.mActive ? kDone : kHeld;
+        }
+        if (!world->mPhoneStation->mState.mEnabled) {
+            return kDone;
+        }
+        TYoz* yoz = world->mYoz[0];
+        if (!mCalled && yoz && yoz->mState.mOnPhone) {
+            for (int slot = 0; slot < TPhoneStation::kNumSlots; ++slot) {
+                if (world->mPhoneStation->GetSlot(slot) == action.helper) {
+                    Lua(("PhoneButton(" + std::to_string(slot) + ")").c_str());
+                    mCalled = true;
+                }
+            }
+            EXPECT_TRUE(mCalled) << "helper " << action.helper << " not in the phone's dialog";
+        }
+        return kHeld;
+    }
+    // A waiting party seated by the test: a foursome at a free joined table of two two-seat
+    // tables, which no computer does, or a party of two or three in the middle of a whole
+    // bar's stools, so that it cuts the bar into three.
+    bool SeatParty(TGame* game, TGameData* world, ETestAction what) {
+        TEventManager& events = game->mEventManager;
+        for (TParty* party : world->mLine) {
+            int const customers = int(party->mCustomers.size());
+            bool const fits =
+                what == kJoinedSeat ? customers == 4 : customers == 2 || customers == 3;
+            if (!fits || party->mState.mPickedUp || party == world->mHeldParty ||
+                party->NumHighChairsWanted() > 0 || events.IsPartyBeingSeated(party->mState.mId)) {
+                continue;
+            }
+            TEatingStation* target = nullptr;
+            int seat = 0;
+            if (what == kJoinedSeat) {
+                for (TJoinedTable* joined : world->mJoinedTables) {
+                    if (joined->IsHidden() && joined->GetSeatCount() == 4 &&
+                        world->IsJoinedTableAvailable(joined) &&
+                        !events.IsTableBeingSeated(joined->GetStationId()) &&
+                        !events.IsTableBeingSeated(joined->GetFirst()->GetStationId()) &&
+                        !events.IsTableBeingSeated(joined->GetSecond()->GetStationId()) &&
+                        world->CanPartySitAtTable(party, joined, true, 0, false)) {
+                        target = joined;
+                        seat = joined->GetFirstSeat();
+                        break;
+                    }
+                }
+            } else {
+                for (TBar* bar : world->mBars) {
+                    TEatingStation* whole = bar->mStations.size() == 1 ? bar->mStations.front()
+                                                                       : nullptr;
+                    if (whole && !whole->mParty && !whole->mState.mDirty &&
+                        !events.IsTableBeingSeated(whole->GetStationId())) {
+                        target = whole;
+                        seat = whole->GetFirstSeat() + 3;
+                        break;
+                    }
+                }
+            }
+            if (!target) {
+                return false;
+            }
+            game->QueueEvent(TGameEvent::kSeatParty, world->GetNextEventTime(),
+                             uint16_t(target->GetStationId()), uint16_t(party->mState.mId), 0,
+                             uint8_t(seat));
+            mSeated = party->mState.mId;
+            mSeatedAt = target;
+            return true;
         }
         return false;
     }
+    bool mCalled = false;
+    int mSeated = -1;
+    TEatingStation* mSeatedAt = nullptr;
     // The log's score actions of player 0 of one kind.
     static int ScoreActions(std::string const& log, int action) {
         std::string const line = "Score Action - player 0: " + std::to_string(action) + " ";
@@ -547,13 +699,31 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     bool pictured = false;
     std::vector<TTestAction> actions = first ? std::vector<TTestAction>() : TavernActions(level);
     std::vector<TTestAction> const made = actions;
+    bool holding = false;
+    unsigned heldSince = 0;
     while (world->mGameState == TGame::kStatePlay &&
            gSettings->mGameClock.GetTime() < kGameTimeLimitMs &&
            WallSeconds() < kWallLimitSeconds) {
+        stations.mTestHolds = holding;
+        stations.mTestParty = mSeated;
         PlayStep(world, watch, stations);
-        if (!actions.empty() && gSettings->mGameClock.GetTime() >= actions.front().atMs &&
-            MakeAction(game, world, actions.front())) {
-            actions.erase(actions.begin());
+        unsigned const now = gSettings->mGameClock.GetTime();
+        if (!actions.empty() && now >= actions.front().atMs) {
+            EActionStep const step = holding ? HoldAction(world, actions.front())
+                                             : MakeAction(game, world, actions.front());
+            if (step == kHeld && !holding) {
+                holding = true;
+                heldSince = now;
+                game->mAutopilot = false;
+            }
+            bool const late = holding && now - heldSince > kHoldLimitMs;
+            EXPECT_FALSE(late) << "the test's action " << actions.front().what << " held "
+                               << now - heldSince << " ms";
+            if (step == kDone || late) {
+                holding = false;
+                game->mAutopilot = true;
+                actions.erase(actions.begin());
+            }
         }
         if (!first && !pictured && gSettings->mGameClock.GetTime() >= kPictureAtMs) {
             // One frame of the level in play, drawn on purpose: nothing else is drawn.
@@ -600,10 +770,17 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     EXPECT_EQ(given.mDrinks > 0, levels->mHasDrinkStation);
     EXPECT_EQ(given.mDesserts > 0, levels->mHasDessertStation);
     EXPECT_EQ(given.mSnacks > 0, levels->mHasSnackStation);
-    bool tourists = false;
-    for (int i = 0; i < levels->NumPartiesInLevel(); ++i) {
-        tourists = tourists || levels->GetGroupType(i) == str("tourist");
-    }
+    auto comes = [&](char const* type) {
+        for (int i = 0; i < levels->NumPartiesInLevel(); ++i) {
+            if (levels->GetGroupType(i) == str(type)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool const tourists = comes("tourist");
+    bool const stars = comes("celebrity") || comes("primadonna");
+    bool const flirts = comes("teen_male_flirt") && comes("teen_female_flirt");
     // Photos only where tourists come. The computer answers a request once it has shown for
     // its reaction time, but a tourist asks only while no snack is pending and the request is
     // short, so a busy waitress may miss it: only the tavern's third level, whose first party
@@ -614,7 +791,9 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
         EXPECT_GT(given.mPhotos, 0);
     }
     // The score actions of the level's optional stations in the event log, and of the
-    // tourists' photos where the level is tuned for one.
+    // tourists' photos and the celebrities' stars where the level is tuned for one. Stars and
+    // flirts score only when they fly at once as a party sits down beside their target, so
+    // they come only where celebrities or both kinds of flirt do.
     std::string const log = EventLog();
     struct TLoggedAction {
         char const* what;
@@ -626,6 +805,8 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
         {"snacks", TScoreManager::kActionSnack, levels->mHasSnackStation},
         {"mopping", TScoreManager::kActionMop, levels->mHasMopStation},
         {"photos", TScoreManager::kActionCamera, !first && level == 3},
+        {"star-struck", TScoreManager::kActionStarstruck, !first && (level == 6 || level == 9)},
+        {"flirts", TScoreManager::kActionFlirt, false},
     };
     for (TLoggedAction const& a : logged) {
         int const n = ScoreActions(log, a.action);
@@ -633,19 +814,63 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
                     a.action, a.what);
         if (a.expected) {
             EXPECT_GT(n, 0) << "no score action " << a.action << " (" << a.what << ") logged";
+        } else if (a.action == TScoreManager::kActionStarstruck) {
+            EXPECT_TRUE(stars || n == 0) << "stars without a celebrity";
+        } else if (a.action == TScoreManager::kActionFlirt) {
+            EXPECT_TRUE(flirts || n == 0) << "flirts without both kinds of flirt";
         } else if (a.action != TScoreManager::kActionCamera) {
             EXPECT_EQ(n, 0) << a.what << " logged in a level without their station";
         }
     }
     EXPECT_TRUE(actions.empty()) << actions.size() << " of the test's own actions never made";
+    TStationsUsed const& used = stations.mUsed;
     bool rung = false;
+    bool joinedSeat = false;
     for (TTestAction const& a : made) {
-        if (a.what == kFlowers || a.what == kFireplace) {
+        switch (a.what) {
+        case kFlowers:
+        case kFireplace: {
             int const action =
                 a.what == kFlowers ? TScoreManager::kActionFlowers : TScoreManager::kActionWarmth;
             EXPECT_GT(ScoreActions(log, action), 0) << "no score action " << action << " logged";
+            break;
         }
-        rung = rung || a.what == kBell;
+        case kPodium:
+            EXPECT_GT(used.mPodiumBoosts, 0) << "the podium gave no boost";
+            break;
+        case kPhone: {
+            // The dialog's button is a station click of the phone with the helper's detail.
+            std::string const call = "Station Click - player 0: " +
+                                     std::to_string(world->mPhoneStation->GetStationId()) + " " +
+                                     std::to_string(TPhoneStation::kCallDetail + a.helper) + "\n";
+            EXPECT_NE(log.find(call), std::string::npos) << "no call of helper " << a.helper;
+            EXPECT_TRUE(used.mHelperSeen[a.helper]) << "helper " << a.helper << " never came";
+            EXPECT_FALSE(world->mPhoneStation->mState.mEnabled) << "the phone was not used up";
+            break;
+        }
+        case kJoinedSeat:
+            joinedSeat = true;
+            EXPECT_GT(used.mJoinedSeatedSteps, 0) << "no party sat at a joined table";
+            break;
+        case kBarSeat:
+            EXPECT_GE(used.mMostBarSections, 3u) << "the seat in the middle did not cut the bar";
+            break;
+        case kBell:
+            rung = true;
+            break;
+        }
+        if (a.what == kJoinedSeat || a.what == kBarSeat) {
+            // The seat event the test queued played: the party came to the table it named.
+            std::string const seat = "Seat Party - player 0: " + std::to_string(mSeated) + " ";
+            EXPECT_NE(log.find(seat), std::string::npos) << "party " << mSeated << " not seated";
+        }
+    }
+    // The joined tables are shown only while a party needs one.
+    for (TJoinedTable* joined : world->mJoinedTables) {
+        EXPECT_TRUE(joined->IsHidden()) << "a joined table still shown at the end";
+    }
+    if (!joinedSeat) {
+        EXPECT_EQ(used.mJoinedSeatedSteps, 0) << "a party sat at a joined table unasked";
     }
     capturing = false;
     std::string const err = testing::internal::GetCapturedStderr();
@@ -653,7 +878,6 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
     for (std::string line; std::getline(lines, line);) {
         EXPECT_FALSE(NamesAMissingFile(line)) << line;
     }
-    TStationsUsed const& used = stations.mUsed;
     std::printf("%s level %d: %d high chairs fetched, %d placed; %d spills, %d mopped, the mop "
                 "fetched %d times; %zu notes at most in flight\n",
                 restaurant, level, used.mHighChairsFetched, used.mHighChairsPlaced, used.mSpills,
@@ -662,6 +886,8 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
         std::printf("%s level %d: a party at the bar in %d steps, %zu sections at most\n",
                     restaurant, level, used.mBarSeatedSteps, used.mMostBarSections);
     }
+    std::printf("%s level %d: %d podium boosts, a party at a joined table in %d steps\n",
+                restaurant, level, used.mPodiumBoosts, used.mJoinedSeatedSteps);
     if (!first) {
         // Babies get their high chairs, shakes' spills are mopped, the podium is left alone
         // while the stereo sends its notes, and the bell rings only where the test rings it.
@@ -673,14 +899,13 @@ TEST_P(CareerAutopilot, PlaysItsLevelToTheGoalAndGoesOnToTheNext) {
         if (levels->mHasPodium) {
             EXPECT_GE(used.mMostNotes, world->mEatingStations.size()) << "no notes flew";
         }
-        // Once the room is empty every bar is one section again. On the tavern's ninth level
-        // the computer seats parties at the stools, which cuts the bar into sections; on the
-        // tenth it finds a table for every party as the level stands, and its bar stays whole.
+        // Once the room is empty every bar is one section again. On both levels with a bar
+        // the computer seats parties at the stools too, which cuts the bar into sections.
         for (TBar* bar : world->mBars) {
             EXPECT_EQ(bar->mStations.size(), 1u) << "bar " << bar->GetBarNumber();
         }
-        if (!world->mBars.empty() && std::string(restaurant) == "medieval" && level == 9) {
-            EXPECT_GT(used.mBarSeatedSteps, 0) << "no party sat at the bar";
+        if (!world->mBars.empty()) {
+            EXPECT_GT(used.mBarSeatedSteps, 0) << "the computer seated no party at the bar";
             EXPECT_GE(used.mMostBarSections, 2u) << "the bar was never split";
         }
         ASSERT_EQ(world->mSimpleStations.size(), 1u);

@@ -75,11 +75,14 @@ TEST_F(Snapshot, EverySnapshotOfPlayRestoresToItsSavedHash) {
          },
          [](TGameData* world) { return world->mMopStation->mState.mMopOut; }, 0, false},
         {"medieval", 0, nullptr, nullptr, 2048, false},
-        // The tavern's seventh level: the bus boy and the drink server called at the start.
+        // The tavern's seventh level: the bus boy and the drink server called at the start,
+        // every table dirty so that the waitress cannot bus them all before he comes.
         {"medieval", 6,
          [](TGameData* world) {
              ASSERT_FALSE(world->mTables.empty());
-             world->mTables.front()->mState.mDirty = 1;
+             for (TTable* table : world->mTables) {
+                 table->mState.mDirty = 1;
+             }
              world->mBusBoy->Activate(720, 200, 60.0f, 1);
              world->mDrinkServer->Activate(600, 200, 60.0f);
          },
