@@ -85,13 +85,17 @@ protected:
             {"game", {"pausebutton"}},
             {"pause", {"panel", "quit"}},
             {"ok", {"panel", "ok"}},
+            {"yesno", {"panel", "no"}},
         };
         for (auto const& screen : screens) {
             ASSERT_EQ(mPlaces.Load(screen.script, screen.names), "");
         }
-        // The chat's panel as MakeChatWindow places it (the container at 40, 470).
-        mPlaces.Add("chat", {"chatoutput", 52, 516, 560, 36, {}});
-        mPlaces.Add("chat", {"chatentry", 54, 556, 288, 32, {}});
+        // The chat's band as MakeChatWindow places it, along the bottom edge.
+        mPlaces.Add("chat", {"chatoutput", 8, 559, 250, 40, {}});
+        mPlaces.Add("chat", {"chatentry", 268, 563, 288, 32, {}});
+        // The HUD's chat line, which the game screen makes only online.
+        mPlaces.Add("hud", {"embeddedchatoutput", 160, 548, 480, 30, {}});
+        mPlaces.Add("hud", {"embeddedchatentry", 160, 578, 480, 20, {}});
         for (TSide& side : mSides) {
             ASSERT_FALSE(side.server.Display().empty()) << "Xvfb did not start";
             ASSERT_TRUE(qztest::WriteWindowedProfile(side.game.Folder().Join("data")));
@@ -152,6 +156,12 @@ TEST_F(LanGame, TwoCopiesPlayFromTheLobbyThroughTheLoaderToTheEnd) {
         std::string error;
         ASSERT_TRUE(side.door.ToMenu(side.player, &error)) << side.role << ": " << error;
         ASSERT_TRUE(side.game.Click(At("mainmenu_sp", "twoplayer")));
+        // A new player is offered the two-player lesson first.
+        ASSERT_TRUE(side.game.ShootUntil(
+            [this](TPicture const& p) { return Shows(p, "yesno", "panel") && Shows(p, "yesno", "no"); },
+            &shot))
+            << side.role << " was not offered the lesson" << Outputs();
+        ASSERT_TRUE(side.game.Click(At("yesno", "no")));
         ASSERT_TRUE(side.game.ShootUntil(lobby, &shot)) << side.role << " shows no lobby"
                                                          << Outputs();
     }
@@ -213,6 +223,27 @@ TEST_F(LanGame, TwoCopiesPlayFromTheLobbyThroughTheLoaderToTheEnd) {
         ASSERT_TRUE(side.game.ShootUntil(play, &shot, name.c_str()))
             << side.role << " did not start" << Outputs();
     }
+
+    // The host asks for the round trip in the HUD's chat line: Enter sends it, the line is
+    // cleared and the result shows above it.
+    ASSERT_TRUE(host.game.Shoot(&shot));
+    std::vector<uint32_t> const emptyEntry = Region(shot, At("hud", "embeddedchatentry"));
+    std::vector<uint32_t> const hudQuiet = Region(shot, At("hud", "embeddedchatoutput"));
+    ASSERT_TRUE(host.game.Click(At("hud", "embeddedchatentry")));
+    ASSERT_TRUE(host.game.Keys({"type", "--delay", "60", "/ping"}));
+    ASSERT_TRUE(host.game.ShootUntil(
+        [&](TPicture const& p) { return Region(p, At("hud", "embeddedchatentry")) != emptyEntry; },
+        &shot))
+        << "the host's typing did not show in the HUD's chat line" << Outputs();
+    std::vector<uint32_t> const typed = Region(shot, At("hud", "embeddedchatentry"));
+    ASSERT_TRUE(host.game.Keys({"key", "Return"}));
+    ASSERT_TRUE(host.game.ShootUntil(
+        [&](TPicture const& p) {
+            return Region(p, At("hud", "embeddedchatentry")) != typed &&
+                   Region(p, At("hud", "embeddedchatoutput")) != hudQuiet;
+        },
+        &shot, "lan_host_ping.png"))
+        << "no ping result in the host's chat line" << Outputs();
 
     // The joiner leaves from the pause screen; the host is told and goes back to its menu.
     ASSERT_TRUE(join.game.Click(At("game", "pausebutton")));

@@ -23,6 +23,8 @@ char const kBareEngine[] = R"lua(
 gDialogs = {}
 -- What DisplayDialog hands a dialog's script: nothing asked for.
 gDialogTable = {}
+-- The window script's queue of commands to run in its wait.
+gCommandQueue = {}
 function MakeDialog(t) table.insert(gDialogs, t) return t end
 local loaded = {}
 function require(name)

@@ -92,7 +92,7 @@ MakeDialog({
             name = "playername",
             x = 40, y = 64, w = 400, h = 30,
             -- The name as typed: not a key of the string sheet, and no mark-up.
-            label = "#" .. GetIndexedUserName(GetCurrentUser()):gsub("[\\<]", "\\%0"),
+            label = "#" .. tostring(GetIndexedUserName(GetCurrentUser()) or ""):gsub("[\\<]", "\\%0"),
             font = { kTextFont, 20, kCharcoal },
             flags = kHAlignCenter + kVAlignCenter,
         }),
