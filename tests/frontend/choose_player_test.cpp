@@ -208,8 +208,9 @@ TEST_F(ChoosePlayerTest, ANameInUseBlankOrBeyondTheTenthIsRefused) {
 
 }  // namespace
 
-// The own diner's name dialog: the typed text for OK, the offered one for an emptied field,
-// nothing for Cancel; markup is kept as typed.
+// The own diner's name dialog: typing replaces the offered text; OK answers the typed text,
+// or the offered one when nothing or only blanks were typed; Cancel answers nothing; markup is
+// kept as typed.
 TEST_F(ChoosePlayerTest, TheDinerNameDialogAnswersTheTypedTextOrNothing) {
     struct Case {
         char const* typed;
@@ -217,21 +218,22 @@ TEST_F(ChoosePlayerTest, TheDinerNameDialogAnswersTheTypedTextOrNothing) {
         char const* button;
         char const* answer;
     } const cases[] = {
-        {" Two", 0, "mydinertextok", "Fern Diner Two"},
-        {"", 10, "mydinertextok", "Fern Diner"},
-        {"   ", 10, "mydinertextok", "Fern Diner"},
-        {"<b>", 10, "mydinertextok", "<b>"},
-        {" Two", 0, "mydinertextcancel", "nil"},
+        {"Two", 0, "mydinertextok", "Two"},
+        {"", 0, "mydinertextok", "Fern Diner"},
+        {"Tw", 2, "mydinertextok", "Fern Diner"},
+        {"   ", 0, "mydinertextok", "Fern Diner"},
+        {"<b>", 0, "mydinertextok", "<b>"},
+        {"Two", 0, "mydinertextcancel", "nil"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " " + c.button);
         Open("require('scripts/ui.lua'); "
              "gDinerAnswer = tostring(MyDinerEnterTextDialog('Fern Diner'))");
         ASSERT_EQ(TopName(), "mydinerentertext");
+        Type(c.typed);
         for (int i = 0; i < c.erased; ++i) {
             Backspace();
         }
-        Type(c.typed);
         Press(c.button);
         EXPECT_NE(TopName(), "mydinerentertext");
         EXPECT_EQ(Lua("return gDinerAnswer"), c.answer);

@@ -1,6 +1,7 @@
 -- A text the player types for their diner, opened by MyDinerEnterTextDialog(text) with the
--- offered text in the field. OK closes with { text = ... } (the offered text when the field
--- is left empty or blank); Cancel and Escape close with nothing.
+-- offered text in the field, replaced by what the player types. OK closes with { text = ... }
+-- (the offered text when nothing or only blanks were typed); Cancel and Escape close with
+-- nothing.
 require("scripts/ui.lua")
 
 local t = gDialogTable or {}
@@ -43,6 +44,8 @@ MakeDialog({
             name = "mydinertextedit",
             x = 52, y = 96, w = 316, h = 40,
             label = offered,
+            -- The offered text goes at the first key or click, as a selected text would.
+            clearinitial = true,
             length = 24,
             utf8 = true,
             font = { kTextFont, 24, kCharcoal },
