@@ -335,17 +335,22 @@ void TChooseRestaurant::SetupCurrentMapPage() {
 }
 
 void TChooseRestaurant::SlideWindows(bool out, bool buttonsOnly) {
+    // An endless shift has no title, logo or levels to pick: only its side panel moves.
+    bool const career = IsCareer();
     if (!buttonsOnly) {
         for (char const* name : {"backpanel", "markerpanel"}) {
-            if (TMovingWindow* panel = GetCast<TMovingWindow>(GetChildWindow(name, -1))) {
+            TMovingWindow* panel = GetCast<TMovingWindow>(GetChildWindow(name, -1));
+            if (panel && (career || std::string(name) == "backpanel")) {
                 panel->Slide(out);
             }
         }
-        if (TFadingWindow* fade = GetCast<TFadingWindow>(GetChildWindow("fadepanel", -1))) {
+        TFadingWindow* fade = GetCast<TFadingWindow>(GetChildWindow("fadepanel", -1));
+        if (fade && career) {
             fade->Fade(out);
         }
     }
-    if (TMovingWindow* buttons = GetCast<TMovingWindow>(GetChildWindow("buttonpanel", -1))) {
+    TMovingWindow* buttons = GetCast<TMovingWindow>(GetChildWindow("buttonpanel", -1));
+    if (buttons && career) {
         buttons->Slide(out);
     }
     if (!out && mBarSound) {
@@ -404,8 +409,10 @@ void TChooseRestaurant::PostChildrenInit(TWindowStyle& style) {
         for (char const* name : {"yozscareer", "careerinfo", "play", "bestscore"}) {
             SetEnabledFlag(GetChildWindow(name, -1), false);
         }
+        // The side panel stays, with the endless texts and the way back; an endless shift
+        // has no levels to pick.
         for (char const* name :
-             {"backpanel", "buttonpanel", "markerpanel", "fadepanel", "playdisabled"}) {
+             {"buttonpanel", "markerpanel", "fadepanel", "playdisabled", "lockedlevels"}) {
             UIUtilities::EnableWindow(name, false);
         }
     }
@@ -525,7 +532,8 @@ void TChooseRestaurant::SetupForCurrentRestaurant(bool resetChecks) {
     if (TText* text = GetCast<TText>(GetChildWindow("restaurantname", -1))) {
         text->SetText(String(name + "_name"));
     }
-    if (lastUnlocked >= 0) {
+    // A level's best score: the career's, not an endless shift's.
+    if (lastUnlocked >= 0 && IsCareer()) {
         SetBestScoreText(name, lastUnlocked);
     }
 }
@@ -691,7 +699,7 @@ bool TChooseRestaurant::OnTaskAnimate() {
             return true;
         }
         if (back) {
-            SlideWindows(false, !mSelected || !IsCareer());
+            SlideWindows(false, !mSelected);
         }
         if (mSelected) {
             SetupForCurrentRestaurant(true);

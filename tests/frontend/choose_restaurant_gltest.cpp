@@ -102,6 +102,37 @@ protected:
     }
 };
 
+// An endless shift has no levels to pick, but the side panel comes in with the endless texts
+// and the way back to the menu.
+TEST_F(MapTest, TheEndlessMapKeepsItsSidePanelAndTheWayBackWithoutTheLevelBar) {
+    Lua("SetCurrentGameMode(1)");
+    mManager->GetScript()->DoLuaString("return function() LaunchMapScreen(false) end", -1, 0);
+    ASSERT_EQ(TopName(), kMap);
+    Settle();
+    TChooseRestaurant* map = Map();
+    ASSERT_NE(map, nullptr);
+    TButton* back = Button("back");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(Shown(back));
+    TRect rect;
+    back->GetWindowRect(&rect);
+    EXPECT_GT(rect.left, 566);
+    EXPECT_LT(rect.right, 800);
+    for (char const* hidden : {"play", "lockedlevels"}) {
+        EXPECT_FALSE(Shown(Button(hidden))) << hidden;
+    }
+    for (char const* hidden : {"buttonpanel", "markerpanel", "bestscore"}) {
+        EXPECT_FALSE(Shown(map->GetChildWindow(hidden, -1))) << hidden;
+    }
+    EXPECT_TRUE(Shown(map->GetChildWindow("endlessinfo", -1)));
+    Frame("map_endless.png");
+    static_cast<TModalWindow*>(mManager->GetTopModalWindow())->PressButton("back");
+    for (int i = 0; i < 5 && TopName() == kMap; ++i) {
+        Tick();
+    }
+    EXPECT_NE(TopName(), kMap);
+}
+
 TEST_F(MapTest, TheMapOpensWithTheFirstLevelChecked) {
     TChooseRestaurant* map = OpenMap();
     ASSERT_NE(map, nullptr);
