@@ -6,18 +6,6 @@ InitializeRestaurantSettings()
 
 MakeDialog({
     name = "customerloading",
-    Bitmap({
-        name = "card",
-        x = 210, y = 225,
-        image = "images/loading_card.png",
-        alpha = true,
-        Text({
-            name = "loadingtext",
-            x = 20, y = 62, w = 340, h = 28,
-            label = "mainmenu_loading",
-            font = { kTextFont, 20, kCharcoal },
-            flags = kHAlignCenter + kVAlignCenter,
-        }),
-    }),
+    LoadingCard("loadingtext", "mainmenu_loading"),
     InGameLoader({ name = "customerloader" }),
 })

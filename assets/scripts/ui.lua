@@ -90,6 +90,23 @@ LaunchMapScreen = LaunchMapScreen or function(withMovie)
     DoModal("scripts/chooserestaurant.lua")
 end
 
+-- The small card in the middle of the screen that a loader sits behind, with its one line.
+function LoadingCard(textName, label)
+    return Bitmap({
+        name = "card",
+        x = 210, y = 225,
+        image = "images/loading_card.png",
+        alpha = true,
+        Text({
+            name = textName,
+            x = 20, y = 62, w = 340, h = 28,
+            label = label,
+            font = { kTextFont, 20, kCharcoal },
+            flags = kHAlignCenter + kVAlignCenter,
+        }),
+    })
+end
+
 -- The diner's name (or another text) typed by the player, offered with `text`: the typed
 -- text, or nil when the player cancels.
 function MyDinerEnterTextDialog(text)

@@ -3,18 +3,6 @@
 require("scripts/ui.lua")
 
 MakeDialog({
-    Bitmap({
-        name = "card",
-        x = 210, y = 225,
-        image = "images/loading_card.png",
-        alpha = true,
-        Text({
-            name = "preparingtext",
-            x = 20, y = 62, w = 340, h = 28,
-            label = "md_preparing",
-            font = { kTextFont, 20, kCharcoal },
-            flags = kHAlignCenter + kVAlignCenter,
-        }),
-    }),
+    LoadingCard("preparingtext", "md_preparing"),
     DinerCreator({ name = "dinercreator" }),
 })
